@@ -1,0 +1,13 @@
+# Every outside library, found once for the whole tree.
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Svg DBus Concurrent)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.1)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xcb x11-xcb xtst xext)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(MPV IMPORTED_TARGET mpv)
+pkg_check_modules(PULSE IMPORTED_TARGET libpulse libpulse-simple)
+pkg_check_modules(FFTW IMPORTED_TARGET fftw3f)

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need.
+# Only what is missing is installed; sudo is used only when not root.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  cmake ninja-build g++ pkg-config
+  # Qt 6 and the editor component
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-multimedia-dev
+  qt6-webengine-dev libqt6opengl6-dev libgl-dev libqscintilla2-qt6-dev
+  # libraries
+  liblua5.1-0-dev zlib1g-dev libzip-dev libcurl4-openssl-dev nlohmann-json3-dev
+  libmpv-dev libpulse-dev libfftw3-dev
+  libxcb1-dev libx11-dev libx11-xcb-dev libxtst-dev libxext-dev
+  # tests
+  libgtest-dev libgmock-dev python3 python3-lunardate
+  xvfb xauth openbox xdotool x11-utils trayer dbus-x11
+  pulseaudio pulseaudio-utils sox ffmpeg imagemagick
+  # fonts
+  fonts-dejavu-core fonts-wqy-microhei
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+echo "Installing: ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs a command inside a private X session: Xvfb on a free display and
+# openbox as the window manager. Both are stopped when the command ends.
+set -u
+tmp=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+  [ -s "$tmp/display" ] && break
+  sleep 0.05
+done
+if [ ! -s "$tmp/display" ]; then
+  echo "xsession: Xvfb did not start" >&2; cat "$tmp/xvfb.log" >&2
+  kill "$xvfb" 2>/dev/null; rm -rf "$tmp"; exit 1
+fi
+export DISPLAY=":$(cat "$tmp/display")"
+openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
+wm=$!
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+  sleep 0.05
+done
+"$@"
+rc=$?
+kill "$wm" "$xvfb" 2>/dev/null
+wait "$wm" "$xvfb" 2>/dev/null
+rm -rf "$tmp"
+exit $rc
