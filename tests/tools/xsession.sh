@@ -17,7 +17,7 @@ export DISPLAY=":$(cat "$tmp/display")"
 openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
 wm=$!
 for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05
 done
 "$@"
