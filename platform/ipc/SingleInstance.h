@@ -1,0 +1,33 @@
+#pragma once
+// One running instance per user: a lock file in the runtime folder, held for
+// the life of the process. A lock left by a process that died is taken over;
+// one held by a live process is never broken, however old it is.
+#include <QLockFile>
+#include <QString>
+
+#include <memory>
+
+class SingleInstance
+{
+public:
+    // name: file name of the lock inside the runtime folder.
+    explicit SingleInstance(const QString &name);
+    ~SingleInstance();
+    SingleInstance(const SingleInstance &) = delete;
+    SingleInstance &operator=(const SingleInstance &) = delete;
+
+    // Takes the lock, waiting up to timeoutMs for its holder to end (0: do not
+    // wait). False when another instance holds it or the runtime folder is
+    // refused (the reason is in errorString()).
+    bool tryLock(int timeoutMs = 0);
+    void unlock();
+    bool isLocked() const;
+    QString errorString() const { return m_error; }
+    QString lockPath() const { return m_path; }
+
+private:
+    QString m_name;
+    QString m_path;
+    QString m_error;
+    std::unique_ptr<QLockFile> m_lock;
+};

@@ -1,0 +1,215 @@
+#include "platform/ipc/TextCommandServer.h"
+
+#include "platform/ipc/RuntimeFolder.h"
+#include "platform/ipc/TextCommandWire.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <unistd.h>
+
+TextCommandServer::TextCommandServer(Handler handler, QObject *parent)
+    : QObject(parent), m_handler(std::move(handler))
+{
+}
+
+TextCommandServer::~TextCommandServer()
+{
+    close();
+}
+
+bool TextCommandServer::listen(const QString &windowClass, QString *error)
+{
+    const QString path = RuntimeFolder::socketPath(windowClass, error);
+    if (path.isEmpty())
+        return false;
+    return listenAt(path, error);
+}
+
+bool TextCommandServer::listenAt(const QString &socketPath, QString *error)
+{
+    close();
+    auto server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    bool ok = server->listen(socketPath);
+    if (!ok && server->serverError() == QAbstractSocket::AddressInUseError) {
+        // Either a live program answers there, or a dead one left its file.
+        QLocalSocket probe;
+        probe.connectToServer(socketPath);
+        if (probe.waitForConnected(1000)) {
+            probe.abort();
+            if (error)
+                *error = QStringLiteral("%1: another program is listening").arg(socketPath);
+            delete server;
+            return false;
+        }
+        QLocalServer::removeServer(socketPath);
+        ok = server->listen(socketPath);
+    }
+    if (!ok) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(socketPath, server->errorString());
+        delete server;
+        return false;
+    }
+    m_server = server;
+    m_path = socketPath;
+    connect(m_server, &QLocalServer::newConnection, this, &TextCommandServer::onNewConnection);
+    return true;
+}
+
+void TextCommandServer::close()
+{
+    const auto sockets = m_connections.keys();
+    for (QLocalSocket *socket : sockets)
+        drop(socket);
+    m_queue.clear();
+    if (m_server) {
+        m_server->close();
+        delete m_server;
+        m_server = nullptr;
+    }
+    m_path.clear();
+}
+
+bool TextCommandServer::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+void TextCommandServer::onNewConnection()
+{
+    while (m_server && m_server->hasPendingConnections()) {
+        QLocalSocket *socket = m_server->nextPendingConnection();
+        uint uid = 0;
+        if (!TextCommandWire::peerUid(socket->socketDescriptor(), &uid) || uid != ::geteuid()) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        Connection &connection = m_connections[socket];
+        connection.deadline = new QTimer(socket);
+        connection.deadline->setSingleShot(true);
+        connect(connection.deadline, &QTimer::timeout, this, [this, socket] {
+            if (m_connections.contains(socket) && !m_connections[socket].complete)
+                drop(socket);
+        });
+        connection.deadline->start(m_frameTimeoutMs);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            // A command already received still runs; only its reply is lost.
+            if (m_connections.contains(socket) && !m_connections[socket].complete)
+                forget(socket);
+        });
+        if (socket->bytesAvailable() > 0)
+            onReadyRead(socket);
+    }
+}
+
+void TextCommandServer::onReadyRead(QLocalSocket *socket)
+{
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return;
+    Connection &connection = it.value();
+    const QByteArray data = socket->readAll();
+    if (connection.complete) {
+        if (!data.isEmpty())
+            drop(socket); // bytes beyond the frame: the sender is not speaking our format
+        return;
+    }
+    connection.buffer += data;
+    if (connection.buffer.size() < TextCommandWire::HeaderBytes)
+        return;
+    const quint32 length = TextCommandWire::decodeLength(connection.buffer.constData());
+    if (length > TextCommandWire::MaxTextBytes) {
+        drop(socket);
+        return;
+    }
+    const qsizetype total = TextCommandWire::HeaderBytes + static_cast<qsizetype>(length);
+    if (connection.buffer.size() < total)
+        return;
+    if (connection.buffer.size() > total) {
+        drop(socket);
+        return;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(QByteArrayView(connection.buffer).sliced(TextCommandWire::HeaderBytes));
+    if (decoder.hasError()) {
+        drop(socket);
+        return;
+    }
+    // A text ends at its first NUL, as a C string sent by the peer would.
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    if (nul >= 0)
+        text.truncate(nul);
+    connection.text = text;
+    connection.complete = true;
+    connection.buffer.clear();
+    connection.deadline->stop();
+    m_queue.emplace_back(socket);
+    scheduleNext();
+}
+
+void TextCommandServer::forget(QLocalSocket *socket)
+{
+    m_connections.remove(socket);
+    socket->deleteLater();
+}
+
+void TextCommandServer::drop(QLocalSocket *socket)
+{
+    if (!m_connections.contains(socket))
+        return;
+    m_connections.remove(socket);
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void TextCommandServer::scheduleNext()
+{
+    if (m_busy || m_scheduled || m_queue.empty())
+        return;
+    m_scheduled = true;
+    // Always from the event loop, never from inside the reader or a handler.
+    QMetaObject::invokeMethod(this, &TextCommandServer::runNext, Qt::QueuedConnection);
+}
+
+void TextCommandServer::runNext()
+{
+    m_scheduled = false;
+    if (m_busy)
+        return;
+    while (!m_queue.empty()) {
+        QPointer<QLocalSocket> socket = m_queue.front();
+        m_queue.pop_front();
+        if (!socket || !m_connections.contains(socket.data()))
+            continue;
+        const QString text = m_connections[socket.data()].text;
+
+        m_busy = true;
+        QPointer<TextCommandServer> self(this);
+        const bool result = m_handler ? m_handler(text) : false;
+        if (!self)
+            return;
+        m_busy = false;
+
+        if (socket && m_connections.contains(socket.data())) {
+            QLocalSocket *s = socket.data();
+            m_connections.remove(s);
+            const char reply = result ? 1 : 0;
+            s->write(&reply, 1);
+            s->flush();
+            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            s->disconnectFromServer();
+            if (s->state() == QLocalSocket::UnconnectedState)
+                s->deleteLater();
+        }
+        Q_EMIT commandHandled(text, result);
+        scheduleNext();
+        return;
+    }
+}
