@@ -1,0 +1,157 @@
+#include "foundation/Http.h"
+
+#include "foundation/ValueText.h"
+#include "platform/os/CodePage.h"
+
+#include <QBuffer>
+
+#include <curl/curl.h>
+#include <zlib.h>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+struct Sink
+{
+    QByteArray data;
+    qint64 maxBytes = 0;
+    bool overflow = false;
+};
+
+size_t writeToSink(char *ptr, size_t size, size_t count, void *user)
+{
+    auto *sink = static_cast<Sink *>(user);
+    const size_t n = size * count;
+    if (qint64(sink->data.size()) + qint64(n) > sink->maxBytes) {
+        sink->overflow = true;
+        return 0; // makes libcurl stop with a write error
+    }
+    sink->data.append(ptr, qsizetype(n));
+    return n;
+}
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlDeleter
+{
+    void operator()(CURL *c) const { curl_easy_cleanup(c); }
+};
+
+} // namespace
+
+HttpReply HttpGetBytes(const QString &url, const HttpOptions &options)
+{
+    HttpReply reply;
+    initCurlOnce();
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) {
+        reply.error = QStringLiteral("the HTTP client could not be started");
+        return reply;
+    }
+    Sink sink;
+    sink.maxBytes = options.maxBytes;
+    const QByteArray target = url.trimmed().toUtf8();
+    CURL *c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, target.constData());
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(options.maxRedirects));
+    // Neither the address nor a redirect may reach file:, ftp: or the like.
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeoutMs));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(options.totalTimeoutMs));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Any encoding libcurl can undo; the size cap applies to the decoded body.
+    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxBytes));
+    curl_easy_setopt(c, CURLOPT_USERAGENT, "Vantora/" VT_VERSION_TEXT);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeToSink);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+
+    const CURLcode code = curl_easy_perform(c);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
+    if (sink.overflow || code == CURLE_FILESIZE_EXCEEDED) {
+        reply.error = QStringLiteral("the reply is larger than %1 bytes").arg(options.maxBytes);
+        return reply;
+    }
+    if (code != CURLE_OK) {
+        // curl_easy_strerror names the kind of failure only, never the URL.
+        reply.error = QString::fromUtf8(curl_easy_strerror(code));
+        return reply;
+    }
+    if (reply.status < 200 || reply.status > 299) {
+        reply.error = QStringLiteral("the server answered with status %1").arg(reply.status);
+        return reply;
+    }
+    reply.ok = true;
+    reply.body = std::move(sink.data);
+    return reply;
+}
+
+bool InflateBytes(const QByteArray &in, QByteArray &out, qint64 maxBytes)
+{
+    out.clear();
+    z_stream zs{};
+    // 15 + 32: a zlib or a gzip header, told apart by inflate itself.
+    if (inflateInit2(&zs, 15 + 32) != Z_OK)
+        return false;
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+    zs.avail_in = uInt(in.size());
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        zs.next_out = reinterpret_cast<Bytef *>(chunk.data());
+        zs.avail_out = uInt(chunk.size());
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END)
+            break;
+        const qsizetype produced = chunk.size() - qsizetype(zs.avail_out);
+        if (qint64(out.size()) + produced > maxBytes) {
+            rc = Z_MEM_ERROR;
+            break;
+        }
+        out.append(chunk.constData(), produced);
+        if (rc == Z_OK && produced == 0 && zs.avail_in == 0) {
+            rc = Z_DATA_ERROR; // truncated stream
+            break;
+        }
+    }
+    inflateEnd(&zs);
+    if (rc != Z_STREAM_END) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool HttpGetText(const QString &url, QString &text, bool isUtf8, bool isCompressed,
+                 const HttpOptions &options)
+{
+    text.clear();
+    const HttpReply reply = HttpGetBytes(url, options);
+    if (!reply.ok)
+        return false;
+    QByteArray body = reply.body;
+    if (isCompressed) {
+        QByteArray inflated;
+        if (!InflateBytes(body, inflated, options.maxBytes))
+            return false;
+        body = std::move(inflated);
+    }
+    if (isUtf8) {
+        QBuffer buffer(&body);
+        text = DecodeStreamText(&buffer, QStringConverter::Utf8);
+    } else {
+        text = DecodeLegacyText(body);
+    }
+    return true;
+}
