@@ -1,0 +1,462 @@
+#include "foundation/Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QReadWriteLock>
+#include <QRegularExpression>
+
+namespace {
+
+struct Folders {
+    bool initialised = false;
+    QString exe, temp, win, sysDriveRoot, documents, pictures, music, desktop, res, base, deletableRoot;
+};
+
+QReadWriteLock foldersLock;
+Folders folders;
+
+QString withSlash(const QString &folder)
+{
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
+        return folder;
+    return folder + QLatin1Char('/');
+}
+
+QString existingOr(const QString &folder, const QString &fallback)
+{
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? withSlash(folder) : fallback;
+}
+
+void ensureInitialised()
+{
+    {
+        QReadLocker lock(&foldersLock);
+        if (folders.initialised)
+            return;
+    }
+    InitPaths();
+}
+
+QString read(QString Folders::*member)
+{
+    ensureInitialised();
+    QReadLocker lock(&foldersLock);
+    return folders.*member;
+}
+
+void write(QString Folders::*member, const QString &value)
+{
+    ensureInitialised();
+    QWriteLocker lock(&foldersLock);
+    folders.*member = withSlash(value);
+}
+
+bool hasDriveOrAddress(const QString &path)
+{
+    return path.contains(QLatin1String(":\\")) || path.contains(QLatin1String("://"))
+        || (path.size() >= 3 && path[0].isLetter() && path[1] == QLatin1Char(':') && path[2] == QLatin1Char('/'));
+}
+
+bool isAncestorOrSame(const QString &ancestor, const QString &path)
+{
+    if (ancestor == QLatin1String("/"))
+        return true;
+    return path == ancestor || path.startsWith(ancestor + QLatin1Char('/'));
+}
+
+// The position just after the folder part of a path ("\" or "/" separated).
+qsizetype afterLastSeparator(const QString &path)
+{
+    return qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1;
+}
+
+} // namespace
+
+// ---- folder values ------------------------------------------------------
+
+void InitPaths()
+{
+    Folders f;
+    f.initialised = true;
+    if (QCoreApplication::instance())
+        f.exe = withSlash(QCoreApplication::applicationDirPath());
+    f.temp = withSlash(QDir::tempPath());
+    f.win.clear();
+    f.sysDriveRoot = QStringLiteral("/");
+    f.documents = existingOr(GetSpecialFolder(QStandardPaths::DocumentsLocation), f.temp);
+    f.pictures = existingOr(GetSpecialFolder(QStandardPaths::PicturesLocation), f.temp);
+    f.music = existingOr(GetSpecialFolder(QStandardPaths::MusicLocation), f.temp);
+    f.desktop = existingOr(GetSpecialFolder(QStandardPaths::DesktopLocation), f.temp);
+    QWriteLocker lock(&foldersLock);
+    f.res = folders.res;
+    f.base = folders.base;
+    f.deletableRoot = folders.deletableRoot;
+    folders = f;
+}
+
+void ClearPaths()
+{
+    QWriteLocker lock(&foldersLock);
+    folders = Folders();
+    folders.initialised = true;
+}
+
+QString ExePath() { return read(&Folders::exe); }
+QString TempPath() { return read(&Folders::temp); }
+QString WinPath() { return read(&Folders::win); }
+QString SysDriveRoot() { return read(&Folders::sysDriveRoot); }
+QString MyDocumentsPath() { return read(&Folders::documents); }
+QString MyPicturesPath() { return read(&Folders::pictures); }
+QString MyMusicPath() { return read(&Folders::music); }
+QString DesktopPath() { return read(&Folders::desktop); }
+QString ResPath() { return read(&Folders::res); }
+QString BasePath() { return read(&Folders::base); }
+QString DeletableRoot() { return read(&Folders::deletableRoot); }
+
+void SetExePath(const QString &folder) { write(&Folders::exe, folder); }
+void SetTempPath(const QString &folder) { write(&Folders::temp, folder); }
+void SetMyDocumentsPath(const QString &folder) { write(&Folders::documents, folder); }
+void SetMyPicturesPath(const QString &folder) { write(&Folders::pictures, folder); }
+void SetMyMusicPath(const QString &folder) { write(&Folders::music, folder); }
+void SetDesktopPath(const QString &folder) { write(&Folders::desktop, folder); }
+void SetResPath(const QString &folder) { write(&Folders::res, folder); }
+void SetBasePath(const QString &folder) { write(&Folders::base, folder); }
+void SetDeletableRoot(const QString &folder) { write(&Folders::deletableRoot, folder); }
+
+// ---- paths --------------------------------------------------------------
+
+QString GetFullPath(const QString &path)
+{
+    const QString base = BasePath();
+    return base.isEmpty() ? path : ExpandPath(base, path);
+}
+
+QString GetShortPath(const QString &path)
+{
+    const QString base = BasePath();
+    return base.isEmpty() ? path : ShortenPath(base, path);
+}
+
+QString ExpandPath(const QString &base, const QString &path)
+{
+    const QString expanded = ExpandEnvVars(path);
+    const QString combined = CombinePath(base, expanded);
+    if (combined.startsWith(QLatin1Char('/')))
+        return ResolvePathCase(combined);
+    return combined;
+}
+
+QString ExpandEnvVars(const QString &text)
+{
+    if (!text.contains(QLatin1Char('%')))
+        return text;
+    static const QRegularExpression variable(QStringLiteral("%([A-Za-z0-9_()]+)%"));
+    QString result;
+    qsizetype last = 0;
+    auto it = variable.globalMatch(text);
+    while (it.hasNext()) {
+        const auto match = it.next();
+        const QString name = match.captured(1);
+        QString value = qEnvironmentVariable(name.toUtf8().constData());
+        if (value.isEmpty()) {
+            const QString upper = name.toUpper();
+            if (upper == QLatin1String("USERPROFILE"))
+                value = QDir::homePath();
+            else if (upper == QLatin1String("TEMP") || upper == QLatin1String("TMP"))
+                value = QDir::tempPath();
+        }
+        result += text.mid(last, match.capturedStart() - last);
+        result += value.isEmpty() ? match.captured(0) : value;
+        last = match.capturedEnd();
+    }
+    result += text.mid(last);
+    return result.trimmed();
+}
+
+bool IsAbsoluteOrAddress(const QString &path)
+{
+    return path.startsWith(QLatin1Char('/')) || hasDriveOrAddress(path);
+}
+
+QString CombinePath(const QString &base, const QString &path)
+{
+    if (IsAbsoluteOrAddress(path) || base.trimmed().isEmpty() || path.trimmed().isEmpty())
+        return path;
+    QString relative = path;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString folder = base;
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString combined = QDir::cleanPath(folder + QLatin1Char('/') + relative);
+    if (relative.endsWith(QLatin1Char('/')) && !combined.endsWith(QLatin1Char('/')))
+        combined += QLatin1Char('/');
+    return combined;
+}
+
+QString ShortenPath(const QString &base, const QString &path)
+{
+    return MakeRelativeToFile(base, path);
+}
+
+QString MakeRelativeToFile(const QString &baseFile, const QString &path)
+{
+    if (path.trimmed().isEmpty() || baseFile.trimmed().isEmpty())
+        return path;
+    if (!path.startsWith(QLatin1Char('/')) && !path.contains(QLatin1String(":\\")))
+        return path;
+    return MakeRelativePath(baseFile.left(afterLastSeparator(baseFile)), path);
+}
+
+QString MakeRelativePath(const QString &baseFolder, const QString &path)
+{
+    QString folder = baseFolder.trimmed();
+    if (folder.isEmpty() || path.trimmed().isEmpty())
+        return path;
+    if (!path.startsWith(QLatin1Char('/')) && !path.contains(QLatin1String(":\\")))
+        return path;
+    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += folder.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('\\');
+    if (!path.startsWith(folder, Qt::CaseInsensitive))
+        return path;
+    QString relative = path.mid(folder.size());
+    if (relative.startsWith(QLatin1String("./")) || relative.startsWith(QLatin1String(".\\")))
+        relative.remove(0, 2);
+    return relative;
+}
+
+QString ResolvePathCase(const QString &path)
+{
+    if (!path.startsWith(QLatin1Char('/')))
+        return path;
+    QFileInfo whole(path);
+    if (whole.exists() || whole.isSymLink())
+        return path;
+    const bool trailingSlash = path.endsWith(QLatin1Char('/')) && path.size() > 1;
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current = QStringLiteral("/");
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString &part = parts[i];
+        const QString exact = current + part;
+        QString next;
+        if (QFileInfo::exists(exact) || QFileInfo(exact).isSymLink()) {
+            next = exact;
+        } else {
+            const QStringList entries = QDir(current).entryList(
+                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+            for (const QString &entry : entries) {
+                if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+                    next = current + entry;
+                    break;
+                }
+            }
+            if (next.isEmpty()) {
+                // nothing on disk answers: keep the rest as written
+                QString rest = parts.mid(i).join(QLatin1Char('/'));
+                return current + rest + (trailingSlash ? QStringLiteral("/") : QString());
+            }
+        }
+        current = next + QLatin1Char('/');
+    }
+    if (!trailingSlash)
+        current.chop(1);
+    return current;
+}
+
+void ForceFolder(const QString &path)
+{
+    const QString p = path.trimmed();
+    if (p.isEmpty() || p.size() <= 3 || QFileInfo(p).exists())
+        return;
+    QDir().mkdir(p);
+}
+
+QString GetSpecialFolder(QStandardPaths::StandardLocation location)
+{
+    const QString folder = QStandardPaths::writableLocation(location);
+    if (folder.isEmpty())
+        return withSlash(QDir::tempPath());
+    return withSlash(folder);
+}
+
+QString GetDriveOfPath(const QString &path)
+{
+    QString p = path;
+    if (p.endsWith(QLatin1Char('\\')))
+        p.chop(1);
+    qsizetype at = p.indexOf(QLatin1Char('\\'));
+    if (at >= 0)
+        p.truncate(at);
+    at = p.indexOf(QLatin1Char('/'));
+    if (at >= 0)
+        p.truncate(at);
+    while (p.endsWith(QLatin1Char('\\')) || p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    return p;
+}
+
+// ---- files and folders --------------------------------------------------
+
+bool DeleteFolder(const QString &folder)
+{
+    QString path = folder.trimmed();
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    if (path.isEmpty() || !QDir::isAbsolutePath(path) || path == QLatin1String("/"))
+        return false;
+    const QString root = QFileInfo(DeletableRoot()).canonicalFilePath();
+    if (root.isEmpty())
+        return false;
+    const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        // a link inside the root goes, whatever it points at stays
+        const QString parent = info.dir().canonicalPath();
+        if (!isAncestorOrSame(root, parent))
+            return false;
+        return QFile::remove(path);
+    }
+    if (!info.isDir())
+        return false;
+    const QString target = info.canonicalFilePath();
+    if (target.isEmpty() || target == QLatin1String("/") || target == root)
+        return false;
+    if (!home.isEmpty() && isAncestorOrSame(target, home))
+        return false;
+    if (!target.startsWith(root + QLatin1Char('/')))
+        return false;
+    return QDir(target).removeRecursively();
+}
+
+void ListSubFolders(const QString &folder, QStringList &list, const QString &fileName, bool fullPaths)
+{
+    QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return;
+    const QString prefix = withSlash(folder);
+    const QStringList entries = dir.entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QString &entry : entries) {
+        if (!fileName.isEmpty()) {
+            const QString candidate = ResolvePathCase(QDir(prefix + entry).absoluteFilePath(fileName));
+            if (!QFileInfo(candidate).isFile())
+                continue;
+        }
+        list << (fullPaths ? prefix + entry + QLatin1Char('/') : entry);
+    }
+}
+
+void ListFilesByExt(const QString &folder, QStringList &list, const QString &ext, bool fullPaths)
+{
+    QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return;
+    QString extension = ext;
+    if (extension.startsWith(QLatin1Char('.')))
+        extension.remove(0, 1);
+    dir.setNameFilters({QStringLiteral("*.") + extension});
+    // no QDir::CaseSensitive: the filter matches "*.TTF" as well as "*.ttf"
+    dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
+    dir.setSorting(QDir::Name | QDir::IgnoreCase);
+    const QString prefix = withSlash(folder);
+    for (const QString &entry : dir.entryList())
+        list << (fullPaths ? prefix + entry : entry);
+}
+
+QString GetUniqueFolderName(const QString &parent, const QString &base)
+{
+    const QString prefix = withSlash(parent);
+    QString name = base;
+    for (int n = 1; QFileInfo(prefix + name).isDir(); ++n)
+        name = base + QString::number(n);
+    return name;
+}
+
+QString GetUniqueFileName(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return path;
+    const qsizetype folderEnd = afterLastSeparator(path);
+    qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < folderEnd)
+        dot = path.size();
+    const QString name = path.left(dot);
+    const QString extension = path.mid(dot);
+    for (int n = 1;; ++n) {
+        const QString candidate = QStringLiteral("%1(%2)%3").arg(name).arg(n).arg(extension);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+QString SanitizeFileName(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '\\':
+        case '/': result += QLatin1Char('_'); break;
+        case ':':
+        case '*':
+        case '?':
+        case '"':
+        case '<':
+        case '>':
+        case '|': break;
+        default: result += c;
+        }
+    }
+    return result;
+}
+
+QString GetFolderName(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    if (path.size() <= 3)
+        return path.left(1).toUpper();
+    QString p = path;
+    while (p.size() > 1 && (p.endsWith(QLatin1Char('/')) || p.endsWith(QLatin1Char('\\'))))
+        p.chop(1);
+    auto lastPart = [](const QString &s) {
+        const qsizetype at = qMax(qMax(s.lastIndexOf(QLatin1Char('/')), s.lastIndexOf(QLatin1Char('\\'))),
+                                  s.lastIndexOf(QLatin1Char(':')));
+        return s.mid(at + 1);
+    };
+    if (QFileInfo(p).isDir())
+        return lastPart(p);
+    const qsizetype folderEnd = afterLastSeparator(p);
+    if (folderEnd <= 1)
+        return {};
+    return lastPart(p.left(folderEnd - 1));
+}
+
+QString TextAfterLastSlash(const QString &text)
+{
+    return text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString CopyFileIntoFolder(const QString &file, const QString &targetFolder)
+{
+    const QString target = withSlash(targetFolder);
+    const QString absolute = QFileInfo(file).absoluteFilePath();
+    if (absolute.startsWith(target, Qt::CaseInsensitive))
+        return absolute;
+    const QString copy = target + QFileInfo(file).fileName();
+    if (QFileInfo::exists(copy))
+        QFile::remove(copy);
+    return QFile::copy(absolute, copy) ? copy : QString();
+}
+
+void ImportFileToFolder(const QString &title, const QString &targetFolder, const QString &filter, QString &path)
+{
+    path.clear();
+    if (targetFolder.isEmpty())
+        return;
+    const QString picked = QFileDialog::getOpenFileName(nullptr, title, QString(), filter);
+    if (picked.isEmpty() || !QFileInfo(picked).isFile())
+        return;
+    path = CopyFileIntoFolder(picked, targetFolder);
+}

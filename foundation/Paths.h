@@ -1,0 +1,109 @@
+#pragma once
+// The well-known folders of the machine and the user, theme-relative paths,
+// and the file and folder routines every other unit uses.
+//
+// Folder values end with "/". Paths stored in themes made on Windows use "\"
+// and may differ from the files on disk in letter case: GetFullPath turns "\"
+// into "/" and, when the path does not exist as written, finds each part of it
+// without regard to case, so "Images\Bg.PNG" reaches "images/bg.png".
+// Windows absolute paths ("X:\...") and addresses ("://") are left alone.
+//
+// The folder values may be read from any thread.
+#include <QString>
+#include <QStringList>
+#include <QStandardPaths>
+
+// ---- folder values ------------------------------------------------------
+
+// Fills ExePath, TempPath, WinPath, SysDriveRoot, MyDocumentsPath,
+// MyPicturesPath, MyMusicPath and DesktopPath (ResPath and BasePath are
+// left alone). Runs by itself on the first read of any of them; call it again
+// after changing HOME or the XDG variables.
+void InitPaths();
+// Clears every folder value of this unit.
+void ClearPaths();
+
+QString ExePath();        // folder of the program file
+QString TempPath();       // the user's temporary folder
+QString WinPath();        // no Windows folder here: empty
+QString SysDriveRoot();   // "/"
+QString MyDocumentsPath(); // the XDG documents folder (TempPath when it does not exist)
+QString MyPicturesPath();  // the XDG pictures folder (TempPath when it does not exist)
+QString MyMusicPath();     // the XDG music folder (TempPath when it does not exist)
+QString DesktopPath();     // the XDG desktop folder (TempPath when it does not exist)
+QString ResPath();        // the program's resource folder, set by the configuration
+QString BasePath();       // the current theme folder, set whenever a theme becomes current
+
+// Each setter stores the folder with a trailing "/" (empty stays empty).
+void SetExePath(const QString &folder);
+void SetTempPath(const QString &folder);
+void SetMyDocumentsPath(const QString &folder);
+void SetMyPicturesPath(const QString &folder);
+void SetMyMusicPath(const QString &folder);
+void SetDesktopPath(const QString &folder);
+void SetResPath(const QString &folder);
+void SetBasePath(const QString &folder);
+
+// The only folder below which DeleteFolder deletes: the data root, set by
+// the configuration when it chooses the data root. Empty: nothing is deleted.
+QString DeletableRoot();
+void SetDeletableRoot(const QString &folder);
+
+// ---- paths --------------------------------------------------------------
+
+// The path against BasePath; unchanged when BasePath is empty.
+QString GetFullPath(const QString &path);
+// The path relative to BasePath when it lies inside it; else unchanged.
+QString GetShortPath(const QString &path);
+QString ExpandPath(const QString &base, const QString &path);
+// Expands %NAME% from the environment (USERPROFILE, TEMP and TMP also map to
+// their Linux meanings); unknown names stay as written.
+QString ExpandEnvVars(const QString &text);
+// base + path with "." and ".." resolved and "\" as "/"; the path unchanged
+// when it is absolute, a Windows drive path, an address, or either is blank.
+QString CombinePath(const QString &base, const QString &path);
+QString ShortenPath(const QString &base, const QString &path);
+QString MakeRelativeToFile(const QString &baseFile, const QString &path);
+QString MakeRelativePath(const QString &baseFolder, const QString &path);
+// The path itself when it exists; else each missing part replaced by the
+// one entry of its folder that matches it without regard to case (the first
+// in name order when several do). Parts that match nothing stay as written.
+QString ResolvePathCase(const QString &path);
+// True for "/...", "X:\...", "X:/..." and addresses with "://".
+bool IsAbsoluteOrAddress(const QString &path);
+
+// Creates one folder level (not for blank paths or paths of three characters
+// or less); errors are ignored.
+void ForceFolder(const QString &path);
+QString GetSpecialFolder(QStandardPaths::StandardLocation location);
+QString GetDriveOfPath(const QString &path);
+
+// ---- files and folders --------------------------------------------------
+
+// Deletes a folder and everything in it. Refused (false, nothing deleted)
+// for an empty or relative path, "/", the home folder, the deletable root
+// itself and anything not inside it (links resolved). A link is removed
+// as a link, never followed.
+bool DeleteFolder(const QString &folder);
+// Every entry of the folder but "." and ".." (files included), in name
+// order; with a file name only the entries that hold such a file (found
+// without regard to case). Full paths end with "/".
+void ListSubFolders(const QString &folder, QStringList &list, const QString &fileName, bool fullPaths);
+// Every entry matching "*." + ext without regard to case, in name order.
+void ListFilesByExt(const QString &folder, QStringList &list, const QString &ext, bool fullPaths);
+QString GetUniqueFolderName(const QString &parent, const QString &base);
+// path, or name(1).ext, name(2).ext ... whichever does not exist.
+QString GetUniqueFileName(const QString &path);
+// "\" and "/" become "_"; ":", "*", "?", """, "<", ">" and "|" are removed.
+QString SanitizeFileName(const QString &text);
+QString GetFolderName(const QString &path);
+QString TextAfterLastSlash(const QString &text);
+
+// Designer: asks for a file; one outside the target folder is copied into
+// it (replacing a file of that name). path is the file to use, empty when
+// the user cancelled.
+void ImportFileToFolder(const QString &title, const QString &targetFolder, const QString &filter,
+                        QString &path);
+// The copy step of ImportFileToFolder: the picked file itself when it lies
+// inside the target folder, else its copy there; empty when the copy fails.
+QString CopyFileIntoFolder(const QString &file, const QString &targetFolder);
