@@ -1,0 +1,294 @@
+#include "platform/ui/Scene.h"
+
+#include "platform/ui/Control.h"
+
+#include <QCursor>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsSceneWheelEvent>
+#include <QMenu>
+#include <QPainter>
+
+namespace vt::ui {
+
+namespace {
+
+Control *controlOf(QGraphicsItem *item)
+{
+    return item ? qobject_cast<Control *>(item->toGraphicsObject()) : nullptr;
+}
+
+// Front-most hit below (and including) `item`: children are drawn over
+// their parent and so are tried first; a control that clips its children
+// only passes on points inside itself.
+Control *hitBelow(QGraphicsItem *item, QPointF scenePos)
+{
+    if (!item->isVisible())
+        return nullptr;
+    Control *c = controlOf(item);
+    const bool inside = item->contains(item->mapFromScene(scenePos));
+    if (!(item->flags() & QGraphicsItem::ItemClipsChildrenToShape) || inside) {
+        const QList<QGraphicsItem *> children = item->childItems(); // ascending stacking order
+        for (auto it = children.crbegin(); it != children.crend(); ++it) {
+            if ((*it)->flags() & QGraphicsItem::ItemStacksBehindParent)
+                continue;
+            if (Control *hit = hitBelow(*it, scenePos))
+                return hit;
+        }
+    }
+    if (c && c->isEnabled() && c->hitTest() && c->pointInObject(scenePos))
+        return c;
+    for (QGraphicsItem *child : item->childItems())
+        if (child->flags() & QGraphicsItem::ItemStacksBehindParent)
+            if (Control *hit = hitBelow(child, scenePos))
+                return hit;
+    return nullptr;
+}
+
+} // namespace
+
+Scene::Scene(QObject *parent) : QGraphicsScene(parent)
+{
+    // Controls move and resize all the time; a BSP index only costs here.
+    setItemIndexMethod(QGraphicsScene::NoIndex);
+}
+
+Scene::~Scene() = default;
+
+Control *Scene::objectAtPoint(QPointF pos) const
+{
+    const QList<QGraphicsItem *> all = items(Qt::DescendingOrder);
+    for (QGraphicsItem *item : all) {
+        if (item->parentItem())
+            continue;
+        if (Control *hit = hitBelow(item, pos))
+            return hit;
+    }
+    return nullptr;
+}
+
+void Scene::setCaptured(Control *control)
+{
+    m_captured = control;
+}
+
+void Scene::setHovered(Control *control)
+{
+    if (m_hovered == control)
+        return;
+    QPointer<Control> old = m_hovered;
+    m_hovered = control;
+    if (old) {
+        old->setMouseOver(false);
+        old->mouseLeave();
+    }
+    if (control && m_hovered == control) {
+        control->setMouseOver(true);
+        control->mouseEnter();
+    }
+    refreshCursor();
+}
+
+void Scene::updateHover(QPointF pos)
+{
+    setHovered(objectAtPoint(pos));
+}
+
+void Scene::refreshCursor()
+{
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    for (Control *c = m_hovered; c; c = c->parentControl())
+        if (c->cursorShape() != Qt::ArrowCursor) {
+            shape = c->cursorShape();
+            break;
+        }
+    for (QGraphicsView *v : views())
+        if (v->viewport()->cursor().shape() != shape)
+            v->viewport()->setCursor(shape);
+}
+
+void Scene::handleMouseDown(QPointF pos, MouseButton button, ShiftState shift)
+{
+    switch (button) {
+    case MouseButton::Left: m_buttons |= Qt::LeftButton; break;
+    case MouseButton::Right: m_buttons |= Qt::RightButton; break;
+    case MouseButton::Middle: m_buttons |= Qt::MiddleButton; break;
+    }
+    if (!m_captured)
+        updateHover(pos);
+    QPointer<Control> target = m_captured ? m_captured.data() : objectAtPoint(pos);
+    m_pressed = target;
+    if (!target)
+        return;
+    target->mouseDown(button, shift, target->absoluteToLocal(pos));
+    if (shift.testFlag(ShiftFlag::Double) && target)
+        target->dblClick();
+}
+
+void Scene::handleMouseMove(QPointF pos, ShiftState shift)
+{
+    if (m_captured) {
+        m_captured->mouseMove(shift, m_captured->absoluteToLocal(pos));
+        return;
+    }
+    updateHover(pos);
+    if (QPointer<Control> target = objectAtPoint(pos))
+        target->mouseMove(shift, target->absoluteToLocal(pos));
+}
+
+void Scene::handleMouseUp(QPointF pos, MouseButton button, ShiftState shift)
+{
+    switch (button) {
+    case MouseButton::Left: m_buttons &= ~Qt::LeftButton; break;
+    case MouseButton::Right: m_buttons &= ~Qt::RightButton; break;
+    case MouseButton::Middle: m_buttons &= ~Qt::MiddleButton; break;
+    }
+    QPointer<Control> target = m_captured ? m_captured.data() : objectAtPoint(pos);
+    if (target) {
+        target->mouseUp(button, shift, target->absoluteToLocal(pos));
+        if (target && target == m_pressed && target->pointInObject(pos))
+            target->click();
+    }
+    if (m_buttons == Qt::NoButton) {
+        m_captured = nullptr;
+        m_pressed = nullptr;
+        updateHover(pos);
+    }
+}
+
+bool Scene::handleWheel(QPointF pos, int delta, ShiftState shift)
+{
+    QPointer<Control> c = m_captured ? m_captured.data() : objectAtPoint(pos);
+    bool handled = false;
+    while (c && !handled) {
+        c->mouseWheel(shift, delta, handled);
+        if (!c)
+            break;
+        c = c->parentControl();
+    }
+    return handled;
+}
+
+void Scene::handleLeave()
+{
+    if (!m_captured)
+        setHovered(nullptr);
+}
+
+QImage Scene::renderToImage(QSize size, const QColor &background, QRectF source)
+{
+    const QRectF src = source.isEmpty() ? sceneRect() : source;
+    const QSize sz = size.isEmpty() ? src.size().toSize() : size;
+    QImage img(sz.expandedTo({1, 1}), QImage::Format_ARGB32_Premultiplied);
+    img.fill(background);
+    QPainter p(&img);
+    render(&p, QRectF(QPointF(0, 0), QSizeF(img.size())), src, Qt::IgnoreAspectRatio);
+    p.end();
+    return img;
+}
+
+void Scene::popupMenu(QMenu *menu)
+{
+    if (menu && !menu->isEmpty())
+        menu->popup(QCursor::pos());
+}
+
+void Scene::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    MouseButton b;
+    if (!mouseButtonOf(event->button(), &b))
+        return;
+    handleMouseDown(event->scenePos(), b, shiftStateOf(event->modifiers(), event->buttons()));
+    event->accept();
+}
+
+void Scene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
+    MouseButton b;
+    if (!mouseButtonOf(event->button(), &b))
+        return;
+    handleMouseDown(event->scenePos(), b,
+                    shiftStateOf(event->modifiers(), event->buttons()) | ShiftFlag::Double);
+    event->accept();
+}
+
+void Scene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
+{
+    handleMouseMove(event->scenePos(), shiftStateOf(event->modifiers(), event->buttons()));
+    event->accept();
+}
+
+void Scene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    MouseButton b;
+    if (!mouseButtonOf(event->button(), &b))
+        return;
+    handleMouseUp(event->scenePos(), b, shiftStateOf(event->modifiers(), event->buttons()));
+    event->accept();
+}
+
+void Scene::wheelEvent(QGraphicsSceneWheelEvent *event)
+{
+    if (event->orientation() != Qt::Vertical)
+        return;
+    event->setAccepted(handleWheel(event->scenePos(), event->delta(),
+                                   shiftStateOf(event->modifiers(), event->buttons())));
+}
+
+bool Scene::event(QEvent *event)
+{
+    if (event->type() == QEvent::GraphicsSceneLeave)
+        handleLeave();
+    return QGraphicsScene::event(event);
+}
+
+// ---- view -------------------------------------------------------------------
+
+SceneView::SceneView(Scene *scene, QWidget *parent) : QGraphicsView(scene, parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setTransformationAnchor(QGraphicsView::NoAnchor);
+    setResizeAnchor(QGraphicsView::NoAnchor);
+    setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    setMouseTracking(true);
+}
+
+Scene *SceneView::uiScene() const
+{
+    return qobject_cast<Scene *>(scene());
+}
+
+// ---- helpers ----------------------------------------------------------------
+
+ShiftState shiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+{
+    ShiftState s;
+    if (modifiers & Qt::ShiftModifier)
+        s |= ShiftFlag::Shift;
+    if (modifiers & Qt::AltModifier)
+        s |= ShiftFlag::Alt;
+    if (modifiers & Qt::ControlModifier)
+        s |= ShiftFlag::Ctrl;
+    if (buttons & Qt::LeftButton)
+        s |= ShiftFlag::Left;
+    if (buttons & Qt::RightButton)
+        s |= ShiftFlag::Right;
+    if (buttons & Qt::MiddleButton)
+        s |= ShiftFlag::Middle;
+    return s;
+}
+
+bool mouseButtonOf(Qt::MouseButton qt, MouseButton *out)
+{
+    switch (qt) {
+    case Qt::LeftButton: *out = MouseButton::Left; return true;
+    case Qt::RightButton: *out = MouseButton::Right; return true;
+    case Qt::MiddleButton: *out = MouseButton::Middle; return true;
+    default: return false;
+    }
+}
+
+} // namespace vt::ui

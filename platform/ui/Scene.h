@@ -1,0 +1,96 @@
+// A theme scene: the controls of one window, their input dispatch and
+// offscreen rendering.
+//
+// Input follows the framework's rules rather than Qt's item events: the
+// target of a press is the front-most visible, enabled, hit-testable control
+// under the point (children of a control that does not hit-test are still
+// hit); a control with AutoCapture (or one that called capture()) gets every
+// event until the buttons are released; only that one control is "hovered"
+// (entering a child leaves the parent); a double click arrives as a second
+// mouse down flagged ShiftFlag::Double followed by dblClick(); the wheel
+// goes to the control under the point and climbs to its parents until one
+// marks it handled.
+//
+// The handle* entry points take scene coordinates so that other input
+// sources (the desktop's global mouse hook, tests) feed the same dispatcher
+// as the view does.
+#pragma once
+
+#include "platform/ui/UiTypes.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QImage>
+#include <QPointer>
+
+class QMenu;
+
+namespace vt::ui {
+
+class Control;
+
+class Scene : public QGraphicsScene
+{
+    Q_OBJECT
+public:
+    explicit Scene(QObject *parent = nullptr);
+    ~Scene() override;
+
+    void handleMouseDown(QPointF pos, MouseButton button, ShiftState shift);
+    void handleMouseMove(QPointF pos, ShiftState shift);
+    void handleMouseUp(QPointF pos, MouseButton button, ShiftState shift);
+    // True when a control marked the wheel handled.
+    bool handleWheel(QPointF pos, int delta, ShiftState shift);
+    // The pointer left the scene: the hovered control gets mouseLeave().
+    void handleLeave();
+
+    // The control a press at this point would reach, or nullptr.
+    Control *objectAtPoint(QPointF pos) const;
+    Control *captured() const { return m_captured; }
+    void setCaptured(Control *control);
+    Control *hovered() const { return m_hovered; }
+
+    // Renders `source` (the scene rectangle when empty) into a new image of
+    // `size` (the source size when empty), over `background`.
+    QImage renderToImage(QSize size = {}, const QColor &background = Qt::transparent, QRectF source = {});
+
+    // Shows the hovered control's cursor (or its nearest ancestor's) in
+    // every view of the scene.
+    void refreshCursor();
+
+    // Shows a popup menu at the mouse cursor without blocking.
+    static void popupMenu(QMenu *menu);
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+    void wheelEvent(QGraphicsSceneWheelEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void updateHover(QPointF pos);
+    void setHovered(Control *control);
+
+    QPointer<Control> m_captured;
+    QPointer<Control> m_hovered;
+    QPointer<Control> m_pressed;
+    Qt::MouseButtons m_buttons;
+};
+
+// The view that shows a scene: no scroll bars or frame, scene origin at
+// the top left, antialiased, repainting only what changed.
+class SceneView : public QGraphicsView
+{
+    Q_OBJECT
+public:
+    explicit SceneView(Scene *scene, QWidget *parent = nullptr);
+    Scene *uiScene() const;
+};
+
+// Helpers for building shift states from Qt's event data.
+ShiftState shiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+bool mouseButtonOf(Qt::MouseButton qt, MouseButton *out);
+
+} // namespace vt::ui
