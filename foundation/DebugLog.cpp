@@ -1,0 +1,153 @@
+#include "foundation/DebugLog.h"
+
+#include "platform/ipc/TextCommandClient.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// A log window answers at once; a slow one must not hold up the program's end.
+constexpr int ReplyTimeoutMs = 2000;
+// Lines waiting for a slow log window; older ones are dropped beyond this.
+constexpr size_t MaxQueuedLines = 2000;
+
+class LogSender
+{
+public:
+    ~LogSender()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (worker_.joinable())
+            worker_.join();
+    }
+
+    void post(const QString &line)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (toStderr_) {
+            const QByteArray bytes = line.toUtf8();
+            std::fprintf(stderr, "%s\n", bytes.constData());
+        }
+        if (stopping_)
+            return;
+        if (queue_.size() >= MaxQueuedLines)
+            queue_.pop_front();
+        queue_.push_back(line);
+        ++posted_;
+        if (!worker_.joinable())
+            worker_ = std::thread([this] { run(); });
+        wake_.notify_all();
+    }
+
+    bool flush(int timeoutMs)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const quint64 target = posted_;
+        return done_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return handled_ + dropped() >= target; });
+    }
+
+    QString windowClass()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return windowClass_;
+    }
+    void setWindowClass(const QString &name)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        windowClass_ = name;
+    }
+    void setToStderr(bool enabled)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        toStderr_ = enabled;
+    }
+
+private:
+    quint64 dropped() const { return posted_ - handled_ - quint64(queue_.size()) - inFlight_; }
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (stopping_)
+                return;
+            const QString line = queue_.front();
+            queue_.pop_front();
+            const QString target = windowClass_;
+            inFlight_ = 1;
+            lock.unlock();
+            TextCommandClient::send(target, line, ReplyTimeoutMs);
+            lock.lock();
+            inFlight_ = 0;
+            ++handled_;
+            done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::deque<QString> queue_;
+    std::thread worker_;
+    QString windowClass_ = QStringLiteral("TfrmNubrickLog");
+    quint64 posted_ = 0;
+    quint64 handled_ = 0;
+    quint64 inFlight_ = 0;
+    bool stopping_ = false;
+    bool toStderr_ = true;
+};
+
+LogSender &sender()
+{
+    static LogSender instance;
+    return instance;
+}
+
+} // namespace
+
+QString DebugLogLine(const QString &text)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale = QLocale::system();
+    return QStringLiteral("[%1 %2]: %3")
+        .arg(locale.toString(now.date(), QLocale::ShortFormat), now.time().toString(QStringLiteral("HH:mm:ss")),
+             text);
+}
+
+void DebugLog(const QString &text)
+{
+    sender().post(DebugLogLine(text));
+}
+
+bool FlushDebugLog(int timeoutMs)
+{
+    return sender().flush(timeoutMs);
+}
+
+QString DebugLogWindowClass()
+{
+    return sender().windowClass();
+}
+
+void SetDebugLogWindowClass(const QString &windowClass)
+{
+    sender().setWindowClass(windowClass);
+}
+
+void SetDebugLogToStderr(bool enabled)
+{
+    sender().setToStderr(enabled);
+}

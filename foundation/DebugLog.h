@@ -1,0 +1,22 @@
+#pragma once
+// Debug lines for the outside log window (window class "TfrmNubrickLog"):
+// "[date time]: text", sent over that window's text-command socket and
+// written to stderr as well. Callable from any thread; it never blocks the
+// caller: lines are handed to one sending thread, and when no log window
+// runs they go to stderr only.
+#include <QString>
+
+void DebugLog(const QString &text);
+
+// The line as it is sent: "[", local short date and time, "]: ", the text.
+QString DebugLogLine(const QString &text);
+
+// Waits until every line handed over so far has been sent or dropped
+// (tests, and the end of the program). False when the wait timed out.
+bool FlushDebugLog(int timeoutMs = 5000);
+
+// The window class the lines go to; tests point it at a socket of their own.
+QString DebugLogWindowClass();
+void SetDebugLogWindowClass(const QString &windowClass);
+// Whether lines are also written to stderr (on by default).
+void SetDebugLogToStderr(bool enabled);

@@ -1,0 +1,230 @@
+#include "foundation/Lang.h"
+
+#include "foundation/DebugLog.h"
+#include "platform/ini/IniDocument.h"
+#include "platform/json/JsonNode.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRecursiveMutex>
+
+#include <memory>
+
+namespace {
+
+struct LangState {
+    bool localeRead = false;
+    QString userLocale;
+    QString langName;
+    bool langNameSet = false;
+    QString langPath;
+    QString iniFilePath;
+    QString displayName;
+    std::unique_ptr<IniDocument> document;
+    QString stringsPath;
+    std::unique_ptr<JsonNode> strings;
+};
+
+// recursive: opening the document writes a debug line, and callers may
+// translate while holding nothing else of ours
+QRecursiveMutex langLock;
+LangState state;
+
+QString localeName(const QLocale &locale)
+{
+    const QString name = locale.name();
+    if (name.isEmpty() || name == QLatin1String("C") || name == QLatin1String("POSIX"))
+        return QStringLiteral("en");
+    return name;
+}
+
+void readLocaleLocked()
+{
+    if (!state.localeRead) {
+        state.userLocale = localeName(QLocale::system());
+        state.localeRead = true;
+    }
+}
+
+// The language file is UTF-8 whatever it looks like: a UTF-8 mark is skipped.
+void openDocumentLocked()
+{
+    DebugLog(QStringLiteral("LangIniFilePath=") + state.iniFilePath);
+    state.document.reset();
+    QFile file(state.iniFilePath);
+    auto document = std::make_unique<IniDocument>();
+    if (file.open(QIODevice::ReadOnly)) {
+        QByteArray bytes = file.readAll();
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+        document->parse(QByteArrayLiteral("\xEF\xBB\xBF") + QString::fromUtf8(bytes).toUtf8());
+    }
+    state.displayName = document->value(QStringLiteral("Lang"), QStringLiteral("LangName"),
+                                        QStringLiteral("LangName"));
+    state.document = std::move(document);
+}
+
+} // namespace
+
+QString UserLocale()
+{
+    QMutexLocker lock(&langLock);
+    readLocaleLocked();
+    return state.userLocale;
+}
+
+void InitUserLocale()
+{
+    QMutexLocker lock(&langLock);
+    state.localeRead = false;
+    readLocaleLocked();
+}
+
+QString LangName()
+{
+    QMutexLocker lock(&langLock);
+    readLocaleLocked();
+    return state.langNameSet ? state.langName : state.userLocale;
+}
+
+void SetLangName(const QString &name)
+{
+    QMutexLocker lock(&langLock);
+    state.langName = name;
+    state.langNameSet = true;
+}
+
+QString LangPath()
+{
+    QMutexLocker lock(&langLock);
+    return state.langPath;
+}
+
+void SetLangPath(const QString &folder)
+{
+    QMutexLocker lock(&langLock);
+    state.langPath = folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QString LangIniFilePath()
+{
+    QMutexLocker lock(&langLock);
+    return state.iniFilePath;
+}
+
+void SetLangIniFilePath(const QString &path)
+{
+    QMutexLocker lock(&langLock);
+    if (path == state.iniFilePath)
+        return;
+    state.iniFilePath = path;
+    state.document.reset();
+    state.displayName.clear();
+}
+
+QString LangDisplayName()
+{
+    QMutexLocker lock(&langLock);
+    return state.displayName;
+}
+
+QString GetLangText(const QString &text, const QString &section, const QString &key)
+{
+    if (text.trimmed().isEmpty())
+        return text;
+    QMutexLocker lock(&langLock);
+    if (state.iniFilePath.isEmpty())
+        return text;
+    if (!state.document) {
+        if (!QFileInfo(state.iniFilePath).isFile())
+            return text;
+        openDocumentLocked();
+    }
+    return state.document->value(section, key.isEmpty() ? text : key, text);
+}
+
+QString GetLangStr(const QString &text, const QString &section, const QString &key)
+{
+    return GetLangText(text, section, key);
+}
+
+QString GetLangTextLines(const QString &text, const QString &section, const QString &key)
+{
+    QString answer = GetLangText(text, section, key);
+    return answer.replace(QLatin1Char(','), QLatin1String("\r\n"));
+}
+
+bool IsChineseLang()
+{
+    return LangDisplayName() == QStringLiteral("简体中文") || LangName().toLower() == QLatin1String("zh_cn");
+}
+
+QString GetLangNames()
+{
+    return QStringLiteral("English\r\n简体中文\r\n繁体中文");
+}
+
+int LangCodeToIndex(const QString &code)
+{
+    const QString c = code.toLower();
+    if (c == QLatin1String("zh-cn"))
+        return 1;
+    if (c == QLatin1String("zh-tw"))
+        return 2;
+    return 0;
+}
+
+void ResetLang()
+{
+    QMutexLocker lock(&langLock);
+    state.document.reset();
+    state.displayName.clear();
+    state.iniFilePath.clear();
+    state.langPath.clear();
+    state.langName.clear();
+    state.langNameSet = false;
+    state.localeRead = false;
+}
+
+QString StringsJsonPath()
+{
+    QMutexLocker lock(&langLock);
+    return state.stringsPath;
+}
+
+void SetStringsJsonPath(const QString &path)
+{
+    QMutexLocker lock(&langLock);
+    if (path != state.stringsPath)
+        state.strings.reset();
+    state.stringsPath = path;
+}
+
+bool LoadStringRes()
+{
+    QMutexLocker lock(&langLock);
+    if (state.strings)
+        return true;
+    if (state.stringsPath.isEmpty() || !QFileInfo(state.stringsPath).isFile())
+        return false;
+    QString error;
+    state.strings = JsonNode::loadFile(state.stringsPath, &error);
+    if (!state.strings)
+        DebugLog(error);
+    return state.strings != nullptr;
+}
+
+JsonNode *GetStringRes(const QString &path)
+{
+    if (!LoadStringRes())
+        return nullptr;
+    QMutexLocker lock(&langLock);
+    return state.strings ? state.strings->findPath(path) : nullptr;
+}
+
+void FreeStringRes()
+{
+    QMutexLocker lock(&langLock);
+    state.strings.reset();
+}
