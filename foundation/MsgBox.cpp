@@ -1,0 +1,44 @@
+#include "foundation/MsgBox.h"
+
+#include "foundation/Lang.h"
+#include "platform/os/Asker.h"
+
+#include <QGuiApplication>
+
+int ShowMsgBox(const QString &text, int kind)
+{
+    if (kind < 0 || kind > 4)
+        return 0;
+    AskRequest request;
+    request.caption = GetLangText(QGuiApplication::applicationDisplayName());
+    request.text = text;
+    const QPair<int, QString> ok{AskRequest::Ok, GetLangText(QStringLiteral("OK"))};
+    const QPair<int, QString> cancel{AskRequest::Cancel, GetLangText(QStringLiteral("Cancel"))};
+    const QPair<int, QString> yes{AskRequest::Yes, GetLangText(QStringLiteral("Yes"))};
+    const QPair<int, QString> no{AskRequest::No, GetLangText(QStringLiteral("No"))};
+    switch (kind) {
+    case 0:
+        request.icon = AskRequest::Icon::Information;
+        request.buttons = {ok};
+        break;
+    case 1:
+        request.icon = AskRequest::Icon::Error;
+        request.buttons = {ok};
+        break;
+    case 2:
+        request.icon = AskRequest::Icon::Question;
+        request.buttons = {ok, cancel};
+        break;
+    case 3:
+        request.icon = AskRequest::Icon::Question;
+        request.buttons = {yes, no, cancel};
+        request.defaultButton = AskRequest::Cancel;
+        break;
+    case 4:
+        request.icon = AskRequest::Icon::Question;
+        request.buttons = {ok, cancel};
+        request.defaultButton = AskRequest::Cancel;
+        break;
+    }
+    return CurrentAsker().ask(request);
+}

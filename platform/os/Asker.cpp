@@ -1,0 +1,110 @@
+#include "platform/os/Asker.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHash>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<Asker *> currentAsker{nullptr};
+
+int closeAnswer(const AskRequest &request)
+{
+    for (const auto &button : request.buttons)
+        if (button.first == AskRequest::Cancel)
+            return AskRequest::Cancel;
+    return request.buttons.isEmpty() ? AskRequest::Ok : request.buttons.first().first;
+}
+
+int showBox(const AskRequest &request)
+{
+    QMessageBox::Icon icon = QMessageBox::Information;
+    switch (request.icon) {
+    case AskRequest::Icon::Information: icon = QMessageBox::Information; break;
+    case AskRequest::Icon::Error: icon = QMessageBox::Critical; break;
+    case AskRequest::Icon::Question: icon = QMessageBox::Question; break;
+    }
+    QMessageBox box(icon, request.caption, request.text);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    QHash<QAbstractButton *, int> codes;
+    for (const auto &button : request.buttons) {
+        QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
+        if (button.first == AskRequest::Cancel)
+            role = QMessageBox::RejectRole;
+        else if (button.first == AskRequest::No)
+            role = QMessageBox::NoRole;
+        else if (button.first == AskRequest::Yes)
+            role = QMessageBox::YesRole;
+        QPushButton *b = box.addButton(button.second, role);
+        codes.insert(b, button.first);
+        if (button.first == request.defaultButton)
+            box.setDefaultButton(b);
+    }
+    box.exec();
+    QAbstractButton *clicked = box.clickedButton();
+    return clicked && codes.contains(clicked) ? codes.value(clicked) : closeAnswer(request);
+}
+
+} // namespace
+
+Asker &CurrentAsker()
+{
+    static MessageBoxAsker messageBox;
+    Asker *asker = currentAsker.load();
+    return asker ? *asker : messageBox;
+}
+
+void SetAsker(Asker *asker)
+{
+    currentAsker.store(asker);
+}
+
+int MessageBoxAsker::ask(const AskRequest &request)
+{
+    QApplication *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app)
+        return closeAnswer(request); // no user interface to ask through
+    if (QThread::currentThread() == app->thread())
+        return showBox(request);
+    int answer = closeAnswer(request);
+    QMetaObject::invokeMethod(app, [&] { answer = showBox(request); }, Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+int ScriptedAsker::ask(const AskRequest &request)
+{
+    QMutexLocker lock(&mutex_);
+    requests_.append(request);
+    return queued_.isEmpty() ? answer_ : queued_.takeFirst();
+}
+
+void ScriptedAsker::queueAnswer(int answer)
+{
+    QMutexLocker lock(&mutex_);
+    queued_.append(answer);
+}
+
+void ScriptedAsker::setAnswer(int answer)
+{
+    QMutexLocker lock(&mutex_);
+    answer_ = answer;
+}
+
+QList<AskRequest> ScriptedAsker::requests() const
+{
+    QMutexLocker lock(&mutex_);
+    return requests_;
+}
+
+void ScriptedAsker::clear()
+{
+    QMutexLocker lock(&mutex_);
+    requests_.clear();
+    queued_.clear();
+}
