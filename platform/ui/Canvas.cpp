@@ -1,0 +1,198 @@
+#include "platform/ui/Canvas.h"
+
+#include <QPainter>
+
+#include <array>
+#include <cmath>
+
+namespace vt::ui::canvas {
+
+namespace {
+
+struct Geometry
+{
+    qreal l, t, r, b, rx, ry;
+};
+
+Geometry geometryOf(const QRectF &rect, qreal xr, qreal yr)
+{
+    const QRectF n = rect.normalized();
+    Geometry g{n.left(), n.top(), n.right(), n.bottom(), std::max<qreal>(0, xr), std::max<qreal>(0, yr)};
+    g.rx = std::min(g.rx, n.width() / 2);
+    g.ry = std::min(g.ry, n.height() / 2);
+    return g;
+}
+
+bool shaped(Corners corners, Corner c, const Geometry &g)
+{
+    return corners.testFlag(c) && g.rx > 0 && g.ry > 0;
+}
+
+// Adds the corner from its point on the incoming side (the current point,
+// walking clockwise) to its point on the outgoing side.
+void appendCorner(QPainterPath &path, Corner c, const Geometry &g, CornerType type)
+{
+    // corner point, and the unit directions pointing into the rectangle
+    QPointF corner;
+    qreal roundStart = 0, innerStart = 0;
+    QPointF inward;
+    switch (c) {
+    case Corner::TopRight: corner = {g.r, g.t}; roundStart = 90; innerStart = 180; inward = {-1, 1}; break;
+    case Corner::BottomRight: corner = {g.r, g.b}; roundStart = 0; innerStart = 90; inward = {-1, -1}; break;
+    case Corner::BottomLeft: corner = {g.l, g.b}; roundStart = 270; innerStart = 0; inward = {1, -1}; break;
+    case Corner::TopLeft: corner = {g.l, g.t}; roundStart = 180; innerStart = 270; inward = {1, 1}; break;
+    }
+    // the point where the corner ends, on the side that follows clockwise
+    QPointF end;
+    switch (c) {
+    case Corner::TopRight: end = {g.r, g.t + g.ry}; break;
+    case Corner::BottomRight: end = {g.r - g.rx, g.b}; break;
+    case Corner::BottomLeft: end = {g.l, g.b - g.ry}; break;
+    case Corner::TopLeft: end = {g.l + g.rx, g.t}; break;
+    }
+    switch (type) {
+    case CornerType::Round: {
+        const QRectF box(corner.x() + (inward.x() < 0 ? -2 * g.rx : 0), corner.y() + (inward.y() < 0 ? -2 * g.ry : 0),
+                         2 * g.rx, 2 * g.ry);
+        path.arcTo(box, roundStart, -90);
+        break;
+    }
+    case CornerType::Bevel:
+        path.lineTo(end);
+        break;
+    case CornerType::InnerRound:
+        path.arcTo(QRectF(corner.x() - g.rx, corner.y() - g.ry, 2 * g.rx, 2 * g.ry), innerStart, 90);
+        break;
+    case CornerType::InnerLine:
+        path.lineTo(corner + QPointF(inward.x() * g.rx, inward.y() * g.ry));
+        path.lineTo(end);
+        break;
+    }
+}
+
+struct SideSegment
+{
+    QPointF from, to;
+};
+
+// Sides clockwise from the top, each between the corners it touches.
+std::array<SideSegment, 4> sideSegments(const Geometry &g, Corners corners)
+{
+    const qreal tl = shaped(corners, Corner::TopLeft, g) ? 1 : 0;
+    const qreal tr = shaped(corners, Corner::TopRight, g) ? 1 : 0;
+    const qreal br = shaped(corners, Corner::BottomRight, g) ? 1 : 0;
+    const qreal bl = shaped(corners, Corner::BottomLeft, g) ? 1 : 0;
+    return {{
+        {{g.l + tl * g.rx, g.t}, {g.r - tr * g.rx, g.t}},
+        {{g.r, g.t + tr * g.ry}, {g.r, g.b - br * g.ry}},
+        {{g.r - br * g.rx, g.b}, {g.l + bl * g.rx, g.b}},
+        {{g.l, g.b - bl * g.ry}, {g.l, g.t + tl * g.ry}},
+    }};
+}
+
+constexpr std::array<Corner, 4> kCornerAfterSide = {Corner::TopRight, Corner::BottomRight, Corner::BottomLeft,
+                                                    Corner::TopLeft};
+constexpr std::array<Side, 4> kSidesClockwise = {Side::Top, Side::Right, Side::Bottom, Side::Left};
+
+void strokePath(QPainter *p, const QPainterPath &path, const QRectF &rect, qreal opacity, const StrokeBrush &stroke)
+{
+    const QPen pen = stroke.toQPen(rect);
+    if (pen.style() == Qt::NoPen || opacity <= 0)
+        return;
+    p->save();
+    p->setOpacity(p->opacity() * opacity);
+    p->setPen(pen);
+    p->setBrush(Qt::NoBrush);
+    p->drawPath(path);
+    p->restore();
+}
+
+} // namespace
+
+QPainterPath rectPath(const QRectF &rect, qreal xr, qreal yr, Corners corners, CornerType type)
+{
+    const Geometry g = geometryOf(rect, xr, yr);
+    QPainterPath path;
+    const auto sides = sideSegments(g, corners);
+    path.moveTo(sides[0].from);
+    for (int k = 0; k < 4; ++k) {
+        path.lineTo(sides[k].to);
+        if (shaped(corners, kCornerAfterSide[k], g))
+            appendCorner(path, kCornerAfterSide[k], g, type);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+void fillRect(QPainter *p, const QRectF &rect, qreal xr, qreal yr, Corners corners, qreal opacity,
+              const Brush &brush, CornerType type)
+{
+    if (opacity <= 0 || rect.isEmpty())
+        return;
+    const QBrush b = brush.toQBrush(rect);
+    if (b.style() == Qt::NoBrush)
+        return;
+    p->save();
+    p->setOpacity(p->opacity() * opacity);
+    p->setPen(Qt::NoPen);
+    p->setBrush(b);
+    p->drawPath(rectPath(rect, xr, yr, corners, type));
+    p->restore();
+}
+
+void drawRect(QPainter *p, const QRectF &rect, qreal xr, qreal yr, Corners corners, qreal opacity,
+              const StrokeBrush &stroke, CornerType type)
+{
+    strokePath(p, rectPath(rect, xr, yr, corners, type), rect, opacity, stroke);
+}
+
+void drawRectSides(QPainter *p, const QRectF &rect, qreal xr, qreal yr, Corners corners, qreal opacity,
+                   Sides sides, const StrokeBrush &stroke, CornerType type)
+{
+    if (sides == kAllSides) {
+        drawRect(p, rect, xr, yr, corners, opacity, stroke, type);
+        return;
+    }
+    const Geometry g = geometryOf(rect, xr, yr);
+    const auto seg = sideSegments(g, corners);
+    QPainterPath path;
+    bool penDown = false;
+    for (int k = 0; k < 4; ++k) {
+        if (!sides.testFlag(kSidesClockwise[k])) {
+            penDown = false;
+            continue;
+        }
+        if (!penDown)
+            path.moveTo(seg[k].from);
+        path.lineTo(seg[k].to);
+        penDown = true;
+        const bool nextDrawn = sides.testFlag(kSidesClockwise[(k + 1) % 4]);
+        if (!nextDrawn) {
+            penDown = false;
+        } else if (shaped(corners, kCornerAfterSide[k], g)) {
+            appendCorner(path, kCornerAfterSide[k], g, type);
+        }
+    }
+    strokePath(p, path, rect, opacity, stroke);
+}
+
+void drawLine(QPainter *p, QPointF from, QPointF to, qreal opacity, const StrokeBrush &stroke)
+{
+    QPainterPath path(from);
+    path.lineTo(to);
+    strokePath(p, path, QRectF(from, to).normalized(), opacity, stroke);
+}
+
+void drawBitmap(QPainter *p, const QImage &image, const QRectF &source, const QRectF &target, qreal opacity,
+                bool highSpeed)
+{
+    if (image.isNull() || opacity <= 0 || target.isEmpty() || source.isEmpty())
+        return;
+    p->save();
+    p->setOpacity(p->opacity() * opacity);
+    p->setRenderHint(QPainter::SmoothPixmapTransform, !highSpeed);
+    p->drawImage(target, image, source);
+    p->restore();
+}
+
+} // namespace vt::ui::canvas

@@ -1,0 +1,38 @@
+// Drawing routines over QPainter with the framework's vocabulary: rounded
+// rectangles with a corner set and corner type, outlines of a subset of the
+// sides, bitmaps drawn from a float source rectangle into a float target
+// rectangle, lines. Opacity arguments multiply the painter's opacity (which
+// already holds the control's absolute opacity inside Control::paint).
+#pragma once
+
+#include "platform/ui/SubObjects.h"
+#include "platform/ui/UiTypes.h"
+
+#include <QPainterPath>
+#include <QRectF>
+
+class QPainter;
+
+namespace vt::ui::canvas {
+
+inline constexpr Corners kAllCorners =
+    Corners(Corner::TopLeft) | Corner::TopRight | Corner::BottomLeft | Corner::BottomRight;
+inline constexpr Sides kAllSides = Sides(Side::Top) | Side::Left | Side::Bottom | Side::Right;
+
+// The outline of a rectangle whose corners in `corners` are shaped by
+// `type` with radii xr, yr (each at most half the side).
+QPainterPath rectPath(const QRectF &rect, qreal xr, qreal yr, Corners corners, CornerType type);
+
+void fillRect(QPainter *p, const QRectF &rect, qreal xr, qreal yr, Corners corners, qreal opacity,
+              const Brush &brush, CornerType type = CornerType::Round);
+void drawRect(QPainter *p, const QRectF &rect, qreal xr, qreal yr, Corners corners, qreal opacity,
+              const StrokeBrush &stroke, CornerType type = CornerType::Round);
+// Only the sides in `sides`; a corner is drawn when both of its sides are.
+void drawRectSides(QPainter *p, const QRectF &rect, qreal xr, qreal yr, Corners corners, qreal opacity,
+                   Sides sides, const StrokeBrush &stroke, CornerType type = CornerType::Round);
+void drawLine(QPainter *p, QPointF from, QPointF to, qreal opacity, const StrokeBrush &stroke);
+// Nearest-neighbour sampling when `highSpeed`, smooth otherwise.
+void drawBitmap(QPainter *p, const QImage &image, const QRectF &source, const QRectF &target, qreal opacity,
+                bool highSpeed);
+
+} // namespace vt::ui::canvas

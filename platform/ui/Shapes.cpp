@@ -1,0 +1,187 @@
+#include "platform/ui/Shapes.h"
+
+#include "platform/ui/Canvas.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/TextLayout.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace vt::ui {
+
+// ---- Layout -----------------------------------------------------------------
+
+Layout::Layout(QObject *owner) : Control(owner)
+{
+    setHitTest(false);
+}
+
+// ---- Rectangle --------------------------------------------------------------
+
+Rectangle::Rectangle(QObject *owner)
+    : Control(owner), m_fill(new Brush(BrushKind::Solid, QColor::fromRgba(0xFFE0E0E0), this)),
+      m_stroke(new StrokeBrush(BrushKind::Solid, QColor::fromRgba(0xFF000000), this)),
+      m_corners(canvas::kAllCorners), m_sides(canvas::kAllSides)
+{
+    connect(m_fill, &SubObject::changed, this, &Control::repaint);
+    connect(m_stroke, &SubObject::changed, this, &Control::repaint);
+}
+
+void Rectangle::setXRadius(qreal r)
+{
+    if (!std::isfinite(r) || std::fabs(r - m_xRadius) <= 0.0001)
+        return;
+    m_xRadius = r;
+    repaint();
+}
+
+void Rectangle::setYRadius(qreal r)
+{
+    if (!std::isfinite(r) || std::fabs(r - m_yRadius) <= 0.0001)
+        return;
+    m_yRadius = r;
+    repaint();
+}
+
+void Rectangle::setCorners(vt::ui::Corners c)
+{
+    if (c == m_corners)
+        return;
+    m_corners = c;
+    repaint();
+}
+
+void Rectangle::setCornerType(vt::ui::CornerType t)
+{
+    if (t == m_cornerType)
+        return;
+    m_cornerType = t;
+    repaint();
+}
+
+void Rectangle::setSides(vt::ui::Sides s)
+{
+    if (s == m_sides)
+        return;
+    m_sides = s;
+    repaint();
+}
+
+QRectF Rectangle::shapeRect() const
+{
+    QRectF r = localRect();
+    if (m_stroke->kind() != BrushKind::None) {
+        const qreal half = m_stroke->thickness() / 2;
+        r.adjust(half, half, -half, -half);
+    }
+    return r;
+}
+
+void Rectangle::paintContent(QPainter *painter)
+{
+    const QRectF r = shapeRect();
+    canvas::fillRect(painter, r, m_xRadius, m_yRadius, m_corners, 1, *m_fill, m_cornerType);
+    canvas::drawRectSides(painter, r, m_xRadius, m_yRadius, m_corners, 1, m_sides, *m_stroke, m_cornerType);
+}
+
+// ---- Text -------------------------------------------------------------------
+
+Text::Text(QObject *owner) : Control(owner), m_font(new vt::ui::Font(this))
+{
+    connect(m_font, &SubObject::changed, this, &Text::textChanged);
+}
+
+void Text::setText(const QString &t)
+{
+    if (t == m_text)
+        return;
+    m_text = t;
+    textChanged();
+}
+
+void Text::setColor(const QColor &c)
+{
+    if (c == m_color)
+        return;
+    m_color = c;
+    repaint();
+}
+
+void Text::setHorzTextAlign(TextAlign a)
+{
+    if (a == m_hAlign)
+        return;
+    m_hAlign = a;
+    repaint();
+}
+
+void Text::setVertTextAlign(TextAlign a)
+{
+    if (a == m_vAlign)
+        return;
+    m_vAlign = a;
+    repaint();
+}
+
+void Text::setTrimming(TextTrimming t)
+{
+    if (t == m_trimming)
+        return;
+    m_trimming = t;
+    repaint();
+}
+
+void Text::setWordWrap(bool on)
+{
+    if (on == m_wordWrap)
+        return;
+    m_wordWrap = on;
+    textChanged();
+}
+
+void Text::setAutoSize(bool on)
+{
+    if (on == m_autoSize)
+        return;
+    m_autoSize = on;
+    textChanged();
+}
+
+void Text::textChanged()
+{
+    if (m_autoSize && !isAlignDisabled()) {
+        const QFont f = m_font->toQFont();
+        // With word wrap the width stays and the height follows the lines.
+        const QSizeF box(m_wordWrap ? width() : 0, 0);
+        const TextLines lines = layoutText(m_text, f, box, m_wordWrap && width() > 0, TextTrimming::None);
+        qreal w = width();
+        if (!m_wordWrap) {
+            w = 0;
+            const QFontMetricsF fm(f);
+            for (const QString &l : lines.lines)
+                w = std::max(w, fm.horizontalAdvance(l));
+            w = std::ceil(w);
+        }
+        setSize({w, std::ceil(std::max(lines.height(), lines.lineHeight))});
+    }
+    repaint();
+}
+
+void Text::paintContent(QPainter *painter)
+{
+    drawText(painter, localRect(), m_text, m_font->toQFont(), m_color, m_hAlign, m_vAlign, m_wordWrap, m_trimming);
+}
+
+// ---- registry ---------------------------------------------------------------
+
+void registerStandardControls()
+{
+    ClassRegistry &r = ClassRegistry::instance();
+    r.registerClass<Layout>(ClassCategory::Control, QStringLiteral("Layout"));
+    r.registerClass<Rectangle>(ClassCategory::Control, QStringLiteral("Rectangle"));
+    r.registerClass<Text>(ClassCategory::Control, QStringLiteral("Text"));
+}
+
+} // namespace vt::ui

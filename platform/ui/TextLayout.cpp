@@ -1,0 +1,172 @@
+#include "platform/ui/TextLayout.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace vt::ui {
+
+namespace {
+
+const QString kEllipsis = QStringLiteral("\u2026");
+
+struct RawLine
+{
+    QString text;
+};
+
+QString trimRight(const QString &s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1).isSpace())
+        --n;
+    return s.left(n);
+}
+
+QString elideByCharacter(const QString &text, const QFontMetricsF &fm, qreal width)
+{
+    return fm.elidedText(text, Qt::ElideRight, width);
+}
+
+QString elideByWord(const QString &text, const QFontMetricsF &fm, qreal width)
+{
+    const QStringList words = text.simplified().split(u' ', Qt::SkipEmptyParts);
+    for (qsizetype n = words.size(); n > 0; --n) {
+        const QString candidate = words.mid(0, n).join(u' ') + kEllipsis;
+        if (fm.horizontalAdvance(candidate) <= width)
+            return candidate;
+    }
+    // Not even the first word fits: cut inside it.
+    return elideByCharacter(words.value(0), fm, width);
+}
+
+QString elide(const QString &text, const QFontMetricsF &fm, qreal width, TextTrimming trimming, bool force)
+{
+    const QString t = trimRight(text);
+    if (!force && fm.horizontalAdvance(t) <= width)
+        return t;
+    if (force) {
+        // The text goes on after this line: it must end in an ellipsis.
+        if (trimming == TextTrimming::Word) {
+            const QStringList words = t.simplified().split(u' ', Qt::SkipEmptyParts);
+            for (qsizetype n = words.size(); n > 0; --n) {
+                const QString candidate = words.mid(0, n).join(u' ') + kEllipsis;
+                if (fm.horizontalAdvance(candidate) <= width)
+                    return candidate;
+            }
+        } else {
+            // the longest prefix that still fits with the ellipsis
+            qsizetype lo = 0, hi = t.size();
+            while (lo < hi) {
+                const qsizetype mid = (lo + hi + 1) / 2;
+                if (fm.horizontalAdvance(trimRight(t.left(mid)) + kEllipsis) <= width)
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            if (lo > 0)
+                return trimRight(t.left(lo)) + kEllipsis;
+        }
+        return kEllipsis;
+    }
+    return trimming == TextTrimming::Word ? elideByWord(t, fm, width) : elideByCharacter(t, fm, width);
+}
+
+} // namespace
+
+TextLines layoutText(const QString &text, const QFont &font, const QSizeF &box, bool wordWrap,
+                     TextTrimming trimming)
+{
+    TextLines out;
+    const QFontMetricsF fm(font);
+    out.lineHeight = fm.height();
+    out.ascent = fm.ascent();
+    if (text.isEmpty())
+        return out;
+
+    QString normal = text;
+    normal.remove(u'\r');
+    const QStringList paragraphs = normal.split(u'\n');
+    QList<RawLine> raw;
+    for (const QString &par : paragraphs) {
+        if (!wordWrap || box.width() <= 0 || par.isEmpty()) {
+            raw.append({par});
+            continue;
+        }
+        QTextLayout layout(par, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(box.width());
+        }
+        layout.endLayout();
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            raw.append({par.mid(line.textStart(), line.textLength())});
+        }
+    }
+
+    if (trimming == TextTrimming::None) {
+        for (const RawLine &l : raw)
+            out.lines.append(trimRight(l.text));
+        return out;
+    }
+
+    const int fitting = std::max(1, int(std::floor((box.height() + 0.01) / out.lineHeight)));
+    const int kept = std::min<int>(fitting, int(raw.size()));
+    for (int i = 0; i < kept; ++i) {
+        const RawLine &l = raw[i];
+        const bool last = i == kept - 1;
+        if (last && kept < raw.size()) {
+            // More text follows the last line that fits: that line ends in an
+            // ellipsis, within the box's width.
+            out.lines.append(elide(l.text, fm, box.width(), trimming, true));
+        } else {
+            out.lines.append(elide(l.text, fm, box.width(), trimming, false));
+        }
+    }
+    return out;
+}
+
+void drawText(QPainter *p, const QRectF &box, const QString &text, const QFont &font, const QColor &color,
+              TextAlign horizontal, TextAlign vertical, bool wordWrap, TextTrimming trimming, qreal opacity)
+{
+    if (text.isEmpty() || opacity <= 0 || color.alpha() == 0)
+        return;
+    const TextLines lines = layoutText(text, font, box.size(), wordWrap, trimming);
+    if (lines.lines.isEmpty())
+        return;
+    const QFontMetricsF fm(font);
+    qreal y = box.top();
+    switch (vertical) {
+    case TextAlign::Leading: break;
+    case TextAlign::Center: y += (box.height() - lines.height()) / 2; break;
+    case TextAlign::Trailing: y = box.bottom() - lines.height(); break;
+    }
+    p->save();
+    p->setOpacity(p->opacity() * opacity);
+    p->setClipRect(box, Qt::IntersectClip);
+    p->setFont(font);
+    p->setPen(color);
+    for (const QString &line : lines.lines) {
+        const qreal w = fm.horizontalAdvance(line);
+        qreal x = box.left();
+        switch (horizontal) {
+        case TextAlign::Leading: break;
+        case TextAlign::Center: x += (box.width() - w) / 2; break;
+        case TextAlign::Trailing: x = box.right() - w; break;
+        }
+        p->drawText(QPointF(x, y + lines.ascent), line);
+        y += lines.lineHeight;
+    }
+    p->restore();
+}
+
+} // namespace vt::ui
