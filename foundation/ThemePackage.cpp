@@ -1,0 +1,575 @@
+#include "foundation/ThemePackage.h"
+
+#include "foundation/Paths.h"
+#include "platform/os/CodePage.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr const char *ThemesFolderName = "Themes";
+constexpr const char *BackupFolderName = "Backup";
+constexpr const char *UnpackPrefix = ".unpack-";
+
+struct ZipCloser
+{
+    void operator()(zip_t *z) const { zip_discard(z); }
+};
+using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
+
+QString zipErrorText(int code)
+{
+    zip_error_t e;
+    zip_error_init_with_code(&e, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&e));
+    zip_error_fini(&e);
+    return text;
+}
+
+QString withSlash(const QString &folder)
+{
+    QString f = QDir::fromNativeSeparators(folder);
+    if (!f.endsWith(QLatin1Char('/')))
+        f += QLatin1Char('/');
+    return f;
+}
+
+void appendFolderFiles(const QString &folder, QStringList &files)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(it.next());
+    // A stable order makes packing the same folder twice give the same archive.
+    found.sort();
+    files += found;
+}
+
+// Entry names as the central directory stores them, read straight from the
+// file: libzip hands names out as C strings (an embedded NUL would be hidden),
+// and the unpacker must see every byte. nullopt when the directory cannot be
+// found or read.
+std::optional<QList<QByteArray>> centralDirectoryNames(const QString &archiveFile)
+{
+    QFile f(archiveFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const qint64 size = f.size();
+    if (size < 22)
+        return std::nullopt;
+    const qint64 tailSize = qMin<qint64>(size, 22 + 65535);
+    f.seek(size - tailSize);
+    const QByteArray tail = f.read(tailSize);
+    auto u16 = [](const char *p) { return quint32(quint8(p[0])) | quint32(quint8(p[1])) << 8; };
+    auto u32 = [&](const char *p) { return u16(p) | u16(p + 2) << 16; };
+    auto u64 = [&](const char *p) { return quint64(u32(p)) | quint64(u32(p + 4)) << 32; };
+
+    qint64 eocd = -1;
+    for (qint64 i = tail.size() - 22; i >= 0; --i) {
+        const char *p = tail.constData() + i;
+        if (u32(p) == 0x06054b50u && i + 22 + u16(p + 20) == tail.size()) {
+            eocd = i;
+            break;
+        }
+    }
+    if (eocd < 0)
+        return std::nullopt;
+    const char *e = tail.constData() + eocd;
+    quint64 count = u16(e + 10);
+    quint64 cdSize = u32(e + 12);
+    quint64 cdOffset = u32(e + 16);
+    if (count == 0xFFFF || cdSize == 0xFFFFFFFFu || cdOffset == 0xFFFFFFFFu) {
+        // Zip64: the locator sits just before the end record.
+        const qint64 locatorAt = size - tailSize + eocd - 20;
+        if (locatorAt < 0 || !f.seek(locatorAt))
+            return std::nullopt;
+        const QByteArray loc = f.read(20);
+        if (loc.size() != 20 || u32(loc.constData()) != 0x07064b50u)
+            return std::nullopt;
+        if (!f.seek(qint64(u64(loc.constData() + 8))))
+            return std::nullopt;
+        const QByteArray rec = f.read(56);
+        if (rec.size() != 56 || u32(rec.constData()) != 0x06064b50u)
+            return std::nullopt;
+        count = u64(rec.constData() + 32);
+        cdSize = u64(rec.constData() + 40);
+        cdOffset = u64(rec.constData() + 48);
+    }
+    if (cdOffset + cdSize > quint64(size) || count > cdSize / 46 + 1)
+        return std::nullopt;
+    if (!f.seek(qint64(cdOffset)))
+        return std::nullopt;
+    const QByteArray cd = f.read(qint64(cdSize));
+    if (quint64(cd.size()) != cdSize)
+        return std::nullopt;
+    QList<QByteArray> names;
+    qint64 pos = 0;
+    for (quint64 n = 0; n < count; ++n) {
+        if (pos + 46 > cd.size() || u32(cd.constData() + pos) != 0x02014b50u)
+            return std::nullopt;
+        const char *h = cd.constData() + pos;
+        const qint64 nameLen = u16(h + 28), extraLen = u16(h + 30), commentLen = u16(h + 32);
+        if (pos + 46 + nameLen + extraLen + commentLen > cd.size())
+            return std::nullopt;
+        names.append(cd.mid(pos + 46, nameLen));
+        pos += 46 + nameLen + extraLen + commentLen;
+    }
+    return names;
+}
+
+// Names without the UTF-8 flag come from older Windows packers in the
+// legacy code page.
+QString decodeEntryName(const QByteArray &raw)
+{
+    return IsValidUtf8(raw) ? QString::fromUtf8(raw) : DecodeLegacyText(raw);
+}
+
+struct PlannedEntry
+{
+    zip_uint64_t index = 0;
+    QString relative; // below Themes/<folder>/, "/" separators, no trailing "/"
+    bool isDir = false;
+    zip_uint64_t size = 0;
+};
+
+struct Plan
+{
+    QString folder;
+    QString markerRelative;
+    QList<PlannedEntry> entries;
+};
+
+// Checks every entry of the archive; the reason of the first refusal in error.
+bool planInstall(zip_t *za, const QList<QByteArray> &rawNames, const QString &markerName,
+                 const PackageLimits &limits, Plan &plan, QString &error)
+{
+    const zip_int64_t count = zip_get_num_entries(za, 0);
+    if (count < 0 || count != rawNames.size()) {
+        error = QStringLiteral("its table of contents is damaged");
+        return false;
+    }
+    if (count > limits.maxEntries) {
+        error = QStringLiteral("it holds %1 entries, more than the %2 allowed")
+                    .arg(count).arg(limits.maxEntries);
+        return false;
+    }
+    qint64 total = 0;
+    QSet<QString> seen;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QByteArray &raw = rawNames[int(i)];
+        const QString shown = decodeEntryName(raw).replace(QChar(0), QStringLiteral("\\0"));
+        auto refuse = [&](const QString &why) {
+            error = QStringLiteral("the entry \"%1\" %2").arg(shown, why);
+            return false;
+        };
+        for (char c : raw) {
+            if (quint8(c) < 0x20 || c == 0x7f)
+                return refuse(QStringLiteral("holds a control character"));
+        }
+        QString name = decodeEntryName(raw);
+        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (name.startsWith(QLatin1Char('/')))
+            return refuse(QStringLiteral("is an absolute path"));
+        if (name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter())
+            return refuse(QStringLiteral("names a drive"));
+        const bool isDir = name.endsWith(QLatin1Char('/'));
+        QStringList parts = name.split(QLatin1Char('/'));
+        if (isDir)
+            parts.removeLast();
+        for (const QString &p : parts) {
+            if (p.isEmpty())
+                return refuse(QStringLiteral("has an empty path part"));
+            if (p == QLatin1String(".") || p == QLatin1String(".."))
+                return refuse(QStringLiteral("has a \"%1\" path part").arg(p));
+        }
+        if (parts.first().compare(QLatin1String(ThemesFolderName), Qt::CaseInsensitive) != 0)
+            return refuse(QStringLiteral("lies outside the Themes folder"));
+        if (parts.size() == 1) {
+            if (!isDir)
+                return refuse(QStringLiteral("is a file where the Themes folder belongs"));
+            continue;
+        }
+        if (plan.folder.isEmpty())
+            plan.folder = parts[1];
+        else if (parts[1] != plan.folder)
+            return refuse(QStringLiteral("belongs to a second theme folder besides \"%1\"")
+                              .arg(plan.folder));
+        if (parts.size() == 2 && !isDir)
+            return refuse(QStringLiteral("is a file where the theme folder belongs"));
+
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0)
+            return refuse(QStringLiteral("cannot be read"));
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+            return refuse(QStringLiteral("is encrypted"));
+        if ((st.valid & ZIP_STAT_COMP_METHOD)
+            && !zip_compression_method_supported(st.comp_method, 0))
+            return refuse(QStringLiteral("uses an unsupported compression method"));
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(za, zip_uint64_t(i), 0, &opsys, &attributes) == 0
+            && opsys == ZIP_OPSYS_UNIX) {
+            const zip_uint32_t type = (attributes >> 16) & S_IFMT;
+            if (type == S_IFLNK)
+                return refuse(QStringLiteral("is a link"));
+            if (type != 0 && type != S_IFREG && type != S_IFDIR)
+                return refuse(QStringLiteral("is a special file"));
+        }
+        const zip_uint64_t size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        if (isDir && size != 0)
+            return refuse(QStringLiteral("is a folder with contents"));
+        total += qint64(qMin<zip_uint64_t>(size, zip_uint64_t(limits.maxTotalBytes) + 1));
+        if (total > limits.maxTotalBytes)
+            return refuse(QStringLiteral("makes the package larger than the %1 bytes allowed")
+                              .arg(limits.maxTotalBytes));
+        if (parts.size() == 2)
+            continue; // the theme folder's own entry
+        const QString relative = parts.mid(2).join(QLatin1Char('/'));
+        if (seen.contains(relative))
+            return refuse(QStringLiteral("appears twice"));
+        seen.insert(relative);
+        if (!isDir && parts.size() == 3 && parts[2].compare(markerName, Qt::CaseInsensitive) == 0)
+            plan.markerRelative = relative;
+        plan.entries.append({zip_uint64_t(i), relative, isDir, size});
+    }
+    if (plan.folder.isEmpty()) {
+        error = QStringLiteral("it holds no theme folder");
+        return false;
+    }
+    if (plan.markerRelative.isEmpty()) {
+        error = QStringLiteral("its folder \"%1\" holds no %2").arg(plan.folder, markerName);
+        return false;
+    }
+    // A name used both as a file and as a folder cannot be extracted.
+    for (const PlannedEntry &e : std::as_const(plan.entries)) {
+        QString parent = e.relative.section(QLatin1Char('/'), 0, -2);
+        while (!parent.isEmpty()) {
+            for (const PlannedEntry &f : std::as_const(plan.entries)) {
+                if (!f.isDir && f.relative == parent) {
+                    error = QStringLiteral("the entry \"%1\" is both a file and a folder").arg(parent);
+                    return false;
+                }
+            }
+            parent = parent.section(QLatin1Char('/'), 0, -2);
+        }
+    }
+    return true;
+}
+
+bool extractEntries(zip_t *za, const Plan &plan, const QString &into, const PackageLimits &limits,
+                    QString &error)
+{
+    QDir root(into);
+    qint64 total = 0;
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    for (const PlannedEntry &e : plan.entries) {
+        const QString target = into + QLatin1Char('/') + e.relative;
+        if (e.isDir) {
+            if (!root.mkpath(e.relative)) {
+                error = QStringLiteral("the folder \"%1\" could not be created").arg(e.relative);
+                return false;
+            }
+            continue;
+        }
+        const QString parent = e.relative.section(QLatin1Char('/'), 0, -2);
+        if (!parent.isEmpty() && !root.mkpath(parent)) {
+            error = QStringLiteral("the folder \"%1\" could not be created").arg(parent);
+            return false;
+        }
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            error = QStringLiteral("\"%1\" could not be written: %2").arg(e.relative, out.errorString());
+            return false;
+        }
+        zip_file_t *zf = zip_fopen_index(za, e.index, 0);
+        if (!zf) {
+            error = QStringLiteral("the entry \"%1\" cannot be opened: %2")
+                        .arg(e.relative, QString::fromUtf8(zip_strerror(za)));
+            return false;
+        }
+        qint64 written = 0;
+        bool ok = true;
+        for (;;) {
+            const zip_int64_t n = zip_fread(zf, buffer.data(), zip_uint64_t(buffer.size()));
+            if (n < 0) {
+                error = QStringLiteral("the entry \"%1\" is damaged: %2")
+                            .arg(e.relative, QString::fromUtf8(zip_error_strerror(zip_file_get_error(zf))));
+                ok = false;
+                break;
+            }
+            if (n == 0)
+                break;
+            written += n;
+            total += n;
+            // The declared size is what was checked against the caps; data
+            // beyond it means the archive lies about itself.
+            if (zip_uint64_t(written) > e.size || total > limits.maxTotalBytes) {
+                error = QStringLiteral("the entry \"%1\" holds more data than it declares").arg(e.relative);
+                ok = false;
+                break;
+            }
+            if (out.write(buffer.constData(), n) != n) {
+                error = QStringLiteral("\"%1\" could not be written: %2").arg(e.relative, out.errorString());
+                ok = false;
+                break;
+            }
+        }
+        const int closeCode = zip_fclose(zf);
+        if (ok && closeCode != 0) {
+            error = QStringLiteral("the entry \"%1\" is damaged: %2").arg(e.relative, zipErrorText(closeCode));
+            ok = false;
+        }
+        if (ok && zip_uint64_t(written) != e.size) {
+            error = QStringLiteral("the entry \"%1\" is shorter than it declares").arg(e.relative);
+            ok = false;
+        }
+        if (ok && !out.flush()) {
+            error = QStringLiteral("\"%1\" could not be written: %2").arg(e.relative, out.errorString());
+            ok = false;
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// Temporary folders left behind by an unpack that was killed midway.
+void removeStaleUnpackFolders(const QString &dataRoot)
+{
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const QFileInfoList stale = QDir(dataRoot).entryInfoList(
+        {QString::fromLatin1(UnpackPrefix) + QLatin1Char('*')},
+        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &fi : stale) {
+        if (!fi.isSymLink() && fi.lastModified().toUTC() < old)
+            QDir(fi.absoluteFilePath()).removeRecursively();
+    }
+}
+
+QString uniqueBackupPath(const QString &backupRoot, const QString &folder)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString candidate = backupRoot + folder + QLatin1Char('-') + stamp;
+    for (int n = 1; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n)
+        candidate = backupRoot + folder + QLatin1Char('-') + stamp + QStringLiteral("(%1)").arg(n);
+    return candidate;
+}
+
+} // namespace
+
+namespace {
+
+// ZipFiles, telling also whether an archive was written (whole or not).
+bool zipFilesInto(const QString &archiveFile, const QStringList &paths, const QString &baseFolder,
+                  ZipCompression compression, QString *error, bool &written)
+{
+    written = false;
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (paths.isEmpty())
+        return fail(QStringLiteral("nothing to pack"));
+    const QString base = withSlash(QDir::cleanPath(QFileInfo(baseFolder).absoluteFilePath()));
+
+    QStringList files;
+    for (const QString &p : paths) {
+        const QFileInfo fi(p);
+        const QString absolute = QDir::cleanPath(fi.absoluteFilePath());
+        if (fi.isDir())
+            appendFolderFiles(absolute, files);
+        else if (fi.isFile())
+            files.append(absolute);
+    }
+
+    int code = 0;
+    ZipPtr za(zip_open(QFile::encodeName(archiveFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+    if (!za)
+        return fail(QStringLiteral("\"%1\" cannot be created: %2").arg(archiveFile, zipErrorText(code)));
+
+    QStringList leftOut;
+    QSet<QString> added;
+    for (const QString &file : std::as_const(files)) {
+        const QString path = QDir::fromNativeSeparators(file);
+        if (!path.startsWith(base)) {
+            leftOut.append(file);
+            continue;
+        }
+        const QString entry = path.mid(base.size());
+        if (added.contains(entry))
+            continue;
+        QFile probe(file);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            leftOut.append(file);
+            continue;
+        }
+        probe.close();
+        zip_source_t *src = zip_source_file_create(QFile::encodeName(file).constData(), 0, -1, nullptr);
+        if (!src) {
+            leftOut.append(file);
+            continue;
+        }
+        const zip_int64_t idx = zip_file_add(za.get(), entry.toUtf8().constData(), src,
+                                             ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (idx < 0) {
+            zip_source_free(src);
+            leftOut.append(file);
+            continue;
+        }
+        zip_set_file_compression(za.get(), zip_uint64_t(idx),
+                                 compression == ZipCompression::Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+        added.insert(entry);
+    }
+    if (added.isEmpty())
+        return fail(QStringLiteral("no file could be packed"));
+    // libzip writes a temporary file beside the archive and renames it over
+    // the old one, so a failure here leaves no half archive.
+    if (zip_close(za.get()) != 0)
+        return fail(QStringLiteral("\"%1\" could not be written: %2")
+                        .arg(archiveFile, QString::fromUtf8(zip_strerror(za.get()))));
+    za.release();
+    written = true;
+    if (!leftOut.isEmpty())
+        return fail(QStringLiteral("these files could not be packed: %1").arg(leftOut.join(QStringLiteral(", "))));
+    return true;
+}
+
+} // namespace
+
+bool ZipFiles(const QString &archiveFile, const QStringList &paths, const QString &baseFolder,
+              ZipCompression compression, QString *error)
+{
+    bool written = false;
+    return zipFilesInto(archiveFile, paths, baseFolder, compression, error, written);
+}
+
+bool ZipFile(const QString &archiveFile, const QString &path, const QString &baseFolder,
+             ZipCompression compression, QString *error)
+{
+    return ZipFiles(archiveFile, QStringList{path}, baseFolder, compression, error);
+}
+
+bool MakeThemePackage(const QString &baseFolder, const QString &sourceParent,
+                      const QString &targetFolder, QString &archiveFile,
+                      const QString &archivePath, const QStringList &extraFiles,
+                      const QString &extension, const QString &name, QString *error)
+{
+    archiveFile = targetFolder;
+    const QString themeName = name.trimmed().isEmpty() ? QStringLiteral("unknown") : name;
+    const QString source = withSlash(sourceParent) + themeName;
+    if (!QFileInfo(source).isDir()) {
+        if (error)
+            *error = QStringLiteral("the folder \"%1\" does not exist").arg(source);
+        return false;
+    }
+    QDir().mkpath(targetFolder);
+    QString path = archivePath;
+    if (path.isEmpty()) {
+        QString fileName = themeName;
+        fileName.replace(QLatin1Char(' '), QLatin1Char('_'));
+        path = GetUniqueFileName(withSlash(targetFolder) + SanitizeFileName(fileName) + extension);
+    }
+    QStringList list{source};
+    list += extraFiles;
+    QString why;
+    bool written = false;
+    const bool ok = zipFilesInto(path, list, baseFolder, ZipCompression::Deflate, &why, written);
+    archiveFile = path;
+    if (!ok) {
+        // A package that misses files would install as a broken theme.
+        if (written)
+            QFile::remove(path);
+        if (error)
+            *error = why;
+    }
+    return ok;
+}
+
+ThemeInstallResult InstallThemePackage(const QString &dataRoot, const QString &archiveFile,
+                                       const QString &markerName, const ReplaceAsker &askReplace,
+                                       const PackageLimits &limits)
+{
+    ThemeInstallResult result;
+    const QString packageName = QFileInfo(archiveFile).fileName();
+    auto finish = [&](ThemeInstallResult::Status status, const QString &why) {
+        result.status = status;
+        if (!why.isEmpty())
+            result.error = QStringLiteral("The package \"%1\" %2.").arg(packageName, why);
+        return result;
+    };
+    using Status = ThemeInstallResult::Status;
+
+    int code = 0;
+    ZipPtr za(zip_open(QFile::encodeName(archiveFile).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    if (!za) {
+        if (!QFileInfo(archiveFile).isFile())
+            return finish(Status::Failed, QStringLiteral("does not exist"));
+        return finish(Status::Refused, QStringLiteral("is no readable zip archive: %1").arg(zipErrorText(code)));
+    }
+    const auto names = centralDirectoryNames(archiveFile);
+    if (!names)
+        return finish(Status::Refused, QStringLiteral("is no readable zip archive"));
+    Plan plan;
+    QString why;
+    if (!planInstall(za.get(), *names, markerName, limits, plan, why))
+        return finish(Status::Refused, QStringLiteral("was refused: ") + why);
+    result.themeFolder = plan.folder;
+
+    const QString root = withSlash(dataRoot);
+    const QString themesRoot = root + QLatin1String(ThemesFolderName) + QLatin1Char('/');
+    const QString installed = themesRoot + plan.folder;
+    const QFileInfo existing(installed);
+    const bool replacing = existing.exists() || existing.isSymLink();
+    if (replacing && askReplace) {
+        const QString markerPath = installed + QLatin1Char('/') + markerName;
+        if (!askReplace(QFileInfo::exists(markerPath) ? markerPath : installed))
+            return finish(Status::Cancelled, {});
+    }
+
+    removeStaleUnpackFolders(root);
+    QTemporaryDir temp(root + QLatin1String(UnpackPrefix) + QStringLiteral("XXXXXX"));
+    if (!temp.isValid())
+        return finish(Status::Failed, QStringLiteral("could not be unpacked: %1").arg(temp.errorString()));
+    const QString staged = temp.path() + QLatin1Char('/') + plan.folder;
+    if (!QDir().mkdir(staged))
+        return finish(Status::Failed, QStringLiteral("could not be unpacked into \"%1\"").arg(temp.path()));
+    if (!extractEntries(za.get(), plan, staged, limits, why))
+        return finish(Status::Failed, QStringLiteral("could not be unpacked: ") + why);
+
+    if (!QDir().mkpath(themesRoot))
+        return finish(Status::Failed, QStringLiteral("could not be installed: \"%1\" cannot be created").arg(themesRoot));
+    if (replacing) {
+        const QString backupRoot = root + QLatin1String(BackupFolderName) + QLatin1Char('/');
+        if (!QDir().mkpath(backupRoot))
+            return finish(Status::Failed, QStringLiteral("could not be installed: \"%1\" cannot be created").arg(backupRoot));
+        result.backupPath = uniqueBackupPath(backupRoot, plan.folder);
+        if (!QDir().rename(installed, result.backupPath)) {
+            result.backupPath.clear();
+            return finish(Status::Failed,
+                          QStringLiteral("could not be installed: the theme \"%1\" could not be moved to \"%2\"")
+                              .arg(installed, backupRoot));
+        }
+    }
+    if (!QDir().rename(staged, installed)) {
+        if (!result.backupPath.isEmpty() && QDir().rename(result.backupPath, installed))
+            result.backupPath.clear();
+        return finish(Status::Failed, QStringLiteral("could not be installed into \"%1\"").arg(installed));
+    }
+    result.markerPath = installed + QLatin1Char('/') + plan.markerRelative;
+    return finish(Status::Installed, {});
+}
