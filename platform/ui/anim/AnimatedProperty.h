@@ -1,6 +1,7 @@
 #pragma once
 // How animations read and write the property a path names on the object they
-// animate.
+// animate: always through the property resolver, so an animation reaches
+// exactly what a layout attribute or a script of the same path reaches.
 #include <QString>
 #include <QVariant>
 

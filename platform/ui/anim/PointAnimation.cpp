@@ -2,6 +2,7 @@
 
 #include <QSizeF>
 
+#include "platform/ui/Control.h"
 #include "platform/ui/anim/AnimatedProperty.h"
 #include "platform/ui/anim/FloatAnimation.h"
 
@@ -62,6 +63,8 @@ SizeAnimation::SizeAnimation(QObject *parent)
 
 std::optional<QPointF> SizeAnimation::readPoint() const
 {
+    if (const auto *control = qobject_cast<const Control *>(parent()))
+        return QPointF(control->width(), control->height());
     const auto w = readAnimatedNumber(parent(), QStringLiteral("Width"));
     const auto h = readAnimatedNumber(parent(), QStringLiteral("Height"));
     if (!w || !h)
@@ -71,6 +74,11 @@ std::optional<QPointF> SizeAnimation::readPoint() const
 
 void SizeAnimation::writePoint(QPointF point)
 {
+    // A control takes both at once: one resize, one realign of its children.
+    if (auto *control = qobject_cast<Control *>(parent())) {
+        control->setSize(QSizeF(point.x(), point.y()));
+        return;
+    }
     writeAnimatedNumber(parent(), QStringLiteral("Width"), point.x());
     writeAnimatedNumber(parent(), QStringLiteral("Height"), point.y());
 }
