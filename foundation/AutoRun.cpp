@@ -1,0 +1,96 @@
+#include "foundation/AutoRun.h"
+
+#include "foundation/Paths.h"
+#include "foundation/ValueText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+QString execLineOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : lines)
+        if (line.startsWith(QLatin1String("Exec=")))
+            return line.mid(5);
+    return {};
+}
+
+} // namespace
+
+QString DesktopEntryValue(const QString &text)
+{
+    QString line = text;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
+}
+
+QString DesktopExecArgument(const QString &argument)
+{
+    QString quoted;
+    for (QChar c : argument) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+        quoted += c;
+    }
+    quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
+    // the key-file layer reads "\\" as one backslash, so every backslash of
+    // the quoted argument is doubled once more; "%" would start a field code
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    quoted.replace(QLatin1Char('%'), QLatin1String("%%"));
+    return quoted;
+}
+
+bool WriteFileIfChanged(const QString &path, const QByteArray &bytes)
+{
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+        return true;
+    existing.close();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(bytes);
+    return file.commit();
+}
+
+QString AutoRunEntryPath(const QString &valueName)
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return config + QStringLiteral("/autostart/") + SanitizeFileName(valueName.toLower()) + QStringLiteral(".desktop");
+}
+
+void SetAutoRun(const QString &valueName, const QString &programPath, bool enabled, const QString &parameters)
+{
+    if (valueName.trimmed().isEmpty())
+        return;
+    const QString path = AutoRunEntryPath(valueName);
+    if (!enabled) {
+        QFile::remove(path);
+        return;
+    }
+    QString exec = DesktopExecArgument(programPath);
+    if (!parameters.isEmpty())
+        exec += QLatin1Char(' ') + DesktopExecArgument(parameters);
+    if (QFileInfo::exists(path) && SameTextTrim(execLineOf(path), exec))
+        return;
+    const QString text = QStringLiteral("[Desktop Entry]\n"
+                                        "Type=Application\n"
+                                        "Name=%1\n"
+                                        "Exec=%2\n"
+                                        "Terminal=false\n"
+                                        "X-GNOME-Autostart-enabled=true\n")
+                             .arg(DesktopEntryValue(valueName), exec);
+    WriteFileIfChanged(path, text.toUtf8());
+}
