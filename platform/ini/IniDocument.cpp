@@ -18,14 +18,15 @@ bool sameName(const QString &a, const QString &b)
 
 QString decodeWith(QStringDecoder::Encoding encoding, QByteArrayView bytes)
 {
-    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(encoding);
     return decoder.decode(bytes);
 }
 
 bool isValidUtf8(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    // The decoder runs when its result becomes a string.
+    const QString text = decoder.decode(bytes);
     return !decoder.hasError();
 }
 

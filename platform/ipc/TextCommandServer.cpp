@@ -31,24 +31,23 @@ bool TextCommandServer::listen(const QString &windowClass, QString *error)
 bool TextCommandServer::listenAt(const QString &socketPath, QString *error)
 {
     close();
-    auto server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    bool ok = server->listen(socketPath);
-    if (!ok && server->serverError() == QAbstractSocket::AddressInUseError) {
-        // Either a live program answers there, or a dead one left its file.
+    // Probe first: with access options set, QLocalServer would replace the
+    // socket of a live server without a word.
+    {
         QLocalSocket probe;
         probe.connectToServer(socketPath);
         if (probe.waitForConnected(1000)) {
             probe.abort();
             if (error)
                 *error = QStringLiteral("%1: another program is listening").arg(socketPath);
-            delete server;
             return false;
         }
-        QLocalServer::removeServer(socketPath);
-        ok = server->listen(socketPath);
     }
-    if (!ok) {
+    // Whatever is left there belongs to a program that died.
+    QLocalServer::removeServer(socketPath);
+    auto server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(socketPath)) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(socketPath, server->errorString());
         delete server;
@@ -135,7 +134,7 @@ void TextCommandServer::onReadyRead(QLocalSocket *socket)
         drop(socket);
         return;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8);
     QString text = decoder.decode(QByteArrayView(connection.buffer).sliced(TextCommandWire::HeaderBytes));
     if (decoder.hasError()) {
         drop(socket);
