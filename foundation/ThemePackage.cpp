@@ -1,5 +1,7 @@
 #include "foundation/ThemePackage.h"
 
+#include "foundation/Lang.h"
+#include "foundation/MsgBox.h"
 #include "foundation/Paths.h"
 #include "platform/os/CodePage.h"
 
@@ -572,4 +574,27 @@ ThemeInstallResult InstallThemePackage(const QString &dataRoot, const QString &a
     }
     result.markerPath = installed + QLatin1Char('/') + plan.markerRelative;
     return finish(Status::Installed, {});
+}
+
+bool UnpackThemePackage(const QString &targetFolder, const QString &archiveFile,
+                        const QString &fileName, QString &found, bool showErrors,
+                        bool confirmOverwrite, const QString &prompt)
+{
+    found.clear();
+    ReplaceAsker ask;
+    if (confirmOverwrite) {
+        ask = [&prompt](const QString &existing) {
+            return ShowMsgBox(prompt + QStringLiteral("\r\n \"") + existing + QLatin1Char('"'), 2) == 1;
+        };
+    }
+    const QString marker = fileName.trimmed().isEmpty() ? QStringLiteral("theme.vnt") : fileName.trimmed();
+    const ThemeInstallResult r = InstallThemePackage(targetFolder, archiveFile, marker, ask);
+    if (r.installed()) {
+        found = r.markerPath;
+        return true;
+    }
+    found = QStringLiteral("false");
+    if (showErrors && r.status != ThemeInstallResult::Status::Cancelled)
+        ShowMsgBox(Lang(QStringLiteral("UnCompress package failed.")) + QStringLiteral("\r\n") + r.error, 0);
+    return false;
 }

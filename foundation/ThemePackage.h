@@ -68,3 +68,12 @@ ThemeInstallResult InstallThemePackage(const QString &dataRoot, const QString &a
                                        const QString &markerName = QStringLiteral("theme.vnt"),
                                        const ReplaceAsker &askReplace = {},
                                        const PackageLimits &limits = {});
+
+// InstallThemePackage with the program's messages: before an installed theme
+// is replaced (confirmOverwrite) a question made of the prompt and the path of
+// its marker file; when a package is refused or fails (showErrors) the
+// translated "UnCompress package failed." with the reason. found becomes the
+// path of the installed marker file, or "false" when nothing was installed.
+bool UnpackThemePackage(const QString &targetFolder, const QString &archiveFile,
+                        const QString &fileName, QString &found, bool showErrors,
+                        bool confirmOverwrite, const QString &prompt);

@@ -1,5 +1,6 @@
 #include "foundation/ThemePackage.h"
 #include "platform/ini/LegacyCodePage.h"
+#include "platform/os/Asker.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -393,6 +394,39 @@ TEST_F(PackageTest, AReplaceThatFailsMidwayLeavesTheOldTheme)
     EXPECT_EQ(r.status, Status::Failed);
     EXPECT_FALSE(r.error.isEmpty());
     EXPECT_EQ(snapshot(root), before);
+}
+
+TEST_F(PackageTest, UnpackAsksAndReportsThroughMessageBoxes)
+{
+    ScriptedAsker asker(AskRequest::Cancel);
+    SetAsker(&asker);
+    writeFile(root + "Themes/A/theme.vnt", "old");
+    ASSERT_TRUE(makeZip(package, {{"Themes/A/theme.vnt", "new"}}));
+
+    QString found = "stale";
+    EXPECT_FALSE(UnpackThemePackage(root, package, "theme.vnt", found, true, true, "Replace Theme?"));
+    EXPECT_EQ(found, "false");
+    ASSERT_EQ(asker.requests().size(), 1); // a cancel is no failure to report
+    EXPECT_EQ(asker.requests()[0].text, "Replace Theme?\r\n \"" + root + "Themes/A/theme.vnt\"");
+    EXPECT_EQ(readFile(root + "Themes/A/theme.vnt"), "old");
+
+    asker.clear();
+    asker.setAnswer(AskRequest::Ok);
+    EXPECT_TRUE(UnpackThemePackage(root, package, "theme.vnt", found, true, true, "Replace Theme?"));
+    EXPECT_EQ(found, root + "Themes/A/theme.vnt");
+    EXPECT_EQ(readFile(found), "new");
+
+    // A refused package: with showErrors one box says why, without it none.
+    asker.clear();
+    ASSERT_TRUE(makeZip(package, {{"Themes/A/theme.vnt", "x"}, {"../evil", "x"}}));
+    EXPECT_FALSE(UnpackThemePackage(root, package, "theme.vnt", found, false, true, "Replace Theme?"));
+    EXPECT_EQ(found, "false");
+    EXPECT_TRUE(asker.requests().isEmpty());
+    EXPECT_FALSE(UnpackThemePackage(root, package, "theme.vnt", found, true, true, "Replace Theme?"));
+    ASSERT_EQ(asker.requests().size(), 1);
+    EXPECT_TRUE(asker.requests()[0].text.startsWith("UnCompress package failed."));
+    EXPECT_TRUE(asker.requests()[0].text.contains("../evil"));
+    SetAsker(nullptr);
 }
 
 TEST_F(PackageTest, LegacyCodePageNamesAreDecoded)
