@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -412,8 +413,9 @@ QString FormatFloatText(double value, const QString &decimalsPattern, bool whole
             keep = point;
         text.truncate(keep);
     }
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
+    // a value that rounds to zero is shown without a sign
+    if (text.startsWith(QLatin1Char('-')) && !text.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        text.remove(0, 1);
     return text;
 }
 
