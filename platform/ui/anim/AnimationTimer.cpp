@@ -21,6 +21,15 @@ AnimationTimer::AnimationTimer()
     connect(&m_timer, &QTimer::timeout, this, &AnimationTimer::tick);
 }
 
+AnimationTimer::~AnimationTimer()
+{
+    // Animations that outlive the timer at exit must not come back to it.
+    for (Animation *animation : m_active)
+        animation->m_scheduled = false;
+    m_active.clear();
+    m_timer.stop();
+}
+
 void AnimationTimer::setClock(AnimationClock *clock)
 {
     m_clock = clock ? clock : &m_steady;

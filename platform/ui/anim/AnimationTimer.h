@@ -42,6 +42,7 @@ public:
 private:
     friend class Animation;
     AnimationTimer();
+    ~AnimationTimer() override;
 
     void add(Animation *animation);
     void remove(Animation *animation);
