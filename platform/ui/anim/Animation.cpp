@@ -116,9 +116,12 @@ void Animation::stop()
         m_inverse = m_savedInverse;
     m_delayLeft = 0.0;
     m_time = m_inverse ? 0.0 : m_span;
-    if (!runFrame() || !m_running)
+    // Not running during the last frame, as at a natural end: a hook that
+    // stops again finds nothing to stop.
+    m_running = false;
+    if (!runFrame() || m_running)
         return;
-    end();
+    finishAnimation();
 }
 
 void Animation::stopAtCurrent()

@@ -479,6 +479,19 @@ TEST_F(AnimationTest, HandlersMayFreeTheirAnimationOrOthersMidFrame)
     clock.run(3.5, 0.25);
     EXPECT_EQ(runs, 3);
     EXPECT_FALSE(c->isRunning());
+
+    // A process hook that stops its own animation ends it once.
+    FloatAnimation *d = opacityAnimation();
+    finishes = 0;
+    d->setOnProcess([](Animation *self) {
+        if (self->currentTime() >= 0.5)
+            self->stop();
+    });
+    d->start();
+    clock.run(1.0, 0.25);
+    EXPECT_FALSE(d->isRunning());
+    EXPECT_EQ(finishes, 1);
+    EXPECT_NEAR(target.opacity(), 1.0, kTol);
 }
 
 TEST_F(AnimationTest, TimerStopsWhenTheLastAnimationLeaves)
