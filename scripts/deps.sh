@@ -14,7 +14,7 @@ packages=(
   libmpv-dev libpulse-dev libfftw3-dev
   libxcb1-dev libx11-dev libx11-xcb-dev libxtst-dev libxext-dev
   # tests
-  libgtest-dev libgmock-dev python3 python3-lunardate
+  libgtest-dev libgmock-dev python3 python3-lunardate python3-ephem
   xvfb xauth openbox xdotool x11-utils trayer dbus-x11
   pulseaudio pulseaudio-utils sox ffmpeg imagemagick
   # fonts
