@@ -1,0 +1,106 @@
+#include "foundation/DebugLog.h"
+#include "platform/ipc/TextCommandServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A log window of our own on a private runtime folder.
+class LogWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(runtime.isValid());
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        SetDebugLogToStderr(false);
+    }
+    void TearDown() override
+    {
+        FlushDebugLog(5000);
+        SetDebugLogToStderr(true);
+    }
+
+    // Keeps the event loop running until n lines arrived or time ran out.
+    void waitForLines(const QStringList &lines, int n, int timeoutMs = 5000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (lines.size() < n && clock.elapsed() < timeoutMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    QTemporaryDir runtime;
+};
+
+} // namespace
+
+TEST_F(LogWindow, ALineArrivesWithItsDateAndTime)
+{
+    QStringList lines;
+    TextCommandServer server([&](const QString &text) {
+        lines << text;
+        return true;
+    });
+    QString error;
+    ASSERT_TRUE(server.listen(QStringLiteral("TfrmNubrickLog"), &error)) << error.toStdString();
+
+    DebugLog(QStringLiteral("LangIniFilePath=/x/zh_CN.txt"));
+    waitForLines(lines, 1);
+    ASSERT_EQ(lines.size(), 1);
+    static const QRegularExpression shape(QStringLiteral(R"(^\[.+ \d\d:\d\d:\d\d\]: LangIniFilePath=/x/zh_CN.txt$)"));
+    EXPECT_TRUE(shape.match(lines.first()).hasMatch()) << lines.first().toStdString();
+    EXPECT_EQ(DebugLogLine(QStringLiteral("t")).right(4), QStringLiteral("]: t"));
+}
+
+TEST_F(LogWindow, LinesFromManyThreadsAllArriveInEachThreadsOrder)
+{
+    QStringList lines;
+    TextCommandServer server([&](const QString &text) {
+        lines << text;
+        return true;
+    });
+    ASSERT_TRUE(server.listen(QStringLiteral("TfrmNubrickLog")));
+
+    constexpr int threads = 4;
+    constexpr int perThread = 25;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([t] {
+            for (int i = 0; i < perThread; ++i)
+                DebugLog(QStringLiteral("w%1 %2").arg(t).arg(i));
+        });
+    for (auto &w : workers)
+        w.join();
+    waitForLines(lines, threads * perThread, 20000);
+    ASSERT_EQ(lines.size(), threads * perThread);
+    for (int t = 0; t < threads; ++t) {
+        int expected = 0;
+        for (const QString &line : lines) {
+            const QString tag = QStringLiteral("]: w%1 ").arg(t);
+            const qsizetype at = line.indexOf(tag);
+            if (at >= 0) {
+                EXPECT_EQ(line.mid(at + tag.size()).toInt(), expected++);
+            }
+        }
+        EXPECT_EQ(expected, perThread);
+    }
+}
+
+TEST_F(LogWindow, WithoutALogWindowNothingBlocks)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 200; ++i)
+        DebugLog(QStringLiteral("nobody listens %1").arg(i));
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_TRUE(FlushDebugLog(10000));
+}
