@@ -1,12 +1,11 @@
 #include "scene/lua/LuaObject.h"
 
+#include "foundation/MsgBox.h"
 #include "scene/lua/LuaReflection.h"
 #include "scene/lua/LuaValue.h"
 
-#include <QCoreApplication>
 #include <QGraphicsObject>
 #include <QHash>
-#include <QMessageBox>
 
 #include <algorithm>
 
@@ -438,12 +437,6 @@ int luaNewIndex(lua_State *L)
     });
 }
 
-std::function<void(const QString &)> &messageSink()
-{
-    static std::function<void(const QString &)> sink;
-    return sink;
-}
-
 QString joinedArgs(lua_State *L)
 {
     QString text;
@@ -647,20 +640,9 @@ int LuaShowMessage(lua_State *L)
         if (lua_gettop(L) < 1)
             return 0;
         const QString text = joinedArgs(L);
-        if (const auto sink = messageSink()) {
-            sink(text);
-        } else {
-            QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(), text);
-            box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-            box.exec();
-        }
+        ShowMsgBox(text, 0);
         return 0;
     });
-}
-
-void SetLuaMessageSink(std::function<void(const QString &)> sink)
-{
-    messageSink() = std::move(sink);
 }
 
 } // namespace vt::lua

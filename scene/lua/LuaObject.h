@@ -157,11 +157,10 @@ void PushInstanceOf(lua_State *L, QObject *object);
 // Drops every record of this state, newest first, freeing what the script owns.
 void ClearLuaInstances(lua_State *L);
 
-// Native functions behind "eval" and "showMessage".
+// Native functions behind "eval" and "showMessage" (an information box
+// through the foundation's message boxes).
 int LuaEval(lua_State *L);
 int LuaShowMessage(lua_State *L);
-// Where "showMessage" shows its text; the default is a top-most message box.
-void SetLuaMessageSink(std::function<void(const QString &)> sink);
 
 // Runs body inside a native function: any C++ exception is caught, the stack
 // is put back as it was on entry, and nothing is answered.
