@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStyleOptionGraphicsItem>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vt::ui {
@@ -93,15 +94,16 @@ Control *Control::findControl(const QString &name) const
     return nullptr;
 }
 
-static QList<QGraphicsItem *> siblingsOf(const QGraphicsItem *item)
+// Siblings in stacking order, back-most first.
+static QList<QGraphicsItem *> siblingsOf(const Control *item)
 {
     if (item->parentItem())
         return item->parentItem()->childItems();
     QList<QGraphicsItem *> out;
-    if (item->scene())
-        for (QGraphicsItem *i : item->scene()->items(Qt::AscendingOrder))
-            if (!i->parentItem())
-                out.append(i);
+    if (Scene *s = item->uiScene()) {
+        out = s->topLevelItemsFrontFirst();
+        std::reverse(out.begin(), out.end());
+    }
     return out;
 }
 
@@ -119,6 +121,7 @@ void Control::bringToFront()
     for (QGraphicsItem *s : siblingsOf(this))
         if (s != this && s->zValue() == zValue())
             s->stackBefore(this);
+    takeTopLevelKey(true);
     parentShouldRealign();
 }
 
@@ -136,7 +139,14 @@ void Control::sendToBack()
             stackBefore(s);
             break;
         }
+    takeTopLevelKey(false);
     parentShouldRealign();
+}
+
+void Control::takeTopLevelKey(bool front)
+{
+    if (Scene *s = uiScene(); s && !parentItem())
+        m_stackKey = s->nextStackKey(front);
 }
 
 Scene *Control::uiScene() const
@@ -450,6 +460,10 @@ QVariant Control::itemChange(GraphicsItemChange change, const QVariant &value)
     case ItemParentHasChanged:
         if (m_align != AlignLayout::None)
             parentShouldRealign();
+        takeTopLevelKey(true);
+        break;
+    case ItemSceneHasChanged:
+        takeTopLevelKey(true);
         break;
     case ItemVisibleHasChanged:
         if (m_align != AlignLayout::None)

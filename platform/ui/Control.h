@@ -241,6 +241,7 @@ private:
     void updateMatrix();
     void parentShouldRealign();
     void setMouseOver(bool over) { m_mouseOver = over; }
+    void takeTopLevelKey(bool front);
 
     QPointer<QObject> m_owner;
     vt::ui::Position *m_position;
@@ -263,6 +264,9 @@ private:
     bool m_autoCapture = false;
     bool m_mouseOver = false;
     bool m_realigning = false;
+    // Order among the scene's top-level items (larger is nearer the front);
+    // Qt keeps that order privately.
+    qint64 m_stackKey = 0;
 };
 
 } // namespace vt::ui

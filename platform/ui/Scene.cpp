@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace vt::ui {
 
 namespace {
@@ -54,15 +56,29 @@ Scene::Scene(QObject *parent) : QGraphicsScene(parent)
 
 Scene::~Scene() = default;
 
+QList<QGraphicsItem *> Scene::topLevelItemsFrontFirst() const
+{
+    QList<QGraphicsItem *> top;
+    for (QGraphicsItem *item : items())
+        if (!item->parentItem())
+            top.append(item);
+    auto key = [](const QGraphicsItem *i) {
+        const Control *c = controlOf(const_cast<QGraphicsItem *>(i));
+        return c ? c->m_stackKey : 0;
+    };
+    std::stable_sort(top.begin(), top.end(), [&](const QGraphicsItem *a, const QGraphicsItem *b) {
+        if (a->zValue() != b->zValue())
+            return a->zValue() > b->zValue();
+        return key(a) > key(b);
+    });
+    return top;
+}
+
 Control *Scene::objectAtPoint(QPointF pos) const
 {
-    const QList<QGraphicsItem *> all = items(Qt::DescendingOrder);
-    for (QGraphicsItem *item : all) {
-        if (item->parentItem())
-            continue;
+    for (QGraphicsItem *item : topLevelItemsFrontFirst())
         if (Control *hit = hitBelow(item, pos))
             return hit;
-    }
     return nullptr;
 }
 

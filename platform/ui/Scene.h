@@ -58,6 +58,12 @@ public:
     // every view of the scene.
     void refreshCursor();
 
+    // A stacking key for a top-level control: above (or below) every key
+    // given so far.
+    qint64 nextStackKey(bool front) { return front ? ++m_frontKey : --m_backKey; }
+    // Top-level items, front-most first.
+    QList<QGraphicsItem *> topLevelItemsFrontFirst() const;
+
     // Shows a popup menu at the mouse cursor without blocking.
     static void popupMenu(QMenu *menu);
 
@@ -77,6 +83,8 @@ private:
     QPointer<Control> m_hovered;
     QPointer<Control> m_pressed;
     Qt::MouseButtons m_buttons;
+    qint64 m_frontKey = 0;
+    qint64 m_backKey = 0;
 };
 
 // The view that shows a scene: no scroll bars or frame, scene origin at

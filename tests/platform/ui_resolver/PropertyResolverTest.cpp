@@ -3,6 +3,8 @@
 #include "platform/ui/PropertyResolver.h"
 #include "platform/ui/Shapes.h"
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
