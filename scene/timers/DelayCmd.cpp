@@ -31,7 +31,7 @@ TDelayCmdThread::TDelayCmdThread(const TickClock *clock, QObject *parent)
         ++m_wakes;
         Tick();
     });
-    m_lastTick = m_clock->NowMs() - kTickMs;
+    m_lastRun = m_clock->NowMs() - kTickMs;
 }
 
 TDelayCmdThread::~TDelayCmdThread()
@@ -95,7 +95,6 @@ void TDelayCmdThread::dropDead()
 void TDelayCmdThread::Tick()
 {
     const qint64 now = m_clock->NowMs();
-    m_lastTick = now;
     // Take the due entries by serial, later queued first. A command run below
     // may queue, remove or (from a nested event loop) run other entries, so
     // each is looked up again just before it runs.
@@ -111,6 +110,7 @@ void TDelayCmdThread::Tick()
         m_list.erase(it);
         if (!alive(entry))
             continue;
+        m_lastRun = now;
         try {
             entry.ci->DoCmd(entry.sender.data(), entry.cmd, entry.pms);
         } catch (...) {
@@ -131,7 +131,7 @@ void TDelayCmdThread::schedule()
     for (const Item &i : std::as_const(m_list))
         earliest = std::min(earliest, i.data.tmout);
     const qint64 now = m_clock->NowMs();
-    const qint64 wake = std::max(earliest, m_lastTick + kTickMs);
+    const qint64 wake = std::max(earliest, m_lastRun + kTickMs);
     m_timer.start(int(std::clamp<qint64>(wake - now, 0, 86400000)));
 }
 

@@ -78,7 +78,7 @@ private:
     QTimer m_timer;
     QList<Item> m_list;
     quint64 m_serial = 0;
-    qint64 m_lastTick = 0;
+    qint64 m_lastRun = 0; // the last tick that ran a command
     int m_wakes = 0;
 };
 

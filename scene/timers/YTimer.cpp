@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <cmath>
 
 namespace vt::scene {
 
@@ -19,8 +18,9 @@ QList<TAniThread *> &liveTickers()
     return list;
 }
 
-// Ticks are at least this far apart, as with the framework's 10 ms timer.
-constexpr double kTickSeconds = 0.010;
+// Ticks that fire are at least this far apart, as with the framework's
+// 10 ms timer.
+constexpr qint64 kTickNs = 10 * 1000000;
 
 } // namespace
 
@@ -83,7 +83,6 @@ void TYTimer::SetInterval(int v)
     if (v == m_interval)
         return;
     m_interval = v;
-    m_intervalSeconds = v / 1000.0;
     if (m_enabled)
         if (TAniThread *t = Ticker())
             t->Reschedule();
@@ -91,10 +90,14 @@ void TYTimer::SetInterval(int v)
 
 void TYTimer::DoTimer()
 {
-    if (OnTimer)
-        OnTimer(this);
-    if (TimeProc)
-        TimeProc();
+    // Either handler may free this timer; copies keep the running one alive.
+    const QPointer<TYTimer> self(this);
+    if (const auto onTimer = OnTimer)
+        onTimer(this);
+    if (!self)
+        return;
+    if (const auto proc = TimeProc)
+        proc();
 }
 
 // --------------------------------------------------------------- TAniThread
@@ -108,7 +111,7 @@ TAniThread::TAniThread(const TickClock *clock, QObject *parent)
         ++m_wakes;
         Tick();
     });
-    m_lastTick = m_clock->NowSeconds();
+    m_lastTickNs = m_clock->NowNs();
     liveTickers().append(this);
 }
 
@@ -133,7 +136,7 @@ void TAniThread::AddAnimation(TYTimer *Ani)
     if (!m_list.contains(Ani))
         m_list.append(Ani);
     if (!m_enabled && !m_list.isEmpty())
-        m_lastTick = m_clock->NowSeconds(); // no large delta after an idle time
+        m_lastTickNs = m_clock->NowNs(); // no large delta after an idle time
     m_enabled = !m_list.isEmpty() && Ani->Enabled();
     schedule();
 }
@@ -169,15 +172,16 @@ void TAniThread::Tick()
         m_timer.stop();
         return;
     }
-    const double now = m_clock->NowSeconds();
-    const double delta = now - m_lastTick;
-    m_lastTick = now;
-    m_lastDelta = delta;
+    const qint64 now = m_clock->NowNs();
+    const qint64 delta = now - m_lastTickNs;
+    m_lastTickNs = now;
+    m_lastDeltaNs = delta;
     if (delta > 0) {
         for (qsizetype i = m_list.size() - 1; i >= 0;) {
             TYTimer *t = m_list[i];
-            if (t->m_enabled && (t->m_lastDoTime <= 0 || now - t->m_lastDoTime >= t->m_intervalSeconds)) {
-                t->m_lastDoTime = now;
+            if (t->m_enabled && (t->m_lastDoNs <= 0 || now - t->m_lastDoNs >= qint64(t->m_interval) * 1000000)) {
+                t->m_lastDoNs = now;
+                m_lastFireNs = now;
                 t->DoTimer(); // may free or disable timers, t included
             }
             --i;
@@ -194,21 +198,21 @@ void TAniThread::schedule()
         m_timer.stop();
         return;
     }
-    const double now = m_clock->NowSeconds();
-    double due = -1;
+    const qint64 now = m_clock->NowNs();
+    qint64 due = -1;
     for (const TYTimer *t : std::as_const(m_list)) {
         if (!t->m_enabled)
             continue;
-        const double d = t->m_lastDoTime <= 0 ? now : t->m_lastDoTime + t->m_intervalSeconds;
+        const qint64 d = t->m_lastDoNs <= 0 ? now : t->m_lastDoNs + qint64(t->m_interval) * 1000000;
         due = due < 0 ? d : std::min(due, d);
     }
     if (due < 0) {
         m_timer.stop();
         return;
     }
-    const double wake = std::max(due, m_lastTick + kTickSeconds);
-    const double ms = std::ceil((wake - now) * 1000.0);
-    m_timer.start(int(std::clamp(ms, 0.0, 86400000.0)));
+    const qint64 wake = std::max(due, m_lastFireNs + kTickNs);
+    const qint64 ms = (std::max<qint64>(wake - now, 0) + 999999) / 1000000;
+    m_timer.start(int(std::min<qint64>(ms, 86400000)));
 }
 
 } // namespace vt::scene

@@ -40,9 +40,9 @@ public:
     int Interval() const { return m_interval; }
     // Milliseconds; keeps registration and Enabled as they are.
     void SetInterval(int v);
-    double IntervalSeconds() const { return m_intervalSeconds; }
+    double IntervalSeconds() const { return m_interval / 1000.0; }
     // Seconds on the ticker's clock of the last firing; 0 before the first.
-    double LastDoTime() const { return m_lastDoTime; }
+    double LastDoTime() const { return double(m_lastDoNs) / 1e9; }
 
     // Only while disabled.
     void SetTicker(TAniThread *ticker);
@@ -58,8 +58,7 @@ private:
     friend class TAniThread;
     bool m_enabled = false;
     int m_interval = 1000;
-    double m_intervalSeconds = 1.0;
-    double m_lastDoTime = 0;
+    qint64 m_lastDoNs = 0; // exact, so that a period is never missed by rounding
     QPointer<TAniThread> m_ticker;
     bool m_ownTicker = false; // m_ticker was given by SetTicker
 };
@@ -99,8 +98,8 @@ public:
     int NextWakeMs() const { return m_timer.isActive() ? m_timer.interval() : -1; }
     // Ticks run by the framework timer so far.
     int WakeCount() const { return m_wakes; }
-    double LastTickTime() const { return m_lastTick; }
-    double LastDelta() const { return m_lastDelta; }
+    double LastTickTime() const { return double(m_lastTickNs) / 1e9; }
+    double LastDelta() const { return double(m_lastDeltaNs) / 1e9; }
     const TickClock &Clock() const { return *m_clock; }
 
     // Re-plans the next tick after a timer's interval changed.
@@ -113,8 +112,9 @@ private:
     const TickClock *m_clock;
     QTimer m_timer;
     QList<TYTimer *> m_list;
-    double m_lastTick = 0;
-    double m_lastDelta = 0;
+    qint64 m_lastTickNs = 0;
+    qint64 m_lastDeltaNs = 0;
+    qint64 m_lastFireNs = 0; // the last tick that fired a timer
     bool m_pause = false;
     bool m_enabled = false;
     int m_wakes = 0;

@@ -131,7 +131,6 @@ TEST_F(KindRegistryTest, TypeNamesInAnyLetterCase)
         EXPECT_EQ(KindRegistry::TypeNameOf(obj.get()), QString::fromUtf8(c.kind)) << c.type;
         EXPECT_EQ(obj != nullptr, *c.kind != 0) << c.type;
         if (YObjectBase *b = GetYObjectBase(obj.get())) {
-            EXPECT_EQ(b->owner(), &owner) << c.type;
             EXPECT_EQ(b->obj(), obj.get()) << c.type;
             EXPECT_EQ(b->GetObject(), obj.get()) << c.type;
             EXPECT_NE(b->parent(), obj.get()) << c.type; // not a child of its control

@@ -1,0 +1,260 @@
+#include "foundation/EditMode.h"
+#include "scene/timers/YTimer.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace vt::scene;
+
+namespace {
+
+struct Rig {
+    ManualTickClock clock;
+    TAniThread ticker{&clock};
+
+    std::unique_ptr<TYTimer> timer(int interval, std::vector<qint64> *fires = nullptr)
+    {
+        auto t = std::make_unique<TYTimer>();
+        t->SetTicker(&ticker);
+        t->SetInterval(interval);
+        if (fires)
+            t->OnTimer = [this, fires](TYTimer *) { fires->push_back(clock.NowMs()); };
+        return t;
+    }
+    // Ticks every 10 ms for `ms`, as the framework timer would.
+    void run(qint64 ms)
+    {
+        for (qint64 t = 0; t < ms; t += 10) {
+            clock.AdvanceMs(10);
+            ticker.Tick();
+        }
+    }
+};
+
+std::vector<qint64> offsets(const std::vector<qint64> &fires, qint64 from)
+{
+    std::vector<qint64> out;
+    for (qint64 f : fires)
+        out.push_back(f - from);
+    return out;
+}
+
+} // namespace
+
+TEST(Ticker, FiringTimesOfLightTimers)
+{
+    struct Case {
+        int interval;
+        qint64 runMs;
+        std::vector<qint64> expected; // offsets from enabling
+    };
+    const Case cases[] = {
+        {1000, 3500, {10, 1010, 2010, 3010}},
+        {0, 50, {10, 20, 30, 40, 50}},
+        {25, 130, {10, 40, 70, 100, 130}}, // each period from the last firing, in 10 ms steps
+        {-5, 30, {10, 20, 30}},
+    };
+    for (const Case &c : cases) {
+        Rig rig;
+        std::vector<qint64> fires;
+        auto t = rig.timer(c.interval, &fires);
+        const qint64 start = rig.clock.NowMs();
+        t->SetEnabled(true);
+        rig.run(c.runMs);
+        EXPECT_EQ(offsets(fires, start), c.expected) << "interval " << c.interval;
+    }
+}
+
+TEST(Ticker, DueTimersFireLastRegisteredFirst)
+{
+    Rig rig;
+    QStringList order;
+    std::vector<std::unique_ptr<TYTimer>> timers;
+    for (const char *name : {"a", "b", "c"}) {
+        timers.push_back(rig.timer(100));
+        timers.back()->TimeProc = [&order, name] { order << QString::fromLatin1(name); };
+        timers.back()->SetEnabled(true);
+    }
+    rig.run(10);
+    EXPECT_EQ(order, (QStringList{"c", "b", "a"}));
+
+    QStringList both;
+    auto t = rig.timer(100);
+    t->OnTimer = [&both](TYTimer *) { both << "OnTimer"; };
+    t->TimeProc = [&both] { both << "TimeProc"; };
+    t->SetEnabled(true);
+    rig.run(10);
+    EXPECT_EQ(both, (QStringList{"OnTimer", "TimeProc"}));
+}
+
+TEST(Ticker, HoldingFiresNothingThenEachOverdueTimerOnce)
+{
+    const std::pair<const char *, std::function<void(Rig &, bool)>> holds[] = {
+        {"pause", [](Rig &r, bool on) { r.ticker.SetIsPause(on); }},
+        {"page dragging", [](Rig &, bool on) { SetPageDragging(on); }},
+    };
+    for (const auto &[what, hold] : holds) {
+        Rig rig;
+        std::vector<qint64> fast, slow;
+        auto a = rig.timer(100, &fast);
+        auto b = rig.timer(300, &slow);
+        a->SetEnabled(true);
+        b->SetEnabled(true);
+        rig.run(10);
+        ASSERT_EQ(fast.size(), 1u) << what;
+        hold(rig, true);
+        EXPECT_EQ(rig.ticker.NextWakeMs(), -1) << what; // a held ticker does not wake
+        rig.run(1000);
+        EXPECT_EQ(fast.size(), 1u) << what;
+        EXPECT_EQ(rig.ticker.Count(), 2) << what; // registrations are kept
+        hold(rig, false);
+        EXPECT_GE(rig.ticker.NextWakeMs(), 0) << what;
+        fast.clear();
+        slow.clear();
+        rig.run(10);
+        EXPECT_EQ(fast.size(), 1u) << what;
+        EXPECT_EQ(slow.size(), 1u) << what;
+        rig.run(50);
+        EXPECT_EQ(fast.size(), 1u) << what;
+    }
+
+    // the designer always ticks
+    SetDesignerBuild(true);
+    Rig rig;
+    std::vector<qint64> fires;
+    auto t = rig.timer(100, &fires);
+    t->SetEnabled(true);
+    rig.ticker.SetIsPause(true);
+    rig.run(500);
+    SetDesignerBuild(false);
+    EXPECT_EQ(fires.size(), 5u);
+}
+
+TEST(Ticker, NoCatchUpAfterAStall)
+{
+    Rig rig;
+    std::vector<qint64> fires;
+    auto t = rig.timer(100, &fires);
+    const qint64 start = rig.clock.NowMs();
+    t->SetEnabled(true);
+    rig.run(10);
+    rig.clock.AdvanceMs(5000); // the thread was busy for five seconds
+    rig.ticker.Tick();
+    rig.run(100);
+    EXPECT_EQ(offsets(fires, start), (std::vector<qint64>{10, 5010, 5110}));
+}
+
+TEST(Ticker, RegistrationFollowsEnabledAndSurvivesIntervalChanges)
+{
+    Rig rig;
+    std::vector<qint64> fires;
+    auto t = rig.timer(1000, &fires);
+    EXPECT_FALSE(rig.ticker.Enabled());
+    EXPECT_EQ(rig.ticker.NextWakeMs(), -1);
+
+    rig.clock.AdvanceMs(60000); // an idle minute: no large delta follows
+    t->SetEnabled(true);
+    EXPECT_TRUE(rig.ticker.Enabled());
+    rig.run(10);
+    EXPECT_NEAR(rig.ticker.LastDelta(), 0.010, 1e-9);
+    EXPECT_EQ(rig.ticker.NextWakeMs(), 1000); // sleeps until the timer is due
+
+    t->SetInterval(50);
+    EXPECT_TRUE(t->Enabled());
+    EXPECT_EQ(rig.ticker.Count(), 1);
+    EXPECT_EQ(rig.ticker.NextWakeMs(), 50);
+    rig.run(50);
+    EXPECT_EQ(fires.size(), 2u);
+
+    t->SetInterval(0);
+    EXPECT_EQ(rig.ticker.NextWakeMs(), 10); // never faster than the 10 ms tick
+
+    t->SetEnabled(false);
+    EXPECT_EQ(rig.ticker.Count(), 0);
+    EXPECT_FALSE(rig.ticker.Enabled());
+    EXPECT_EQ(rig.ticker.NextWakeMs(), -1);
+
+    // re-enabled: fires once an interval has passed since its last firing
+    t->SetInterval(100);
+    fires.clear();
+    t->SetEnabled(true);
+    rig.run(90);
+    EXPECT_EQ(fires.size(), 0u);
+    rig.run(10);
+    EXPECT_EQ(fires.size(), 1u);
+
+    t.reset(); // destroying an enabled timer unregisters it
+    EXPECT_EQ(rig.ticker.Count(), 0);
+}
+
+TEST(Ticker, HandlersMayFreeTimersDuringTheWalk)
+{
+    Rig rig;
+    QStringList fired;
+    auto a = rig.timer(100);
+    auto b = rig.timer(100);
+    auto c = rig.timer(100);
+    a->TimeProc = [&] { fired << "a"; };
+    b->TimeProc = [&] { fired << "b"; };
+    c->TimeProc = [&] {
+        fired << "c";
+        b.reset();
+        a.reset();
+    };
+    a->SetEnabled(true);
+    b->SetEnabled(true);
+    c->SetEnabled(true);
+    rig.run(10);
+    EXPECT_EQ(fired, QStringList{"c"});
+    EXPECT_EQ(rig.ticker.Count(), 1);
+
+    // a handler that frees its own timer
+    fired.clear();
+    c->TimeProc = [&] {
+        fired << "self";
+        c.reset();
+    };
+    rig.run(100);
+    EXPECT_EQ(fired, QStringList{"self"});
+    EXPECT_EQ(rig.ticker.Count(), 0);
+}
+
+TEST(TickerEventLoop, AnIdleTickerWakesOnlyWhenATimerIsDue)
+{
+    TAniThread ticker; // the system clock and the real event loop
+    TYTimer timer;
+    timer.SetTicker(&ticker);
+    int fires = 0;
+    timer.TimeProc = [&fires] { ++fires; };
+    timer.SetEnabled(true);
+    QEventLoop loop;
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_GE(fires, 2);
+    EXPECT_LE(fires, 3);
+    // about once a second, not a hundred times
+    EXPECT_LE(ticker.WakeCount(), 6);
+    EXPECT_GE(ticker.WakeCount(), fires);
+}
+
+TEST(TickerEventLoop, TheProcessTickerServesTimersWithoutATickerOfTheirOwn)
+{
+    TYTimer timer;
+    timer.SetInterval(20);
+    int fires = 0;
+    timer.TimeProc = [&fires] { ++fires; };
+    timer.SetEnabled(true);
+    ASSERT_NE(TAniThread::Instance(), nullptr);
+    EXPECT_EQ(TAniThread::Instance()->Count(), 1);
+    QEventLoop loop;
+    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_GE(fires, 3);
+    timer.SetEnabled(false);
+    EXPECT_EQ(TAniThread::Instance()->Count(), 0);
+}
