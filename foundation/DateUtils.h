@@ -49,3 +49,21 @@ QString FormatShortDayName(const QDate &date, const QLocale &locale = QLocale())
 
 // The present moment in UTC.
 QDateTime LocalToUtc();
+
+// Milliseconds since the system started, sleep included (64-bit, so it
+// does not wrap).
+qint64 SystemUptimeMs();
+
+// Formats a wall-clock date and time (its date() and time() as they stand)
+// with the framework's date patterns, names and date forms from the locale:
+//   y yy yyyy   year (yy two digits)        m mm mmm mmmm  month, name
+//   d dd        day of the month            ddd dddd       weekday name
+//   ddddd       the locale's short date     dddddd         its long date
+//   h hh        hour                        n nn           minute
+//   m mm        minute right after an hour  s ss           second
+//   z zzz       millisecond                 t tt           short, long time
+//   c           short date and long time
+//   am/pm a/p   12-hour clock with that marker, in the pattern's case;
+//   ampm        12-hour clock with the locale's marker
+// Text in double or single quotes is copied; other characters too.
+QString FormatDateTimePattern(const QString &pattern, const QDateTime &wall, const QLocale &locale = QLocale());

@@ -99,3 +99,30 @@ TEST(DateUtils, NamesOfMonthsAndWeekdays)
     EXPECT_EQ(FormatLongDayName(tuesday, german), QStringLiteral("Dienstag"));
     EXPECT_EQ(FormatShortDayName(tuesday, QLocale::c()), QStringLiteral("Tue"));
 }
+
+TEST(DateUtils, DatePatterns)
+{
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QDateTime pm(QDate(2024, 3, 5), QTime(13, 7, 9, 45), Qt::UTC);
+    const QDateTime midnight(QDate(2024, 3, 5), QTime(0, 30, 0), Qt::UTC);
+    const std::tuple<const char *, QDateTime, const char *> cases[] = {
+        {"yyyy-mm-dd hh:nn:ss.zzz", pm, "2024-03-05 13:07:09.045"},
+        {"yy/m/d z", pm, "24/3/5 45"},
+        {"h:mm", pm, "13:07"}, // "m" right after an hour is a minute
+        {"hh:m", midnight, "00:30"},
+        {"h:n:s", pm, "13:7:9"},
+        {"mmm d, yyyy", pm, "Mar 5, 2024"},
+        {"dddd d mmmm", pm, "Tuesday 5 March"},
+        {"ddd", pm, "Tue"},
+        {"ddddd", pm, "3/5/24"},
+        {"dddddd", pm, "Tuesday, March 5, 2024"},
+        {"h:nn am/pm", pm, "1:07 pm"},
+        {"h:nn AM/PM", midnight, "12:30 AM"},
+        {"hh:nn A/P", pm, "01:07 P"},
+        {"h:nn a/p", midnight, "12:30 a"},
+        {"h ampm", pm, "1 PM"},
+        {"\"at\" h 'o''clock'", pm, "at 13 oclock"},
+    };
+    for (const auto &[pattern, at, want] : cases)
+        EXPECT_EQ(FormatDateTimePattern(QString::fromUtf8(pattern), at, us).toStdString(), want) << pattern;
+}

@@ -1,0 +1,134 @@
+#include "datasources/SysInfoData.h"
+
+#include "foundation/ValueText.h"
+
+#include <algorithm>
+
+namespace {
+
+int clampPercent(qint64 value) { return int(std::clamp<qint64>(value, 0, 100)); }
+
+// Share of the time not idle between two samples of one processor line.
+double busyShare(const ProcInfo::CpuTimes &before, const ProcInfo::CpuTimes &now)
+{
+    if (now.total <= before.total)
+        return 0.0;
+    const double total = double(now.total - before.total);
+    const double idle = now.idle >= before.idle ? double(now.idle - before.idle) : 0.0;
+    return 1.0 - idle / total;
+}
+
+QString clockRateText(double hz)
+{
+    if (hz >= 1e9)
+        return FormatFloatText(hz / 1e9, QStringLiteral("0"), true) + QStringLiteral("GHz");
+    if (hz >= 1e6)
+        return FormatFloatText(hz / 1e6, QStringLiteral("0"), true) + QStringLiteral("MHz");
+    return QStringLiteral("0Hz");
+}
+
+QString megabytesText(qint64 bytes)
+{
+    return FormatFloatText(double(bytes) / 1024.0 / 1024.0, QStringLiteral("0"), true);
+}
+
+} // namespace
+
+SysInfoLabels::SysInfoLabels(const QString &root, ClockRate clockRateHz) : proc_(root)
+{
+    deviceName_ = proc_.hostName();
+    osVersion_ = proc_.osPrettyName();
+    const ProcInfo::CpuInfo info = proc_.readCpuInfo();
+    // The brand string is what the processor itself reports, and only the
+    // two vendors that have one are named.
+    if (info.vendor == QLatin1String("GenuineIntel") || info.vendor == QLatin1String("AuthenticAMD"))
+        cpuName_ = info.modelName;
+    double hz = clockRateHz ? clockRateHz() : MeasureTimeStampRateHz();
+    if (hz <= 0)
+        hz = info.mhz * 1e6;
+    cpuSpeed_ = RoundHalfEven(hz / 1e6);
+    cpuSpeedTxt_ = clockRateText(hz);
+    previous_ = proc_.readCpuSample();
+    cpuCount_ = std::max<int>(1, int(previous_.cores.size()));
+    corePercent_.assign(size_t(cpuCount_), 0);
+}
+
+int SysInfoLabels::GetTenthLevel(int percent)
+{
+    if (percent <= 0)
+        return 0;
+    if (percent < 10)
+        return 1;
+    if (percent > 90 && percent < 100)
+        return 9;
+    return int(RoundHalfEven(percent / 10.0));
+}
+
+void SysInfoLabels::measureLoad()
+{
+    const ProcInfo::CpuSample now = proc_.readCpuSample();
+    if (!now.valid) {
+        percent_ = 0;
+        std::fill(corePercent_.begin(), corePercent_.end(), 0);
+        return;
+    }
+    if (cpuCount_ == 1 || now.cores.size() != previous_.cores.size()) {
+        percent_ = previous_.valid ? clampPercent(qint64(busyShare(previous_.all, now.all) * 100.0)) : 0;
+        std::fill(corePercent_.begin(), corePercent_.end(), percent_);
+    } else {
+        qint64 sum = 0;
+        for (int i = 0; i < cpuCount_; ++i) {
+            corePercent_[size_t(i)] = clampPercent(RoundHalfEven(busyShare(previous_.cores[size_t(i)],
+                                                                           now.cores[size_t(i)]) * 100.0));
+            sum += corePercent_[size_t(i)];
+        }
+        percent_ = clampPercent(RoundHalfEven(double(sum) / cpuCount_));
+    }
+    previous_ = now;
+}
+
+void SysInfoLabels::setMemoryLabels(const Setter &set)
+{
+    const ProcInfo::MemInfo mem = proc_.readMemInfo();
+    struct Kind {
+        const char *name;
+        qint64 total;
+        qint64 avail;
+    };
+    const Kind kinds[] = {
+        {"PhysRam", mem.memTotal, mem.memAvailable},
+        {"Swap", mem.swapTotal, mem.swapFree},
+        {"Memory", mem.commitLimit, std::max<qint64>(0, mem.commitLimit - mem.committedAs)},
+    };
+    for (const Kind &kind : kinds) {
+        const qint64 total = mem.valid ? std::max<qint64>(0, kind.total) : 0;
+        const qint64 avail = mem.valid ? std::clamp<qint64>(kind.avail, 0, total) : 0;
+        const qint64 used = total - avail;
+        const int load = total > 0 ? clampPercent(RoundHalfEven(double(used) / double(total) * 100.0)) : 0;
+        const int availPercent = total > 0 ? 100 - load : 0;
+        const QString k = QString::fromLatin1(kind.name);
+        set(k + QStringLiteral("Percent"), QString::number(load));
+        set(k + QStringLiteral("AvailPercent"), QString::number(availPercent));
+        set(k + QStringLiteral("Tenth"), QString::number(GetTenthLevel(load)));
+        set(k + QStringLiteral("Total"), megabytesText(total));
+        set(k + QStringLiteral("Avail"), megabytesText(avail));
+        set(k + QStringLiteral("Used"), megabytesText(used));
+        set(k + QStringLiteral("TotalTxt"), FormatByteSize(total, QStringLiteral("0")));
+        set(k + QStringLiteral("AvailTxt"), FormatByteSize(avail, QStringLiteral("0")));
+        set(k + QStringLiteral("UsedTxt"), FormatByteSize(used, QStringLiteral("0")));
+    }
+}
+
+void SysInfoLabels::update(const Setter &set)
+{
+    set(QStringLiteral("DeviceName"), deviceName_);
+    set(QStringLiteral("OSVersion"), osVersion_);
+    set(QStringLiteral("CPUName"), cpuName_);
+    set(QStringLiteral("CPUSpeed"), QString::number(cpuSpeed_));
+    set(QStringLiteral("CPUSpeedTxt"), cpuSpeedTxt_);
+    measureLoad();
+    tenth_ = GetTenthLevel(percent_);
+    set(QStringLiteral("Percent"), QString::number(percent_));
+    set(QStringLiteral("Tenth"), QString::number(tenth_));
+    setMemoryLabels(set);
+}
