@@ -12,7 +12,7 @@ namespace vt::ui {
 namespace {
 
 constexpr double kSoftnessToSigma = 10.0;
-constexpr double kRadialSpread = 0.04;
+constexpr double kRadialSpread = 0.1;
 constexpr double kBoxRadius = 4.0;
 constexpr double kDirectionalLength = 10.0;
 
@@ -96,8 +96,9 @@ QRectF DirectionalBlurEffect::outputRect(const QRectF &source) const
 {
     const double half = blurAmount() * kDirectionalLength / 2.0;
     const double a = qDegreesToRadians(m_angle);
-    const double gx = std::ceil(std::abs(std::cos(a)) * half);
-    const double gy = std::ceil(std::abs(std::sin(a)) * half);
+    // Whole units, without the rounding noise of cos(90) turning 0 into 1.
+    const double gx = std::ceil(std::abs(std::cos(a)) * half - 1e-9);
+    const double gy = std::ceil(std::abs(std::sin(a)) * half - 1e-9);
     return source.adjusted(-gx, -gy, gx, gy);
 }
 

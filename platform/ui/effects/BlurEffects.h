@@ -46,8 +46,8 @@ private:
 };
 
 // Zoom blur: streaks running out from the centre of the control, longer
-// toward its edges; BlurAmount 1 spreads each point over 4% of its distance
-// from the centre.
+// toward its edges; BlurAmount 1 spreads each point over 10% of its
+// distance from the centre.
 class RadialBlurEffect : public AmountBlurEffect
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "platform/ui/effects/Effect.h"
 
+#include "platform/ui/PropertyResolver.h"
 #include "platform/ui/ValueConvert.h"
 #include "platform/ui/effects/EffectStack.h"
 
@@ -11,6 +12,7 @@ namespace vt::ui {
 Effect::Effect(QObject *parent)
     : QObject(parent)
 {
+    EffectStack::watchChildren();
     attach();
 }
 
@@ -93,8 +95,9 @@ void Effect::attach()
 
 void Effect::detach()
 {
-    if (m_triggerConnection)
-        disconnect(m_triggerConnection);
+    for (const QMetaObject::Connection &c : std::as_const(m_triggerConnections))
+        disconnect(c);
+    m_triggerConnections.clear();
     m_triggerProperty = -1;
     if (EffectStack *stack = m_stack.data()) {
         m_stack = nullptr;
@@ -104,25 +107,29 @@ void Effect::detach()
 
 void Effect::watchTrigger()
 {
-    if (m_triggerConnection)
-        disconnect(m_triggerConnection);
+    for (const QMetaObject::Connection &c : std::as_const(m_triggerConnections))
+        disconnect(c);
+    m_triggerConnections.clear();
     m_triggerProperty = -1;
     QObject *owner = parent();
     if (!owner || m_triggerName.isEmpty())
         return;
-    const QMetaObject *mo = owner->metaObject();
-    for (int i = 0; i < mo->propertyCount(); ++i) {
-        if (QString::fromLatin1(mo->property(i).name()).compare(m_triggerName, Qt::CaseInsensitive) == 0) {
-            m_triggerProperty = i;
-            break;
-        }
-    }
-    if (m_triggerProperty < 0)
+    const QMetaProperty prop = PropertyResolver::findProperty(owner->metaObject(), m_triggerName);
+    if (!prop.isValid())
         return;
-    const QMetaProperty prop = mo->property(m_triggerProperty);
+    m_triggerProperty = prop.propertyIndex();
+    const QMetaMethod slot = staticMetaObject.method(staticMetaObject.indexOfMethod("onTriggerPropertyChanged()"));
     if (prop.hasNotifySignal()) {
-        const QMetaMethod slot = staticMetaObject.method(staticMetaObject.indexOfMethod("onTriggerPropertyChanged()"));
-        m_triggerConnection = connect(owner, prop.notifySignal(), this, slot);
+        m_triggerConnections.append(connect(owner, prop.notifySignal(), this, slot));
+        return;
+    }
+    // A hover flag without a change signal changes with the control's
+    // enter and leave signals.
+    const QMetaObject *mo = owner->metaObject();
+    for (const char *signal : {"onMouseEnter()", "onMouseLeave()"}) {
+        const int i = mo->indexOfSignal(signal);
+        if (i >= 0)
+            m_triggerConnections.append(connect(owner, mo->method(i), this, slot));
     }
 }
 

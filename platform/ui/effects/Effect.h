@@ -37,6 +37,7 @@
 
 #include <QFlags>
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -140,7 +141,7 @@ private:
     QString m_triggerName;
     QString m_triggerValue;
     int m_triggerProperty = -1;
-    QMetaObject::Connection m_triggerConnection;
+    QList<QMetaObject::Connection> m_triggerConnections;
     QPointer<EffectStack> m_stack;
 };
 

@@ -2,7 +2,10 @@
 
 #include "platform/ui/effects/Effect.h"
 
+#include "platform/ui/Control.h"
+
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QGraphicsObject>
 #include <QPaintDevice>
 #include <QPainter>
@@ -11,10 +14,26 @@
 
 namespace vt::ui {
 
+// Child events reach the parent, not the child, and a control has no
+// stack before its first effect: one application filter sees them all. It
+// only compares the event type for everything else.
+class EffectChildWatcher : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)
+            EffectStack::handleChildEvent(watched, static_cast<QChildEvent *>(event));
+        return false;
+    }
+};
+
 EffectStack::EffectStack(QGraphicsObject *control)
     : m_control(control)
 {
-    control->installEventFilter(this);
 }
 
 EffectStack::~EffectStack()
@@ -31,25 +50,29 @@ EffectStack *EffectStack::of(const QGraphicsObject *control)
     return control ? qobject_cast<EffectStack *>(control->graphicsEffect()) : nullptr;
 }
 
-void EffectStack::handleChildEvent(QGraphicsObject *control, QChildEvent *event)
+void EffectStack::watchChildren()
 {
-    Effect *effect = qobject_cast<Effect *>(event->child());
-    if (!effect || !control)
+    static QPointer<EffectChildWatcher> watcher;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || watcher)
         return;
-    if (event->added() && effect->parent() == control)
-        effect->attach();
-    else if (event->removed() && effect->m_stack && effect->m_stack->m_control == control)
-        effect->detach();
+    watcher = new EffectChildWatcher(app);
+    app->installEventFilter(watcher);
 }
 
-bool EffectStack::eventFilter(QObject *watched, QEvent *event)
+void EffectStack::handleChildEvent(QObject *parent, QChildEvent *event)
 {
-    if (watched == m_control && (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)) {
-        // Removal arrives also for an effect that is being destroyed, when it
-        // is no longer an Effect: it has detached itself by then.
-        handleChildEvent(m_control, static_cast<QChildEvent *>(event));
+    // A child being made or destroyed is not an Effect at that moment: it
+    // joins from its own constructor and leaves from its destructor.
+    Effect *effect = qobject_cast<Effect *>(event->child());
+    if (!effect)
+        return;
+    if (event->added()) {
+        if (effect->parent() == parent)
+            effect->attach();
+    } else if (effect->m_stack && effect->m_stack->m_control == parent) {
+        effect->detach();
     }
-    return QGraphicsEffect::eventFilter(watched, event);
 }
 
 QList<Effect *> EffectStack::effects() const
@@ -148,10 +171,14 @@ EffectStack::Active EffectStack::activeEffects() const
 QRectF EffectStack::boundingRectFor(const QRectF &rect) const
 {
     const Active a = activeEffects();
-    QRectF body = rect;
+    if (a.isEmpty())
+        return rect;
+    // What Qt passes holds the control's repaint overhang; the picture
+    // starts from the control's own rectangle.
+    QRectF body = qobject_cast<const Control *>(m_control) ? sourceRect() : rect;
     for (Effect *e : a.chain)
         body = e->outputRect(body);
-    QRectF total = body;
+    QRectF total = body | rect;
     for (Effect *e : a.layers)
         total |= e->outputRect(body);
     return total;
@@ -170,6 +197,17 @@ QRectF EffectStack::localRect(const QRect &pixels) const
 {
     return QRectF(pixels.x() / m_scaleX, pixels.y() / m_scaleY, pixels.width() / m_scaleX,
                   pixels.height() / m_scaleY);
+}
+
+QRectF EffectStack::sourceRect() const
+{
+    const auto *c = qobject_cast<const Control *>(m_control);
+    if (!c)
+        return sourceBoundingRect(Qt::LogicalCoordinates);
+    QRectF r = c->localRect();
+    if (!c->childItems().isEmpty())
+        r |= c->childrenBoundingRect();
+    return r;
 }
 
 void EffectStack::renderSource(const QRectF &local)
@@ -259,7 +297,7 @@ void EffectStack::draw(QPainter *painter)
     qreal sy = std::hypot(t.m21(), t.m22()) * dpr;
     if (!(sx > 1e-3) || !(sy > 1e-3))
         return;
-    const QRectF local = sourceBoundingRect(Qt::LogicalCoordinates);
+    const QRectF local = sourceRect();
     const qreal area = local.width() * sx * local.height() * sy;
     if (area > double(kMaxPixels)) {
         const qreal f = std::sqrt(double(kMaxPixels) / area);

@@ -13,10 +13,13 @@
 // the opacity it is painted with), the effects run again only when one of
 // them changes. A repaint caused by anything else reuses the images.
 //
-// An effect made with the control as its parent joins at once. One moved
-// under a control later by setParent() joins through the control's child
-// event: controls that have no stack yet must pass their childEvent() to
-// handleChildEvent() for that.
+// An effect joins when it becomes a child of the control, whether made with
+// the control as parent or moved under it by setParent() later, and leaves
+// when it stops being one.
+//
+// The picture starts from the control's own rectangle (for a Control, its
+// local rectangle, without the overhang it reserves for repaints) and its
+// children's area.
 #pragma once
 
 #include <QGraphicsEffect>
@@ -43,9 +46,6 @@ public:
 
     // The stack of a control, or null when it has no effects.
     static EffectStack *of(const QGraphicsObject *control);
-    // For a control's childEvent(): an effect that becomes or stops being a
-    // child joins or leaves the stack.
-    static void handleChildEvent(QGraphicsObject *control, QChildEvent *event);
 
     QGraphicsObject *control() const { return m_control; }
     // The effects in the order they apply.
@@ -65,10 +65,10 @@ protected:
     QRectF boundingRectFor(const QRectF &rect) const override;
     void draw(QPainter *painter) override;
     void sourceChanged(ChangeFlags flags) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class Effect;
+    friend class EffectChildWatcher;
 
     // A picture in pixels: `pixels` is its place at the device scale, in
     // the control's local coordinates times (scaleX, scaleY).
@@ -88,6 +88,10 @@ private:
 
     explicit EffectStack(QGraphicsObject *control);
     static EffectStack *attach(QGraphicsObject *control, Effect *effect);
+    // Effects becoming or leaving children of a control, whoever moved them.
+    static void watchChildren();
+    static void handleChildEvent(QObject *parent, QChildEvent *event);
+    QRectF sourceRect() const;
     void detach(Effect *effect);
     void effectChanged();
     void bringToFront(Effect *effect);

@@ -7,25 +7,25 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vt::ui::filters {
 namespace {
-
-// Blurs run on lines of 8.8 fixed-point channels: three rounded passes in
-// 8 bits would lose a visible part of a faint glow.
-using Fixed = uint16_t;
 
 // The passes over one line for one axis: a few boxes, or one small kernel
 // where boxes are too coarse to approximate a narrow Gaussian.
 struct LinePlan
 {
-    std::vector<int> boxes;        // radii of successive flat boxes
-    std::vector<uint32_t> kernel;  // weights summing to 1 << kKernelBits
+    std::vector<int> boxes;     // radii of successive flat boxes
+    std::vector<float> kernel;  // weights summing to 1, centre in the middle
     bool isEmpty() const { return boxes.empty() && kernel.empty(); }
 };
-
-constexpr int kKernelBits = 14;
 
 LinePlan gaussianPlan(double sigma)
 {
@@ -33,21 +33,16 @@ LinePlan gaussianPlan(double sigma)
     if (!(sigma > 0.1))
         return plan;
     if (sigma < 2.0) {
-        const int r = int(std::ceil(3.0 * sigma));
+        // Cut at 2.5 deviations: what lies beyond is 1% of the weight.
+        const int r = int(std::ceil(2.5 * sigma));
         std::vector<double> w(size_t(2 * r + 1));
         double sum = 0.0;
         for (int i = -r; i <= r; ++i) {
             w[size_t(i + r)] = std::exp(-double(i * i) / (2.0 * sigma * sigma));
             sum += w[size_t(i + r)];
         }
-        plan.kernel.resize(w.size());
-        uint32_t total = 0;
-        for (size_t i = 0; i < w.size(); ++i) {
-            plan.kernel[i] = uint32_t(std::lround(w[i] / sum * (1 << kKernelBits)));
-            total += plan.kernel[i];
-        }
-        // Rounding leftovers go to the centre so the weights keep the mean.
-        plan.kernel[size_t(r)] += (1u << kKernelBits) - total;
+        for (double v : w)
+            plan.kernel.push_back(float(v / sum));
         return plan;
     }
     // Three boxes whose widths are chosen so that their combined variance is
@@ -65,66 +60,188 @@ LinePlan gaussianPlan(double sigma)
     return plan;
 }
 
+// Lines are held as 32-bit sums per channel. Box passes add without
+// dividing, so a line of three boxes is exact integer arithmetic with one
+// rounding at its end; the sums stay below this bound (a pass that would
+// pass it divides first).
+using Acc = uint32_t;
+constexpr double kMaxSum = 2147483647.0;
+
 template <int C>
-void boxLine(const Fixed *in, Fixed *out, int n, int r)
+void loadLine(const uchar *src, Acc *dst, int n)
 {
-    const uint32_t width = uint32_t(2 * r + 1);
-    // sum / width as a multiply: exact for every sum a line can reach.
-    const uint64_t mul = ((uint64_t(1) << 32) + width - 1) / width;
-    const uint32_t half = width / 2;
-    uint32_t sum[C] = {};
-    for (int k = 0; k <= r && k < n; ++k)
-        for (int c = 0; c < C; ++c)
-            sum[c] += in[k * C + c];
-    for (int i = 0; i < n; ++i) {
-        for (int c = 0; c < C; ++c)
-            out[i * C + c] = Fixed((uint64_t(sum[c] + half) * mul) >> 32);
-        const int add = i + r + 1;
-        const int sub = i - r;
-        if (add < n)
-            for (int c = 0; c < C; ++c)
-                sum[c] += in[add * C + c];
-        if (sub >= 0)
-            for (int c = 0; c < C; ++c)
-                sum[c] -= in[sub * C + c];
+    int i = 0;
+#if defined(__SSE2__)
+    if constexpr (C == 4) {
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 4 <= n; i += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i * 4));
+            const __m128i lo = _mm_unpacklo_epi8(v, zero);
+            const __m128i hi = _mm_unpackhi_epi8(v, zero);
+            __m128i *d = reinterpret_cast<__m128i *>(dst + i * 4);
+            _mm_storeu_si128(d, _mm_unpacklo_epi16(lo, zero));
+            _mm_storeu_si128(d + 1, _mm_unpackhi_epi16(lo, zero));
+            _mm_storeu_si128(d + 2, _mm_unpacklo_epi16(hi, zero));
+            _mm_storeu_si128(d + 3, _mm_unpackhi_epi16(hi, zero));
+        }
     }
+#endif
+    for (int k = i * C; k < n * C; ++k)
+        dst[k] = src[k];
+}
+
+// sums * k rounded to bytes (and, for normalize, back into the line).
+template <int C>
+void storeLine(const Acc *src, uchar *dst, int n, float k)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    if constexpr (C == 4) {
+        const __m128 kk = _mm_set1_ps(k);
+        for (; i < n; ++i) {
+            const __m128 f = _mm_mul_ps(_mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i * 4))), kk);
+            __m128i q = _mm_cvtps_epi32(f);
+            q = _mm_packs_epi32(q, q);
+            q = _mm_packus_epi16(q, q);
+            const uint32_t px = uint32_t(_mm_cvtsi128_si32(q));
+            std::memcpy(dst + i * 4, &px, 4);
+        }
+        return;
+    }
+#endif
+    for (int j = i * C; j < n * C; ++j)
+        dst[j] = uchar(std::min(255.0f, float(src[j]) * k + 0.5f));
 }
 
 template <int C>
-void kernelLine(const Fixed *in, Fixed *out, int n, const std::vector<uint32_t> &kernel)
+void normalizeLine(Acc *line, int n, float k)
+{
+    for (int j = 0; j < n * C; ++j)
+        line[j] = Acc(std::min(255.0f, float(line[j]) * k + 0.5f));
+}
+
+// Sums of the 2r+1 pixels around each pixel; outside the line counts as 0.
+template <int C>
+void boxSum(const Acc *in, Acc *out, int n, int r)
+{
+#if defined(__SSE2__)
+    if constexpr (C == 4) {
+        auto load = [in](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i * 4)); };
+        auto store = [out](int i, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i * 4), v); };
+        __m128i sum = _mm_setzero_si128();
+        for (int j = 0; j <= r && j < n; ++j)
+            sum = _mm_add_epi32(sum, load(j));
+        auto edgeStep = [&](int i) {
+            store(i, sum);
+            if (i + r + 1 < n)
+                sum = _mm_add_epi32(sum, load(i + r + 1));
+            if (i - r >= 0)
+                sum = _mm_sub_epi32(sum, load(i - r));
+        };
+        const int midEnd = n - r - 1;
+        int i = 0;
+        for (; i < std::min(r, n); ++i)
+            edgeStep(i);
+        // The difference first: one addition per pixel on the running sum.
+        for (; i < midEnd; ++i) {
+            store(i, sum);
+            sum = _mm_add_epi32(sum, _mm_sub_epi32(load(i + r + 1), load(i - r)));
+        }
+        for (; i < n; ++i)
+            edgeStep(i);
+        return;
+    }
+#endif
+    Acc sum[C] = {};
+    for (int j = 0; j <= r && j < n; ++j)
+        for (int c = 0; c < C; ++c)
+            sum[c] += in[j * C + c];
+    for (int i = 0; i < n; ++i) {
+        for (int c = 0; c < C; ++c)
+            out[i * C + c] = sum[c];
+        if (i + r + 1 < n)
+            for (int c = 0; c < C; ++c)
+                sum[c] += in[(i + r + 1) * C + c];
+        if (i - r >= 0)
+            for (int c = 0; c < C; ++c)
+                sum[c] -= in[(i - r) * C + c];
+    }
+}
+
+// A small kernel over byte values; the result is rounded to bytes again.
+template <int C>
+void kernelPass(const Acc *in, Acc *out, int n, const std::vector<float> &kernel)
 {
     const int r = int(kernel.size() / 2);
     for (int i = 0; i < n; ++i) {
-        uint32_t sum[C] = {};
         const int k0 = std::max(-r, -i);
         const int k1 = std::min(r, n - 1 - i);
-        for (int k = k0; k <= k1; ++k) {
-            const uint32_t w = kernel[size_t(k + r)];
-            const Fixed *p = in + (i + k) * C;
-            for (int c = 0; c < C; ++c)
-                sum[c] += w * p[c];
+#if defined(__SSE2__)
+        if constexpr (C == 4) {
+            __m128 sum = _mm_setzero_ps();
+            for (int k = k0; k <= k1; ++k)
+                sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(kernel[size_t(k + r)]),
+                                                 _mm_cvtepi32_ps(_mm_loadu_si128(
+                                                     reinterpret_cast<const __m128i *>(in + (i + k) * 4)))));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i * 4), _mm_cvtps_epi32(sum));
+            continue;
         }
+#endif
+        float sum[C] = {};
+        for (int k = k0; k <= k1; ++k)
+            for (int c = 0; c < C; ++c)
+                sum[c] += kernel[size_t(k + r)] * float(in[(i + k) * C + c]);
         for (int c = 0; c < C; ++c)
-            out[i * C + c] = Fixed((sum[c] + (1u << (kKernelBits - 1))) >> kKernelBits);
+            out[i * C + c] = Acc(std::min(255.0f, sum[c] + 0.5f));
     }
 }
 
-// Runs the plan over `a` (n pixels), using `b` as the other buffer; returns
-// the buffer that holds the result.
+// One line through a plan: bytes in, bytes out, `a` and `b` as scratch.
 template <int C>
-Fixed *runPlan(const LinePlan &plan, Fixed *a, Fixed *b, int n)
+void filterLine(const LinePlan &plan, const uchar *src, uchar *dst, int n, Acc *a, Acc *b)
 {
+    loadLine<C>(src, a, n);
+    Acc *cur = a;
+    Acc *other = b;
+    double divisor = 1.0;
     if (!plan.kernel.empty()) {
-        kernelLine<C>(a, b, n, plan.kernel);
-        std::swap(a, b);
+        kernelPass<C>(cur, other, n, plan.kernel);
+        std::swap(cur, other);
     }
     for (int r : plan.boxes) {
         if (r <= 0)
             continue;
-        boxLine<C>(a, b, n, r);
-        std::swap(a, b);
+        const double width = 2.0 * r + 1.0;
+        if (255.0 * divisor * width > kMaxSum) {
+            normalizeLine<C>(cur, n, float(1.0 / divisor));
+            divisor = 1.0;
+        }
+        boxSum<C>(cur, other, n, r);
+        std::swap(cur, other);
+        divisor *= width;
     }
-    return a;
+    storeLine<C>(cur, dst, n, float(1.0 / divisor));
+}
+
+// Scratch memory of the blurs, kept between calls up to a size that covers
+// a full-screen picture: the first touch of fresh pages costs more than the
+// blur itself.
+uchar *scratch(size_t bytes)
+{
+    constexpr size_t kKeep = size_t(2560) * 1600 * 4;
+    thread_local std::unique_ptr<uchar[]> kept;
+    thread_local size_t keptSize = 0;
+    thread_local std::unique_ptr<uchar[]> once;
+    once.reset();
+    if (bytes <= keptSize)
+        return kept.get();
+    if (bytes <= kKeep) {
+        kept.reset(new uchar[bytes]);
+        keptSize = bytes;
+        return kept.get();
+    }
+    once.reset(new uchar[bytes]);
+    return once.get();
 }
 
 // Separable filtering of a whole image. The first axis writes its result
@@ -133,44 +250,38 @@ Fixed *runPlan(const LinePlan &plan, Fixed *a, Fixed *b, int n)
 template <int C>
 void blurPlane(QImage &img, const LinePlan &planX, const LinePlan &planY)
 {
+    using Pixel = std::conditional_t<C == 4, uint32_t, uchar>;
+    static_assert(sizeof(Pixel) == C);
     const int w = img.width();
     const int h = img.height();
     constexpr int G = 16;
     const int longest = std::max(w, h);
-    std::vector<Fixed> t(size_t(w) * size_t(h) * C);
-    std::vector<Fixed> group(size_t(G) * size_t(longest) * C);
-    std::vector<Fixed> a(size_t(longest) * C);
-    std::vector<Fixed> b(size_t(longest) * C);
+    auto *t = reinterpret_cast<Pixel *>(scratch(size_t(w) * size_t(h) * C));
+    std::vector<Pixel> group(size_t(G) * size_t(longest));
+    std::vector<Acc> a(size_t(longest) * C);
+    std::vector<Acc> b(size_t(longest) * C);
 
     for (int y0 = 0; y0 < h; y0 += G) {
         const int g = std::min(G, h - y0);
-        for (int r = 0; r < g; ++r) {
-            const uchar *src = img.constScanLine(y0 + r);
-            for (int i = 0; i < w * C; ++i)
-                a[size_t(i)] = Fixed(src[i] << 8);
-            const Fixed *res = runPlan<C>(planX, a.data(), b.data(), w);
-            std::memcpy(group.data() + size_t(r) * w * C, res, size_t(w) * C * sizeof(Fixed));
-        }
+        for (int r = 0; r < g; ++r)
+            filterLine<C>(planX, img.constScanLine(y0 + r), reinterpret_cast<uchar *>(group.data() + size_t(r) * w),
+                          w, a.data(), b.data());
         for (int x = 0; x < w; ++x) {
-            Fixed *dst = t.data() + (size_t(x) * h + y0) * C;
+            Pixel *dst = t + size_t(x) * h + y0;
             for (int r = 0; r < g; ++r)
-                for (int c = 0; c < C; ++c)
-                    dst[r * C + c] = group[(size_t(r) * w + x) * C + c];
+                dst[r] = group[size_t(r) * w + x];
         }
     }
 
     for (int x0 = 0; x0 < w; x0 += G) {
         const int g = std::min(G, w - x0);
-        for (int r = 0; r < g; ++r) {
-            std::memcpy(a.data(), t.data() + size_t(x0 + r) * h * C, size_t(h) * C * sizeof(Fixed));
-            const Fixed *res = runPlan<C>(planY, a.data(), b.data(), h);
-            std::memcpy(group.data() + size_t(r) * h * C, res, size_t(h) * C * sizeof(Fixed));
-        }
+        for (int r = 0; r < g; ++r)
+            filterLine<C>(planY, reinterpret_cast<const uchar *>(t + size_t(x0 + r) * h),
+                          reinterpret_cast<uchar *>(group.data() + size_t(r) * h), h, a.data(), b.data());
         for (int y = 0; y < h; ++y) {
-            uchar *dst = img.scanLine(y) + size_t(x0) * C;
+            Pixel *dst = reinterpret_cast<Pixel *>(img.scanLine(y)) + x0;
             for (int r = 0; r < g; ++r)
-                for (int c = 0; c < C; ++c)
-                    dst[r * C + c] = uchar((group[(size_t(r) * h + y) * C + c] + 128) >> 8);
+                dst[r] = group[size_t(r) * h + y];
         }
     }
 }
@@ -194,6 +305,276 @@ void blurImage(QImage &img, const LinePlan &planX, const LinePlan &planY)
         blurPlane<4>(img, planX, planY);
         break;
     }
+}
+
+// A narrow Gaussian straight along the rows and then down the columns, both
+// over contiguous bytes: the taps of a channel lie C bytes apart along a
+// row and one row apart down a column, whatever the channel. Weights are
+// 8-bit fixed point summing to 256, so every sum fits 16 bits.
+std::vector<uint16_t> fixedWeights(const std::vector<float> &kernel)
+{
+    std::vector<uint16_t> w;
+    int total = 0;
+    for (float k : kernel) {
+        w.push_back(uint16_t(std::lround(k * 256.0f)));
+        total += w.back();
+    }
+    if (!w.empty())
+        w[w.size() / 2] = uint16_t(int(w[w.size() / 2]) + 256 - total);
+    return w;
+}
+
+// out[i] = sum over taps of w[k] * rows[k][i] / 256 for `bytes` bytes; a
+// null row is outside the image. `out` has room for 16-byte writes. Taps of
+// equal weight (the two sides of a Gaussian) are added before the multiply:
+// a side weight is below a third of 256, so the pair still fits 16 bits.
+void weightedSum(const uchar *const *rows, const uint16_t *w, int taps, int bytes, uchar *out)
+{
+    struct Term
+    {
+        const uchar *a;
+        const uchar *b;
+        uint16_t weight;
+    };
+    std::vector<Term> terms;
+    for (int k = 0; k < taps / 2; ++k) {
+        const uchar *a = rows[k];
+        const uchar *b = rows[taps - 1 - k];
+        if (a && b && w[k] == w[taps - 1 - k])
+            terms.push_back({a, b, w[k]});
+        else {
+            if (a)
+                terms.push_back({a, nullptr, w[k]});
+            if (b)
+                terms.push_back({b, nullptr, w[taps - 1 - k]});
+        }
+    }
+    if (taps % 2 == 1 && rows[taps / 2])
+        terms.push_back({rows[taps / 2], nullptr, w[taps / 2]});
+
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    // Kernels here reach at most five pixels each way: eleven terms.
+    constexpr size_t kMaxTerms = 16;
+    __m128i weights[kMaxTerms];
+    for (size_t k = 0; k < terms.size() && k < kMaxTerms; ++k)
+        weights[k] = _mm_set1_epi16(short(terms[k].weight));
+    for (; terms.size() <= kMaxTerms && x < bytes; x += 16) {
+        __m128i lo = half;
+        __m128i hi = half;
+        for (size_t k = 0; k < terms.size(); ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(terms[k].a + x));
+            __m128i vl = _mm_unpacklo_epi8(v, zero);
+            __m128i vh = _mm_unpackhi_epi8(v, zero);
+            if (terms[k].b) {
+                const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i *>(terms[k].b + x));
+                vl = _mm_add_epi16(vl, _mm_unpacklo_epi8(u, zero));
+                vh = _mm_add_epi16(vh, _mm_unpackhi_epi8(u, zero));
+            }
+            lo = _mm_add_epi16(lo, _mm_mullo_epi16(vl, weights[k]));
+            hi = _mm_add_epi16(hi, _mm_mullo_epi16(vh, weights[k]));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x),
+                         _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
+    }
+#endif
+    for (; x < bytes; ++x) {
+        uint32_t sum = 128;
+        for (const Term &t : terms)
+            sum += uint32_t(t.weight) * (uint32_t(t.a[x]) + (t.b ? t.b[x] : 0u));
+        out[x] = uchar(std::min(255u, sum >> 8));
+    }
+}
+
+void convolveSmall(QImage &img, int channels, const std::vector<float> &kx, const std::vector<float> &ky)
+{
+    const int w = img.width();
+    const int h = img.height();
+    const int bytes = w * channels;
+    const int stride = (bytes + 15) / 16 * 16 + 16;
+    const std::vector<uint16_t> wx = fixedWeights(kx);
+    const std::vector<uint16_t> wy = fixedWeights(ky);
+    const int rx = int(wx.size() / 2);
+    const int ry = int(wy.size() / 2);
+
+    std::vector<uchar> tmp(size_t(h) * size_t(stride));
+    const int pad = rx * channels;
+    std::vector<uchar> line(size_t(stride + 2 * pad), 0);
+    std::vector<const uchar *> taps(std::max(wx.size(), wy.size()));
+    for (int y = 0; y < h; ++y) {
+        uchar *dst = tmp.data() + size_t(y) * stride;
+        if (wx.empty()) {
+            std::memcpy(dst, img.constScanLine(y), size_t(bytes));
+            continue;
+        }
+        std::memcpy(line.data() + pad, img.constScanLine(y), size_t(bytes));
+        for (size_t k = 0; k < wx.size(); ++k)
+            taps[k] = line.data() + k * size_t(channels);
+        weightedSum(taps.data(), wx.data(), int(wx.size()), bytes, dst);
+    }
+    std::vector<uchar> row(static_cast<size_t>(stride));
+    for (int y = 0; y < h; ++y) {
+        if (wy.empty()) {
+            std::memcpy(img.scanLine(y), tmp.data() + size_t(y) * stride, size_t(bytes));
+            continue;
+        }
+        for (int k = 0; k < int(wy.size()); ++k) {
+            const int src = y + k - ry;
+            taps[size_t(k)] = (src >= 0 && src < h) ? tmp.data() + size_t(src) * stride : nullptr;
+        }
+        weightedSum(taps.data(), wy.data(), int(wy.size()), bytes, row.data());
+        std::memcpy(img.scanLine(y), row.data(), size_t(bytes));
+    }
+}
+
+// Either form of separable blur, by what the plans hold.
+template <int C>
+void blurAtSize(QImage &img, const LinePlan &planX, const LinePlan &planY)
+{
+    if (planX.boxes.empty() && planY.boxes.empty())
+        convolveSmall(img, C, planX.kernel, planY.kernel);
+    else
+        blurPlane<C>(img, planX, planY);
+}
+
+// A wide blur runs on a smaller copy: the detail a 2x2 mean drops is gone
+// after the blur anyway, and a quarter of the pixels cost a quarter. The
+// halving and the bilinear doubling add blur of their own, which the blur
+// on the small copy leaves out (variance in full-size pixels per level,
+// pixel size s before halving: 0.25 s^2 from the mean, 0.67 s^2 from the
+// doubling).
+constexpr double kLevelVariance = 0.25 + 2.0 / 3.0;
+constexpr double kLeastReducedSigma = 0.6;
+constexpr int kMaxLevels = 3;
+
+// 2x2 means; a last odd row or column is averaged with the transparent
+// outside, which keeps the image's total.
+template <int C>
+QImage halve(const QImage &src)
+{
+    const int w = (src.width() + 1) / 2;
+    const int h = (src.height() + 1) / 2;
+    QImage out(w, h, src.format());
+    const int sw = src.width();
+    const int sh = src.height();
+    for (int y = 0; y < h; ++y) {
+        const uchar *r0 = src.constScanLine(2 * y);
+        const uchar *r1 = 2 * y + 1 < sh ? src.constScanLine(2 * y + 1) : nullptr;
+        uchar *d = out.scanLine(y);
+        int x = 0;
+#if defined(__SSE2__)
+        if constexpr (C == 4) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i two = _mm_set1_epi16(2);
+            for (; 2 * x + 1 < sw && r1; ++x) {
+                const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r0 + 8 * x)), zero);
+                const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r1 + 8 * x)), zero);
+                __m128i sum = _mm_add_epi16(a, b);
+                sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
+                sum = _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
+                const uint32_t px = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+                std::memcpy(d + 4 * x, &px, 4);
+            }
+        }
+#endif
+        for (; x < w; ++x) {
+            for (int c = 0; c < C; ++c) {
+                int sum = r0[2 * x * C + c];
+                if (2 * x + 1 < sw)
+                    sum += r0[(2 * x + 1) * C + c];
+                if (r1) {
+                    sum += r1[2 * x * C + c];
+                    if (2 * x + 1 < sw)
+                        sum += r1[(2 * x + 1) * C + c];
+                }
+                d[x * C + c] = uchar((sum + 2) >> 2);
+            }
+        }
+    }
+    return out;
+}
+
+// Bilinear doubling to `size` with pixel centres kept: each new pixel takes
+// 9/16 of its nearest old pixel, 3/16 of each side neighbour and 1/16 of
+// the diagonal one (transparent beyond the edges).
+template <int C>
+QImage doubleTo(const QImage &src, QSize size)
+{
+    QImage out(size, src.format());
+    const int sw = src.width();
+    const int sh = src.height();
+    // One row of 3*near + far (vertical blend), with a zero pixel on each side.
+    std::vector<uint16_t> v(size_t(sw + 2) * C);
+    for (int y = 0; y < size.height(); ++y) {
+        const int i = y / 2;
+        const int j = (y % 2 == 0) ? i - 1 : i + 1;
+        const uchar *near = src.constScanLine(std::min(i, sh - 1));
+        const uchar *far = (j >= 0 && j < sh) ? src.constScanLine(j) : nullptr;
+        for (int x = 0; x < sw * C; ++x)
+            v[size_t(C + x)] = uint16_t(3 * near[x] + (far ? far[x] : 0));
+        uchar *d = out.scanLine(y);
+        int x = 0;
+#if defined(__SSE2__)
+        if constexpr (C == 4) {
+            const __m128i eight = _mm_set1_epi16(8);
+            for (; 2 * x + 1 < size.width(); ++x) {
+                const __m128i left = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(v.data() + 4 * x));
+                const __m128i mid = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(v.data() + 4 * (x + 1)));
+                const __m128i right = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(v.data() + 4 * (x + 2)));
+                const __m128i mid3 = _mm_add_epi16(mid, _mm_add_epi16(mid, mid));
+                __m128i both = _mm_unpacklo_epi64(_mm_add_epi16(mid3, left), _mm_add_epi16(mid3, right));
+                both = _mm_srli_epi16(_mm_add_epi16(both, eight), 4);
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(d + 8 * x), _mm_packus_epi16(both, both));
+            }
+            x *= 2;
+        }
+#endif
+        for (; x < size.width(); ++x) {
+            const int k = x / 2;
+            const int side = (x % 2 == 0) ? k - 1 : k + 1;
+            for (int c = 0; c < C; ++c) {
+                const int mid = v[size_t((k + 1) * C + c)];
+                const int other = v[size_t((side + 1) * C + c)];
+                d[x * C + c] = uchar(std::min(255, (3 * mid + other + 8) >> 4));
+            }
+        }
+    }
+    return out;
+}
+
+template <int C>
+void pyramidBlur(QImage &img, double sigmaX, double sigmaY)
+{
+    const double least = std::min(sigmaX, sigmaY);
+    int levels = 0;
+    double added = 0.0;
+    while (levels < kMaxLevels) {
+        const int next = levels + 1;
+        const double s = double(1 << levels);
+        const double variance = added + kLevelVariance * s * s;
+        const double reduced = std::sqrt(std::max(0.0, least * least - variance)) / double(1 << next);
+        if (reduced < kLeastReducedSigma || (img.width() >> next) < 8 || (img.height() >> next) < 8)
+            break;
+        levels = next;
+        added = variance;
+    }
+    auto reduce = [&](double sigma) { return std::sqrt(std::max(0.0, sigma * sigma - added)) / double(1 << levels); };
+    if (levels == 0) {
+        blurAtSize<C>(img, gaussianPlan(sigmaX), gaussianPlan(sigmaY));
+        return;
+    }
+    std::vector<QSize> sizes;
+    QImage small = img;
+    for (int l = 0; l < levels; ++l) {
+        sizes.push_back(small.size());
+        small = halve<C>(small);
+    }
+    blurAtSize<C>(small, gaussianPlan(reduce(sigmaX)), gaussianPlan(reduce(sigmaY)));
+    for (int l = levels - 1; l >= 0; --l)
+        small = doubleTo<C>(small, sizes[size_t(l)]);
+    img = small;
 }
 
 // Averages pixel pairs a distance apart along a direction, doubling the
@@ -237,7 +618,20 @@ int gaussianReach(double sigma)
 
 void gaussianBlur(QImage &image, double sigmaX, double sigmaY)
 {
-    blurImage(image, gaussianPlan(sigmaX), gaussianPlan(sigmaY));
+    if (image.isNull() || !(sigmaX > 0.1 || sigmaY > 0.1))
+        return;
+    sigmaX = std::max(0.0, sigmaX);
+    sigmaY = std::max(0.0, sigmaY);
+    switch (image.format()) {
+    case QImage::Format_Alpha8:
+    case QImage::Format_Grayscale8:
+        pyramidBlur<1>(image, sigmaX, sigmaY);
+        break;
+    default:
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+        pyramidBlur<4>(image, sigmaX, sigmaY);
+        break;
+    }
 }
 
 void boxBlur(QImage &image, int radiusX, int radiusY)

@@ -83,7 +83,7 @@ public:
     void process(EffectVisual &visual) const override;
 
 private:
-    double amplitude() const { return m_size / 10.0; }
+    double amplitude() const { return m_size / 14.0; }
 
     double m_time = 0.0;
     double m_size = 64.0;

@@ -239,11 +239,16 @@ void MagnifyTransitionEffect::apply(EffectVisual &v, float t) const
     fade(v.image, 1.0f - t);
 }
 
+QRectF DropTransitionEffect::outputRect(const QRectF &source) const
+{
+    return source.adjusted(0, 0, 0, source.height());
+}
+
 void DropTransitionEffect::apply(EffectVisual &v, float t) const
 {
     const Frame f(v);
     const float top = float(v.sourceRect.top());
-    const float fall = t * t * f.h;
+    const float fall = t * t * f.h * 0.8f;
     const float stretch = 1.0f + 0.4f * t;
     pixel::warpInPlace(v.image, [=](float x, float y, float &sx, float &sy) {
         sx = x;

@@ -151,13 +151,16 @@ protected:
     void apply(EffectVisual &visual, float t) const override;
 };
 
-// Falls and stretches downward while fading.
+// Falls out of its place and stretches downward while fading.
 class DropTransitionEffect : public TransitionEffect
 {
     Q_OBJECT
 
 public:
     explicit DropTransitionEffect(QObject *parent = nullptr);
+
+    // Room below the control to fall into.
+    QRectF outputRect(const QRectF &source) const override;
 
 protected:
     void apply(EffectVisual &visual, float t) const override;

@@ -1,0 +1,115 @@
+// Cost of each effect and transition on a 512x512 control, and of a
+// full-screen 1920x1080 Gaussian blur, on one core of this machine. The
+// control's picture is rendered once; each timed run makes the effects run
+// again on it and paints the result, which is what a change of an effect's
+// parameter costs. Prints the median of several runs.
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/PropertyResolver.h"
+#include "platform/ui/Scene.h"
+#include "platform/ui/effects/Effect.h"
+#include "platform/ui/effects/EffectClasses.h"
+#include "platform/ui/effects/ImageFilters.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace vt::ui;
+
+namespace {
+
+class Sample : public Control
+{
+protected:
+    void paintContent(QPainter *p) override
+    {
+        QLinearGradient g(0, 0, width(), height());
+        g.setColorAt(0, QColor(30, 90, 200));
+        g.setColorAt(1, QColor(240, 180, 40));
+        p->fillRect(localRect().adjusted(8, 8, -8, -8), g);
+        p->setBrush(Qt::white);
+        p->drawEllipse(localRect().adjusted(100, 100, -200, -200));
+    }
+};
+
+double medianMs(int runs, const std::function<void()> &work)
+{
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        t.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    registerEffectClasses();
+    std::printf("build type: %s%s\n", VT_BUILD_TYPE,
+                QByteArray(VT_BUILD_TYPE) == "Release" ? "" : " (timings only mean something in Release)");
+
+    QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&frame);
+        QLinearGradient g(0, 0, 1920, 1080);
+        g.setColorAt(0, QColor(200, 30, 60));
+        g.setColorAt(1, QColor(20, 160, 220));
+        p.fillRect(frame.rect(), g);
+    }
+    std::printf("\nfull-screen 1920x1080 Gaussian blur (limit 30 ms):\n");
+    for (double sigma : {1.5, 3.0, 10.0, 40.0}) {
+        const double ms = medianMs(9, [&] {
+            QImage img = frame.copy();
+            filters::gaussianBlur(img, sigma, sigma);
+        });
+        std::printf("  sigma %5.1f  %7.2f ms%s\n", sigma, ms, ms < 30.0 ? "" : "  OVER THE LIMIT");
+    }
+
+    Scene scene;
+    scene.setSceneRect(0, 0, 640, 640);
+    auto *control = new Sample;
+    control->setBounds(64, 64, 512, 512);
+    scene.addItem(control);
+    QImage target(640, 640, QImage::Format_ARGB32_Premultiplied);
+
+    std::printf("\non a 512x512 control, per run of the effects:\n");
+    for (const EffectClass &c : effectClasses()) {
+        QObject *made = ClassRegistry::instance().create(c.category, QString::fromLatin1(c.name), control);
+        auto *effect = qobject_cast<Effect *>(made);
+        if (!effect)
+            continue;
+        if (c.category == ClassCategory::Transition)
+            SetPropertyByPath(effect, u"Progress", 50);
+        auto paint = [&] {
+            target.fill(Qt::transparent);
+            QPainter p(&target);
+            scene.render(&p);
+        };
+        QCoreApplication::processEvents();
+        paint(); // the control's own picture
+        const double ms = medianMs(7, [&] {
+            effect->setEnabled(false);
+            effect->setEnabled(true);
+            paint();
+        });
+        std::printf("  %-28s %8.2f ms\n", c.name, ms);
+        delete effect;
+        QCoreApplication::processEvents();
+    }
+    return 0;
+}
