@@ -1,0 +1,468 @@
+#include "scene/YObjectBase.h"
+
+#include "foundation/EditMode.h"
+#include "foundation/IniStore.h"
+#include "foundation/ValueText.h"
+#include "platform/json/JsonNode.h"
+#include "foundation/JsonRoutines.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/PropertyResolver.h"
+#include "scene/KindRegistry.h"
+#include "scene/timers/DelayCmd.h"
+
+namespace vt::scene {
+
+namespace {
+
+const QString kMemoBreak = QStringLiteral("\\r\\n");
+
+QString floatIniText(float v)
+{
+    return FormatFloatText(double(v), QStringLiteral("00"), true);
+}
+
+} // namespace
+
+QList<RBindingTag> FindBindingTags(const QString &text)
+{
+    QList<RBindingTag> tags;
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype open = text.indexOf(QLatin1String("${"), pos);
+        if (open < 0)
+            break;
+        const qsizetype close = text.indexOf(QLatin1Char('}'), open + 2);
+        if (close < 0)
+            break;
+        tags.append({int(open), int(close + 1), text.mid(open + 2, close - open - 2).trimmed()});
+        pos = close + 1;
+    }
+    return tags;
+}
+
+YObjectBase::YObjectBase(QObject *aOwner, QObject *aObj) : m_owner(aOwner), m_obj(aObj)
+{
+    if (aOwner) {
+        m_iw = dynamic_cast<IYContainerIntf *>(aOwner);
+        m_ids = dynamic_cast<IYDataSourceIntf *>(aOwner);
+        m_ia = dynamic_cast<IYAppIntf *>(aOwner);
+        m_ic = dynamic_cast<IYCMDIntf *>(aOwner);
+    }
+}
+
+YObjectBase::~YObjectBase()
+{
+    if (!m_bindDsList.isEmpty())
+        ClearBindDs();
+}
+
+IYContainerIntf *YObjectBase::iw() const
+{
+    return m_owner ? m_iw : nullptr;
+}
+
+IYDataSourceIntf *YObjectBase::ids() const
+{
+    return m_owner ? m_ids : nullptr;
+}
+
+IYAppIntf *YObjectBase::ia() const
+{
+    return m_owner ? m_ia : nullptr;
+}
+
+IYCMDIntf *YObjectBase::ic() const
+{
+    return m_owner ? m_ic : nullptr;
+}
+
+const QStringList &YObjectBase::Events()
+{
+    // Built on first use: the constructor cannot reach a subclass's list.
+    if (!m_eventsBuilt) {
+        m_eventsBuilt = true;
+        InitAllEvents(m_events);
+    }
+    return m_events;
+}
+
+void YObjectBase::InitAllEvents(QStringList &events)
+{
+    events.append(QStringLiteral("onLoad"));
+}
+
+QString YObjectBase::GetLang(const QString &s) const
+{
+    IYAppIntf *a = ia();
+    return a ? a->GetLang(s) : s;
+}
+
+QString YObjectBase::GetLabel(const QString &s) const
+{
+    IYDataSourceIntf *d = ids();
+    return d ? d->GetLabel(s) : QString();
+}
+
+QString YObjectBase::GetAppPath() const
+{
+    IYAppIntf *a = ia();
+    return a ? a->GetAppPath() : QString();
+}
+
+QString YObjectBase::GetRootPath() const
+{
+    IYAppIntf *a = ia();
+    return a ? a->GetRootPath() : QString();
+}
+
+QString YObjectBase::FullPath(const QString &s) const
+{
+    IYAppIntf *a = ia();
+    return s.isEmpty() || !a ? s : a->FullPath(s);
+}
+
+QString YObjectBase::ShortPath(const QString &s) const
+{
+    IYAppIntf *a = ia();
+    return s.isEmpty() || !a ? s : a->ShortPath(s);
+}
+
+void YObjectBase::DoAction(const QString &aAction)
+{
+    if (IsEditMode || aAction.isEmpty())
+        return;
+    if (IYContainerIntf *w = iw())
+        w->DoAction(m_obj, aAction);
+}
+
+void YObjectBase::SetWinScale(float v)
+{
+    if (v == m_winScale)
+        return;
+    m_winScale = v;
+    ApplyScale();
+    PaintChanged(nullptr);
+}
+
+QString YObjectBase::name() const
+{
+    return m_obj ? m_obj->objectName() : QString();
+}
+
+void YObjectBase::setName(const QString &v)
+{
+    if (!m_obj)
+        return;
+    if (auto *c = qobject_cast<ui::Control *>(m_obj.data()))
+        c->setName(v);
+    else if (ui::Control::isValidName(v))
+        m_obj->setObjectName(v);
+}
+
+// ---- loading and saving -----------------------------------------------------
+
+void YObjectBase::LoadAttr(JsonNode *nd)
+{
+    m_attrMap.clear();
+    if (!nd)
+        return;
+    for (const auto &member : nd->items()) {
+        JsonNode *m = member.get();
+        if (SameTextTrim(m->name(), QStringLiteral("controls")) || SameTextTrim(m->name(), QStringLiteral("type")))
+            continue;
+        if (DoLoadAttrItem(m))
+            continue;
+        QVariant v;
+        switch (m->kind()) {
+        case JsonNode::Kind::Integer: v = QVariant::fromValue<qint64>(m->toInt()); break;
+        case JsonNode::Kind::Float: v = m->toFloat(); break;
+        case JsonNode::Kind::Bool: v = m->toBool(); break;
+        default: v = m->toText(); break;
+        }
+        m_attrMap.insert(m->name(), v);
+    }
+    UpdatePropertys();
+}
+
+bool YObjectBase::DoLoadAttrItem(JsonNode *)
+{
+    return false;
+}
+
+void YObjectBase::UpdatePropertys()
+{
+    if (IYContainerIntf *w = iw())
+        m_winScale = w->GetWinScale();
+    LoadPropertys();
+    SaveScaleValue();
+    ApplyScale();
+}
+
+void YObjectBase::LoadPropertys()
+{
+    if (!m_obj)
+        return;
+    // Document order: members such as "align" and the geometry, or "src"
+    // and "frameCount", depend on the order the theme's author wrote them.
+    const TAttrMap attrs = m_attrMap;
+    for (const auto &a : attrs.items()) {
+        if (!m_obj)
+            return;
+        SetProperty(a.first, a.second);
+    }
+}
+
+void YObjectBase::SetProperty(const QString &n, const QVariant &v)
+{
+    if (!m_obj || SameTextTrim(n, QStringLiteral("name")))
+        return;
+    ui::SetPropertyByPath(m_obj, n.trimmed(), v);
+}
+
+void YObjectBase::SavePropertys(JsonNode *js)
+{
+    if (js && m_obj)
+        SetJsonStr(js, QStringLiteral("name"), m_obj->objectName(), QString());
+}
+
+// ---- scaling ----------------------------------------------------------------
+
+float YObjectBase::conScale(float v) const
+{
+    return m_winScale != 1.0f ? v * m_winScale : v;
+}
+
+int YObjectBase::conScale(int v) const
+{
+    return m_winScale != 1.0f ? int(RoundHalfEven(double(v) * double(m_winScale))) : v;
+}
+
+float YObjectBase::conUnScale(float v) const
+{
+    return m_winScale != 1.0f && m_winScale != 0.0f ? v / m_winScale : v;
+}
+
+int YObjectBase::conUnScale(int v) const
+{
+    return m_winScale != 1.0f && m_winScale != 0.0f ? int(RoundHalfEven(double(v) / double(m_winScale))) : v;
+}
+
+void YObjectBase::SaveScaleValue()
+{
+    m_scaleValueMap.clear();
+}
+
+void YObjectBase::ApplyScale()
+{
+    if (!m_obj || m_winScale == 1.0f)
+        return;
+    for (const auto &e : m_scaleValueMap.items())
+        ui::SetPropertyByPath(m_obj, e.first, double(conScale(float(e.second))));
+}
+
+void YObjectBase::PaintChanged(QObject *)
+{
+}
+
+// ---- commands ---------------------------------------------------------------
+
+bool YObjectBase::DoCmd(QObject *Sender, const QString &aCmd, const TCmdParams &pms)
+{
+    if (!SameTextTrim(aCmd, QStringLiteral("script")))
+        return false;
+    const QString target = pms.value(QStringLiteral("target"));
+    if (!target.isEmpty())
+        if (IYContainerIntf *w = iw())
+            w->Call(target, Sender);
+    return true;
+}
+
+bool YObjectBase::DoDelayCmd(QObject *Sender, const QString &aCmd, const TCmdParams &pms, float aDelay)
+{
+    if (aDelay <= 0)
+        return DoCmd(Sender, aCmd, pms);
+    AddDelayCmd(Sender, this, aCmd, pms, double(aDelay), m_owner);
+    return true;
+}
+
+QString YObjectBase::GetCmdList()
+{
+    return QString();
+}
+
+QString YObjectBase::GetPropList()
+{
+    return QString();
+}
+
+bool YObjectBase::IsAnimationCmd(const QString &)
+{
+    return true;
+}
+
+void YObjectBase::YDoAniFinished(QObject *)
+{
+}
+
+void YObjectBase::YDoAniFinishedAndFree(QObject *Sender)
+{
+    // The animation is still inside its own finish callback here.
+    if (Sender)
+        Sender->deleteLater();
+}
+
+// ---- binding ----------------------------------------------------------------
+
+void YObjectBase::SetBindingDataSource(const QString &v)
+{
+    if (v == m_binding)
+        return;
+    m_binding = v;
+    ClearBindDs();
+    if (!HasBindingTags(v)) {
+        UpdateBindingValue(nullptr);
+        return;
+    }
+    IYContainerIntf *w = iw();
+    if (!w)
+        return;
+    for (const RBindingTag &tag : FindBindingTags(v)) {
+        QString rest = tag.key;
+        QString sourceName;
+        SplitFirst(rest, QStringLiteral("."), true, sourceName);
+        QObject *ds = w->GetDSbyName(sourceName);
+        if (auto *source = dynamic_cast<IYBindingSourceIntf *>(ds)) {
+            source->AddBinding(this);
+            m_bindDsList.append(ds);
+        }
+    }
+    UpdateBindingValue(nullptr);
+}
+
+void YObjectBase::UpdateBindingValue(QObject *)
+{
+    if (m_obj)
+        SetBindingValue(ParseAllTags(m_binding));
+}
+
+void YObjectBase::SetBindingValue(const QString &)
+{
+}
+
+QString YObjectBase::ParseAllTags(const QString &param) const
+{
+    if (param.trimmed().isEmpty() || !HasBindingTags(param))
+        return param;
+    QString out;
+    int pos = 0;
+    for (const RBindingTag &tag : FindBindingTags(param)) {
+        out += QStringView(param).mid(pos, tag.start - pos);
+        out += GetLabel(tag.key);
+        pos = tag.end;
+    }
+    out += QStringView(param).mid(pos);
+    return out;
+}
+
+void YObjectBase::ClearBindDs()
+{
+    // Taken first: a source may call RemoveBindDs back while it unbinds.
+    const QList<QPointer<QObject>> sources = std::exchange(m_bindDsList, {});
+    for (const QPointer<QObject> &ds : sources)
+        if (auto *source = dynamic_cast<IYBindingSourceIntf *>(ds.data()))
+            source->RemoveBinding(this);
+}
+
+void YObjectBase::RemoveBindDs(QObject *Sender)
+{
+    if (!Sender)
+        return;
+    // Every occurrence: a source named twice in the binding text is listed
+    // twice, and none may outlive it here.
+    m_bindDsList.removeIf([Sender](const QPointer<QObject> &p) { return !p || p.data() == Sender; });
+}
+
+QList<QObject *> YObjectBase::bindDsList() const
+{
+    QList<QObject *> out;
+    for (const QPointer<QObject> &p : m_bindDsList)
+        if (p)
+            out.append(p.data());
+    return out;
+}
+
+// ---- per-object settings ----------------------------------------------------
+
+QString YObjectBase::iniSection() const
+{
+    return m_obj ? m_obj->objectName() : QString();
+}
+
+QString YObjectBase::getIni(const QString &Ident, const QString &Default) const
+{
+    return ReadConfigStr(iniSection(), Ident, Default);
+}
+
+int YObjectBase::getIni(const QString &Ident, int Default) const
+{
+    return ReadConfigInt(iniSection(), Ident, Default);
+}
+
+bool YObjectBase::getIni(const QString &Ident, bool Default) const
+{
+    return ReadConfigBool(iniSection(), Ident, Default);
+}
+
+float YObjectBase::getIni(const QString &Ident, float Default) const
+{
+    return ReadConfigFloat(iniSection(), Ident, Default);
+}
+
+void YObjectBase::setIni(const QString &Ident, const QString &Value, const QString &Default)
+{
+    WriteConfigStr(iniSection(), Ident, Value, Default);
+}
+
+void YObjectBase::setIni(const QString &Ident, int Value, int Default)
+{
+    WriteConfigStr(iniSection(), Ident, IntToText(Value), IntToText(Default));
+}
+
+void YObjectBase::setIni(const QString &Ident, bool Value, bool Default)
+{
+    WriteConfigStr(iniSection(), Ident, BoolToText(Value), BoolToText(Default));
+}
+
+void YObjectBase::setIni(const QString &Ident, float Value, float Default)
+{
+    WriteConfigStr(iniSection(), Ident, floatIniText(Value), floatIniText(Default));
+}
+
+QString YObjectBase::getMemo(const QString &Ident, const QString &Default) const
+{
+    return ReplaceWithLineBreak(ReadConfigStr(iniSection(), Ident, Default), kMemoBreak);
+}
+
+void YObjectBase::setMemo(const QString &Ident, const QString &Value)
+{
+    WriteConfigStr(iniSection(), Ident, ReplaceCRLF(Value, kMemoBreak), QString());
+}
+
+void YObjectBase::LoadConfig()
+{
+    if (IsDesignerBuild() || !m_obj)
+        return;
+    const QStringList lines = ReadConfigSection(iniSection()).split(QLatin1Char('\n'));
+    for (const QString &raw : lines) {
+        QString value = raw.trimmed();
+        if (value.isEmpty())
+            continue;
+        QString name;
+        SplitFirst(value, QStringLiteral("="), true, name);
+        SetProperty(name, value);
+        if (!m_obj)
+            return;
+    }
+}
+
+} // namespace vt::scene
