@@ -129,20 +129,18 @@ void DateTimeLabels::setClockLabels(const QDateTime &t, const DateTimeSettings &
     set(QStringLiteral("HourTens"), texts.hour0.size() < 2 ? QStringLiteral("0") : texts.hour0.left(1));
     set(QStringLiteral("HourDigits"), texts.hour0.right(1));
     set(QStringLiteral("HourCn"), HourNumberCn(h24));
-    const QString minute0 = twoDigits(minute);
-    set(QStringLiteral("Minute"), QString::number(minute));
-    set(QStringLiteral("MinutePercent"), percentText(minute / 60.0 * 100.0));
-    set(QStringLiteral("MinuteCn"), MinuteNumberCn(minute));
-    set(QStringLiteral("Minute0"), minute0);
-    set(QStringLiteral("MinuteTens"), minute0.left(1));
-    set(QStringLiteral("MinuteDigits"), minute0.mid(1, 1));
-    const QString second0 = twoDigits(second);
-    set(QStringLiteral("Second"), QString::number(second));
-    set(QStringLiteral("SecondPercent"), percentText(second / 60.0 * 100.0));
-    set(QStringLiteral("SecondCn"), MinuteNumberCn(second));
-    set(QStringLiteral("Second0"), second0);
-    set(QStringLiteral("SecondTens"), second0.left(1));
-    set(QStringLiteral("SecondDigits"), second0.mid(1, 1));
+    // Minutes and seconds get the same six labels each.
+    auto sixtieths = [&](const QString &name, int value) {
+        const QString padded = twoDigits(value);
+        set(name, QString::number(value));
+        set(name + QStringLiteral("Percent"), percentText(value / 60.0 * 100.0));
+        set(name + QStringLiteral("Cn"), MinuteNumberCn(value));
+        set(name + QStringLiteral("0"), padded);
+        set(name + QStringLiteral("Tens"), padded.left(1));
+        set(name + QStringLiteral("Digits"), padded.mid(1, 1));
+    };
+    sixtieths(QStringLiteral("Minute"), minute);
+    sixtieths(QStringLiteral("Second"), second);
     set(QStringLiteral("Millisecond0"), QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0')));
     set(QStringLiteral("Millisecond"), QString::number(time.msec()));
 

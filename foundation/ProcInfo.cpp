@@ -1,5 +1,7 @@
 #include "foundation/ProcInfo.h"
 
+#include "foundation/SystemVersion.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -107,41 +109,11 @@ QString ProcInfo::hostName() const
 
 QString ProcInfo::osPrettyName() const
 {
-    QByteArray text = readFile(QStringLiteral("etc/os-release"));
-    if (text.isEmpty())
-        text = readFile(QStringLiteral("usr/lib/os-release"));
-    QString pretty, name, version;
-    for (const QByteArray &raw : text.split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0 || line.startsWith(QLatin1Char('#')))
-            continue;
-        QString value = line.mid(eq + 1);
-        if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
-            && value.back() == value.front()) {
-            const QChar quote = value.front();
-            value = value.mid(1, value.size() - 2);
-            if (quote == QLatin1Char('"')) {
-                QString unescaped;
-                for (qsizetype i = 0; i < value.size(); ++i) {
-                    if (value[i] == QLatin1Char('\\') && i + 1 < value.size())
-                        ++i;
-                    unescaped += value[i];
-                }
-                value = unescaped;
-            }
-        }
-        const QString key = line.left(eq);
-        if (key == QLatin1String("PRETTY_NAME"))
-            pretty = value;
-        else if (key == QLatin1String("NAME"))
-            name = value;
-        else if (key == QLatin1String("VERSION"))
-            version = value;
-    }
-    if (!pretty.isEmpty())
-        return pretty;
-    return version.isEmpty() ? name : name + QLatin1Char(' ') + version;
+    const QDir root(root_);
+    const QString name = OSNameFromFile(root.filePath(QStringLiteral("etc/os-release")));
+    if (name != QLatin1String("Linux"))
+        return name;
+    return OSNameFromFile(root.filePath(QStringLiteral("usr/lib/os-release")));
 }
 
 double MeasureTimeStampRateHz()

@@ -49,7 +49,7 @@ public:
     // /proc/sys/kernel/hostname.
     QString hostName() const;
     // PRETTY_NAME of /etc/os-release (or /usr/lib/os-release), else NAME
-    // and VERSION.
+    // and VERSION; "Linux" when neither can be read.
     QString osPrettyName() const;
 
     const QString &root() const { return root_; }

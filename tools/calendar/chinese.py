@@ -6,7 +6,9 @@ month after the eleventh that holds no major solar term (a multiple of 30
 degrees of solar longitude) is the leap month and takes the number of the
 month before it.
 
-The same rules are applied to every year the tables cover. Calendars of
+Days are civil days of UTC+8, except for 1912 to 1928 (Beijing mean time)
+and four months where the standard tables of their time differ (see
+TABLE_MONTH_STARTS). The same rules are applied back to -849; calendars of
 earlier ages followed other rules (mean terms, mean new moons, other year
 starts), so far back the result is a proleptic calendar, not a record of
 what was in use.

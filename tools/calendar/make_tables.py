@@ -162,6 +162,11 @@ def term_fixes():
     return fixes
 
 
+def pair_rows(pairs, per_line):
+    return ["    " + " ".join("{%d, %d}," % pair for pair in pairs[start:start + per_line]) + "\n"
+            for start in range(0, len(pairs), per_line)]
+
+
 def leap_char(month):
     return "0123456789abc"[month]
 
@@ -197,15 +202,13 @@ def write(path):
     out.append("// New moons whose civil day (China) the lunar series misses: the day\n")
     out.append("// number the series gives and the right one, sorted.\n")
     out.append("constexpr NewMoonFix kNewMoonFixes[] = {\n")
-    for start in range(0, len(moon), 4):
-        out.append("    " + " ".join("{%d, %d}," % fix for fix in moon[start:start + 4]) + "\n")
+    out.extend(pair_rows(moon, 4))
     out.append("};\n\n")
 
     out.append("// Solar terms whose civil day (China) the term series misses: the key\n")
     out.append("// year * 32 + term (1 to 25) and the days to add, sorted.\n")
     out.append("constexpr TermFix kTermFixes[] = {\n")
-    for start in range(0, len(terms), 6):
-        out.append("    " + " ".join("{%d, %d}," % fix for fix in terms[start:start + 6]) + "\n")
+    out.extend(pair_rows(terms, 6))
     out.append("};\n")
 
     text = "".join(out)

@@ -338,3 +338,30 @@ TEST(ChineseCalendar, CalendarArithmetic)
     CalendarDateOfQDate(QDate(2024, 2, 29), y, m, d);
     EXPECT_EQ(y * 10000 + m * 100 + d, 20240229);
 }
+
+// New and full moons of known eclipses, and a full moon without one.
+TEST(ChineseCalendar, MoonsAndEclipses)
+{
+    struct Case {
+        int y, m, d;
+        int kind, eclipse;
+    };
+    const Case cases[] = {
+        {2022, 11, 8, 2, 2},  // total lunar eclipse
+        {2024, 4, 9, 1, 1},   // total solar eclipse (02:21 China time)
+        {2023, 10, 15, 1, 1}, // annular solar eclipse
+        {2024, 10, 17, 2, 0}, // full moon, no eclipse
+        {2024, 10, 3, 1, 1},  // annular solar eclipse (2 October in UTC)
+        {2024, 11, 1, 1, 0},  // new moon, no eclipse
+        {2024, 10, 10, 0, 0},
+    };
+    for (const Case &c : cases) {
+        const RLunarDay day = LunarDayOfDate(c.y, c.m, c.d);
+        EXPECT_EQ(day.moonKind, c.kind) << dateText(c.y, c.m, c.d);
+        EXPECT_EQ(day.eclipse, c.eclipse) << dateText(c.y, c.m, c.d);
+        if (c.kind)
+            EXPECT_TRUE(day.moonTime >= 0 && day.moonTime < 1) << dateText(c.y, c.m, c.d);
+        else
+            EXPECT_EQ(day.moonTime, -1);
+    }
+}
