@@ -386,25 +386,41 @@ int luaMethod(lua_State *L)
     });
 }
 
+// What "__index" and "__newindex" work on: a live instance (argument 1)
+// and a key (argument 2) that is a name or a number.
+struct PropertyAccess {
+    QObject *obj = nullptr;
+    ClassInfoPtr info;
+    QString key;
+};
+
+bool propertyAccess(lua_State *L, PropertyAccess &a)
+{
+    TLuaInstanceInfo *rec = GetLuaInstance(L, 1);
+    if (!rec || !rec->Object || !rec->ClassInfo)
+        return false;
+    const int kt = lua_type(L, 2);
+    if (kt != LUA_TSTRING && kt != LUA_TNUMBER)
+        return false;
+    a.obj = rec->Object.data();
+    a.info = rec->ClassInfo;
+    a.key = ArgText(L, 2);
+    return true;
+}
+
 int luaIndex(lua_State *L)
 {
     return Guarded(L, [L]() -> int {
-        TLuaInstanceInfo *rec = GetLuaInstance(L, 1);
-        if (!rec || !rec->Object || !rec->ClassInfo)
+        PropertyAccess a;
+        if (!propertyAccess(L, a))
             return 0;
-        const int kt = lua_type(L, 2);
-        if (kt != LUA_TSTRING && kt != LUA_TNUMBER)
-            return 0;
-        const QString key = ArgText(L, 2);
-        QObject *obj = rec->Object.data();
-        const ClassInfoPtr info = rec->ClassInfo;
-        const plua_ClassMethodWrapper reader = TLuaClassList::GetPropReader(*info, key);
+        const plua_ClassMethodWrapper reader = TLuaClassList::GetPropReader(*a.info, a.key);
         if (reader) {
             const int top = lua_gettop(L);
-            return clampResults(L, top, reader(obj, L, 3, top));
+            return clampResults(L, top, reader(a.obj, L, 3, top));
         }
         QVariant v;
-        if (!ReadPublishedProperty(obj, key, v))
+        if (!ReadPublishedProperty(a.obj, a.key, v))
             return 0;
         PushVariant(L, v);
         return 1;
@@ -414,25 +430,19 @@ int luaIndex(lua_State *L)
 int luaNewIndex(lua_State *L)
 {
     return Guarded(L, [L]() -> int {
-        TLuaInstanceInfo *rec = GetLuaInstance(L, 1);
-        if (!rec || !rec->Object || !rec->ClassInfo)
+        PropertyAccess a;
+        if (!propertyAccess(L, a))
             return 0;
-        const int kt = lua_type(L, 2);
-        if (kt != LUA_TSTRING && kt != LUA_TNUMBER)
-            return 0;
-        const QString key = ArgText(L, 2);
-        QObject *obj = rec->Object.data();
-        const ClassInfoPtr info = rec->ClassInfo;
         bool readOnly = false;
-        const plua_ClassMethodWrapper writer = TLuaClassList::GetPropWriter(*info, key, readOnly);
+        const plua_ClassMethodWrapper writer = TLuaClassList::GetPropWriter(*a.info, a.key, readOnly);
         if (writer) {
             const int top = lua_gettop(L);
-            writer(obj, L, 3, top);
+            writer(a.obj, L, 3, top);
             lua_settop(L, top);
             return 0;
         }
         if (!readOnly)
-            WritePropertyPath(obj, key, ValueText(L, 3));
+            WritePropertyPath(a.obj, a.key, ValueText(L, 3));
         return 0;
     });
 }

@@ -1,6 +1,7 @@
 #include "scene/timers/DelayCmd.h"
 
-#include <QCoreApplication>
+#include "scene/timers/TickTimer.h"
+
 #include <QThread>
 
 #include <algorithm>
@@ -25,12 +26,7 @@ bool RDelayCmdData::operator==(const RDelayCmdData &o) const
 TDelayCmdThread::TDelayCmdThread(const TickClock *clock, QObject *parent)
     : QObject(parent), m_clock(clock ? clock : &TickClock::System())
 {
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        ++m_wakes;
-        Tick();
-    });
+    SetUpTickTimer(m_timer, this, m_wakes);
     m_lastRun = m_clock->NowMs() - kTickMs;
 }
 
@@ -41,10 +37,7 @@ TDelayCmdThread::~TDelayCmdThread()
 
 TDelayCmdThread *TDelayCmdThread::Instance()
 {
-    static QPointer<TDelayCmdThread> instance;
-    if (!instance && QCoreApplication::instance() && !QCoreApplication::closingDown())
-        instance = new TDelayCmdThread(nullptr, QCoreApplication::instance());
-    return instance.data();
+    return ProcessInstance<TDelayCmdThread>();
 }
 
 bool TDelayCmdThread::alive(const RDelayCmdData &d)

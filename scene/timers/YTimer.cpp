@@ -1,8 +1,7 @@
 #include "scene/timers/YTimer.h"
 
 #include "foundation/EditMode.h"
-
-#include <QCoreApplication>
+#include "scene/timers/TickTimer.h"
 
 #include <algorithm>
 
@@ -105,12 +104,7 @@ void TYTimer::DoTimer()
 TAniThread::TAniThread(const TickClock *clock, QObject *parent)
     : QObject(parent), m_clock(clock ? clock : &TickClock::System())
 {
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        ++m_wakes;
-        Tick();
-    });
+    SetUpTickTimer(m_timer, this, m_wakes);
     m_lastTickNs = m_clock->NowNs();
     liveTickers().append(this);
 }
@@ -123,10 +117,7 @@ TAniThread::~TAniThread()
 
 TAniThread *TAniThread::Instance()
 {
-    static QPointer<TAniThread> instance;
-    if (!instance && QCoreApplication::instance() && !QCoreApplication::closingDown())
-        instance = new TAniThread(nullptr, QCoreApplication::instance());
-    return instance.data();
+    return ProcessInstance<TAniThread>();
 }
 
 void TAniThread::AddAnimation(TYTimer *Ani)

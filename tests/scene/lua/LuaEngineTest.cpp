@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QTemporaryDir>
-#include <QFile>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -54,10 +53,7 @@ TEST(LuaEngine, ErrorsAreReportedWithTheirParts)
     // compile errors of a remembered file: reported, nothing left on the stack
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bad.lua"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("\xEF\xBB\xBF-- a byte-order mark and a comment\nlocal = 3\n");
-    f.close();
+    ASSERT_TRUE(WriteTestFile(path, "\xEF\xBB\xBF-- a byte-order mark and a comment\nlocal = 3\n"));
     e.lua.LoadFile(path);
     ASSERT_EQ(e.errors.size(), 2);
     EXPECT_EQ(e.errors[1].title, path);
@@ -237,10 +233,7 @@ TEST(LuaEngine, StackDepthIsUnchangedAfterEveryOperation)
     TestEngine e;
     QTemporaryDir dir;
     const QString good = dir.filePath(QStringLiteral("good.lua"));
-    QFile f(good);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/usr/bin/lua\nfromfile = 1\n");
-    f.close();
+    ASSERT_TRUE(WriteTestFile(good, "#!/usr/bin/lua\nfromfile = 1\n"));
     auto info = std::make_shared<TLuaClassInfo>();
     info->ClassName = QStringLiteral("Thing");
     QObject thing;

@@ -14,10 +14,7 @@ namespace {
 
 void writeFile(const QString &path, const QByteArray &data)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
+    ASSERT_TRUE(WriteTestFile(path, data)) << path.toStdString();
 }
 
 } // namespace

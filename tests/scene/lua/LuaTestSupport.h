@@ -5,6 +5,9 @@
 #include "scene/lua/LuaObject.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -19,6 +22,14 @@ inline void PrintTo(const QVariant &v, std::ostream *os)
     *os << s.toStdString();
 }
 QT_END_NAMESPACE
+
+// Writes a file (making its folder); false when it cannot.
+inline bool WriteTestFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
 
 struct ReportedError {
     QString title;
