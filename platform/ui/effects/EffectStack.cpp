@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace vt::ui {
 
@@ -30,6 +31,31 @@ protected:
         return false;
     }
 };
+
+namespace {
+
+// Same size, and no channel more than one level apart.
+bool nearlyEqual(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull() != b.isNull())
+        return false;
+    if (a == b)
+        return true;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *p = reinterpret_cast<const uint32_t *>(a.constScanLine(y));
+        const auto *q = reinterpret_cast<const uint32_t *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (p[x] == q[x])
+                continue;
+            for (int shift = 0; shift < 32; shift += 8)
+                if (std::abs(int((p[x] >> shift) & 0xff) - int((q[x] >> shift) & 0xff)) > 1)
+                    return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 EffectStack::EffectStack(QGraphicsObject *control)
     : m_control(control)
@@ -112,7 +138,11 @@ void EffectStack::detach(Effect *effect)
 void EffectStack::effectChanged()
 {
     m_resultDirty = true;
-    updateBoundingRect();
+    // Qt hears of a geometry change only when there is one: telling it
+    // makes the control count as changed.
+    const QRectF before = m_toldBounds;
+    if (m_control && boundingRectFor(sourceBoundingRect(Qt::LogicalCoordinates)) != before)
+        updateBoundingRect();
     update();
 }
 
@@ -171,8 +201,10 @@ EffectStack::Active EffectStack::activeEffects() const
 QRectF EffectStack::boundingRectFor(const QRectF &rect) const
 {
     const Active a = activeEffects();
-    if (a.isEmpty())
+    if (a.isEmpty()) {
+        m_toldBounds = rect;
         return rect;
+    }
     // What Qt passes holds the control's repaint overhang; the picture
     // starts from the control's own rectangle.
     QRectF body = qobject_cast<const Control *>(m_control) ? sourceRect() : rect;
@@ -181,6 +213,7 @@ QRectF EffectStack::boundingRectFor(const QRectF &rect) const
     QRectF total = body | rect;
     for (Effect *e : a.layers)
         total |= e->outputRect(body);
+    m_toldBounds = total;
     return total;
 }
 
@@ -210,22 +243,31 @@ QRectF EffectStack::sourceRect() const
     return r;
 }
 
-void EffectStack::renderSource(const QRectF &local)
+bool EffectStack::renderSource(const QRectF &local)
 {
     ++m_sourceRenders;
-    m_source = Layer{};
+    Layer fresh;
     const QRect px = pixelRect(local);
-    if (px.isEmpty())
-        return;
-    m_source.pixels = px;
-    m_source.image = QImage(px.size(), QImage::Format_ARGB32_Premultiplied);
-    m_source.image.fill(Qt::transparent);
-    QPainter p(&m_source.image);
-    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-    p.setTransform(QTransform(m_scaleX, 0, 0, m_scaleY, -px.x(), -px.y()));
-    // Drawn through another painter, the source keeps its opacity: the
-    // picture comes out as the control looks, and is painted at opacity 1.
-    drawSource(&p);
+    if (!px.isEmpty()) {
+        fresh.pixels = px;
+        fresh.image = QImage(px.size(), QImage::Format_ARGB32_Premultiplied);
+        fresh.image.fill(Qt::transparent);
+        QPainter p(&fresh.image);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+        p.setTransform(QTransform(m_scaleX, 0, 0, m_scaleY, -px.x(), -px.y()));
+        // Drawn through another painter, the source keeps its opacity: the
+        // picture comes out as the control looks, and is painted at
+        // opacity 1.
+        drawSource(&p);
+    }
+    // Qt reports a change for every repaint request, the stack's own and
+    // a turn of the control included: the effects run again only when the
+    // picture really differs. Turned, the control is drawn through a
+    // transform and its inverse, which moves antialiased edges by a level.
+    if (fresh.pixels == m_source.pixels && nearlyEqual(fresh.image, m_source.image))
+        return false;
+    m_source = std::move(fresh);
+    return true;
 }
 
 bool EffectStack::runEffect(Effect *effect, const Layer &in, Layer &out)
@@ -293,8 +335,10 @@ void EffectStack::draw(QPainter *painter)
 
     const QTransform &t = painter->worldTransform();
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-    qreal sx = std::hypot(t.m11(), t.m12()) * dpr;
-    qreal sy = std::hypot(t.m21(), t.m22()) * dpr;
+    // Rounded, so that a turn (cos^2 + sin^2 a hair off 1) keeps the scale.
+    auto snap = [](qreal v) { return std::round(v * 4096.0) / 4096.0; };
+    qreal sx = snap(std::hypot(t.m11(), t.m12()) * dpr);
+    qreal sy = snap(std::hypot(t.m21(), t.m22()) * dpr);
     if (!(sx > 1e-3) || !(sy > 1e-3))
         return;
     const QRectF local = sourceRect();
@@ -312,9 +356,9 @@ void EffectStack::draw(QPainter *painter)
         m_scaleY = sy;
         m_opacity = opacity;
         m_sourceLocal = local;
-        renderSource(local);
+        if (renderSource(local))
+            m_resultDirty = true;
         m_sourceDirty = false;
-        m_resultDirty = true;
     }
     if (m_resultDirty || !(active == m_built))
         rebuild(active);

@@ -9,9 +9,11 @@
 // effect is active), and the AfterPaint layers over it.
 //
 // Both the rendered control and the effects' results are cached: the control
-// is rendered again only when it or a child changes (or the device scale or
-// the opacity it is painted with), the effects run again only when one of
-// them changes. A repaint caused by anything else reuses the images.
+// is rendered again only when Qt reports it or a child changed (or the
+// device scale or the opacity it is painted with changed), and the effects
+// run again only when one of them changed or the new picture differs from
+// the last. Moving the control, or a repaint for any other reason, reuses
+// the images.
 //
 // An effect joins when it becomes a child of the control, whether made with
 // the control as parent or moved under it by setParent() later, and leaves
@@ -101,7 +103,8 @@ private:
     Active activeEffects() const;
     QRect pixelRect(const QRectF &local) const;
     QRectF localRect(const QRect &pixels) const;
-    void renderSource(const QRectF &local);
+    // False when the picture came out as it was.
+    bool renderSource(const QRectF &local);
     bool runEffect(Effect *effect, const Layer &in, Layer &out);
     void rebuild(const Active &active);
 
@@ -121,6 +124,7 @@ private:
     Layer m_body;
     std::vector<Layer> m_layers;
     Active m_built;
+    mutable QRectF m_toldBounds;
 
     int m_sourceRenders = 0;
     int m_effectRuns = 0;
