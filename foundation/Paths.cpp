@@ -80,8 +80,10 @@ qsizetype afterLastSeparator(const QString &path)
 void InitPaths()
 {
     Folders f;
-    f.initialised = true;
-    if (QCoreApplication::instance())
+    // before the application object exists the program's folder is unknown:
+    // the next read tries again
+    f.initialised = QCoreApplication::instance() != nullptr;
+    if (f.initialised)
         f.exe = withSlash(QCoreApplication::applicationDirPath());
     f.temp = withSlash(QDir::tempPath());
     f.win.clear();

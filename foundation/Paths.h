@@ -17,8 +17,9 @@
 
 // Fills ExePath, TempPath, WinPath, SysDriveRoot, MyDocumentsPath,
 // MyPicturesPath, MyMusicPath and DesktopPath (ResPath and BasePath are
-// left alone). Runs by itself on the first read of any of them; call it again
-// after changing HOME or the XDG variables.
+// left alone). Runs by itself on the first read of any of them once the
+// application object exists; call it again after changing HOME or the XDG
+// variables.
 void InitPaths();
 // Clears every folder value of this unit.
 void ClearPaths();
