@@ -15,6 +15,8 @@ const QString kEllipsis = QStringLiteral("\u2026");
 struct RawLine
 {
     QString text;
+    int paragraph = 0;
+    int start = 0; // offset inside its paragraph
 };
 
 QString trimRight(const QString &s)
@@ -90,9 +92,10 @@ TextLines layoutText(const QString &text, const QFont &font, const QSizeF &box, 
     normal.remove(u'\r');
     const QStringList paragraphs = normal.split(u'\n');
     QList<RawLine> raw;
-    for (const QString &par : paragraphs) {
+    for (int pi = 0; pi < paragraphs.size(); ++pi) {
+        const QString &par = paragraphs[pi];
         if (!wordWrap || box.width() <= 0 || par.isEmpty()) {
-            raw.append({par});
+            raw.append({par, pi, 0});
             continue;
         }
         QTextLayout layout(par, font);
@@ -109,7 +112,7 @@ TextLines layoutText(const QString &text, const QFont &font, const QSizeF &box, 
         layout.endLayout();
         for (int i = 0; i < layout.lineCount(); ++i) {
             const QTextLine line = layout.lineAt(i);
-            raw.append({par.mid(line.textStart(), line.textLength())});
+            raw.append({par.mid(line.textStart(), line.textLength()), pi, line.textStart()});
         }
     }
 
@@ -127,7 +130,12 @@ TextLines layoutText(const QString &text, const QFont &font, const QSizeF &box, 
         if (last && kept < raw.size()) {
             // More text follows the last line that fits: that line ends in an
             // ellipsis, within the box's width.
-            out.lines.append(elide(l.text, fm, box.width(), trimming, true));
+            // The cut is made in everything from this line on, so character
+            // trimming fills the line up to the ellipsis.
+            QString rest = paragraphs[l.paragraph].mid(l.start);
+            for (int pi = l.paragraph + 1; pi < paragraphs.size(); ++pi)
+                rest += u' ' + paragraphs[pi];
+            out.lines.append(elide(rest, fm, box.width(), trimming, true));
         } else {
             out.lines.append(elide(l.text, fm, box.width(), trimming, false));
         }

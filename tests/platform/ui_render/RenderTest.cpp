@@ -397,6 +397,17 @@ TEST(TextLayout, TrimmingCutsTheLastLineWithAnEllipsis)
     EXPECT_TRUE(single.lines[0].endsWith(ellipsis));
     EXPECT_LE(fm.horizontalAdvance(single.lines[0]), 80);
 
+    // Character trimming fills the line with what follows; word trimming
+    // stops after the last whole word.
+    const QString longWord = QStringLiteral("ab cdefghijklmnopqrstuvwxyz0123456789");
+    const TextLines charCut = layoutText(longWord, f, oneLine, true, TextTrimming::Character);
+    const TextLines wordCut = layoutText(longWord, f, oneLine, true, TextTrimming::Word);
+    ASSERT_EQ(charCut.lines.size(), 1);
+    ASSERT_EQ(wordCut.lines.size(), 1);
+    EXPECT_TRUE(charCut.lines[0].startsWith("ab cd")) << charCut.lines[0].toStdString();
+    EXPECT_EQ(wordCut.lines[0], "ab" + ellipsis);
+    EXPECT_LE(fm.horizontalAdvance(charCut.lines[0]), 110);
+
     // Everything fits: no ellipsis.
     const TextLines fits = layoutText(QStringLiteral("alpha"), f, {200, 100}, true, TextTrimming::Word);
     EXPECT_EQ(fits.lines, QStringList{"alpha"});
