@@ -1,0 +1,361 @@
+#include "runtime/FrmVTMain.h"
+
+#include "runtime/ThemeWindows.h"
+#include "runtime/TrayMenu.h"
+
+#include "foundation/DebugLog.h"
+#include "foundation/FileAssoc.h"
+#include "foundation/IniStore.h"
+#include "foundation/Lang.h"
+#include "foundation/MsgBox.h"
+#include "foundation/Paths.h"
+#include "foundation/SystemVersion.h"
+#include "foundation/ValueText.h"
+#include "platform/os/Launcher.h"
+#include "themes/ProgramConfig.h"
+#include "themes/ThemeInfo.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace {
+
+QString themeInfoFileOf(const QString &themeName)
+{
+    return ThemesPath() + themeName + QStringLiteral("/theme.vnt");
+}
+
+// Known types open their own window; any other value is a desktop theme.
+int windowTypeOf(int themeType)
+{
+    return themeType == TvtThemeInfo::Video || themeType == TvtThemeInfo::WebPage
+               ? themeType
+               : TvtThemeInfo::DesktopScene;
+}
+
+} // namespace
+
+TFrmVTMain::TFrmVTMain(RuntimeServices services, TvtThemeInfo *themeInfo, QObject *parent)
+    : QObject(parent), m_services(std::move(services)), m_themeInfo(themeInfo)
+{
+    m_services.fillDefaults();
+    if (!m_themeInfo) {
+        m_ownThemeInfo = std::make_unique<TvtThemeInfo>();
+        m_themeInfo = m_ownThemeInfo.get();
+    }
+    m_terminate = [] { QCoreApplication::exit(0); };
+    m_tmprt = new QTimer(this);
+    m_tmprt->setInterval(500);
+    connect(m_tmprt, &QTimer::timeout, this, [this] { m_services.placement->repinTick(); });
+}
+
+TFrmVTMain::~TFrmVTMain()
+{
+    // The form going away by other means than Exit (the session ends).
+    AppClosing = true;
+    m_tmprt->stop();
+    m_services.hook->stopHook();
+    m_services.watcher->terminate();
+    m_services.dialogs->closeAll();
+    CloseThemeWindows();
+}
+
+int TFrmVTMain::currentThemeType() const
+{
+    return m_themeInfo->themeType;
+}
+
+bool TFrmVTMain::isRepinTimerActive() const
+{
+    return m_tmprt->isActive();
+}
+
+void TFrmVTMain::FormCreate(const QStringList &arguments)
+{
+    InitTray();
+    refreshlang();
+    HandleCMDLine(arguments);
+    LoadCurTheme();
+    m_tray->setHint(Lang(QStringLiteral("Vantora")) + QLatin1Char(' ') + GetAppVersion());
+    if (!m_services.hook->startHook())
+        ShowMsgBox(QStringLiteral("TRAPLINE load faild!"), 0);
+    m_services.watcher->start();
+    m_tmprt->start();
+
+    if (isFirstRun) {
+        isFirstRun = false;
+        WriteSettingBool(QString::fromLatin1(RootSection), QStringLiteral("isFirstRun"), false, true);
+        RegisterFileType(QStringLiteral(".vnp"), QStringLiteral("ThemePackage"), QStringLiteral("Vantora"),
+                         QStringLiteral("unpack:"), ResPath() + QStringLiteral("Images/ThemePackage.ico"),
+                         AppPath());
+        miChangeThemeClick();
+    }
+}
+
+void TFrmVTMain::InitTray()
+{
+    DeskMouseDown = false;
+    DeskClickCount = 0;
+    m_tray = std::make_unique<TrayMenu>();
+    m_tray->setIconFile(ResPath() + QStringLiteral("Images/tray.ico"));
+    m_tray->setHint(Lang(QStringLiteral("Loading")) + QLatin1Char(' ') + Lang(QStringLiteral("Vantora"))
+                    + QStringLiteral("..."));
+    const struct
+    {
+        const char *name;
+        void (TFrmVTMain::*handler)();
+    } handlers[] = {
+        {"test11", &TFrmVTMain::test11Click},
+        {"miChangeTheme", &TFrmVTMain::miChangeThemeClick},
+        {"miEditTheme", &TFrmVTMain::miEditThemeClick},
+        {"miDownloadTheme", &TFrmVTMain::miDownloadThemeClick},
+        {"miCreateTheme", &TFrmVTMain::miCreateThemeClick},
+        {"miSettings", &TFrmVTMain::miSettingsClick},
+        {"miAbout", &TFrmVTMain::miAboutClick},
+        {"miReload", &TFrmVTMain::miReloadClick},
+        {"miExit", &TFrmVTMain::miExitClick},
+    };
+    for (const auto &h : handlers)
+        connect(m_tray->action(QString::fromLatin1(h.name)), &QAction::triggered, this, h.handler);
+    connect(m_tray.get(), &TrayMenu::clicked, this, &TFrmVTMain::trayClick);
+    connect(m_tray.get(), &TrayMenu::aboutToPopup, this, &TFrmVTMain::pmPopup);
+    m_tray->icon()->show();
+}
+
+void TFrmVTMain::refreshlang()
+{
+    if (m_tray)
+        m_tray->retranslate();
+}
+
+void TFrmVTMain::HandleCMDLine(const QStringList &arguments)
+{
+    if (arguments.size() < 2)
+        return;
+    const QString first = arguments.at(1);
+    const qsizetype colon = first.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return;
+    DoCmd(first.left(colon), first.mid(colon + 1), false);
+}
+
+bool TFrmVTMain::HandleTextCommand(const QString &text)
+{
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return false;
+    return DoCmd(text.left(colon).trimmed(), text.mid(colon + 1).trimmed(), true);
+}
+
+void TFrmVTMain::setCurrentThemeName(const QString &themeName)
+{
+    ThemeName = themeName;
+    SetCurThemeFolder(themeName);
+}
+
+bool TFrmVTMain::DoCmd(const QString &command, const QString &parameter, bool allowLoadTheme)
+{
+    const QString name = command.trimmed();
+    const QString param = parameter.trimmed();
+    if (name.isEmpty())
+        return false;
+
+    if (SameTextTrim(name, QStringLiteral("showMsg"))) {
+        ShowMsgBox(param, 0);
+        return true;
+    }
+    if (SameTextTrim(name, QStringLiteral("unpack"))) {
+        if (QFileInfo(param).isFile()) {
+            const QString themeName = m_services.importer->importPackage(param).trimmed();
+            if (!themeName.isEmpty() && IsThemeFolderName(themeName)) {
+                if (allowLoadTheme)
+                    LoadTheme(themeName, true);
+                else
+                    setCurrentThemeName(themeName);
+            }
+        }
+        return true;
+    }
+    if (SameTextTrim(name, QStringLiteral("loadTheme")) || SameTextTrim(name, QStringLiteral("debugTheme"))) {
+        if (param.isEmpty())
+            return true;
+        // A sender names a theme, never a path: anything else could make a
+        // folder outside Themes the current theme and run its script.
+        if (!IsThemeFolderName(param)) {
+            DebugLog(QStringLiteral("%1: refused theme name \"%2\"").arg(name, param));
+            return true;
+        }
+        if (allowLoadTheme)
+            LoadTheme(param, true);
+        else
+            setCurrentThemeName(param);
+        return true;
+    }
+    if (SameTextTrim(name, QStringLiteral("disabled_debug")))
+        return true;
+    if (SameTextTrim(name, QStringLiteral("action"))) {
+        if (!param.isEmpty() && windowTypeOf(currentThemeType()) == TvtThemeInfo::DesktopScene && m_desktop)
+            m_desktop->doAction(param);
+        return true;
+    }
+    return false;
+}
+
+void TFrmVTMain::LoadCurTheme()
+{
+    LoadTheme(ThemeName, true);
+}
+
+void TFrmVTMain::LoadTheme(const QString &themeName, bool reload)
+{
+    if (!reload && themeName == ThemeName)
+        return;
+    if (!IsThemeFolderName(themeName))
+        return;
+    const QString infoFile = themeInfoFileOf(themeName);
+    if (!QFileInfo(infoFile).isFile())
+        return;
+
+    TvtThemeInfo next;
+    next.Init(infoFile);
+    if (windowTypeOf(next.themeType) != windowTypeOf(m_themeInfo->themeType))
+        CloseThemeWindows();
+
+    setCurrentThemeName(themeName);
+    SetBasePath(CurThemePath());
+    m_themeInfo->Clear();
+    m_themeInfo->Init(infoFile);
+    m_themeInfo->src = CombinePath(CurThemePath(), m_themeInfo->src);
+    OpenConfigIni(CurThemePath() + QStringLiteral("config.ini"));
+
+    switch (windowTypeOf(m_themeInfo->themeType)) {
+    case TvtThemeInfo::Video:
+        if (m_video) {
+            m_video->playVideo(m_themeInfo->src);
+        } else {
+            m_video = m_services.windows->createVideoWindow();
+            m_video->showWindow();
+        }
+        break;
+    case TvtThemeInfo::WebPage:
+        if (m_web) {
+            m_web->loadSource(m_themeInfo->src);
+        } else {
+            m_web = m_services.windows->createWebWindow();
+            m_web->showWindow();
+        }
+        break;
+    default:
+        if (m_desktop) {
+            m_desktop->loadTheme(themeName);
+        } else {
+            m_desktop = m_services.windows->createDesktopWindow();
+            m_desktop->showWindow();
+        }
+        break;
+    }
+    // Written with an empty default, so "Default" is stored too.
+    WriteSettingStr(QString::fromLatin1(RootSection), QStringLiteral("ThemeName"), themeName, QString(), true);
+}
+
+void TFrmVTMain::CloseThemeWindows()
+{
+    // Each window on its own: a failing one never keeps the next open.
+    if (auto window = std::move(m_video))
+        window->hideWindow();
+    if (auto window = std::move(m_web))
+        window->hideWindow();
+    if (auto window = std::move(m_desktop))
+        window->hideWindow();
+}
+
+void TFrmVTMain::trayClick()
+{
+    miChangeThemeClick();
+}
+
+void TFrmVTMain::miChangeThemeClick()
+{
+    if (m_galleryOpen) {
+        m_services.dialogs->raiseGallery();
+        return;
+    }
+    m_galleryOpen = true;
+    QPointer<TFrmVTMain> self(this);
+    m_services.dialogs->execGallery();
+    if (self)
+        m_galleryOpen = false;
+}
+
+void TFrmVTMain::miEditThemeClick()
+{
+    if (windowTypeOf(currentThemeType()) != TvtThemeInfo::DesktopScene)
+        return;
+    m_services.peers->sendToDesigner(QStringLiteral("edittheme:") + ThemeName);
+}
+
+void TFrmVTMain::miDownloadThemeClick()
+{
+    m_services.peers->openDownloadPage();
+}
+
+void TFrmVTMain::miCreateThemeClick()
+{
+    m_services.dialogs->execMakeTheme();
+}
+
+void TFrmVTMain::miSettingsClick()
+{
+    if (m_settingsOpen) {
+        m_services.dialogs->raiseSettings();
+        return;
+    }
+    m_settingsOpen = true;
+    QPointer<TFrmVTMain> self(this);
+    m_services.dialogs->execSettings();
+    if (self)
+        m_settingsOpen = false;
+}
+
+void TFrmVTMain::miAboutClick()
+{
+    m_services.dialogs->execAbout();
+}
+
+void TFrmVTMain::test11Click()
+{
+    m_services.placement->pinToDesk();
+}
+
+void TFrmVTMain::pmPopup()
+{
+    if (QAction *edit = m_tray->action(QStringLiteral("miEditTheme")))
+        edit->setVisible(windowTypeOf(currentThemeType()) == TvtThemeInfo::DesktopScene);
+}
+
+void TFrmVTMain::miReloadClick()
+{
+    // The new instance waits for this one to let go of the lock.
+    CurrentLauncher().startProgram(QCoreApplication::applicationFilePath(), {QStringLiteral("reload")},
+                                   QString());
+    miExitClick();
+}
+
+void TFrmVTMain::miExitClick()
+{
+    if (m_exiting)
+        return;
+    m_exiting = true;
+    AppClosing = true;
+    m_tmprt->stop();
+    m_services.watcher->terminate();
+    if (m_tray)
+        m_tray->icon()->hide();
+    CloseThemeWindows();
+    m_services.placement->restoreWallpaper();
+    if (m_terminate)
+        m_terminate();
+}

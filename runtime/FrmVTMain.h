@@ -1,0 +1,97 @@
+#pragma once
+// The runtime's hidden main form: never shown, it owns the tray icon and its
+// menu, runs the text commands that arrive from the command line and from
+// other programs, switches between the theme windows by the current theme's
+// type, and owns the Exit and Reload sequences.
+#include "runtime/RuntimeServices.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class IDesktopThemeWindow;
+class IVideoWindow;
+class IWebWindow;
+class QTimer;
+class TrayMenu;
+class TvtThemeInfo;
+
+class TFrmVTMain : public QObject
+{
+    Q_OBJECT
+public:
+    // themeInfo: the current theme's information shared with the gallery and
+    // the windows (owned by the caller); null: the form keeps its own.
+    explicit TFrmVTMain(RuntimeServices services, TvtThemeInfo *themeInfo = nullptr,
+                        QObject *parent = nullptr);
+    ~TFrmVTMain() override;
+
+    // Start-up with the program's arguments (arguments[0] is the program):
+    // tray, captions, command line, the current theme, hook, watcher, re-pin
+    // timer and the first-run actions.
+    void FormCreate(const QStringList &arguments);
+
+    // Switches to a theme by its folder name under Themes; nothing happens
+    // when the name is the current one and no reload is asked, when the name
+    // is not one folder under Themes, or when it has no theme.vnt.
+    void LoadTheme(const QString &themeName, bool reload);
+    // Runs one text command; true when its name is known. With loads
+    // deferred (the command line at start) a theme only becomes the current
+    // theme name, loaded later by LoadCurTheme.
+    bool DoCmd(const QString &command, const QString &parameter, bool allowLoadTheme);
+    // The first program argument, run once as a text command with loads
+    // deferred.
+    void HandleCMDLine(const QStringList &arguments);
+    // A text command from another program ("name:parameter"): split at the
+    // first ":", both parts trimmed; a text without ":" is ignored (false).
+    bool HandleTextCommand(const QString &text);
+
+    void LoadCurTheme();
+    void CloseThemeWindows();
+    void refreshlang();
+
+    // The tray menu's commands.
+    void trayClick();
+    void miChangeThemeClick();
+    void miEditThemeClick();
+    void miDownloadThemeClick();
+    void miCreateThemeClick();
+    void miSettingsClick();
+    void miAboutClick();
+    void test11Click();
+    void pmPopup();
+    void miReloadClick();
+    void miExitClick();
+
+    // What Exit does last: end the program (by default, leave the event loop).
+    void setTerminate(std::function<void()> terminate) { m_terminate = std::move(terminate); }
+
+    TrayMenu *tray() const { return m_tray.get(); }
+    // The current theme's type as the windows were opened for (0, 1, 2).
+    int currentThemeType() const;
+    IDesktopThemeWindow *desktopWindow() const { return m_desktop.get(); }
+    IVideoWindow *videoWindow() const { return m_video.get(); }
+    IWebWindow *webWindow() const { return m_web.get(); }
+    bool isRepinTimerActive() const;
+
+private:
+    void InitTray();
+    // Makes the name the current theme name without loading it.
+    void setCurrentThemeName(const QString &themeName);
+
+    RuntimeServices m_services;
+    std::unique_ptr<TvtThemeInfo> m_ownThemeInfo;
+    TvtThemeInfo *m_themeInfo = nullptr;
+    std::unique_ptr<TrayMenu> m_tray;
+    std::unique_ptr<IDesktopThemeWindow> m_desktop;
+    std::unique_ptr<IVideoWindow> m_video;
+    std::unique_ptr<IWebWindow> m_web;
+    QTimer *m_tmprt = nullptr;
+    bool m_galleryOpen = false;
+    bool m_settingsOpen = false;
+    bool m_exiting = false;
+    std::function<void()> m_terminate;
+};

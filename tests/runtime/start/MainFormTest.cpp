@@ -1,0 +1,363 @@
+// The hidden main form with fake windows and services: the text-command
+// table, theme switching by type, the command line at start, first run, the
+// gallery opened once, and the Exit and Reload sequences.
+#include "runtime/FrmVTMain.h"
+#include "runtime/TrayMenu.h"
+
+#include "support/RuntimeFakes.h"
+
+#include "foundation/EditMode.h"
+#include "foundation/FileAssoc.h"
+#include "foundation/IniStore.h"
+#include "foundation/Lang.h"
+#include "foundation/Paths.h"
+#include "platform/os/Asker.h"
+#include "platform/os/Launcher.h"
+#include "themes/ProgramConfig.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class MainFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            m_saved.append({name, qgetenv(name)});
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/.config").toUtf8());
+        qputenv("XDG_DATA_HOME", (m_home.path() + "/.local/share").toUtf8());
+        InitPaths();
+        SetExePath(m_home.path() + QStringLiteral("/prog/"));
+        SetDesignerBuild(false);
+        SetAsker(&m_asker);
+        SetLauncher(&m_launcher);
+        LoadCfg();
+        // A settings.ini that is past its first run, unless a test says so.
+        WriteSettingBool(RootSection, "isFirstRun", false, true);
+        isFirstRun = false;
+
+        theme("Default", R"({"name":"Default","themeType":0})");
+        theme("Desk2", R"({"name":"No type member"})");
+        theme("Odd", R"({"themeType":7})");
+        theme("Video1", R"({"themeType":1,"src":"clip.mp4"})");
+        theme("Video2", R"({"themeType":1,"src":"Media\\other.mp4"})");
+        theme("Web1", R"({"themeType":2,"src":"https://example.invalid/page"})");
+        QDir().mkpath(ThemesPath() + "NoInfo");
+        writeFile(DataRootPath() + "Outside/theme.vnt", R"({"themeType":0})");
+        writeFile(m_home.path() + "/pkg.vnp", "not read by the fake importer");
+    }
+    void TearDown() override
+    {
+        m_form.reset();
+        SetAsker(nullptr);
+        SetLauncher(nullptr);
+        ConfigIni().close();
+        SettingIni().close();
+        ResetLang();
+        for (const auto &[name, value] : m_saved)
+            qputenv(name, value);
+        InitPaths();
+    }
+    void theme(const char *name, const char *info)
+    {
+        writeFile(ThemesPath() + name + "/theme.vnt", info);
+    }
+    TFrmVTMain &form()
+    {
+        if (!m_form) {
+            m_form = std::make_unique<TFrmVTMain>(m_fakes.services());
+            m_form->setTerminate([this] { m_fakes.journal->add("terminated"); });
+        }
+        return *m_form;
+    }
+    QStringList journal() { return m_fakes.journal->take(); }
+    QString storedThemeName()
+    {
+        IniDocument doc;
+        doc.load(DataRootPath() + "settings.ini");
+        return doc.value(RootSection, "ThemeName", "<none>");
+    }
+
+    QTemporaryDir m_home;
+    QList<std::pair<const char *, QByteArray>> m_saved;
+    ScriptedAsker m_asker;
+    RecordingLauncher m_launcher;
+    FakeRuntime m_fakes;
+    std::unique_ptr<TFrmVTMain> m_form;
+};
+
+} // namespace
+
+TEST_F(MainFormTest, TextCommandTable)
+{
+    form().LoadTheme("Default", true);
+    journal();
+    m_fakes.importer->installs = "Desk2";
+    const QString package = m_home.path() + "/pkg.vnp";
+
+    struct Case
+    {
+        const char *what;
+        QString command, parameter;
+        bool allowLoad;
+        bool result;
+        QStringList effect;
+        QString themeNameAfter;
+    };
+    const QList<Case> cases = {
+        {"empty name", "", "Desk2", true, false, {}, "Default"},
+        {"blank name", "   ", "Desk2", true, false, {}, "Default"},
+        {"unknown command", "nosuch", "Desk2", true, false, {}, "Default"},
+        {"load", "loadTheme", "Desk2", true, true, {"desktop loads Desk2"}, "Desk2"},
+        {"blanks and letter case", "  LOADTHEME ", "  Desk2 ", true, true, {"desktop loads Desk2"}, "Desk2"},
+        {"the current theme is loaded again", "loadtheme", "Default", true, true, {"desktop loads Default"},
+         "Default"},
+        {"debugTheme loads too", "DebugTheme", "Desk2", true, true, {"desktop loads Desk2"}, "Desk2"},
+        {"empty theme name", "loadTheme", "", true, true, {}, "Default"},
+        {"deferred load only names the theme", "loadTheme", "Desk2", false, true, {}, "Desk2"},
+        {"a path is refused", "loadTheme", "../Outside", true, true, {}, "Default"},
+        {"a path is refused when deferred", "loadTheme", "../Outside", false, true, {}, "Default"},
+        {"a slash is refused", "loadTheme", "Desk2/sub", true, true, {}, "Default"},
+        {"dot-dot is refused", "debugTheme", "..", true, true, {}, "Default"},
+        {"an absolute path is refused", "loadTheme", "/etc", true, true, {}, "Default"},
+        {"a folder that is not there", "loadTheme", "Missing", true, true, {}, "Default"},
+        {"a folder without theme.vnt", "loadTheme", "NoInfo", true, true, {}, "Default"},
+        {"disabled_debug", "disabled_debug", "anything", true, true, {}, "Default"},
+        {"action reaches the desktop window", "action", " Go ", true, true, {"desktop action Go"}, "Default"},
+        {"action without a name", "action", "", true, true, {}, "Default"},
+        {"showMsg", "showMsg", " hello ", true, true, {}, "Default"},
+        {"unpack of a missing file", "unpack", "/no/such.vnp", true, true, {}, "Default"},
+        {"unpack imports and loads", "UNPACK", package, true, true,
+         {"import " + package, "desktop loads Desk2"}, "Desk2"},
+        {"unpack deferred imports and names", "unpack", package, false, true, {"import " + package},
+         "Desk2"},
+    };
+    for (const Case &c : cases) {
+        if (ThemeName != "Default") {
+            form().LoadTheme("Default", true);
+            journal();
+        }
+        m_asker.clear();
+        EXPECT_EQ(form().DoCmd(c.command, c.parameter, c.allowLoad), c.result) << c.what;
+        EXPECT_EQ(journal(), c.effect) << c.what;
+        EXPECT_EQ(ThemeName, c.themeNameAfter) << c.what;
+        if (QString(c.what) == "showMsg") {
+            ASSERT_EQ(m_asker.requests().size(), 1);
+            EXPECT_EQ(m_asker.requests().first().text, QStringLiteral("hello"));
+        }
+    }
+}
+
+TEST_F(MainFormTest, TextFromAnotherProgram)
+{
+    form().LoadTheme("Default", true);
+    journal();
+    const struct
+    {
+        const char *text;
+        bool result;
+        QStringList effect;
+    } cases[] = {
+        {"loadtheme:Desk2", true, {"desktop loads Desk2"}},
+        {"  LoadTheme  :   Default  ", true, {"desktop loads Default"}},
+        {"loadTheme:Default:extra", true, {}}, // "Default:extra" names no folder
+        {"no colon at all", false, {}},
+        {"disabled_debug", false, {}},
+        {":Default", false, {}},
+        {"bogus:Default", false, {}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(form().HandleTextCommand(c.text), c.result) << c.text;
+        EXPECT_EQ(journal(), c.effect) << c.text;
+    }
+}
+
+TEST_F(MainFormTest, SwitchingReusesTheWindowOfATypeAndReplacesItOtherwise)
+{
+    const struct
+    {
+        const char *theme;
+        bool reload;
+        QStringList effect;
+    } steps[] = {
+        {"Default", true, {"desktop created", "desktop shown"}},
+        {"Desk2", false, {"desktop loads Desk2"}},     // no themeType: a desktop theme
+        {"Desk2", false, {}},                          // already current, no reload asked
+        {"Odd", false, {"desktop loads Odd"}},         // unknown types are desktop themes
+        {"Video1", false, {"desktop hidden", "desktop freed", "video created", "video shown"}},
+        {"Video2", false, {"video plays " + QDir::cleanPath(ThemesPath() + "Video2/Media/other.mp4")}},
+        {"NoInfo", true, {}},                          // no theme.vnt: the previous theme stays
+        {"Web1", false, {"video hidden", "video freed", "web created", "web shown"}},
+        {"Default", false, {"web hidden", "web freed", "desktop created", "desktop shown"}},
+    };
+    for (const auto &s : steps) {
+        form().LoadTheme(s.theme, s.reload);
+        EXPECT_EQ(journal(), s.effect) << s.theme;
+    }
+    EXPECT_EQ(ThemeName, QStringLiteral("Default"));
+    EXPECT_EQ(CurThemePath(), ThemesPath() + "Default/");
+    EXPECT_EQ(BasePath(), ThemesPath() + "Default/");
+    EXPECT_EQ(ConfigIni().path(), ThemesPath() + "Default/config.ini");
+    // Always written, also when it is the default name.
+    EXPECT_EQ(storedThemeName(), QStringLiteral("Default"));
+}
+
+TEST_F(MainFormTest, TheThemesConfigIniFollowsTheSwitch)
+{
+    form().LoadTheme("Default", true);
+    WriteConfigInt("Clock", "Style", 3, 0);
+    form().LoadTheme("Desk2", false);
+    EXPECT_TRUE(readAll(ThemesPath() + "Default/config.ini").contains("Style=3"));
+    EXPECT_EQ(ReadConfigInt("Clock", "Style", 0), 0);
+}
+
+TEST_F(MainFormTest, StartRunsTheCommandLineOnceAndLoadsThatTheme)
+{
+    form().FormCreate({"vantora", "loadTheme:Web1"});
+    EXPECT_EQ(journal(), (QStringList{"web created", "web shown", "hook started", "watcher started"}));
+    EXPECT_EQ(storedThemeName(), QStringLiteral("Web1"));
+    EXPECT_TRUE(form().isRepinTimerActive());
+    EXPECT_EQ(form().tray()->icon()->toolTip().left(8), QStringLiteral("Vantora "));
+
+    // A message on the command line comes before any window.
+    m_form.reset();
+    journal();
+    ThemeName = "Default";
+    form().FormCreate({"vantora", "showMsg:hi there"});
+    ASSERT_EQ(m_asker.requests().size(), 1);
+    EXPECT_EQ(m_asker.requests().first().text, QStringLiteral("hi there"));
+    EXPECT_EQ(journal().first(), QStringLiteral("desktop created"));
+
+    // An argument without ":" is not a command; the stored theme loads.
+    m_form.reset();
+    journal();
+    form().FormCreate({"vantora", "reload"});
+    EXPECT_EQ(journal().mid(0, 2), (QStringList{"desktop created", "desktop shown"}));
+}
+
+TEST_F(MainFormTest, FirstRunRegistersThePackageTypeAndOpensTheGalleryOnce)
+{
+    isFirstRun = true;
+    m_fakes.hook->starts = false; // the hook failing is told, start goes on
+    form().FormCreate({"vantora"});
+    const QStringList lines = journal();
+    EXPECT_EQ(lines, (QStringList{"desktop created", "desktop shown", "hook started", "watcher started",
+                                  "gallery opened", "gallery closed"}));
+    EXPECT_EQ(m_asker.requests().size(), 1);
+    EXPECT_FALSE(isFirstRun);
+    IniDocument doc;
+    doc.load(DataRootPath() + "settings.ini");
+    EXPECT_EQ(doc.value(RootSection, "isFirstRun"), QStringLiteral("0"));
+    EXPECT_TRUE(QFile::exists(FileTypeMimePath("ThemePackage", "Vantora")));
+    EXPECT_TRUE(FileTypeMimePath("ThemePackage", "Vantora").startsWith(m_home.path()));
+}
+
+TEST_F(MainFormTest, GalleryAlreadyOpenIsBroughtToFront)
+{
+    form().FormCreate({"vantora"});
+    journal();
+    m_fakes.dialogs->whileGalleryOpen = [this] {
+        form().trayClick(); // a second click while the gallery is open
+        form().miSettingsClick();
+    };
+    form().trayClick();
+    EXPECT_EQ(journal(), (QStringList{"gallery opened", "gallery raised", "settings opened", "gallery closed"}));
+    m_fakes.dialogs->whileGalleryOpen = nullptr;
+    form().miChangeThemeClick();
+    EXPECT_EQ(journal(), (QStringList{"gallery opened", "gallery closed"}));
+}
+
+TEST_F(MainFormTest, EditThemeIsOfferedForDesktopThemesOnly)
+{
+    form().FormCreate({"vantora"});
+    QAction *edit = form().tray()->action("miEditTheme");
+    for (const char *name : {"Desk2", "Video1", "Web1", "Odd"}) {
+        form().LoadTheme(name, false);
+        journal();
+        form().pmPopup();
+        const bool desktop = QString(name) == "Desk2" || QString(name) == "Odd";
+        EXPECT_EQ(edit->isVisible(), desktop) << name;
+        form().miEditThemeClick();
+        EXPECT_EQ(journal(), desktop ? QStringList{QString("to designer edittheme:") + name} : QStringList{})
+            << name;
+    }
+}
+
+TEST_F(MainFormTest, MenuCommandsReachTheirServices)
+{
+    form().FormCreate({"vantora"});
+    journal();
+    const struct
+    {
+        const char *item;
+        QString effect;
+    } cases[] = {
+        {"test11", "pin to desk"},
+        {"miChangeTheme", "gallery opened"},
+        {"miDownloadTheme", "download page"},
+        {"miCreateTheme", "make theme opened"},
+        {"miSettings", "settings opened"},
+        {"miAbout", "about opened"},
+    };
+    for (const auto &c : cases) {
+        form().tray()->action(c.item)->trigger();
+        const QStringList lines = journal();
+        ASSERT_FALSE(lines.isEmpty()) << c.item;
+        EXPECT_EQ(lines.first(), c.effect) << c.item;
+    }
+}
+
+TEST_F(MainFormTest, ExitClosesEverythingAndEndsTheProgram)
+{
+    form().FormCreate({"vantora"});
+    form().LoadTheme("Video1", false);
+    journal();
+    form().tray()->action("miExit")->trigger();
+    EXPECT_TRUE(AppClosing);
+    EXPECT_FALSE(form().isRepinTimerActive());
+    EXPECT_FALSE(form().tray()->icon()->isVisible());
+    EXPECT_EQ(journal(), (QStringList{"watcher terminated", "video hidden", "video freed", "wallpaper restored",
+                                      "terminated"}));
+    EXPECT_EQ(form().videoWindow(), nullptr);
+    EXPECT_TRUE(m_launcher.calls().isEmpty());
+    AppClosing = false;
+}
+
+TEST_F(MainFormTest, ReloadStartsTheProgramWithReloadThenExits)
+{
+    form().FormCreate({"vantora"});
+    journal();
+    form().tray()->action("miReload")->trigger();
+    ASSERT_EQ(m_launcher.calls().size(), 1);
+    EXPECT_TRUE(m_launcher.calls().first().startsWith(
+        "start " + QCoreApplication::applicationFilePath() + " [reload]"))
+        << m_launcher.calls().first().toStdString();
+    EXPECT_EQ(journal().last(), QStringLiteral("terminated"));
+    AppClosing = false;
+}
