@@ -609,6 +609,16 @@ void PushInstanceById(lua_State *L, quint64 id)
     }
 }
 
+void ForgetLuaInstance(lua_State *L, QObject *object)
+{
+    if (!L)
+        return;
+    if (TLuaInstanceInfo *found = TLuaClassList::GetInfo(L, object)) {
+        std::unique_ptr<TLuaInstanceInfo> rec = takeRecord(found->Id);
+        luaL_unref(L, LUA_REGISTRYINDEX, rec->LuaRef);
+    }
+}
+
 void ClearLuaInstances(lua_State *L)
 {
     if (!L)

@@ -154,6 +154,10 @@ QVariant GetLuaInstanceObject(QObject *object);
 void PushInstanceById(lua_State *L, quint64 id);
 // Pushes the instance table of the object in L's state, or nil.
 void PushInstanceOf(lua_State *L, QObject *object);
+// Forgets the object's record in L's state without freeing the object: its
+// instance table then refers to no object (reads nil, calls do nothing).
+// For an object freed by a script ("free") or unlinked from a theme.
+void ForgetLuaInstance(lua_State *L, QObject *object);
 // Drops every record of this state, newest first, freeing what the script owns.
 void ClearLuaInstances(lua_State *L);
 

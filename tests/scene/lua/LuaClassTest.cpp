@@ -204,6 +204,26 @@ TEST_F(LuaClasses, FreedObjectsAndForgedLinksGiveNothing)
     EXPECT_EQ(e.top(), 0);
 }
 
+TEST_F(LuaClasses, AMethodMayFreeItsOwnObject)
+{
+    auto info = boxClass();
+    info->AddMethod(QStringLiteral("free"), [](QObject *o, lua_State *L, int, int) {
+        ForgetLuaInstance(L, o);
+        delete o;
+        return 0;
+    });
+    RegisterLuaClass(e.L(), *info, -1);
+    e.lua.ExecuteCmd(QStringLiteral("b = Box(3)\n"
+                                    "alias = b\n"
+                                    "b:free()\n"
+                                    "b:free()\n" // a second time does nothing
+                                    "b.left = 1\n"));
+    EXPECT_EQ(e.eval(QStringLiteral("alias.left")), QVariant());
+    EXPECT_EQ(e.eval(QStringLiteral("alias:grow(1)")), QVariant());
+    EXPECT_TRUE(LuaInstanceList().empty());
+    EXPECT_TRUE(e.errors.isEmpty()) << e.lastError().toStdString();
+}
+
 TEST_F(LuaClasses, MethodsWorkInsideCoroutines)
 {
     RegisterLuaClass(e.L(), *boxClass(), -1);

@@ -130,6 +130,32 @@ TEST(LuaEngine, RegisteredFunctionsSurviveReopening)
     EXPECT_EQ(e.top(), 0);
 }
 
+namespace {
+TLua *g_closing = nullptr;
+}
+
+TEST(LuaEngine, ClosingFromInsideARunningCallWaitsUntilItReturns)
+{
+    TestEngine e;
+    g_closing = &e.lua;
+    e.lua.RegisterLuaMethod(QStringLiteral("closeEngine"), [](lua_State *) -> int {
+        g_closing->Close();
+        return 0;
+    });
+    e.lua.ExecuteCmd(QStringLiteral("function f() closeEngine() after = true return 1 end"));
+    QVariantList results;
+    EXPECT_EQ(e.lua.CallFunction(QStringLiteral("f"), {}, &results), 1);
+    EXPECT_EQ(results, QVariantList{qint64(1)});
+    EXPECT_EQ(e.lua.LuaState(), nullptr);
+
+    // the next operation opens a new state
+    e.lua.ExecuteCmd(QStringLiteral("closeEngine()"));
+    EXPECT_EQ(e.lua.LuaState(), nullptr);
+    e.lua.ExecuteCmd(QStringLiteral("x = 5"));
+    EXPECT_EQ(e.lua.GetValue(QStringLiteral("x")), QVariant(qint64(5)));
+    g_closing = nullptr;
+}
+
 TEST(LuaValues, FromLua)
 {
     TestEngine e;
