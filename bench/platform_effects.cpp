@@ -39,10 +39,13 @@ protected:
     }
 };
 
-double medianMs(int runs, const std::function<void()> &work)
+// The median time of `work`, each run after an untimed `prepare`.
+double medianMs(int runs, const std::function<void()> &work, const std::function<void()> &prepare = {})
 {
     std::vector<double> t;
     for (int i = 0; i < runs; ++i) {
+        if (prepare)
+            prepare();
         QElapsedTimer clock;
         clock.start();
         work();
@@ -72,11 +75,10 @@ int main(int argc, char **argv)
         p.fillRect(frame.rect(), g);
     }
     std::printf("\nfull-screen 1920x1080 Gaussian blur (limit 30 ms):\n");
-    for (double sigma : {1.5, 3.0, 10.0, 40.0}) {
-        const double ms = medianMs(9, [&] {
-            QImage img = frame.copy();
-            filters::gaussianBlur(img, sigma, sigma);
-        });
+    QImage img;
+    for (double sigma : {0.8, 1.5, 3.0, 10.0, 40.0}) {
+        const double ms = medianMs(
+            9, [&] { filters::gaussianBlur(img, sigma, sigma); }, [&] { img = frame.copy(); });
         std::printf("  sigma %5.1f  %7.2f ms%s\n", sigma, ms, ms < 30.0 ? "" : "  OVER THE LIMIT");
     }
 

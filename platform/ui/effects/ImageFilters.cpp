@@ -399,12 +399,12 @@ void convolveSmall(QImage &img, int channels, const std::vector<float> &kx, cons
     const int rx = int(wx.size() / 2);
     const int ry = int(wy.size() / 2);
 
-    std::vector<uchar> tmp(size_t(h) * size_t(stride));
+    uchar *tmp = scratch(size_t(h) * size_t(stride));
     const int pad = rx * channels;
     std::vector<uchar> line(size_t(stride + 2 * pad), 0);
     std::vector<const uchar *> taps(std::max(wx.size(), wy.size()));
     for (int y = 0; y < h; ++y) {
-        uchar *dst = tmp.data() + size_t(y) * stride;
+        uchar *dst = tmp + size_t(y) * stride;
         if (wx.empty()) {
             std::memcpy(dst, img.constScanLine(y), size_t(bytes));
             continue;
@@ -417,12 +417,12 @@ void convolveSmall(QImage &img, int channels, const std::vector<float> &kx, cons
     std::vector<uchar> row(static_cast<size_t>(stride));
     for (int y = 0; y < h; ++y) {
         if (wy.empty()) {
-            std::memcpy(img.scanLine(y), tmp.data() + size_t(y) * stride, size_t(bytes));
+            std::memcpy(img.scanLine(y), tmp + size_t(y) * stride, size_t(bytes));
             continue;
         }
         for (int k = 0; k < int(wy.size()); ++k) {
             const int src = y + k - ry;
-            taps[size_t(k)] = (src >= 0 && src < h) ? tmp.data() + size_t(src) * stride : nullptr;
+            taps[size_t(k)] = (src >= 0 && src < h) ? tmp + size_t(src) * stride : nullptr;
         }
         weightedSum(taps.data(), wy.data(), int(wy.size()), bytes, row.data());
         std::memcpy(img.scanLine(y), row.data(), size_t(bytes));
@@ -500,9 +500,9 @@ QImage halve(const QImage &src)
 // 9/16 of its nearest old pixel, 3/16 of each side neighbour and 1/16 of
 // the diagonal one (transparent beyond the edges).
 template <int C>
-QImage doubleTo(const QImage &src, QSize size)
+void doubleInto(const QImage &src, QImage &out)
 {
-    QImage out(size, src.format());
+    const QSize size = out.size();
     const int sw = src.width();
     const int sh = src.height();
     // One row of 3*near + far (vertical blend), with a zero pixel on each side.
@@ -541,7 +541,6 @@ QImage doubleTo(const QImage &src, QSize size)
             }
         }
     }
-    return out;
 }
 
 template <int C>
@@ -565,48 +564,17 @@ void pyramidBlur(QImage &img, double sigmaX, double sigmaY)
         blurAtSize<C>(img, gaussianPlan(sigmaX), gaussianPlan(sigmaY));
         return;
     }
-    std::vector<QSize> sizes;
-    QImage small = img;
-    for (int l = 0; l < levels; ++l) {
-        sizes.push_back(small.size());
-        small = halve<C>(small);
+    // copies[0] is the image itself: the last doubling writes into its own
+    // memory.
+    std::vector<QImage> copies{img};
+    for (int l = 0; l < levels; ++l)
+        copies.push_back(halve<C>(copies.back()));
+    blurAtSize<C>(copies.back(), gaussianPlan(reduce(sigmaX)), gaussianPlan(reduce(sigmaY)));
+    copies.front() = QImage();
+    for (int l = levels - 1; l >= 0; --l) {
+        QImage &target = l == 0 ? img : copies[size_t(l)];
+        doubleInto<C>(copies[size_t(l) + 1], target);
     }
-    blurAtSize<C>(small, gaussianPlan(reduce(sigmaX)), gaussianPlan(reduce(sigmaY)));
-    for (int l = levels - 1; l >= 0; --l)
-        small = doubleTo<C>(small, sizes[size_t(l)]);
-    img = small;
-}
-
-// Averages pixel pairs a distance apart along a direction, doubling the
-// distance every pass: log2(length) passes give a flat run of 2^k taps, so
-// the cost does not grow with the length. `offset(x, y, pass, dx, dy)` gives
-// the half distance of a pass at a pixel.
-template <class Offset>
-void doublingBlur(QImage &img, int passes, Offset offset)
-{
-    QImage other(img.size(), QImage::Format_ARGB32_Premultiplied);
-    QImage *cur = &img;
-    QImage *next = &other;
-    for (int j = 0; j < passes; ++j) {
-        const pixel::Sampler s(*cur);
-        const bool up = (j % 2) == 1;
-        for (int y = 0; y < cur->height(); ++y) {
-            uint32_t *out = pixel::row(*next, y);
-            const float cy = float(y) + 0.5f;
-            for (int x = 0; x < cur->width(); ++x) {
-                const float cx = float(x) + 0.5f;
-                float dx = 0.0f;
-                float dy = 0.0f;
-                offset(cx, cy, j, dx, dy);
-                const uint32_t p = s.bilinear(cx - dx, cy - dy);
-                const uint32_t q = s.bilinear(cx + dx, cy + dy);
-                out[x] = up ? pixel::meanUp(p, q) : pixel::meanDown(p, q);
-            }
-        }
-        std::swap(cur, next);
-    }
-    if (cur != &img)
-        img = *cur;
 }
 
 } // namespace
@@ -652,13 +620,44 @@ void directionalBlur(QImage &image, double angleDegrees, double length)
     image.convertTo(QImage::Format_ARGB32_Premultiplied);
     const int passes = std::max(1, int(std::ceil(std::log2(length))));
     const double step = length / double(1 << passes);
-    const float ux = float(std::cos(qDegreesToRadians(angleDegrees)));
-    const float uy = float(std::sin(qDegreesToRadians(angleDegrees)));
-    doublingBlur(image, passes, [&](float, float, int j, float &dx, float &dy) {
-        const float d = float(step * double(1 << j) * 0.5);
-        dx = ux * d;
-        dy = uy * d;
-    });
+    const double ux = std::cos(qDegreesToRadians(angleDegrees));
+    const double uy = std::sin(qDegreesToRadians(angleDegrees));
+    // Pixel pairs a distance apart are averaged, the distance doubling every
+    // pass: log2(length) passes give a flat run of 2^k taps, so the cost
+    // does not grow with the length. Every pixel of a pass samples at the
+    // same offsets, so the bilinear cells and weights are worked out once.
+    QImage other(image.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage *cur = &image;
+    QImage *next = &other;
+    for (int j = 0; j < passes; ++j) {
+        const double d = step * double(1 << j) * 0.5;
+        struct Tap
+        {
+            int ox, oy;
+            uint32_t tx, ty;
+        };
+        auto tap = [](double dx, double dy) {
+            const double fx = std::floor(dx);
+            const double fy = std::floor(dy);
+            return Tap{int(fx), int(fy), uint32_t(std::lround((dx - fx) * 256.0)),
+                       uint32_t(std::lround((dy - fy) * 256.0))};
+        };
+        const Tap a = tap(-ux * d, -uy * d);
+        const Tap b = tap(ux * d, uy * d);
+        const pixel::Sampler s(*cur);
+        const bool up = (j % 2) == 1;
+        for (int y = 0; y < cur->height(); ++y) {
+            uint32_t *out = pixel::row(*next, y);
+            for (int x = 0; x < cur->width(); ++x) {
+                const uint32_t p = s.blend(x + a.ox, y + a.oy, a.tx, a.ty);
+                const uint32_t q = s.blend(x + b.ox, y + b.oy, b.tx, b.ty);
+                out[x] = up ? pixel::meanUp(p, q) : pixel::meanDown(p, q);
+            }
+        }
+        std::swap(cur, next);
+    }
+    if (cur != &image)
+        image = *cur;
 }
 
 void zoomBlur(QImage &image, QPointF centre, double spread)
@@ -675,13 +674,43 @@ void zoomBlur(QImage &image, QPointF centre, double spread)
         return;
     const int passes = std::max(1, int(std::ceil(std::log2(streak))));
     const double step = spread / double(1 << passes);
-    const float cx0 = float(centre.x());
-    const float cy0 = float(centre.y());
-    doublingBlur(image, passes, [&](float x, float y, int j, float &dx, float &dy) {
-        const float f = float(step * double(1 << j) * 0.5);
-        dx = (x - cx0) * f;
-        dy = (y - cy0) * f;
-    });
+    QImage other(image.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage *cur = &image;
+    QImage *next = &other;
+    // Pairs averaged with the spread doubling every pass, as for the
+    // directional blur. Pixel (x, y) samples at c + (p - c)(1 -+ f), p its
+    // centre. Along a row the two positions move by (1 -+ f) per pixel:
+    // walked in 16.16 fixed point, with the bilinear cell and weights taken
+    // from the bits.
+    constexpr double one = 65536.0;
+    for (int j = 0; j < passes; ++j) {
+        const double f = step * double(1 << j) * 0.5;
+        const pixel::Sampler s(*cur);
+        const bool up = (j % 2) == 1;
+        for (int y = 0; y < cur->height(); ++y) {
+            uint32_t *out = pixel::row(*next, y);
+            const double py = y + 0.5;
+            auto start = [&](double k, double c, double p) { return (c + (p - c) * k - 0.5) * one; };
+            int64_t ax = int64_t(std::llround(start(1.0 - f, centre.x(), 0.5)));
+            int64_t bx = int64_t(std::llround(start(1.0 + f, centre.x(), 0.5)));
+            const int64_t ay = int64_t(std::llround(start(1.0 - f, centre.y(), py)));
+            const int64_t by = int64_t(std::llround(start(1.0 + f, centre.y(), py)));
+            const int64_t da = int64_t(std::llround((1.0 - f) * one));
+            const int64_t db = int64_t(std::llround((1.0 + f) * one));
+            const int ay0 = int(ay >> 16);
+            const int by0 = int(by >> 16);
+            const uint32_t aty = uint32_t((ay >> 8) & 0xff);
+            const uint32_t bty = uint32_t((by >> 8) & 0xff);
+            for (int x = 0; x < cur->width(); ++x, ax += da, bx += db) {
+                const uint32_t p = s.blend(int(ax >> 16), ay0, uint32_t((ax >> 8) & 0xff), aty);
+                const uint32_t q = s.blend(int(bx >> 16), by0, uint32_t((bx >> 8) & 0xff), bty);
+                out[x] = up ? pixel::meanUp(p, q) : pixel::meanDown(p, q);
+            }
+        }
+        std::swap(cur, next);
+    }
+    if (cur != &image)
+        image = *cur;
 }
 
 QImage alphaMask(const QImage &image)

@@ -72,12 +72,18 @@ struct Sampler
         y -= 0.5f;
         if (!(x > -1.0f && y > -1.0f && x < float(w) && y < float(h)))
             return 0;
-        const float fx = std::floor(x);
-        const float fy = std::floor(y);
-        const int x0 = int(fx);
-        const int y0 = int(fy);
-        const uint32_t tx = uint32_t((x - fx) * 256.0f + 0.5f);
-        const uint32_t ty = uint32_t((y - fy) * 256.0f + 0.5f);
+        // floor() by truncation, valid above -1.
+        const int x0 = int(x + 1.0f) - 1;
+        const int y0 = int(y + 1.0f) - 1;
+        const uint32_t tx = uint32_t((x - float(x0)) * 256.0f + 0.5f);
+        const uint32_t ty = uint32_t((y - float(y0)) * 256.0f + 0.5f);
+        return blend(x0, y0, tx, ty);
+    }
+
+    // The bilinear blend of the 2x2 pixels from (x0, y0) with weights in
+    // 1/256 toward x0 + 1 and y0 + 1.
+    uint32_t blend(int x0, int y0, uint32_t tx, uint32_t ty) const
+    {
         if (x0 >= 0 && y0 >= 0 && x0 + 1 < w && y0 + 1 < h) {
             const uint32_t *r0 = reinterpret_cast<const uint32_t *>(bits + y0 * bpl) + x0;
             const uint32_t *r1 = reinterpret_cast<const uint32_t *>(bits + (y0 + 1) * bpl) + x0;
