@@ -1,0 +1,185 @@
+// Several vantora processes with one HOME: a second start ends, a package
+// given to it reaches the running one, and "reload" takes over only once the
+// running instance has gone (or gives up).
+#include "foundation/ThemePackage.h"
+#include "platform/ipc/TextCommandClient.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+const QString MainClass = QStringLiteral("TFrmVTMain");
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+template <typename Predicate>
+bool waitUntil(Predicate predicate, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!predicate()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+class InstanceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        m_runtime = m_home.path() + QStringLiteral("/run");
+        QDir().mkpath(m_runtime);
+        ::chmod(QFile::encodeName(m_runtime).constData(), 0700);
+        m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", m_runtime.toUtf8());
+
+        m_dataRoot = m_home.path() + QStringLiteral("/Documents/Vantora/");
+        writeFile(m_dataRoot + "Themes/Default/theme.vnt", R"({"name":"Default"})");
+        writeFile(m_dataRoot + "settings.ini", "[Root]\r\nisFirstRun=0\r\nAutoRun=0\r\n");
+    }
+    void TearDown() override
+    {
+        for (auto &p : m_processes) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+        qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
+    }
+
+    QProcess *start(const QStringList &arguments)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", m_home.path());
+        env.insert("XDG_RUNTIME_DIR", m_runtime);
+        env.insert("XDG_CONFIG_HOME", m_home.path() + "/.config");
+        env.insert("XDG_DATA_HOME", m_home.path() + "/.local/share");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QStringLiteral(VT_BIN_DIR "/vantora"), arguments);
+        EXPECT_TRUE(process->waitForStarted(5000));
+        m_processes.push_back(std::move(process));
+        return m_processes.back().get();
+    }
+    static bool running() { return TextCommandClient::isRunning(MainClass); }
+    static bool ended(QProcess *p, int timeoutMs)
+    {
+        return p->state() == QProcess::NotRunning || p->waitForFinished(timeoutMs);
+    }
+    QString storedThemeName() const
+    {
+        const QByteArray ini = readAll(m_dataRoot + "settings.ini");
+        const qsizetype at = ini.indexOf("ThemeName=");
+        return at < 0 ? QString() : QString::fromUtf8(ini.mid(at + 10, ini.indexOf('\r', at) - at - 10));
+    }
+
+    QTemporaryDir m_home;
+    QString m_runtime;
+    QString m_dataRoot;
+    QByteArray m_savedRuntime;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+} // namespace
+
+TEST_F(InstanceTest, SecondStartEndsAndAPackageGivenToItReachesTheFirst)
+{
+    QProcess *first = start({});
+    ASSERT_TRUE(waitUntil(running, 30000)) << "the first instance never listened";
+    EXPECT_TRUE(waitUntil([&] { return storedThemeName() == "Default"; }, 10000));
+
+    QProcess *second = start({});
+    ASSERT_TRUE(ended(second, 20000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    // A package made the way the designer packs a theme.
+    const QString source = m_home.path() + "/src/";
+    writeFile(source + "Themes/Foo/theme.vnt", R"({"name":"Foo"})");
+    const QString package = m_home.path() + "/Foo.vnp";
+    QString error;
+    ASSERT_TRUE(ZipFiles(package, {source + "Themes/Foo"}, source, ZipCompression::Deflate, &error))
+        << error.toStdString();
+
+    QProcess *third = start({"unpack:" + package});
+    ASSERT_TRUE(ended(third, 20000));
+    EXPECT_EQ(third->exitCode(), 0);
+    EXPECT_TRUE(waitUntil([&] { return storedThemeName() == "Foo"; }, 15000)) << storedThemeName().toStdString();
+    EXPECT_TRUE(QFile::exists(m_dataRoot + "Themes/Foo/theme.vnt"));
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    // The session's end closes it the orderly way, lock and socket released.
+    first->terminate();
+    ASSERT_TRUE(ended(first, 20000));
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first->exitCode(), 0);
+    EXPECT_FALSE(running());
+    EXPECT_FALSE(QFile::exists(m_runtime + "/vantora/TFrmVTMain"));
+}
+
+TEST_F(InstanceTest, ReloadTakesOverOnlyOnceTheRunningInstanceIsGone)
+{
+    QProcess *first = start({});
+    ASSERT_TRUE(waitUntil(running, 30000));
+
+    QProcess *reload = start({"reload"});
+    QThread::msleep(1500);
+    EXPECT_EQ(reload->state(), QProcess::Running); // waiting for the lock
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    first->terminate();
+    ASSERT_TRUE(ended(first, 20000));
+    // The new instance holds the lock and answers on the socket.
+    EXPECT_TRUE(waitUntil(running, 20000));
+    EXPECT_EQ(reload->state(), QProcess::Running);
+
+    // Exactly one instance: another plain start ends at once.
+    QProcess *extra = start({});
+    ASSERT_TRUE(ended(extra, 20000));
+    EXPECT_EQ(reload->state(), QProcess::Running);
+    reload->terminate();
+    EXPECT_TRUE(ended(reload, 20000));
+}
+
+TEST_F(InstanceTest, ReloadTypedByHandWhileOneRunsGivesUp)
+{
+    QProcess *first = start({});
+    ASSERT_TRUE(waitUntil(running, 30000));
+    QElapsedTimer clock;
+    clock.start();
+    QProcess *reload = start({"reload"});
+    ASSERT_TRUE(ended(reload, 40000));
+    EXPECT_GE(clock.elapsed(), 9000);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_TRUE(running());
+}
