@@ -61,29 +61,24 @@ void DrawGridLines(QPainter *canvas, const StrokeBrush &stroke, qreal width, qre
             pen.setColor(faint);
         }
     };
+    // The lines of one direction, out from the centre of `extent` both
+    // ways; `line` draws one at the given offset.
+    auto family = [&](qreal extent, auto &&line) {
+        const qreal centre = std::round(extent / 2);
+        for (int i = 0; i < kMaxLinesPerHalf; ++i) {
+            const qreal p = i * step;
+            if (!(p < extent / 2))
+                break;
+            styleFor(i, p);
+            const qreal half = pen.thickness() / 2;
+            line(centre + p + half);
+            if (p > 0)
+                line(centre - p + half);
+        }
+    };
     canvas->save();
-    const qreal cx = std::round(width / 2);
-    for (int i = 0; i < kMaxLinesPerHalf; ++i) {
-        const qreal p = i * step;
-        if (!(p < width / 2))
-            break;
-        styleFor(i, p);
-        const qreal half = pen.thickness() / 2;
-        canvas::drawLine(canvas, {cx + p + half, 0}, {cx + p + half, height}, opacity, pen);
-        if (p > 0)
-            canvas::drawLine(canvas, {cx - p + half, 0}, {cx - p + half, height}, opacity, pen);
-    }
-    const qreal cy = std::round(height / 2);
-    for (int i = 0; i < kMaxLinesPerHalf; ++i) {
-        const qreal p = i * step;
-        if (!(p < height / 2))
-            break;
-        styleFor(i, p);
-        const qreal half = pen.thickness() / 2;
-        canvas::drawLine(canvas, {0, cy + p + half}, {width, cy + p + half}, opacity, pen);
-        if (p > 0)
-            canvas::drawLine(canvas, {0, cy - p + half}, {width, cy - p + half}, opacity, pen);
-    }
+    family(width, [&](qreal x) { canvas::drawLine(canvas, {x, 0}, {x, height}, opacity, pen); });
+    family(height, [&](qreal y) { canvas::drawLine(canvas, {0, y}, {width, y}, opacity, pen); });
     canvas->restore();
 }
 
