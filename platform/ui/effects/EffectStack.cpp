@@ -101,6 +101,16 @@ void EffectStack::handleChildEvent(QObject *parent, QChildEvent *event)
     }
 }
 
+void EffectStack::refresh(QGraphicsObject *control)
+{
+    if (EffectStack *stack = of(control)) {
+        stack->m_sourceDirty = true;
+        stack->m_source = Layer{};
+        stack->m_resultDirty = true;
+        stack->update();
+    }
+}
+
 QList<Effect *> EffectStack::effects() const
 {
     QList<Effect *> out;

@@ -49,6 +49,11 @@ public:
     // The stack of a control, or null when it has no effects.
     static EffectStack *of(const QGraphicsObject *control);
 
+    // Renders the control and runs its effects again at the next paint
+    // (the "effects refreshed" of the commands and bindings); nothing
+    // happens for a control without effects.
+    static void refresh(QGraphicsObject *control);
+
     QGraphicsObject *control() const { return m_control; }
     // The effects in the order they apply.
     QList<Effect *> effects() const;

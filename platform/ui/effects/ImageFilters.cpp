@@ -286,23 +286,19 @@ void blurPlane(QImage &img, const LinePlan &planX, const LinePlan &planY)
     }
 }
 
-void blurImage(QImage &img, const LinePlan &planX, const LinePlan &planY)
+// Calls f with std::integral_constant<int, C>, C the bytes per pixel: one
+// for masks, four for colour (any other format becomes premultiplied ARGB).
+template <class F>
+void withChannels(QImage &img, F f)
 {
-    if (img.isNull() || (planX.isEmpty() && planY.isEmpty()))
-        return;
     switch (img.format()) {
-    case QImage::Format_ARGB32_Premultiplied:
-    case QImage::Format_ARGB32:
-    case QImage::Format_RGB32:
-        blurPlane<4>(img, planX, planY);
-        break;
     case QImage::Format_Alpha8:
     case QImage::Format_Grayscale8:
-        blurPlane<1>(img, planX, planY);
+        f(std::integral_constant<int, 1>{});
         break;
     default:
         img.convertTo(QImage::Format_ARGB32_Premultiplied);
-        blurPlane<4>(img, planX, planY);
+        f(std::integral_constant<int, 4>{});
         break;
     }
 }
@@ -590,16 +586,7 @@ void gaussianBlur(QImage &image, double sigmaX, double sigmaY)
         return;
     sigmaX = std::max(0.0, sigmaX);
     sigmaY = std::max(0.0, sigmaY);
-    switch (image.format()) {
-    case QImage::Format_Alpha8:
-    case QImage::Format_Grayscale8:
-        pyramidBlur<1>(image, sigmaX, sigmaY);
-        break;
-    default:
-        image.convertTo(QImage::Format_ARGB32_Premultiplied);
-        pyramidBlur<4>(image, sigmaX, sigmaY);
-        break;
-    }
+    withChannels(image, [&](auto c) { pyramidBlur<decltype(c)::value>(image, sigmaX, sigmaY); });
 }
 
 void boxBlur(QImage &image, int radiusX, int radiusY)
@@ -610,7 +597,9 @@ void boxBlur(QImage &image, int radiusX, int radiusY)
         px.boxes.push_back(radiusX);
     if (radiusY > 0)
         py.boxes.push_back(radiusY);
-    blurImage(image, px, py);
+    if (image.isNull() || (px.isEmpty() && py.isEmpty()))
+        return;
+    withChannels(image, [&](auto c) { blurPlane<decltype(c)::value>(image, px, py); });
 }
 
 void directionalBlur(QImage &image, double angleDegrees, double length)

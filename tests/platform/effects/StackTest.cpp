@@ -384,3 +384,52 @@ TEST(EffectPaint, OpacityAppliesOnce)
     EXPECT_NEAR(plain, 128, 2);
     EXPECT_NEAR(grey, plain, 2);
 }
+
+namespace {
+
+// An effect of the kind the scale command adds: it paints into a larger
+// rectangle, receives the control's pixels at that rectangle's top-left
+// (offset 0, 0) and stretches them over all of it.
+class StretchEffect : public Effect
+{
+public:
+    using Effect::Effect;
+    QRectF outputRect(const QRectF &source) const override
+    {
+        return source.adjusted(0, 0, source.width(), source.height());
+    }
+    QPointF offset(const QRectF &) const override { return {0, 0}; }
+    void process(EffectVisual &v) const override
+    {
+        seen = v;
+        const QImage copy = v.image.copy(v.sourceRect);
+        v.image.fill(Qt::transparent);
+        QPainter p(&v.image);
+        p.drawImage(QRectF(v.image.rect()), copy);
+    }
+    mutable EffectVisual seen;
+};
+
+} // namespace
+
+TEST(EffectPaint, AnEffectOfItsOwnPlugsIntoThePipeline)
+{
+    Scene scene;
+    scene.setSceneRect(0, 0, 200, 200);
+    auto *c = new SampleControl(QColor(200, 30, 30));
+    c->setBounds(20, 20, 40, 30);
+    scene.addItem(c);
+    auto *stretch = new StretchEffect(c);
+    const QImage img = renderScene(scene);
+    EXPECT_EQ(stretch->seen.rect, QRectF(0, 0, 80, 60));
+    EXPECT_EQ(stretch->seen.sourceRect, QRect(0, 0, 40, 30));
+    EXPECT_EQ(stretch->seen.image.size(), QSize(80, 60));
+    EXPECT_EQ(img.pixel(95, 75), qRgb(200, 30, 30)) << "painted over the larger rectangle";
+    EXPECT_EQ(qAlpha(img.pixel(101, 81)), 0);
+
+    // Refreshed by hand, it runs again though nothing changed.
+    const int runs = EffectStack::of(c)->effectRuns();
+    EffectStack::refresh(c);
+    renderScene(scene);
+    EXPECT_EQ(EffectStack::of(c)->effectRuns(), runs + 1);
+}
