@@ -558,8 +558,15 @@ void Control::LuaRegObj(lua_State *L, QObject *aObj, const QString &aClassName, 
 {
     if (!L || !aObj)
         return;
-    if (const ScriptRegistrar &r = scriptRegistrar())
+    const ScriptRegistrar &r = scriptRegistrar();
+    if (!r)
+        return;
+    // A failed registration leaves the object without a script name; the
+    // theme goes on loading.
+    try {
         r(L, aObj, aClassName, InstanceName);
+    } catch (...) {
+    }
 }
 
 void Control::LuaRegSubObj(lua_State *, const QString &) {}
