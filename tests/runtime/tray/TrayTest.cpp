@@ -1,0 +1,185 @@
+// The tray icon in a real X session with a tray host (trayer): it shows, a
+// right click opens its menu, a left click the gallery, and the menu holds the items in their order
+// with their translated captions.
+#include "runtime/FrmVTMain.h"
+#include "runtime/TrayMenu.h"
+
+#include "support/RuntimeFakes.h"
+
+#include "foundation/IniStore.h"
+#include "foundation/Lang.h"
+#include "foundation/Paths.h"
+#include "platform/os/Asker.h"
+#include "themes/ProgramConfig.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QRect>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename Predicate>
+bool spinUntil(Predicate predicate, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!predicate()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The tray host's panel as X sees it: its rectangle on the screen, and
+// whether a window of this program is embedded in it.
+struct Panel
+{
+    QRect rect;
+    bool holdsOurIcon = false;
+};
+
+QString xwininfo(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xwininfo"), arguments);
+    process.waitForFinished(5000);
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+Panel trayPanel()
+{
+    Panel panel;
+    int x = 0, y = 0, w = 0, h = 0;
+    for (const QString &line : xwininfo({"-name", "panel"}).split('\n')) {
+        const QString t = line.trimmed();
+        const int value = t.section(':', 1).trimmed().toInt();
+        if (t.startsWith("Absolute upper-left X:"))
+            x = value;
+        else if (t.startsWith("Absolute upper-left Y:"))
+            y = value;
+        else if (t.startsWith("Width:"))
+            w = value;
+        else if (t.startsWith("Height:"))
+            h = value;
+    }
+    panel.rect = QRect(x, y, w, h);
+    panel.holdsOurIcon = xwininfo({"-name", "panel", "-tree"})
+                             .contains('"' + QCoreApplication::applicationName() + '"');
+    return panel;
+}
+
+class TrayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/.config").toUtf8());
+        qputenv("XDG_DATA_HOME", (m_home.path() + "/.local/share").toUtf8());
+        InitPaths();
+        // The build's program folder: its Res and Lang are the shipped ones.
+        SetExePath(QStringLiteral(VT_BIN_DIR "/"));
+        SetAsker(&m_asker);
+        LoadCfg();
+        isFirstRun = false;
+        QDir().mkpath(ThemesPath() + "Default");
+        QFile info(ThemesPath() + "Default/theme.vnt");
+        ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+        info.write(R"({"name":"Default"})");
+        info.close();
+
+        m_trayer.start(QStringLiteral("trayer"),
+                       {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
+                        "--SetDockType", "true", "--transparent", "false"});
+        ASSERT_TRUE(m_trayer.waitForStarted(5000));
+        ASSERT_TRUE(spinUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 15000))
+            << "no tray host came up";
+    }
+    void TearDown() override
+    {
+        m_form.reset();
+        m_trayer.terminate();
+        m_trayer.waitForFinished(5000);
+        SetAsker(nullptr);
+        ConfigIni().close();
+        SettingIni().close();
+        ResetLang();
+    }
+
+    QTemporaryDir m_home;
+    QProcess m_trayer;
+    ScriptedAsker m_asker;
+    FakeRuntime m_fakes;
+    std::unique_ptr<TFrmVTMain> m_form;
+};
+
+} // namespace
+
+TEST_F(TrayTest, IconShowsWithTheMenuInOrder)
+{
+    m_form = std::make_unique<TFrmVTMain>(m_fakes.services());
+    bool terminated = false;
+    m_form->setTerminate([&] { terminated = true; });
+    m_form->FormCreate({"vantora"});
+
+    QSystemTrayIcon *icon = m_form->tray()->icon();
+    EXPECT_FALSE(icon->icon().isNull()) << "Res/Images/tray.ico was not loaded";
+    EXPECT_TRUE(icon->isVisible());
+    // The icon is embedded in the host's panel.
+    ASSERT_TRUE(spinUntil([] { return trayPanel().holdsOurIcon; }, 15000)) << "the icon never reached the tray";
+    EXPECT_TRUE(icon->toolTip().startsWith(QStringLiteral("Vantora ")));
+
+    // The menu: the items in the fixed order, the hidden one hidden.
+    QMenu *menu = m_form->tray()->menu();
+    QStringList names, captions;
+    for (QAction *a : menu->actions()) {
+        names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        if (!a->isSeparator() && a->isVisible())
+            captions << a->text();
+    }
+    EXPECT_EQ(names, (QStringList{"test11", "miChangeTheme", "miEditTheme", "miDownloadTheme", "miCreateTheme",
+                                  "-", "miSettings", "miAbout", "-", "miReload", "miExit"}));
+    EXPECT_EQ(names, TrayMenu::itemNames());
+    EXPECT_FALSE(m_form->tray()->action("test11")->isVisible());
+    EXPECT_EQ(menu->defaultAction(), m_form->tray()->action("miChangeTheme"));
+    EXPECT_EQ(captions, (QStringList{"Change Theme...", "Edit Theme...", "Download Theme...", "Make Theme",
+                                     "Settings...", "About", "Reload", "Exit"}));
+
+    // A right click on the icon opens that menu.
+    const QPoint centre = trayPanel().rect.center();
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {"mousemove", QString::number(centre.x()),
+                                             QString::number(centre.y()), "sleep", "0.3", "click", "3"});
+    spinUntil([&] { return xdotool.state() == QProcess::NotRunning; }, 10000);
+    EXPECT_TRUE(spinUntil([&] { return menu->isVisible(); }, 10000)) << "the right click opened no menu";
+    menu->hide();
+
+    // A left click opens the gallery.
+    m_fakes.journal->take();
+    xdotool.start(QStringLiteral("xdotool"), {"sleep", "0.3", "click", "1"});
+    EXPECT_TRUE(spinUntil([&] { return m_fakes.journal->lines.contains("gallery opened"); }, 10000));
+
+    // The captions follow the language file.
+    SetLangIniFilePath(LangPath() + "zh_CN.txt");
+    m_form->refreshlang();
+    EXPECT_EQ(m_form->tray()->action("miChangeTheme")->text(), QString::fromUtf8("更换主题..."));
+    EXPECT_EQ(m_form->tray()->action("miCreateTheme")->text(), QString::fromUtf8("制作主题"));
+    EXPECT_EQ(m_form->tray()->action("miExit")->text(), QString::fromUtf8("退出"));
+
+    // Exit from the menu hides the icon and ends the program.
+    m_form->tray()->action("miExit")->trigger();
+    EXPECT_TRUE(terminated);
+    EXPECT_FALSE(icon->isVisible());
+    AppClosing = false;
+}
