@@ -11,12 +11,17 @@
 #include "foundation/IniStore.h"
 #include "foundation/Lang.h"
 #include "foundation/Paths.h"
+#include "platform/ipc/TextCommandServer.h"
+#include "platform/ipc/TextCommandWire.h"
 #include "platform/os/Asker.h"
 #include "platform/os/Launcher.h"
 #include "themes/ProgramConfig.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QtEndian>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -24,6 +29,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <future>
+#include <sys/stat.h>
 
 namespace {
 
@@ -111,6 +119,11 @@ protected:
     FakeRuntime m_fakes;
     std::unique_ptr<TFrmVTMain> m_form;
 };
+
+QString RuntimeFolderSocket()
+{
+    return qEnvironmentVariable("XDG_RUNTIME_DIR") + "/vantora/TFrmVTMain";
+}
 
 } // namespace
 
@@ -360,4 +373,54 @@ TEST_F(MainFormTest, ReloadStartsTheProgramWithReloadThenExits)
         << m_launcher.calls().first().toStdString();
     EXPECT_EQ(journal().last(), QStringLiteral("terminated"));
     AppClosing = false;
+}
+
+TEST_F(MainFormTest, ClientsOfTheSocketGetTheCommandsAnswer)
+{
+    const QString runtime = m_home.path() + "/run";
+    QDir().mkpath(runtime);
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+
+    TextCommandServer server([this](const QString &text) { return form().HandleTextCommand(text); });
+    ASSERT_TRUE(server.listen("TFrmVTMain"));
+    // The client blocks, so it runs beside the event loop that serves it.
+    auto send = [](const QByteArray &frame) {
+        auto future = std::async(std::launch::async, [frame] {
+            QLocalSocket socket;
+            socket.connectToServer(RuntimeFolderSocket());
+            if (!socket.waitForConnected(2000))
+                return -2;
+            socket.write(frame);
+            socket.waitForBytesWritten(2000);
+            if (!socket.waitForReadyRead(5000))
+                return -1;
+            char reply = 0;
+            return socket.read(&reply, 1) == 1 ? int(reply) : -1;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        while (future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return future.get();
+    };
+
+    EXPECT_EQ(send(TextCommandWire::encodeFrame("loadtheme:Default")), 1);
+    EXPECT_EQ(journal(), (QStringList{"desktop created", "desktop shown"}));
+    EXPECT_EQ(send(TextCommandWire::encodeFrame("nosuch:Default")), 0);
+    EXPECT_EQ(send(TextCommandWire::encodeFrame("loadtheme")), 0); // no ":"
+    EXPECT_TRUE(journal().isEmpty());
+
+    // Frames of the wrong size: dropped, nothing run.
+    QByteArray tooLong(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(70000, tooLong.data());
+    QByteArray beyond = TextCommandWire::encodeFrame("loadtheme:Desk2") + "x";
+    EXPECT_EQ(send(tooLong + QByteArray(64, 'a')), -1);
+    EXPECT_EQ(send(beyond), -1);
+    EXPECT_TRUE(journal().isEmpty());
+    EXPECT_EQ(ThemeName, QStringLiteral("Default"));
+
+    server.close();
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
 }
