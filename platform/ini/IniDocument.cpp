@@ -1,33 +1,15 @@
 #include "platform/ini/IniDocument.h"
 
-#include "platform/ini/LegacyCodePage.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace {
 
 bool sameName(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-QString decodeWith(QStringDecoder::Encoding encoding, QByteArrayView bytes)
-{
-    QStringDecoder decoder(encoding);
-    return decoder.decode(bytes);
-}
-
-bool isValidUtf8(QByteArrayView bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    // The decoder runs when its result becomes a string.
-    const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
 }
 
 } // namespace
@@ -46,23 +28,9 @@ QString IniDocument::singleLine(const QString &text)
 void IniDocument::parse(const QByteArray &bytes)
 {
     m_sections.clear();
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        m_encoding = Encoding::Utf8Bom;
-        text = decodeWith(QStringDecoder::Utf8, QByteArrayView(bytes).sliced(3));
-    } else if (bytes.startsWith("\xFF\xFE")) {
-        m_encoding = Encoding::Utf16LE;
-        text = decodeWith(QStringDecoder::Utf16LE, QByteArrayView(bytes).sliced(2));
-    } else if (bytes.startsWith("\xFE\xFF")) {
-        m_encoding = Encoding::Utf16BE;
-        text = decodeWith(QStringDecoder::Utf16BE, QByteArrayView(bytes).sliced(2));
-    } else if (isValidUtf8(bytes)) {
-        m_encoding = Encoding::Utf8;
-        text = QString::fromUtf8(bytes);
-    } else {
-        m_encoding = Encoding::Legacy;
-        text = LegacyCodePage::decode(bytes);
-    }
+    const DecodedText decoded = DecodeTextBytes(bytes);
+    m_encoding = decoded.encoding;
+    const QString &text = decoded.text;
 
     Section *current = nullptr;
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
@@ -122,28 +90,7 @@ QByteArray IniDocument::toBytes() const
         text += QLatin1String("\r\n");
     }
 
-    switch (m_encoding) {
-    case Encoding::Utf8:
-        return text.toUtf8();
-    case Encoding::Utf16LE: {
-        QStringEncoder encoder(QStringEncoder::Utf16LE);
-        return QByteArray("\xFF\xFE", 2) + QByteArray(encoder.encode(text));
-    }
-    case Encoding::Utf16BE: {
-        QStringEncoder encoder(QStringEncoder::Utf16BE);
-        return QByteArray("\xFE\xFF", 2) + QByteArray(encoder.encode(text));
-    }
-    case Encoding::Legacy: {
-        QByteArray legacy;
-        if (LegacyCodePage::encode(text, &legacy))
-            return legacy;
-        // The code page cannot hold some of the text: keep all of it instead.
-        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    }
-    case Encoding::Utf8Bom:
-        break;
-    }
-    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    return EncodeTextBytes(text, m_encoding);
 }
 
 bool IniDocument::save(const QString &path, QString *error) const

@@ -13,6 +13,8 @@
 //   UTF-8 with a BOM;
 // - saving is atomic: a crash or a full disk never leaves half a file.
 // Values are plain texts; typed readers live in the stores above this layer.
+#include "platform/os/CodePage.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -22,7 +24,7 @@
 class IniDocument
 {
 public:
-    enum class Encoding { Utf8Bom, Utf8, Utf16LE, Utf16BE, Legacy };
+    using Encoding = TextEncoding;
 
     IniDocument() = default;
 
