@@ -7,20 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/PrivateHome.h"
+
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 class IniStoreTest : public ::testing::Test
 {
@@ -38,7 +27,7 @@ protected:
 
 TEST_F(IniStoreTest, ReadersAnswerAndForgetDefaults)
 {
-    writeFile(file("config.ini"), "[Root]\r\n"
+    ASSERT_TRUE(WriteTestFile(file("config.ini"), "[Root]\r\n"
                                   "ThemeName=Default\r\n"
                                   "Number=abc\r\n"
                                   "Hex=$1F\r\n"
@@ -48,7 +37,7 @@ TEST_F(IniStoreTest, ReadersAnswerAndForgetDefaults)
                                   "Dot=2.25\r\n"
                                   "Same=1.0\r\n"
                                   "Empty=\r\n"
-                                  "Kept=x\r\n");
+                                  "Kept=x\r\n"));
     OpenConfigIni(file("config.ini"));
 
     struct Case
@@ -79,9 +68,9 @@ TEST_F(IniStoreTest, ReadersAnswerAndForgetDefaults)
     }
 
     // Nothing reached the disk; the removed keys are gone after a save.
-    EXPECT_TRUE(readAll(file("config.ini")).contains("ThemeName=Default"));
+    EXPECT_TRUE(ReadTestFile(file("config.ini")).contains("ThemeName=Default"));
     SaveConfigIni();
-    const QByteArray saved = readAll(file("config.ini"));
+    const QByteArray saved = ReadTestFile(file("config.ini"));
     EXPECT_FALSE(saved.contains("ThemeName"));
     EXPECT_FALSE(saved.contains("Number"));
     EXPECT_FALSE(saved.contains("Flag"));
@@ -130,7 +119,7 @@ TEST_F(IniStoreTest, SwitchingThemesKeepsThePreviousThemesChanges)
     OpenConfigIni(file("a.ini"));
     WriteConfigInt("Clock", "Style", 2, 0);
     OpenConfigIni(file("b.ini")); // no save was asked for
-    EXPECT_TRUE(readAll(file("a.ini")).contains("Style=2"));
+    EXPECT_TRUE(ReadTestFile(file("a.ini")).contains("Style=2"));
     EXPECT_EQ(ConfigIni().path(), file("b.ini"));
     EXPECT_EQ(ReadConfigInt("Clock", "Style", 0), 0);
 
@@ -142,7 +131,7 @@ TEST_F(IniStoreTest, SwitchingThemesKeepsThePreviousThemesChanges)
     OpenConfigIni(file("a.ini"));
     ConfigIni().document()->setValue("Clock", "Style", "9");
     SaveConfigIni();
-    writeFile(file("a.ini"), "[Clock]\r\nStyle=4\r\n");
+    ASSERT_TRUE(WriteTestFile(file("a.ini"), "[Clock]\r\nStyle=4\r\n"));
     OpenConfigIni(QString());
     EXPECT_EQ(ReadConfigInt("Clock", "Style", 0), 4);
 }
@@ -159,7 +148,7 @@ TEST_F(IniStoreTest, SettingsStoreDropsUnsavedChangesOnReopenAndSavesOnRequest)
     WriteSettingStr("Root", "ThemeName", "Aqua", "", true);
     WriteSettingBool("Root", "isFirstRun", false, false);
     WriteSettingInt("Root", "DefaultVolume", 55, 40, true);
-    const QByteArray saved = readAll(path);
+    const QByteArray saved = ReadTestFile(path);
     EXPECT_TRUE(saved.startsWith("\xEF\xBB\xBF[Root]\r\n")); // a new file is UTF-8 with a BOM
     EXPECT_TRUE(saved.contains("ThemeName=Aqua\r\n"));
     EXPECT_TRUE(saved.contains("isFirstRun=0\r\n"));

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/PrivateHome.h"
+
 #include <csignal>
 #include <cstdio>
 
@@ -22,12 +24,6 @@ namespace {
 QString golden(const char *name)
 {
     return QStringLiteral(VT_TEST_DATA_DIR "/platform/ini/golden/") + QLatin1String(name);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 struct CodePageScope
@@ -78,7 +74,7 @@ TEST(IniDocument, GoldenUtf8WithBomAndMixedCaseNames)
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.ini"));
     ASSERT_TRUE(doc.save(out));
-    EXPECT_EQ(readAll(out), readAll(golden("bom-utf8.expected.ini")));
+    EXPECT_EQ(ReadTestFile(out), ReadTestFile(golden("bom-utf8.expected.ini")));
 }
 
 TEST(IniDocument, GoldenLegacyCodePageIsReadAndWrittenBackInIt)
@@ -95,7 +91,7 @@ TEST(IniDocument, GoldenLegacyCodePageIsReadAndWrittenBackInIt)
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.ini"));
     ASSERT_TRUE(doc.save(out));
-    EXPECT_EQ(readAll(out), readAll(golden("legacy-gbk.expected.ini")));
+    EXPECT_EQ(ReadTestFile(out), ReadTestFile(golden("legacy-gbk.expected.ini")));
 }
 
 TEST(IniDocument, TextTheLegacyCodePageCannotHoldMovesTheFileToUtf8)
@@ -215,7 +211,7 @@ TEST(IniDocument, FailedSaveLeavesTheFileAsItWas)
     IniDocument doc;
     doc.setValue(QStringLiteral("Root"), QStringLiteral("A"), QStringLiteral("1"));
     ASSERT_TRUE(doc.save(path));
-    const QByteArray before = readAll(path);
+    const QByteArray before = ReadTestFile(path);
 
     QString error;
     IniDocument other;
@@ -228,7 +224,7 @@ TEST(IniDocument, FailedSaveLeavesTheFileAsItWas)
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                               | QFileDevice::ExeOwner);
     }
-    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(ReadTestFile(path), before);
 }
 
 // Large values, so that a good part of a save is spent writing the file; the
@@ -297,7 +293,7 @@ TEST(IniCrash, SaveNeverLeavesHalfAFile)
         ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
         child.waitForFinished();
         ASSERT_TRUE(QFile::exists(target));
-        const QByteArray onDisk = readAll(target);
+        const QByteArray onDisk = ReadTestFile(target);
         EXPECT_TRUE(onDisk == expected[0] || onDisk == expected[1])
             << "round " << round << ": " << onDisk.size() << " bytes";
     }

@@ -9,31 +9,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include "support/PrivateHome.h"
+
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 
 const QString MainClass = QStringLiteral("TFrmVTMain");
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 template <typename Predicate>
 bool waitUntil(Predicate predicate, int timeoutMs)
@@ -54,15 +40,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        m_runtime = m_home.path() + QStringLiteral("/run");
-        QDir().mkpath(m_runtime);
-        ::chmod(QFile::encodeName(m_runtime).constData(), 0700);
-        m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", m_runtime.toUtf8());
+        m_runtime = m_home.useRuntimeFolder();
 
         m_dataRoot = m_home.path() + QStringLiteral("/Documents/Vantora/");
-        writeFile(m_dataRoot + "Themes/Default/theme.vnt", R"({"name":"Default"})");
-        writeFile(m_dataRoot + "settings.ini", "[Root]\r\nisFirstRun=0\r\nAutoRun=0\r\n");
+        ASSERT_TRUE(WriteTestFile(m_dataRoot + "Themes/Default/theme.vnt", R"({"name":"Default"})"));
+        ASSERT_TRUE(WriteTestFile(m_dataRoot + "settings.ini", "[Root]\r\nisFirstRun=0\r\nAutoRun=0\r\n"));
     }
     void TearDown() override
     {
@@ -72,17 +54,13 @@ protected:
                 p->waitForFinished(5000);
             }
         }
-        qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
     }
 
     QProcess *start(const QStringList &arguments)
     {
         auto process = std::make_unique<QProcess>();
+        // The private home's variables are in this process's environment.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", m_home.path());
-        env.insert("XDG_RUNTIME_DIR", m_runtime);
-        env.insert("XDG_CONFIG_HOME", m_home.path() + "/.config");
-        env.insert("XDG_DATA_HOME", m_home.path() + "/.local/share");
         env.insert("QT_QPA_PLATFORM", "offscreen");
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -98,15 +76,14 @@ protected:
     }
     QString storedThemeName() const
     {
-        const QByteArray ini = readAll(m_dataRoot + "settings.ini");
+        const QByteArray ini = ReadTestFile(m_dataRoot + "settings.ini");
         const qsizetype at = ini.indexOf("ThemeName=");
         return at < 0 ? QString() : QString::fromUtf8(ini.mid(at + 10, ini.indexOf('\r', at) - at - 10));
     }
 
-    QTemporaryDir m_home;
+    PrivateHome m_home;
     QString m_runtime;
     QString m_dataRoot;
-    QByteArray m_savedRuntime;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };
 
@@ -125,7 +102,7 @@ TEST_F(InstanceTest, SecondStartEndsAndAPackageGivenToItReachesTheFirst)
 
     // A package made the way the designer packs a theme.
     const QString source = m_home.path() + "/src/";
-    writeFile(source + "Themes/Foo/theme.vnt", R"({"name":"Foo"})");
+    ASSERT_TRUE(WriteTestFile(source + "Themes/Foo/theme.vnt", R"({"name":"Foo"})"));
     const QString package = m_home.path() + "/Foo.vnp";
     QString error;
     ASSERT_TRUE(ZipFiles(package, {source + "Themes/Foo"}, source, ZipCompression::Deflate, &error))

@@ -4,6 +4,7 @@
 #include "runtime/FrmVTMain.h"
 #include "runtime/TrayMenu.h"
 
+#include "support/PrivateHome.h"
 #include "support/RuntimeFakes.h"
 
 #include "foundation/EditMode.h"
@@ -26,28 +27,12 @@
 #include <QFile>
 #include <QMenu>
 #include <QSystemTrayIcon>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <future>
-#include <sys/stat.h>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class MainFormTest : public ::testing::Test
 {
@@ -55,11 +40,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-            m_saved.append({name, qgetenv(name)});
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/.config").toUtf8());
-        qputenv("XDG_DATA_HOME", (m_home.path() + "/.local/share").toUtf8());
         InitPaths();
         SetExePath(m_home.path() + QStringLiteral("/prog/"));
         SetDesignerBuild(false);
@@ -77,8 +57,8 @@ protected:
         theme("Video2", R"({"themeType":1,"src":"Media\\other.mp4"})");
         theme("Web1", R"({"themeType":2,"src":"https://example.invalid/page"})");
         QDir().mkpath(ThemesPath() + "NoInfo");
-        writeFile(DataRootPath() + "Outside/theme.vnt", R"({"themeType":0})");
-        writeFile(m_home.path() + "/pkg.vnp", "not read by the fake importer");
+        ASSERT_TRUE(WriteTestFile(DataRootPath() + "Outside/theme.vnt", R"({"themeType":0})"));
+        ASSERT_TRUE(WriteTestFile(m_home.path() + "/pkg.vnp", "not read by the fake importer"));
     }
     void TearDown() override
     {
@@ -88,13 +68,10 @@ protected:
         ConfigIni().close();
         SettingIni().close();
         ResetLang();
-        for (const auto &[name, value] : m_saved)
-            qputenv(name, value);
-        InitPaths();
     }
     void theme(const char *name, const char *info)
     {
-        writeFile(ThemesPath() + name + "/theme.vnt", info);
+        ASSERT_TRUE(WriteTestFile(ThemesPath() + name + "/theme.vnt", info));
     }
     TFrmVTMain &form()
     {
@@ -112,8 +89,7 @@ protected:
         return doc.value(RootSection, "ThemeName", "<none>");
     }
 
-    QTemporaryDir m_home;
-    QList<std::pair<const char *, QByteArray>> m_saved;
+    PrivateHome m_home;
     ScriptedAsker m_asker;
     RecordingLauncher m_launcher;
     FakeRuntime m_fakes;
@@ -246,7 +222,7 @@ TEST_F(MainFormTest, TheThemesConfigIniFollowsTheSwitch)
     form().LoadTheme("Default", true);
     WriteConfigInt("Clock", "Style", 3, 0);
     form().LoadTheme("Desk2", false);
-    EXPECT_TRUE(readAll(ThemesPath() + "Default/config.ini").contains("Style=3"));
+    EXPECT_TRUE(ReadTestFile(ThemesPath() + "Default/config.ini").contains("Style=3"));
     EXPECT_EQ(ReadConfigInt("Clock", "Style", 0), 0);
 }
 
@@ -377,11 +353,7 @@ TEST_F(MainFormTest, ReloadStartsTheProgramWithReloadThenExits)
 
 TEST_F(MainFormTest, ClientsOfTheSocketGetTheCommandsAnswer)
 {
-    const QString runtime = m_home.path() + "/run";
-    QDir().mkpath(runtime);
-    ::chmod(QFile::encodeName(runtime).constData(), 0700);
-    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    m_home.useRuntimeFolder();
 
     TextCommandServer server([this](const QString &text) { return form().HandleTextCommand(text); });
     ASSERT_TRUE(server.listen("TFrmVTMain"));
@@ -421,6 +393,4 @@ TEST_F(MainFormTest, ClientsOfTheSocketGetTheCommandsAnswer)
     EXPECT_TRUE(journal().isEmpty());
     EXPECT_EQ(ThemeName, QStringLiteral("Default"));
 
-    server.close();
-    qputenv("XDG_RUNTIME_DIR", savedRuntime);
 }

@@ -4,6 +4,7 @@
 #include "runtime/FrmVTMain.h"
 #include "runtime/TrayMenu.h"
 
+#include "support/PrivateHome.h"
 #include "support/RuntimeFakes.h"
 
 #include "foundation/IniStore.h"
@@ -21,7 +22,6 @@
 #include <QProcess>
 #include <QRect>
 #include <QSystemTrayIcon>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -84,20 +84,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/.config").toUtf8());
-        qputenv("XDG_DATA_HOME", (m_home.path() + "/.local/share").toUtf8());
         InitPaths();
         // The build's program folder: its Res and Lang are the shipped ones.
         SetExePath(QStringLiteral(VT_BIN_DIR "/"));
         SetAsker(&m_asker);
         LoadCfg();
         isFirstRun = false;
-        QDir().mkpath(ThemesPath() + "Default");
-        QFile info(ThemesPath() + "Default/theme.vnt");
-        ASSERT_TRUE(info.open(QIODevice::WriteOnly));
-        info.write(R"({"name":"Default"})");
-        info.close();
+        ASSERT_TRUE(WriteTestFile(ThemesPath() + "Default/theme.vnt", R"({"name":"Default"})"));
 
         m_trayer.start(QStringLiteral("trayer"),
                        {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
@@ -117,7 +110,7 @@ protected:
         ResetLang();
     }
 
-    QTemporaryDir m_home;
+    PrivateHome m_home;
     QProcess m_trayer;
     ScriptedAsker m_asker;
     FakeRuntime m_fakes;

@@ -13,25 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "support/PrivateHome.h"
+
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class ConfigTest : public ::testing::Test
 {
@@ -39,11 +26,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-            m_saved.append({name, qgetenv(name)});
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/.config").toUtf8());
-        qputenv("XDG_DATA_HOME", (m_home.path() + "/.local/share").toUtf8());
         InitPaths();
         // A program folder of our own, so that no other test sees an AppData.
         m_exe = m_home.path() + QStringLiteral("/prog/");
@@ -56,15 +38,11 @@ protected:
         SettingIni().close();
         ResetLang();
         SetDesignerBuild(false);
-        for (const auto &[name, value] : m_saved)
-            qputenv(name, value);
-        InitPaths();
     }
     QString documentsRoot() const { return m_home.path() + QStringLiteral("/Documents/Vantora/"); }
 
-    QTemporaryDir m_home;
+    PrivateHome m_home;
     QString m_exe;
-    QList<std::pair<const char *, QByteArray>> m_saved;
 };
 
 } // namespace
@@ -103,7 +81,7 @@ TEST_F(ConfigTest, DataRootInDocumentsWithItsFoldersAndSettingsDefaults)
     EXPECT_FALSE(AppClosing);
     EXPECT_TRUE(SettingIni().document()->keys(RootSection).isEmpty());
     SaveSettingIni();
-    EXPECT_FALSE(readAll(documentsRoot() + "settings.ini").contains("ThemeName"));
+    EXPECT_FALSE(ReadTestFile(documentsRoot() + "settings.ini").contains("ThemeName"));
 
     // The language file is named after the user locale.
     EXPECT_EQ(LangName(), UserLocale());
@@ -122,7 +100,7 @@ TEST_F(ConfigTest, PortableAppDataBesideTheProgramHoldsEverything)
 
 TEST_F(ConfigTest, StoredKeysAreReadAndDefaultsRemoved)
 {
-    writeFile(documentsRoot() + "settings.ini", "[Root]\r\n"
+    ASSERT_TRUE(WriteTestFile(documentsRoot() + "settings.ini", "[Root]\r\n"
                                                 "isFirstRun=0\r\n"
                                                 "ThemeName=Default\r\n"
                                                 "LangName=zh_CN\r\n"
@@ -132,8 +110,8 @@ TEST_F(ConfigTest, StoredKeysAreReadAndDefaultsRemoved)
                                                 "IsShowBgGrid=0\r\n"
                                                 "IsHighQualityRendering=0\r\n"
                                                 "[Weather]\r\n"
-                                                "City=Paris\r\n");
-    writeFile(m_exe + "Lang/zh_CN.txt", "\xEF\xBB\xBF[Lang]\r\nLangName=简体中文\r\n");
+                                                "City=Paris\r\n"));
+    ASSERT_TRUE(WriteTestFile(m_exe + "Lang/zh_CN.txt", "\xEF\xBB\xBF[Lang]\r\nLangName=简体中文\r\n"));
     LoadCfg();
     EXPECT_FALSE(isFirstRun);
     EXPECT_EQ(ThemeName, QStringLiteral("Default"));
@@ -153,17 +131,17 @@ TEST_F(ConfigTest, StoredKeysAreReadAndDefaultsRemoved)
 TEST_F(ConfigTest, AutoRunIsReappliedByTheRuntimeOnly)
 {
     const QString entry = AutoRunEntryPath(QStringLiteral("Vantora"));
-    writeFile(documentsRoot() + "settings.ini", "[Root]\r\nAutoRun=0\r\n");
-    writeFile(entry, "[Desktop Entry]\nExec=/old/vantora\n");
+    ASSERT_TRUE(WriteTestFile(documentsRoot() + "settings.ini", "[Root]\r\nAutoRun=0\r\n"));
+    ASSERT_TRUE(WriteTestFile(entry, "[Desktop Entry]\nExec=/old/vantora\n"));
     LoadCfg();
     EXPECT_FALSE(AutoRun);
     EXPECT_FALSE(QFile::exists(entry));
 
-    writeFile(documentsRoot() + "settings.ini", "[Root]\r\nAutoRun=1\r\n");
+    ASSERT_TRUE(WriteTestFile(documentsRoot() + "settings.ini", "[Root]\r\nAutoRun=1\r\n"));
     SettingIni().close();
     LoadCfg();
     EXPECT_TRUE(AutoRun);
-    const QByteArray written = readAll(entry);
+    const QByteArray written = ReadTestFile(entry);
     EXPECT_TRUE(written.contains(QCoreApplication::applicationFilePath().toUtf8())) << written.constData();
 
     // The designer leaves the entry alone and reads its own language folder.
@@ -177,17 +155,17 @@ TEST_F(ConfigTest, AutoRunIsReappliedByTheRuntimeOnly)
 
 TEST_F(ConfigTest, ShippedDefaultThemeIsCopiedOnceIntoANewDataRoot)
 {
-    writeFile(m_exe + "Themes/Default/theme.vnt", "{\"name\":\"Default\"}");
-    writeFile(m_exe + "Themes/Default/Images/bg.png", "png");
+    ASSERT_TRUE(WriteTestFile(m_exe + "Themes/Default/theme.vnt", "{\"name\":\"Default\"}"));
+    ASSERT_TRUE(WriteTestFile(m_exe + "Themes/Default/Images/bg.png", "png"));
     LoadCfg();
-    EXPECT_EQ(readAll(ThemesPath() + "Default/theme.vnt"), QByteArray("{\"name\":\"Default\"}"));
+    EXPECT_EQ(ReadTestFile(ThemesPath() + "Default/theme.vnt"), QByteArray("{\"name\":\"Default\"}"));
     EXPECT_TRUE(QFile::exists(ThemesPath() + "Default/Images/bg.png"));
 
     // The user's own copy is never replaced.
-    writeFile(ThemesPath() + "Default/theme.vnt", "{\"name\":\"Mine\"}");
+    ASSERT_TRUE(WriteTestFile(ThemesPath() + "Default/theme.vnt", "{\"name\":\"Mine\"}"));
     SettingIni().close();
     LoadCfg();
-    EXPECT_EQ(readAll(ThemesPath() + "Default/theme.vnt"), QByteArray("{\"name\":\"Mine\"}"));
+    EXPECT_EQ(ReadTestFile(ThemesPath() + "Default/theme.vnt"), QByteArray("{\"name\":\"Mine\"}"));
 }
 
 TEST_F(ConfigTest, ThemeNamesMustBeOneFolderUnderThemes)
@@ -195,8 +173,8 @@ TEST_F(ConfigTest, ThemeNamesMustBeOneFolderUnderThemes)
     LoadCfg();
     QDir().mkpath(ThemesPath() + "Aqua");
     QDir().mkpath(ThemesPath() + "With Space");
-    writeFile(ThemesPath() + "afile", "x");
-    writeFile(DataRootPath() + "Outside/theme.vnt", "{}");
+    ASSERT_TRUE(WriteTestFile(ThemesPath() + "afile", "x"));
+    ASSERT_TRUE(WriteTestFile(DataRootPath() + "Outside/theme.vnt", "{}"));
     const struct
     {
         const char *name;
