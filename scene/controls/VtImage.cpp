@@ -1,0 +1,591 @@
+#include "scene/controls/VtImage.h"
+
+#include "foundation/ControlExt.h"
+#include "foundation/DebugLog.h"
+#include "foundation/EditMode.h"
+#include "foundation/Http.h"
+#include "foundation/Paths.h"
+#include "platform/ui/Canvas.h"
+
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vt::scene {
+
+namespace {
+
+bool hasArea(const QRectF &r)
+{
+    return r.width() > 0 && r.height() > 0;
+}
+
+// Alignment rule: centre offsets are truncated to whole units, near and far
+// offsets are not rounded.
+QRectF alignIn(QRectF p, const QRectF &r, TvtImage::TYImageAlign h, TvtImage::TYImageAlign v)
+{
+    p.moveTo(0, 0);
+    qreal dx = 0, dy = 0;
+    if (h == TvtImage::iaCenter)
+        dx = std::trunc((r.width() - p.width()) / 2);
+    else if (h == TvtImage::iaFar)
+        dx = r.width() - p.width();
+    if (v == TvtImage::iaCenter)
+        dy = std::trunc((r.height() - p.height()) / 2);
+    else if (v == TvtImage::iaFar)
+        dy = r.height() - p.height();
+    p.translate(dx + r.left(), dy + r.top());
+    return p;
+}
+
+QRectF edges(qreal l, qreal t, qreal r, qreal b)
+{
+    return QRectF(QPointF(l, t), QPointF(r, b));
+}
+
+// Pieces with nothing to show are dropped here, so that no canvas sees an
+// empty or inverted rectangle.
+struct Pieces
+{
+    BitmapCanvas &canvas;
+    const QImage &image;
+    qreal opacity;
+
+    void draw(const QRectF &src, const QRectF &dst, bool highSpeed) const
+    {
+        if (!hasArea(src) || !hasArea(dst))
+            return;
+        canvas.DrawBitmap(image, src, dst, opacity, highSpeed);
+    }
+};
+
+// Tiles of `len` along [start, start + areaLen): k = 0 .. Trunc(areaLen / len) + 1.
+template <class F>
+void forEachTile(qreal start, qreal areaLen, qreal len, F &&f)
+{
+    if (!(len > 0) || !(areaLen > 0))
+        return;
+    const qint64 n = qint64(std::trunc(areaLen / len));
+    for (qint64 k = 0; k <= n + 1; ++k)
+        f(start + qreal(k) * len);
+}
+
+// Paints pieces with QPainter. With a cache, a whole picture drawn at another
+// size than its own is scaled once and the copy reused, so that a full-screen
+// background is not resampled on every frame.
+class PainterCanvas final : public BitmapCanvas
+{
+public:
+    PainterCanvas(QPainter *p, ScaledPictureCopy *cache) : m_p(p), m_cache(cache) {}
+
+    void DrawBitmap(const QImage &image, const QRectF &source, const QRectF &target, qreal opacity,
+                    bool highSpeed) override
+    {
+        if (m_cache && drawCached(image, source, target, opacity, highSpeed))
+            return;
+        vt::ui::canvas::drawBitmap(m_p, image, source, target, opacity, highSpeed);
+    }
+
+private:
+    bool drawCached(const QImage &image, const QRectF &source, const QRectF &target, qreal opacity, bool highSpeed)
+    {
+        const QTransform t = m_p->worldTransform();
+        if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0 || opacity <= 0)
+            return false;
+        const QRectF dev = t.mapRect(target);
+        const QRect px(QPoint(int(std::lround(dev.left())), int(std::lround(dev.top()))),
+                       QPoint(int(std::lround(dev.right())) - 1, int(std::lround(dev.bottom())) - 1));
+        if (px.isEmpty() || px.size() == source.size().toSize())
+            return false;
+        // Small pictures are cheap to resample; only big ones earn a copy.
+        constexpr qint64 kMinPixels = 128 * 128;
+        if (qint64(px.width()) * px.height() < kMinPixels)
+            return false;
+        ScaledPictureCopy &c = *m_cache;
+        if (c.key != image.cacheKey() || c.source != source || c.size != px.size() || c.highSpeed != highSpeed ||
+            c.image.isNull()) {
+            const QImage part = source == QRectF(image.rect()) ? image : image.copy(source.toAlignedRect());
+            c.image = part.scaled(px.size(), Qt::IgnoreAspectRatio,
+                                  highSpeed ? Qt::FastTransformation : Qt::SmoothTransformation);
+            c.key = image.cacheKey();
+            c.source = source;
+            c.size = px.size();
+            c.highSpeed = highSpeed;
+            ++c.made;
+        }
+        m_p->save();
+        m_p->setOpacity(m_p->opacity() * opacity);
+        m_p->resetTransform();
+        m_p->drawImage(px.topLeft(), c.image);
+        m_p->restore();
+        return true;
+    }
+
+    QPainter *m_p;
+    ScaledPictureCopy *m_cache;
+};
+
+// Collects the area the pieces cover.
+class ExtentCanvas final : public BitmapCanvas
+{
+public:
+    QRectF extent;
+    void DrawBitmap(const QImage &, const QRectF &, const QRectF &target, qreal, bool) override
+    {
+        extent = extent.isNull() ? target : extent.united(target);
+    }
+};
+
+struct PictureResult
+{
+    bool ok = false;
+    QImage image;
+    QString error;
+};
+
+// Runs on a worker thread: the transfer and the decoding.
+PictureResult fetchPicture(const QString &url)
+{
+    PictureResult out;
+    const HttpReply reply = HttpGetBytes(url);
+    if (!reply.ok) {
+        out.error = reply.error;
+        return out;
+    }
+    vt::ui::Bitmap decoded;
+    if (!decoded.loadFromData(reply.body)) {
+        out.error = decoded.errorString();
+        return out;
+    }
+    out.ok = true;
+    out.image = decoded.image();
+    return out;
+}
+
+QString existingPath(const QString &path)
+{
+    if (path.trimmed().isEmpty())
+        return {};
+    if (QFileInfo(path).isFile())
+        return path;
+    const QString resolved = ResolvePathCase(path);
+    return QFileInfo(resolved).isFile() ? resolved : QString();
+}
+
+} // namespace
+
+// ---- TYBitmapMargins ---------------------------------------------------------
+
+TYBitmapMargins::TYBitmapMargins(TvtImage *image) : vt::ui::Bounds(image), m_image(image) {}
+
+// ---- TvtImage ----------------------------------------------------------------
+
+TvtImage::TvtImage(QObject *aOwner)
+    : TVtRectangle(aOwner), m_bitmap(new vt::ui::Bitmap(this)), m_overlay(new vt::ui::Bitmap(this)),
+      m_margins(new TYBitmapMargins(this))
+{
+    fill()->setKind(vt::ui::BrushKind::Solid);
+    fill()->setColor(QColor::fromRgba(0));
+    stroke()->setKind(vt::ui::BrushKind::None);
+    connect(m_bitmap, &vt::ui::SubObject::changed, this, &TvtImage::BitmapChanged);
+    connect(m_overlay, &vt::ui::SubObject::changed, this, &TvtImage::BitmapChanged);
+    connect(m_margins, &vt::ui::SubObject::changed, this, &TvtImage::placementChanged);
+}
+
+TvtImage::~TvtImage() = default;
+
+void TvtImage::report(const QString &error)
+{
+    m_lastError = error;
+    DebugLog(QStringLiteral("%1 picture: %2").arg(name().isEmpty() ? QStringLiteral("(unnamed)") : name(), error));
+}
+
+void TvtImage::SetSrc(const QString &Value)
+{
+    const QString full = FullPath(Value);
+    if (!m_alwaysReload && full.trimmed().compare(m_src.trimmed(), Qt::CaseInsensitive) == 0)
+        return;
+    m_alwaysReload = false;
+    m_src = full;
+    const QString file = existingPath(full);
+    if (file.isEmpty()) {
+        m_lastError.clear();
+        m_bitmap->setSize(0, 0);
+    } else {
+        vt::ui::Bitmap decoded;
+        if (decoded.loadFromFile(file)) {
+            m_lastError.clear();
+            m_bitmap->setImage(decoded.image());
+        } else {
+            report(decoded.errorString());
+        }
+    }
+    DoChanged();
+}
+
+void TvtImage::ReloadSrc()
+{
+    m_alwaysReload = true;
+    SetSrc(m_src);
+}
+
+void TvtImage::SetOverlaySrc(const QString &Value)
+{
+    const QString full = FullPath(Value);
+    if (full == m_overlaySrc)
+        return;
+    m_overlaySrc = full;
+    const QString file = existingPath(full);
+    if (file.isEmpty()) {
+        m_overlay->setSize(0, 0);
+    } else {
+        vt::ui::Bitmap decoded;
+        if (decoded.loadFromFile(file))
+            m_overlay->setImage(decoded.image());
+        else
+            report(decoded.errorString());
+    }
+    repaint();
+}
+
+void TvtImage::SetURL(const QString &Value)
+{
+    if (Value == m_url)
+        return;
+    m_url = Value;
+    UpdateByURL();
+}
+
+void TvtImage::UpdateByURL()
+{
+    const QString url = m_url.trimmed();
+    if (url.isEmpty() || m_isDownloading)
+        return;
+    m_isDownloading = true;
+    // The watcher is a child of the control: when the control goes, so does
+    // the completion, and the worker's result is dropped.
+    auto *watcher = new QFutureWatcher<PictureResult>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, url] {
+        const PictureResult r = watcher->result();
+        watcher->deleteLater();
+        DoEndDownload(url, r.ok, r.image, r.error);
+    });
+    watcher->setFuture(QtConcurrent::run(fetchPicture, url));
+}
+
+void TvtImage::DoEndDownload(const QString &fetched, bool ok, const QImage &image, const QString &error)
+{
+    m_isDownloading = false;
+    if (m_url.trimmed() != fetched) {
+        // The address changed meanwhile: what arrived is stale.
+        UpdateByURL();
+        return;
+    }
+    if (ok) {
+        m_lastError.clear();
+        m_bitmap->setImage(image);
+    } else {
+        report(error);
+    }
+    Q_EMIT DownloadFinished(ok);
+}
+
+void TvtImage::SetWrapMode(TvtImageWrapMode m)
+{
+    if (m == m_wrapMode)
+        return;
+    m_wrapMode = m;
+    placementChanged();
+}
+
+void TvtImage::SetMarginWrapMode(TvtImageWrapMode m)
+{
+    if (m == m_marginWrapMode)
+        return;
+    m_marginWrapMode = m;
+    placementChanged();
+}
+
+void TvtImage::SethAlign(TYImageAlign a)
+{
+    if (a == m_hAlign)
+        return;
+    m_hAlign = a;
+    placementChanged();
+}
+
+void TvtImage::SetvAlign(TYImageAlign a)
+{
+    if (a == m_vAlign)
+        return;
+    m_vAlign = a;
+    placementChanged();
+}
+
+void TvtImage::SetHighSpeed(bool on)
+{
+    if (on == m_highSpeed)
+        return;
+    m_highSpeed = on;
+    repaint();
+}
+
+void TvtImage::SetAutosize(bool on)
+{
+    if (on == m_autosize)
+        return;
+    m_autosize = on;
+    realign();
+    AdjustSize();
+}
+
+void TvtImage::BitmapChanged()
+{
+    AdjustSize();
+    DoChanged();
+}
+
+void TvtImage::DoChanged()
+{
+    updateOverhang();
+    repaint();
+}
+
+void TvtImage::placementChanged()
+{
+    DoChanged();
+}
+
+void TvtImage::AdjustSize()
+{
+    if (m_autosize && !isAlignDisabled())
+        DoAdjustAutoSize();
+}
+
+void TvtImage::DoAdjustAutoSize()
+{
+    if (!hasBitmap(m_bitmap))
+        return;
+    disableAlign();
+    setBounds(position()->x(), position()->y(), m_bitmap->width(), m_bitmap->height());
+    enableAlign();
+    if (vt::ui::Control *p = parentControl())
+        p->realign();
+}
+
+void TvtImage::resized()
+{
+    TVtRectangle::resized();
+    AdjustSize();
+    updateOverhang();
+}
+
+void TvtImage::updateOverhang()
+{
+    qreal o = 1;
+    if (hasBitmap(m_bitmap)) {
+        ExtentCanvas extent;
+        DrawBitmap(extent, localRect(), 1, m_bitmap);
+        const QRectF r = localRect();
+        if (!extent.extent.isNull())
+            o = std::max({o, r.left() - extent.extent.left(), r.top() - extent.extent.top(),
+                          extent.extent.right() - r.right(), extent.extent.bottom() - r.bottom()});
+    }
+    o = std::ceil(o);
+    if (o != m_overhang) {
+        prepareGeometryChange();
+        m_overhang = o;
+    }
+}
+
+void TvtImage::DrawBitmap(BitmapCanvas &canvas, const QRectF &R, qreal opacity, const vt::ui::Bitmap *B) const
+{
+    if (!hasBitmap(B))
+        return;
+    const QImage &img = B->image();
+    const Pieces out{canvas, img, opacity};
+    // Pictures read from files are drawn at one pixel per unit.
+    const qreal w = img.width();
+    const qreal h = img.height();
+    const QRectF whole(0, 0, w, h);
+
+    if (!m_margins->isEmpty()) {
+        const qreal mL = m_margins->left(), mT = m_margins->top();
+        const qreal mR = m_margins->right(), mB = m_margins->bottom();
+        // Corners at their own size: bottom-right, top-left, top-right, bottom-left.
+        out.draw(edges(w - mR, h - mB, w, h), edges(R.right() - mR, R.bottom() - mB, R.right(), R.bottom()), true);
+        out.draw(edges(0, 0, mL, mT), edges(R.left(), R.top(), R.left() + mL, R.top() + mT), true);
+        out.draw(edges(w - mR, 0, w, mT), edges(R.right() - mR, R.top(), R.right(), R.top() + mT), true);
+        out.draw(edges(0, h - mB, mL, h), edges(R.left(), R.bottom() - mB, R.left() + mL, R.bottom()), true);
+
+        const qreal tw = w - mL - mR;
+        const qreal th = h - mT - mB;
+        const bool tileEdges = m_marginWrapMode == Tile;
+        // Top and bottom: the whole strip into each tile cut by the area.
+        auto horizontalEdge = [&](const QRectF &area, const QRectF &strip) {
+            if (!tileEdges) {
+                out.draw(strip, area, true);
+                return;
+            }
+            forEachTile(area.left(), area.width(), tw, [&](qreal x) {
+                const QRectF c = QRectF(x, area.top(), tw, area.height()).intersected(area);
+                out.draw(strip, c, true);
+            });
+        };
+        // Left and right: a cut last tile shows only the strip's first rows.
+        auto verticalEdge = [&](const QRectF &area, const QRectF &strip) {
+            if (!tileEdges) {
+                out.draw(strip, area, true);
+                return;
+            }
+            forEachTile(area.top(), area.height(), th, [&](qreal y) {
+                const QRectF c = QRectF(area.left(), y, area.width(), th).intersected(area);
+                out.draw(QRectF(strip.left(), strip.top(), strip.width(), c.height()), c, true);
+            });
+        };
+        horizontalEdge(edges(R.left() + mL, R.top(), R.right() - mR, R.top() + mT), edges(mL, 0, w - mR, mT));
+        verticalEdge(edges(R.left(), R.top() + mT, R.left() + mL, R.bottom() - mB), edges(0, mT, mL, h - mB));
+        verticalEdge(edges(R.right() - mR, R.top() + mT, R.right(), R.bottom() - mB), edges(w - mR, mT, w, h - mB));
+        horizontalEdge(edges(R.left() + mL, R.bottom() - mB, R.right() - mR, R.bottom()),
+                       edges(mL, h - mB, w - mR, h));
+
+        const QRectF centre = edges(R.left() + mL, R.top() + mT, R.right() - mR, R.bottom() - mB);
+        if (m_wrapMode == Tile) {
+            if (!(tw > 0) || !(th > 0))
+                return;
+            forEachTile(centre.left(), centre.width(), tw, [&](qreal x) {
+                forEachTile(centre.top(), centre.height(), th, [&](qreal y) {
+                    const QRectF c = QRectF(x, y, tw, th).intersected(centre);
+                    out.draw(QRectF(mL, mT, c.width(), c.height()), QRectF(x, y, c.width(), c.height()), true);
+                });
+            });
+        } else {
+            out.draw(edges(mL, mT, w - mR, h - mB), centre, true);
+        }
+        return;
+    }
+
+    QRectF p;
+    switch (m_wrapMode) {
+    case Original: {
+        p = QRectF(R.left(), R.top(), w, h);
+        const QRectF visible = R.intersected(p);
+        p = alignIn(p, R, m_hAlign, m_vAlign);
+        out.draw(QRectF(0, 0, visible.width(), visible.height()),
+                 QRectF(p.left(), p.top(), visible.width(), visible.height()), m_highSpeed);
+        return;
+    }
+    case Fit: {
+        p = whole;
+        if (hasArea(R) && (p.width() > R.width() || p.height() > R.height())) {
+            const qreal k = std::max(p.width() / R.width(), p.height() / R.height());
+            p = QRectF(0, 0, p.width() / k, p.height() / k);
+        }
+        p = alignIn(p, R, m_hAlign, m_vAlign);
+        p = edges(std::nearbyint(p.left()), std::nearbyint(p.top()), std::nearbyint(p.right()),
+                  std::nearbyint(p.bottom()));
+        break;
+    }
+    case FitMax:
+    case StretchFit: {
+        p = whole;
+        if (hasArea(R)) {
+            const qreal kx = w / R.width(), ky = h / R.height();
+            const qreal k = m_wrapMode == FitMax ? std::max(kx, ky) : std::min(kx, ky);
+            p = QRectF(0, 0, w / k, h / k);
+        }
+        p = alignIn(p, R, m_hAlign, m_vAlign);
+        break;
+    }
+    case Stretch:
+        p = R;
+        break;
+    case Tile: {
+        forEachTile(0, R.width(), w, [&](qreal x) {
+            forEachTile(0, R.height(), h, [&](qreal y) {
+                const QRectF c = R.intersected(QRectF(x, y, w, h));
+                out.draw(QRectF(0, 0, c.width(), c.height()), QRectF(x, y, c.width(), c.height()), true);
+            });
+        });
+        return;
+    }
+    case Center:
+        p = alignIn(whole, R, m_hAlign, m_vAlign);
+        break;
+    }
+    out.draw(whole, p, m_highSpeed);
+}
+
+void TvtImage::paintContent(QPainter *painter)
+{
+    TVtRectangle::paintContent(painter);
+    const QRectF r = localRect();
+    if (hasBitmap(m_bitmap)) {
+        painter->save();
+        if (rotationAngle() == 0)
+            painter->setClipRect(r, Qt::IntersectClip);
+        if (m_margins->isEmpty() && m_wrapMode == Tile) {
+            // Tiles start at the local origin and are cut by the control:
+            // one texture fill draws the same pixels as the tiles one by one.
+            painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+            painter->setBrushOrigin(0, 0);
+            painter->fillRect(r, QBrush(m_bitmap->image()));
+        } else {
+            // The painter already holds the absolute matrix and opacity.
+            PainterCanvas canvas(painter, m_margins->isEmpty() ? &m_scaled : nullptr);
+            DrawBitmap(canvas, r, 1, m_bitmap);
+        }
+        painter->restore();
+    }
+    if (hasBitmap(m_overlay))
+        vt::ui::canvas::drawBitmap(painter, m_overlay->image(), QRectF(m_overlay->image().rect()), r, 1, m_highSpeed);
+}
+
+// ---- TvtWallpaperImage -------------------------------------------------------
+
+TvtWallpaperImage::TvtWallpaperImage(QObject *aOwner)
+    : TvtImage(aOwner), m_grid(new vt::ui::StrokeBrush(vt::ui::BrushKind::Solid, QColor::fromRgba(0xFF505050), this)),
+      m_gridFrequency(IsDesignerBuild() ? 10 : 8)
+{
+    m_grid->setKind(IsDesignerBuild() ? vt::ui::BrushKind::Solid : vt::ui::BrushKind::None);
+    SetWrapMode(StretchFit);
+    SethAlign(iaCenter);
+    SetvAlign(iaCenter);
+    if (IsDesignerBuild()) {
+        setHitTest(false);
+        SetHighSpeed(true);
+    }
+    connect(m_grid, &vt::ui::SubObject::changed, this, [this] {
+        if (!isUpdating())
+            repaint();
+    });
+}
+
+void TvtWallpaperImage::SetGridFrequency(qreal v)
+{
+    if (v == m_gridFrequency)
+        return;
+    m_gridFrequency = v;
+    repaint();
+}
+
+void TvtWallpaperImage::SetGridMarks(qreal v)
+{
+    if (v == m_gridMarks)
+        return;
+    m_gridMarks = v;
+    repaint();
+}
+
+void TvtWallpaperImage::paintContent(QPainter *painter)
+{
+    TvtImage::paintContent(painter);
+    if (m_grid->kind() != vt::ui::BrushKind::None)
+        DrawGridLines(painter, *m_grid, width(), height(), m_gridFrequency, m_gridMarks, 1);
+}
+
+} // namespace vt::scene

@@ -1,0 +1,71 @@
+#pragma once
+// Small helpers of the scene-control tests: pictures made in the test,
+// waiting on the event loop, and rendering a scene.
+#include "platform/ui/Scene.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QThread>
+
+#include <functional>
+
+namespace controls_test {
+
+inline QImage solid(int w, int h, QColor c)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(c);
+    return img;
+}
+
+inline QByteArray pngBytes(const QImage &img)
+{
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    return out;
+}
+
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(bytes) == bytes.size();
+}
+
+// Runs the event loop until cond holds or the time is up.
+inline bool waitUntil(const std::function<bool()> &cond, int timeoutMs = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+inline void spin(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+}
+
+inline QImage render(vt::ui::Scene &scene, QSize size)
+{
+    scene.setSceneRect(0, 0, size.width(), size.height());
+    return scene.renderToImage(size, Qt::transparent);
+}
+
+} // namespace controls_test

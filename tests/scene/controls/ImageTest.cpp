@@ -1,0 +1,284 @@
+// The picture control: reading its picture files, auto-size, painting
+// (clipping, sampling, the kept scaled copy) and the dragging base.
+#include "ControlsTestSupport.h"
+#include "support/QtPrinters.h"
+#include "support/SceneHostFake.h"
+
+#include "foundation/EditMode.h"
+#include "scene/controls/VtImage.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace controls_test;
+using vt::scene::TvtImage;
+using vt::scene::TvtWallpaperImage;
+using vt::scene::TVtRectangle;
+
+namespace {
+
+class PictureFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString file(const QString &name, const QByteArray &bytes)
+    {
+        const QString p = dir.filePath(name);
+        EXPECT_TRUE(writeFile(p, bytes));
+        return p;
+    }
+    QString picture(const QString &name, int w, int h, QColor c = Qt::red)
+    {
+        return file(name, pngBytes(solid(w, h, c)));
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(PictureFiles, SameSourceAgainDoesNotReloadButReloadSrcDoes)
+{
+    const QString a = picture("a.png", 40, 20);
+    TvtImage img;
+    img.SetSrc(a);
+    ASSERT_EQ(img.Bitmap()->size(), QSize(40, 20));
+
+    picture("a.png", 10, 10); // the file changes on disk
+    img.SetSrc(QStringLiteral("  ") + a + QStringLiteral(" "));
+    EXPECT_EQ(img.Bitmap()->size(), QSize(40, 20)) << "blanks around the same path";
+    QString otherCase = a;
+    otherCase.replace(QStringLiteral("a.png"), QStringLiteral("A.PNG"));
+    img.SetSrc(otherCase);
+    EXPECT_EQ(img.Bitmap()->size(), QSize(40, 20)) << "the same path in other letter case";
+
+    img.ReloadSrc();
+    EXPECT_EQ(img.Bitmap()->size(), QSize(10, 10));
+    EXPECT_FALSE(img.IsAlwaysReload());
+}
+
+TEST_F(PictureFiles, MissingFileEmptiesUndecodableFileKeepsThePictureAndSaysWhy)
+{
+    const QString a = picture("a.png", 40, 20);
+    const QString bad = file("bad.png", QByteArray("this is no picture at all"));
+    TvtImage img;
+    img.SetSrc(a);
+
+    img.SetSrc(bad);
+    EXPECT_EQ(img.Bitmap()->size(), QSize(40, 20));
+    EXPECT_EQ(img.Src(), bad);
+    EXPECT_TRUE(img.LastError().contains(QStringLiteral("bad.png"))) << img.LastError().toStdString();
+
+    img.SetSrc(dir.filePath("gone.png"));
+    EXPECT_TRUE(img.Bitmap()->isEmpty());
+    EXPECT_TRUE(img.LastError().isEmpty());
+}
+
+TEST_F(PictureFiles, ThemeRelativeSourcesResolveThroughTheHost)
+{
+    picture("bg.png", 8, 6);
+    FakeSceneHost host;
+    host.root = dir.path() + QLatin1Char('/');
+    TvtImage img(&host);
+    img.SetSrc(QStringLiteral("bg.png"));
+    EXPECT_EQ(img.Src(), host.root + QStringLiteral("bg.png"));
+    EXPECT_EQ(img.Bitmap()->size(), QSize(8, 6));
+    EXPECT_EQ(img.ShortPath(img.Src()), QStringLiteral("bg.png"));
+    EXPECT_FALSE(img.IsEditMode());
+    host.editMode = true;
+    EXPECT_TRUE(img.IsEditMode());
+}
+
+TEST_F(PictureFiles, OverlayLoadsAndEmpties)
+{
+    TvtImage img;
+    img.SetOverlaySrc(picture("o.png", 5, 5));
+    EXPECT_EQ(img.OverlayBitmap()->size(), QSize(5, 5));
+    img.SetOverlaySrc(dir.filePath("none.png"));
+    EXPECT_TRUE(img.OverlayBitmap()->isEmpty());
+}
+
+TEST_F(PictureFiles, AutosizeSnapsBackToThePictureAndLeavesAnEmptyOneAlone)
+{
+    TvtImage img;
+    img.setBounds(5, 6, 100, 100);
+    img.SetAutosize(true);
+    EXPECT_EQ(img.size(), QSizeF(100, 100)) << "no picture yet";
+
+    img.SetSrc(picture("a.png", 40, 20));
+    EXPECT_EQ(img.boundsRect(), QRectF(5, 6, 40, 20));
+    img.setWidth(300);
+    EXPECT_EQ(img.size(), QSizeF(40, 20));
+
+    img.SetAutosize(false);
+    img.setWidth(300);
+    EXPECT_EQ(img.size(), QSizeF(300, 20));
+}
+
+// ---- painting -------------------------------------------------------------------
+
+QImage twoPixels()
+{
+    QImage img(2, 1, QImage::Format_ARGB32);
+    img.setPixel(0, 0, qRgb(0, 0, 0));
+    img.setPixel(1, 0, qRgb(255, 255, 255));
+    return img;
+}
+
+struct SamplingCase
+{
+    int w, h;
+    bool highSpeed;
+    bool scaledCopy; // large enough to be scaled once and kept
+};
+
+class Sampling : public ::testing::TestWithParam<SamplingCase>
+{
+};
+
+TEST_P(Sampling, NearestKeepsTheEdgeSmoothBlendsIt)
+{
+    const SamplingCase c = GetParam();
+    vt::ui::Scene scene;
+    auto *img = new TvtImage;
+    scene.addItem(img);
+    img->setBounds(0, 0, c.w, c.h);
+    img->SetWrapMode(TvtImage::Stretch);
+    img->SetHighSpeed(c.highSpeed);
+    img->Bitmap()->setImage(twoPixels());
+
+    const QImage out = render(scene, QSize(c.w, c.h));
+    const int y = c.h / 2;
+    const int mid = qGray(out.pixel(c.w / 2, y));
+    if (c.highSpeed) {
+        EXPECT_EQ(qGray(out.pixel(c.w / 2 - 2, y)), 0);
+        EXPECT_EQ(qGray(out.pixel(c.w / 2 + 2, y)), 255);
+    } else {
+        EXPECT_GT(mid, 40);
+        EXPECT_LT(mid, 215);
+        EXPECT_GT(qGray(out.pixel(c.w / 2 - 2, y)), 0) << "the blend reaches beyond the middle";
+    }
+    EXPECT_EQ(img->ScaledCopiesMade(), c.scaledCopy ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, Sampling,
+                         ::testing::Values(SamplingCase{100, 10, true, false}, SamplingCase{100, 10, false, false},
+                                           SamplingCase{400, 200, true, true}, SamplingCase{400, 200, false, true}));
+
+TEST(ImagePaint, ScaledBackgroundIsMadeOnceAndRemadeOnlyWhenSomethingChanged)
+{
+    vt::ui::Scene scene;
+    auto *img = new TvtWallpaperImage;
+    scene.addItem(img);
+    img->setBounds(0, 0, 640, 360);
+    img->Bitmap()->setImage(solid(64, 36, Qt::blue));
+
+    render(scene, QSize(640, 360));
+    render(scene, QSize(640, 360));
+    EXPECT_EQ(img->ScaledCopiesMade(), 1);
+    img->Bitmap()->setImage(solid(64, 36, Qt::green));
+    render(scene, QSize(640, 360));
+    EXPECT_EQ(img->ScaledCopiesMade(), 2);
+    img->setBounds(0, 0, 320, 180);
+    render(scene, QSize(640, 360));
+    EXPECT_EQ(img->ScaledCopiesMade(), 3);
+    render(scene, QSize(640, 360));
+    EXPECT_EQ(img->ScaledCopiesMade(), 3);
+}
+
+TEST(ImagePaint, UnrotatedPictureIsClippedRotatedOneIsNot)
+{
+    vt::ui::Scene scene;
+    auto *img = new TvtImage;
+    scene.addItem(img);
+    img->setBounds(100, 100, 100, 50);
+    img->SetWrapMode(TvtImage::Center);
+    img->SethAlign(TvtImage::iaCenter);
+    img->SetvAlign(TvtImage::iaCenter);
+    img->Bitmap()->setImage(solid(160, 80, Qt::red));
+    // The picture reaches 30 units left and 15 up of the control, and the
+    // repainted area covers it.
+    EXPECT_TRUE(img->boundingRect().contains(QRectF(-30, -15, 160, 80)));
+
+    const QPoint outside(80, 125);
+    EXPECT_EQ(qAlpha(render(scene, QSize(400, 300)).pixel(outside)), 0);
+    img->setRotationAngle(180); // about the centre: the picture covers the same place
+    EXPECT_EQ(render(scene, QSize(400, 300)).pixel(outside), qRgb(255, 0, 0));
+}
+
+TEST(ImagePaint, TileFillsFromTheOriginLikeTheTilesOneByOne)
+{
+    vt::ui::Scene scene;
+    auto *img = new TvtImage;
+    scene.addItem(img);
+    img->setBounds(0, 0, 50, 30);
+    img->SetWrapMode(TvtImage::Tile);
+    QImage tile(20, 20, QImage::Format_ARGB32);
+    tile.fill(Qt::red);
+    for (int y = 0; y < 20; ++y)
+        tile.setPixel(0, y, qRgb(0, 0, 255)); // a blue first column
+    img->Bitmap()->setImage(tile);
+    const QImage out = render(scene, QSize(50, 30));
+    for (int x : {0, 20, 40})
+        EXPECT_EQ(out.pixel(x, 25), qRgb(0, 0, 255)) << x;
+    EXPECT_EQ(out.pixel(45, 25), qRgb(255, 0, 0));
+}
+
+// ---- the wallpaper picture ------------------------------------------------------
+
+TEST(WallpaperImage, GridHiddenAtRunTimeShownInTheDesigner)
+{
+    {
+        TvtWallpaperImage w;
+        EXPECT_EQ(w.Grid()->kind(), vt::ui::BrushKind::None);
+        EXPECT_EQ(w.GridFrequency(), 8);
+        EXPECT_EQ(w.WrapMode(), TvtImage::StretchFit);
+        EXPECT_EQ(w.hAlign(), TvtImage::iaCenter);
+        EXPECT_TRUE(w.hitTest());
+    }
+    SetDesignerBuild(true);
+    TvtWallpaperImage w;
+    SetDesignerBuild(false);
+    EXPECT_EQ(w.Grid()->kind(), vt::ui::BrushKind::Solid);
+    EXPECT_EQ(w.Grid()->color(), QColor::fromRgba(0xFF505050));
+    EXPECT_EQ(w.GridFrequency(), 10);
+    EXPECT_EQ(w.GridMarks(), 1000);
+    EXPECT_FALSE(w.hitTest());
+    EXPECT_TRUE(w.HighSpeed());
+}
+
+// ---- dragging another control -------------------------------------------------
+
+TEST(RectangleDrag, LeftButtonMovesTheRootOnlyWhenAllowed)
+{
+    vt::ui::Scene scene;
+    auto *root = new vt::ui::Layout;
+    scene.addItem(root);
+    root->setBounds(10, 10, 200, 200);
+    auto *handle = new TVtRectangle;
+    handle->setParentControl(root);
+    handle->setBounds(0, 0, 50, 50);
+
+    auto drag = [&](vt::ui::MouseButton b) {
+        scene.handleMouseDown({20, 20}, b, {});
+        scene.handleMouseMove({35, 27}, {});
+        scene.handleMouseUp({35, 27}, b, {});
+    };
+    drag(vt::ui::MouseButton::Left);
+    EXPECT_EQ(root->position()->point(), QPointF(10, 10)) << "no RootObj";
+
+    handle->SetRootObj(root);
+    drag(vt::ui::MouseButton::Left);
+    EXPECT_EQ(root->position()->point(), QPointF(10, 10)) << "dragging not allowed";
+
+    handle->SetIsAllowDrag(true);
+    drag(vt::ui::MouseButton::Right);
+    EXPECT_EQ(root->position()->point(), QPointF(10, 10)) << "right button";
+    drag(vt::ui::MouseButton::Left);
+    EXPECT_EQ(root->position()->point(), QPointF(25, 17));
+    EXPECT_EQ(root->size(), QSizeF(200, 200));
+
+    handle->SetRootObj(new QObject(handle)); // not a control
+    EXPECT_EQ(handle->RootObj(), nullptr);
+}
+
+} // namespace
