@@ -1,6 +1,7 @@
 // The theme object base: attributes from the layout node, window scaling,
 // per-object settings in config.ini, binding texts and their sources, the
 // host's actions and the "script" command.
+#include "support/QtPrinters.h"
 #include "support/SceneHostFake.h"
 
 #include "foundation/EditMode.h"
