@@ -386,15 +386,26 @@ void TvtImage::resized()
 
 void TvtImage::updateOverhang()
 {
-    qreal o = 1;
-    if (hasBitmap(m_bitmap)) {
-        ExtentCanvas extent;
-        DrawBitmap(extent, localRect(), 1, m_bitmap);
-        const QRectF r = localRect();
-        if (!extent.extent.isNull())
-            o = std::max({o, r.left() - extent.extent.left(), r.top() - extent.extent.top(),
-                          extent.extent.right() - r.right(), extent.extent.bottom() - r.bottom()});
+    const QRectF r = localRect();
+    QRectF extent;
+    const bool picture = hasBitmap(m_bitmap);
+    if (picture && !m_margins->isEmpty()) {
+        // Only corners can reach out, when the control is smaller than the
+        // margins; what lies between them is cut by its area.
+        const qreal mL = m_margins->left(), mT = m_margins->top();
+        const qreal mR = m_margins->right(), mB = m_margins->bottom();
+        extent = r.united(QRectF(QPointF(std::min(r.left(), r.right() - mR), std::min(r.top(), r.bottom() - mB)),
+                                 QPointF(std::max(r.right(), r.left() + mL), std::max(r.bottom(), r.top() + mT))));
+    } else if (picture && m_wrapMode != Tile) {
+        // Tiles are cut by the control; any other mode is one piece.
+        ExtentCanvas canvas;
+        DrawBitmap(canvas, r, 1, m_bitmap);
+        extent = canvas.extent;
     }
+    qreal o = 1;
+    if (!extent.isNull())
+        o = std::max({o, r.left() - extent.left(), r.top() - extent.top(), extent.right() - r.right(),
+                      extent.bottom() - r.bottom()});
     o = std::ceil(o);
     if (o != m_overhang) {
         prepareGeometryChange();

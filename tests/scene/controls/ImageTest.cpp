@@ -210,17 +210,18 @@ TEST(ImagePaint, TileFillsFromTheOriginLikeTheTilesOneByOne)
     vt::ui::Scene scene;
     auto *img = new TvtImage;
     scene.addItem(img);
-    img->setBounds(0, 0, 50, 30);
+    img->setBounds(15, 7, 50, 30);
     img->SetWrapMode(TvtImage::Tile);
     QImage tile(20, 20, QImage::Format_ARGB32);
     tile.fill(Qt::red);
     for (int y = 0; y < 20; ++y)
         tile.setPixel(0, y, qRgb(0, 0, 255)); // a blue first column
     img->Bitmap()->setImage(tile);
-    const QImage out = render(scene, QSize(50, 30));
+    const QImage out = render(scene, QSize(80, 50));
     for (int x : {0, 20, 40})
-        EXPECT_EQ(out.pixel(x, 25), qRgb(0, 0, 255)) << x;
-    EXPECT_EQ(out.pixel(45, 25), qRgb(255, 0, 0));
+        EXPECT_EQ(out.pixel(15 + x, 7 + 25), qRgb(0, 0, 255)) << x;
+    EXPECT_EQ(out.pixel(15 + 45, 7 + 25), qRgb(255, 0, 0));
+    EXPECT_EQ(qAlpha(out.pixel(15 + 52, 7 + 25)), 0) << "cut by the control";
 }
 
 // ---- the wallpaper picture ------------------------------------------------------
