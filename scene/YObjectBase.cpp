@@ -2,11 +2,12 @@
 
 #include "foundation/EditMode.h"
 #include "foundation/IniStore.h"
+#include "foundation/JsonRoutines.h"
 #include "foundation/ValueText.h"
 #include "platform/json/JsonNode.h"
-#include "foundation/JsonRoutines.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/PropertyResolver.h"
+#include "scene/Actions.h"
 #include "scene/KindRegistry.h"
 #include "scene/timers/DelayCmd.h"
 
@@ -270,7 +271,7 @@ bool YObjectBase::DoCmd(QObject *Sender, const QString &aCmd, const TCmdParams &
 {
     if (!SameTextTrim(aCmd, QStringLiteral("script")))
         return false;
-    const QString target = pms.value(QStringLiteral("target"));
+    const QString target = GetDicStr(&pms, QStringLiteral("target"), QString());
     if (!target.isEmpty())
         if (IYContainerIntf *w = iw())
             w->Call(target, Sender);
