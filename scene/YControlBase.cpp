@@ -508,7 +508,10 @@ void YControlBase::DoMouseUp(ui::MouseButton Button, ui::ShiftState Shift, QPoin
     LogEvent(" OnMouseUp");
     const QPointF absolute = c->localToAbsolute(Pos);
     QPointer<YControlBase> alive(this);
-    if (m_pressed && c->pointInObject(absolute) && clickNowMs() - m_lastMouseDownMs < ClickMaxMs
+    // One press makes at most one click: a release that no press of this
+    // object preceded (the pointer came in with the button down) is none.
+    const bool pressed = std::exchange(m_pressed, false);
+    if (pressed && c->pointInObject(absolute) && clickNowMs() - m_lastMouseDownMs < ClickMaxMs
         && QLineF(absolute, m_lastMouseDownPt).length() < ClickMaxDistance) {
         LogEvent(" OnClick");
         DoEventAction(m_onClick);

@@ -134,6 +134,13 @@ TEST_F(ControlBaseTest, ClickRuleCountsTimeDistanceAndPlace)
             EXPECT_EQ(a.sender, obj) << c.what;
     }
 
+    // One press, one click: a second release without a new press is none.
+    host.actions.clear();
+    obj->mouseDown(MouseButton::Left, {}, {50, 50});
+    obj->mouseUp(MouseButton::Left, {}, {50, 50});
+    obj->mouseUp(MouseButton::Left, {}, {50, 50});
+    EXPECT_EQ(host.actionNames(), QStringList({"clickAct", "upAct", "upAct"}));
+
     // A release without a press since the object was made is no click.
     YControlBase fresh(&host, obj);
     fresh.SetOnClick("freshClick");
