@@ -144,9 +144,7 @@ TEST(Text, StyleSwitchesLeaveTheOtherStyles)
 TEST(Selection, DragMovesHandlesResizeWithinTheMinimum)
 {
     vt::ui::Scene scene;
-    auto *sel = new TvtSelection;
-    scene.addItem(sel);
-    sel->setBounds(100, 100, 80, 60);
+    auto *sel = addControl<TvtSelection>(scene, QRectF(100, 100, 80, 60));
     int tracks = 0;
     QObject::connect(sel, &TvtSelection::onTrack, sel, [&] { ++tracks; });
 
@@ -172,9 +170,7 @@ TEST(Selection, DragMovesHandlesResizeWithinTheMinimum)
 TEST(Selection, OutlineOnlyIsADashedBlueLineInside)
 {
     vt::ui::Scene scene;
-    auto *sel = new TvtSelection;
-    scene.addItem(sel);
-    sel->setBounds(10, 10, 60, 40);
+    auto *sel = addControl<TvtSelection>(scene, QRectF(10, 10, 60, 40));
     sel->SetHideSelection(true);
     const QImage img = render(scene, QSize(80, 60));
     int blue = 0;

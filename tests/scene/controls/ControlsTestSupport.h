@@ -62,6 +62,16 @@ inline void spin(int ms)
     }
 }
 
+// A new control of class T at the top of the scene (which owns it).
+template <class T>
+T *addControl(vt::ui::Scene &scene, const QRectF &bounds)
+{
+    auto *c = new T;
+    scene.addItem(c);
+    c->setBounds(bounds);
+    return c;
+}
+
 inline QImage render(vt::ui::Scene &scene, QSize size)
 {
     scene.setSceneRect(0, 0, size.width(), size.height());

@@ -139,9 +139,7 @@ TEST_P(Sampling, NearestKeepsTheEdgeSmoothBlendsIt)
 {
     const SamplingCase c = GetParam();
     vt::ui::Scene scene;
-    auto *img = new TvtImage;
-    scene.addItem(img);
-    img->setBounds(0, 0, c.w, c.h);
+    auto *img = addControl<TvtImage>(scene, QRectF(0, 0, c.w, c.h));
     img->SetWrapMode(TvtImage::Stretch);
     img->SetHighSpeed(c.highSpeed);
     img->Bitmap()->setImage(twoPixels());
@@ -167,9 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Controls, Sampling,
 TEST(ImagePaint, ScaledBackgroundIsMadeOnceAndRemadeOnlyWhenSomethingChanged)
 {
     vt::ui::Scene scene;
-    auto *img = new TvtWallpaperImage;
-    scene.addItem(img);
-    img->setBounds(0, 0, 640, 360);
+    auto *img = addControl<TvtWallpaperImage>(scene, QRectF(0, 0, 640, 360));
     img->Bitmap()->setImage(solid(64, 36, Qt::blue));
 
     render(scene, QSize(640, 360));
@@ -188,9 +184,7 @@ TEST(ImagePaint, ScaledBackgroundIsMadeOnceAndRemadeOnlyWhenSomethingChanged)
 TEST(ImagePaint, UnrotatedPictureIsClippedRotatedOneIsNot)
 {
     vt::ui::Scene scene;
-    auto *img = new TvtImage;
-    scene.addItem(img);
-    img->setBounds(100, 100, 100, 50);
+    auto *img = addControl<TvtImage>(scene, QRectF(100, 100, 100, 50));
     img->SetWrapMode(TvtImage::Center);
     img->SethAlign(TvtImage::iaCenter);
     img->SetvAlign(TvtImage::iaCenter);
@@ -208,9 +202,7 @@ TEST(ImagePaint, UnrotatedPictureIsClippedRotatedOneIsNot)
 TEST(ImagePaint, TileFillsFromTheOriginLikeTheTilesOneByOne)
 {
     vt::ui::Scene scene;
-    auto *img = new TvtImage;
-    scene.addItem(img);
-    img->setBounds(15, 7, 50, 30);
+    auto *img = addControl<TvtImage>(scene, QRectF(15, 7, 50, 30));
     img->SetWrapMode(TvtImage::Tile);
     QImage tile(20, 20, QImage::Format_ARGB32);
     tile.fill(Qt::red);

@@ -36,18 +36,25 @@ QPair<vt::ui::Rectangle *, vt::ui::Rectangle *> halves(Parent *parent)
     return {make(0, Qt::red), make(kSize.width() / 2, Qt::blue)};
 }
 
-QImage renderLayer(double rotY, double depth = 0, QPair<vt::ui::Rectangle *, vt::ui::Rectangle *> *out = nullptr)
+// A 3D layer over the whole scene with the two halves on its content.
+struct HalvesScene
 {
     vt::ui::Scene scene;
-    auto *layer = new TVtLayer3D;
-    scene.addItem(layer);
-    layer->setBounds(QRectF(QPointF(0, 0), kSize));
-    const auto h = halves(layer);
-    if (out)
-        *out = h;
-    layer->RotationAngle()->setY(rotY);
-    layer->SetZ_axis(depth);
-    return render(scene, kSize.toSize());
+    TVtLayer3D *layer = addControl<TVtLayer3D>(scene, QRectF(QPointF(0, 0), kSize));
+    QPair<vt::ui::Rectangle *, vt::ui::Rectangle *> h = halves(layer);
+
+    QImage renderTurned(double rotY, double depth = 0)
+    {
+        layer->RotationAngle()->setY(rotY);
+        layer->SetZ_axis(depth);
+        return render(scene, kSize.toSize());
+    }
+};
+
+QImage renderLayer(double rotY, double depth = 0)
+{
+    HalvesScene s;
+    return s.renderTurned(rotY, depth);
 }
 
 TEST(Projection, AtRestTheContentCoversTheViewportExactly)
@@ -90,10 +97,7 @@ TEST(Projection, EdgeOnOrBehindTheCameraShowsNothing)
 TEST(Layer3DRender, AtRestEqualsTheSameContentDrawnFlat)
 {
     vt::ui::Scene flatScene;
-    auto *flat = new TvtLayer;
-    flatScene.addItem(flat);
-    flat->setBounds(QRectF(QPointF(0, 0), kSize));
-    halves(flat);
+    halves(addControl<TvtLayer>(flatScene, QRectF(QPointF(0, 0), kSize)));
     const QImage expected = render(flatScene, kSize.toSize());
     EXPECT_EQ(renderLayer(0), expected);
 }
@@ -118,17 +122,11 @@ TEST(Layer3DRender, HalfATurnAboutYMirrors)
 
 TEST(Layer3DRender, EdgeOnShowsNothingAndTakesNoMouse)
 {
-    vt::ui::Scene scene;
-    auto *layer = new TVtLayer3D;
-    scene.addItem(layer);
-    layer->setBounds(QRectF(QPointF(0, 0), kSize));
-    const auto h = halves(layer);
-    layer->RotationAngle()->setY(90);
-    const QImage img = render(scene, kSize.toSize());
-    EXPECT_EQ(qAlpha(img.pixel(100, 50)), 0);
-    EXPECT_EQ(scene.objectAtPoint({100, 50}), layer);
-    layer->RotationAngle()->setY(0);
-    EXPECT_EQ(scene.objectAtPoint({100, 50}), h.second);
+    HalvesScene s;
+    EXPECT_EQ(qAlpha(s.renderTurned(90).pixel(100, 50)), 0);
+    EXPECT_EQ(s.scene.objectAtPoint({100, 50}), s.layer);
+    s.layer->RotationAngle()->setY(0);
+    EXPECT_EQ(s.scene.objectAtPoint({100, 50}), s.h.second);
 }
 
 // Where a point of the content is seen after a turn of `deg` about Y: its
@@ -145,12 +143,10 @@ double seenX(double x, double deg)
 
 TEST(Layer3DInput, ClickLandsOnTheRightChildThroughA30DegreeTurn)
 {
-    vt::ui::Scene scene;
-    auto *layer = new TVtLayer3D;
-    scene.addItem(layer);
-    layer->setBounds(QRectF(QPointF(0, 0), kSize));
-    const auto h = halves(layer);
-    layer->RotationAngle()->setY(30);
+    HalvesScene s;
+    vt::ui::Scene &scene = s.scene;
+    const auto &h = s.h;
+    s.layer->RotationAngle()->setY(30);
 
     QPointF got(-1, -1);
     vt::ui::Rectangle *pressed = nullptr;
@@ -179,7 +175,7 @@ TEST(Layer3DInput, ClickLandsOnTheRightChildThroughA30DegreeTurn)
     // Just left of where the turned plane begins: on the left half when
     // flat, on nothing but the viewport now.
     ASSERT_GT(seenX(0, 30), 30);
-    EXPECT_EQ(scene.objectAtPoint({seenX(0, 30) - 3, 50}), layer);
+    EXPECT_EQ(scene.objectAtPoint({seenX(0, 30) - 3, 50}), s.layer);
 }
 
 TEST(Layer3DChildren, ControlsGoOnTheContentEffectsStayWithTheViewport)

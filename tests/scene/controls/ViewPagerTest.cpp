@@ -261,9 +261,7 @@ TEST(PagerPages, OnePageCannotBeDraggedAndDeletingItOnlyEmptiesIt)
 {
     vt::scene::SetPageDragging(false);
     vt::ui::Scene scene;
-    auto *pager = new TvtViewPager;
-    scene.addItem(pager);
-    pager->setBounds(0, 0, kW, kH);
+    auto *pager = addControl<TvtViewPager>(scene, QRectF(0, 0, kW, kH));
     ASSERT_EQ(pager->PageCount(), 1);
     EXPECT_FALSE(pager->IsCanDragPage());
     auto *child = new vt::ui::Layout;
@@ -287,9 +285,7 @@ TEST(PagerPages, OnePageCannotBeDraggedAndDeletingItOnlyEmptiesIt)
 TEST(PagerPages, AddInsertMoveDeleteAndLayout)
 {
     vt::ui::Scene scene;
-    auto *pager = new TvtViewPager;
-    scene.addItem(pager);
-    pager->setBounds(0, 0, 100, 50);
+    auto *pager = addControl<TvtViewPager>(scene, QRectF(0, 0, 100, 50));
     TvtPage *first = pager->Pages().first();
     TvtPage *second = pager->AddPage(-1);
     TvtPage *inserted = pager->AddPage(0);
