@@ -7,8 +7,10 @@
 #include "foundation/Paths.h"
 #include "platform/ui/Canvas.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -166,6 +168,19 @@ PictureResult fetchPicture(const QString &url)
     return out;
 }
 
+// Picture downloads have threads of their own, so that addresses that never
+// answer cannot starve the other workers of the program; the pool goes
+// with the application object.
+QThreadPool *downloadPool()
+{
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(4);
+    }
+    return pool;
+}
+
 QString existingPath(const QString &path)
 {
     if (path.trimmed().isEmpty())
@@ -274,7 +289,7 @@ void TvtImage::UpdateByURL()
         watcher->deleteLater();
         DoEndDownload(url, r.ok, r.image, r.error);
     });
-    watcher->setFuture(QtConcurrent::run(fetchPicture, url));
+    watcher->setFuture(QtConcurrent::run(downloadPool(), fetchPicture, url));
 }
 
 void TvtImage::DoEndDownload(const QString &fetched, bool ok, const QImage &image, const QString &error)
