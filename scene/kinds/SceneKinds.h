@@ -1,0 +1,11 @@
+// Registers the scene's object kinds under their type names, with the
+// control commands they run. Part of the scene's start-up, after the
+// controls and effects are registered; safe to call more than once. The
+// data-source kinds are registered by the data-source layer.
+#pragma once
+
+namespace vt::scene {
+
+void RegisterSceneKinds();
+
+} // namespace vt::scene

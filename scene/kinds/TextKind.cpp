@@ -1,0 +1,63 @@
+#include "scene/kinds/TextKind.h"
+
+#include "foundation/JsonRoutines.h"
+#include "foundation/ValueText.h"
+#include "platform/json/JsonNode.h"
+
+namespace vt::scene {
+
+YTextObject::YTextObject(QObject *aOwner, QObject *aObj)
+    : YRectangleBase(aOwner, aObj), m_txt(qobject_cast<TvtText *>(aObj))
+{
+}
+
+void YTextObject::SetProperty(const QString &n, const QVariant &v)
+{
+    TvtText *t = m_txt;
+    if (t && SameTextTrim(n, QStringLiteral("font.style"))) {
+        t->font()->setStyle(ui::FontStyles(TextToFontStyles(v.toString())));
+        return;
+    }
+    if (t && SameTextTrim(n, QStringLiteral("font.color"))) {
+        t->setColor(QColor::fromRgba(TextToColorTrim(v.toString(), 0xFF000000u)));
+        return;
+    }
+    if (t && SameTextTrim(n, QStringLiteral("font.size"))) {
+        double d = 0;
+        if (v.typeId() == QMetaType::QString ? TryTextToFloat(v.toString().trimmed(), d) : (d = v.toDouble(), true)) {
+            t->font()->setSize(d);
+            return;
+        }
+    }
+    if (t && SameTextTrim(n, QStringLiteral("text"))) {
+        t->setText(v.toString());
+        SetBindingDataSource(v.toString());
+        return;
+    }
+    YRectangleBase::SetProperty(n, v);
+}
+
+void YTextObject::SavePropertys(JsonNode *js)
+{
+    if (TvtText *t = m_txt; js && t) {
+        const QString binding = GetBindingDataSource();
+        SetJsonStr(js, QStringLiteral("text"), HasBindingTags(binding) ? binding : t->text(), QString());
+        SetJsonStr(js, QStringLiteral("font.family"), t->font()->family(), QString());
+        SetJsonFloat(js, QStringLiteral("font.size"), float(t->font()->size()), 12);
+        SetJsonStr(js, QStringLiteral("font.color"), AlphaColorToText(t->color().rgba()), QStringLiteral("0,0,0,255"));
+        SetJsonStr(js, QStringLiteral("font.style"), FontStylesToText(int(t->font()->style())), QString());
+        SetJsonInt(js, QStringLiteral("hAlign"), t->hAlign(), 0);
+        SetJsonInt(js, QStringLiteral("vAlign"), t->vAlign(), 0);
+        SetJsonInt(js, QStringLiteral("trimming"), int(t->trimming()), 0);
+    }
+    YRectangleBase::SavePropertys(js);
+}
+
+void YTextObject::SetBindingValue(const QString &s)
+{
+    YRectangleBase::SetBindingValue(s);
+    if (TvtText *t = m_txt)
+        t->setText(s);
+}
+
+} // namespace vt::scene

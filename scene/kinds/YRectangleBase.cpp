@@ -1,0 +1,270 @@
+#include "scene/kinds/YRectangleBase.h"
+
+#include "foundation/ControlDrawing.h"
+#include "foundation/JsonRoutines.h"
+#include "foundation/ValueText.h"
+#include "platform/json/JsonNode.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Control.h"
+#include "scene/ControlCommands.h"
+#include "scene/controls/VtControls.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <functional>
+
+namespace vt::scene {
+
+using namespace vt::ui;
+using namespace vt::ui::canvas;
+
+namespace {
+
+QString colourText(const QColor &c)
+{
+    return AlphaColorToText(c.rgba());
+}
+
+QColor textColour(const QVariant &v, AlphaColor fallback)
+{
+    return QColor::fromRgba(TextToColorTrim(v.toString(), fallback));
+}
+
+bool readWhole(const QVariant &v, int &out)
+{
+    bool ok = false;
+    const qint64 i = v.toLongLong(&ok);
+    if (ok && v.typeId() != QMetaType::QString) {
+        out = int(i);
+        return true;
+    }
+    double d = 0;
+    if (!TryTextToFloat(v.toString().trimmed(), d))
+        return false;
+    out = int(RoundHalfEven(d));
+    return true;
+}
+
+bool readReal(const QVariant &v, double &out)
+{
+    if (v.typeId() != QMetaType::QString) {
+        bool ok = false;
+        out = v.toDouble(&ok);
+        return ok;
+    }
+    return TryTextToFloat(v.toString().trimmed(), out);
+}
+
+// One brush's members under a prefix ("background", "border"), shared by
+// the reader and the writer so that the two never disagree.
+struct BrushMembers
+{
+    const char *prefix;
+    AlphaColor colourDefault;
+};
+
+} // namespace
+
+YRectangleBase::YRectangleBase(QObject *aOwner, QObject *aObj)
+    : YControlBase(aOwner, aObj),
+      m_background(new Brush(BrushKind::None, QColor::fromRgba(0xFFFFFFFFu), this)),
+      m_border(new StrokeBrush(BrushKind::None, QColor::fromRgba(0xFF000000u), this)),
+      m_sides(kAllSides),
+      m_corners(kAllCorners)
+{
+    connect(m_background, &SubObject::changed, this, [this] { PaintChanged(m_background); });
+    connect(m_border, &SubObject::changed, this, [this] { PaintChanged(m_border); });
+}
+
+YRectangleBase::~YRectangleBase() = default;
+
+void YRectangleBase::repaintControl()
+{
+    if (Control *c = con())
+        c->repaint();
+}
+
+void YRectangleBase::SetCorners(vt::ui::Corners v)
+{
+    if (v == m_corners)
+        return;
+    m_corners = v;
+    repaintControl();
+}
+
+void YRectangleBase::SetCornerType(vt::ui::CornerType v)
+{
+    if (v == m_cornerType)
+        return;
+    m_cornerType = v;
+    repaintControl();
+}
+
+void YRectangleBase::SetxRadius(float v)
+{
+    if (std::fabs(v - m_xRadius) <= 0.0001f)
+        return;
+    m_xRadius = v;
+    repaintControl();
+}
+
+void YRectangleBase::SetyRadius(float v)
+{
+    if (std::fabs(v - m_yRadius) <= 0.0001f)
+        return;
+    m_yRadius = v;
+    repaintControl();
+}
+
+void YRectangleBase::SetBackgroundBitmapSrc(const QString &v)
+{
+    if (v == m_bitmapSrc)
+        return;
+    m_bitmapSrc = v;
+    const QString full = FullPath(v);
+    Bitmap *bmp = m_background->bitmap()->bitmap();
+    if (!full.isEmpty() && QFileInfo::exists(full) && bmp->loadFromFile(full))
+        return;
+    bmp->setSize(1, 1);
+}
+
+void YRectangleBase::LoadPropertys()
+{
+    YControlBase::LoadPropertys();
+    // The content layer carries the background of a 3D layer.
+    if (auto *layer = qobject_cast<TVtLayer3D *>(con()))
+        if (TLayer3DContent *content = layer->Content())
+            content->fill()->assign(m_background);
+}
+
+void YRectangleBase::SetProperty(const QString &n, const QVariant &v)
+{
+    if (!con())
+        return;
+    Brush *bg = m_background;
+    StrokeBrush *bd = m_border;
+    using Apply = std::function<bool(const QVariant &)>;
+    const auto whole = [](std::function<void(int)> set) -> Apply {
+        return [set](const QVariant &x) {
+            int i = 0;
+            if (!readWhole(x, i))
+                return false;
+            set(i);
+            return true;
+        };
+    };
+    const auto real = [](std::function<void(double)> set) -> Apply {
+        return [set](const QVariant &x) {
+            double d = 0;
+            if (!readReal(x, d))
+                return false;
+            set(d);
+            return true;
+        };
+    };
+    const auto colour = [](std::function<void(QColor)> set, AlphaColor fallback) -> Apply {
+        return [set, fallback](const QVariant &x) {
+            set(textColour(x, fallback));
+            return true;
+        };
+    };
+    const QList<QPair<const char *, Apply>> table = {
+        {"corner.xRadius", real([this](double d) { SetxRadius(float(d)); })},
+        {"corner.yRadius", real([this](double d) { SetyRadius(float(d)); })},
+        {"corner.corners",
+         [this](const QVariant &x) {
+             SetCorners(vt::ui::Corners(TextToCorners(x.toString())));
+             return true;
+         }},
+        {"corner.cornerType", whole([this](int i) { SetCornerType(vt::ui::CornerType(i)); })},
+        {"background.color", colour([bg](QColor c) { bg->setColor(c); }, 0xFFFFFFFFu)},
+        {"background.kind", whole([bg](int i) { bg->setKind(BrushKind(i)); })},
+        {"background.gradient.startColor",
+         colour([bg](QColor c) { bg->gradient()->setPointColor(0, c); }, 0xFF000000u)},
+        {"background.gradient.stopColor",
+         colour([bg](QColor c) { bg->gradient()->setPointColor(1, c); }, 0xFFFFFFFFu)},
+        {"background.gradient.direction", whole([bg](int i) { SetGradientDirection(bg->gradient(), i); })},
+        {"background.gradient.style", whole([bg](int i) { bg->gradient()->setStyle(GradientStyle(i)); })},
+        {"background.bitmap.wrapMode", whole([bg](int i) { bg->bitmap()->setWrapMode(vt::ui::WrapMode(i)); })},
+        {"background.bitmap.src",
+         [this](const QVariant &x) {
+             // A missing file keeps the bitmap there was.
+             m_bitmapSrc = x.toString();
+             const QString full = FullPath(m_bitmapSrc);
+             if (!full.isEmpty() && QFileInfo::exists(full))
+                 m_background->bitmap()->bitmap()->loadFromFile(full);
+             return true;
+         }},
+        {"border.color", colour([bd](QColor c) { bd->setColor(c); }, 0xFF000000u)},
+        {"border.kind", whole([bd](int i) { bd->setKind(BrushKind(i)); })},
+        {"border.size", real([bd](double d) { bd->setThickness(d); })},
+        {"border.dash", whole([bd](int i) { bd->setDash(StrokeDash(i)); })},
+        {"border.join", whole([bd](int i) { bd->setJoin(StrokeJoin(i)); })},
+        {"border.cap", whole([bd](int i) { bd->setCap(StrokeCap(i)); })},
+    };
+    for (const auto &e : table)
+        if (SameTextTrim(n, QLatin1String(e.first))) {
+            if (e.second(v))
+                return;
+            break;
+        }
+    YControlBase::SetProperty(n, v);
+}
+
+void YRectangleBase::SavePropertys(JsonNode *js)
+{
+    if (js && con()) {
+        Brush *bg = m_background;
+        StrokeBrush *bd = m_border;
+        SetJsonFloat(js, QStringLiteral("corner.xRadius"), m_xRadius, 0);
+        SetJsonFloat(js, QStringLiteral("corner.yRadius"), m_yRadius, 0);
+        SetJsonStr(js, QStringLiteral("corner.corners"), CornersToText(int(m_corners)),
+                   QStringLiteral("topleft,topright,bottomleft,bottomright"));
+        SetJsonInt(js, QStringLiteral("corner.cornerType"), int(m_cornerType), 0);
+        SetJsonStr(js, QStringLiteral("background.color"), colourText(bg->color()), QStringLiteral("255,255,255,255"));
+        SetJsonInt(js, QStringLiteral("background.kind"), int(bg->kind()), 0);
+        SetJsonStr(js, QStringLiteral("background.gradient.startColor"), colourText(bg->gradient()->pointColor(0)),
+                   QStringLiteral("0,0,0,255"));
+        SetJsonStr(js, QStringLiteral("background.gradient.stopColor"), colourText(bg->gradient()->pointColor(1)),
+                   QStringLiteral("255,255,255,255"));
+        SetJsonInt(js, QStringLiteral("background.gradient.direction"), GetGradientDirection(bg->gradient()), 0);
+        SetJsonInt(js, QStringLiteral("background.gradient.style"), int(bg->gradient()->style()), 0);
+        SetJsonInt(js, QStringLiteral("background.bitmap.wrapMode"), int(bg->bitmap()->wrapMode()), 0);
+        SetJsonStr(js, QStringLiteral("background.bitmap.src"), ShortPath(m_bitmapSrc), QString());
+        SetJsonStr(js, QStringLiteral("border.color"), colourText(bd->color()), QStringLiteral("0,0,0,255"));
+        SetJsonInt(js, QStringLiteral("border.kind"), int(bd->kind()), 0);
+        SetJsonFloat(js, QStringLiteral("border.size"), float(bd->thickness()), 1);
+        SetJsonInt(js, QStringLiteral("border.dash"), int(bd->dash()), 0);
+        SetJsonInt(js, QStringLiteral("border.join"), int(bd->join()), 0);
+        SetJsonInt(js, QStringLiteral("border.cap"), int(bd->cap()), 0);
+    }
+    YControlBase::SavePropertys(js);
+}
+
+void YRectangleBase::OnConPainting(QObject *Sender, QPainter *Canvas, const QRectF &ARect)
+{
+    YControlBase::OnConPainting(Sender, Canvas, ARect);
+    if (Canvas)
+        fillRect(Canvas, ARect, m_xRadius, m_yRadius, m_corners, 1, *m_background, m_cornerType);
+}
+
+void YRectangleBase::OnConPaint(QObject *Sender, QPainter *Canvas, const QRectF &ARect)
+{
+    YControlBase::OnConPaint(Sender, Canvas, ARect);
+    if (!Canvas)
+        return;
+    if (m_sides == kAllSides)
+        drawRect(Canvas, ARect, m_xRadius, m_yRadius, m_corners, 1, *m_border, m_cornerType);
+    else
+        drawRectSides(Canvas, ARect, m_xRadius, m_yRadius, m_corners, 1, m_sides, *m_border, m_cornerType);
+}
+
+bool YRectangleBase::DoControlCmd(QObject *Sender, const QString &aCmd, const TCmdParams &pms)
+{
+    if (DoControl3DCmd(*this, aCmd, pms))
+        return true;
+    return YControlBase::DoControlCmd(Sender, aCmd, pms);
+}
+
+} // namespace vt::scene
