@@ -2,9 +2,14 @@
 // A fake theme host and a fake data source for tests of theme objects.
 // The host answers labels from a map, resolves paths against a folder, and
 // records every action and script call it is asked for; the source records
-// its bindings. Header only; for test programs linked against the scene
-// layer.
+// its bindings; ParseTestJson reads a layout fragment. Header only; for
+// test programs linked against the scene layer.
+#include "platform/json/JsonNode.h"
 #include "scene/YObjectBase.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 #include <QHash>
 #include <QList>
@@ -101,3 +106,12 @@ public:
             b->UpdateBindingValue(this);
     }
 };
+
+// A layout fragment as a node; a fragment that does not parse fails the test.
+inline std::unique_ptr<JsonNode> ParseTestJson(const char *json)
+{
+    QString error;
+    auto node = JsonNode::parse(QByteArray(json), &error);
+    EXPECT_TRUE(node) << error.toStdString();
+    return node;
+}

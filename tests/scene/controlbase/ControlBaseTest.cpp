@@ -48,14 +48,6 @@ public:
 
 namespace {
 
-std::unique_ptr<JsonNode> parse(const char *json)
-{
-    QString error;
-    auto node = JsonNode::parse(QByteArray(json), &error);
-    EXPECT_TRUE(node) << error.toStdString();
-    return node;
-}
-
 QString compact(const JsonNode &node)
 {
     return QString::fromUtf8(node.toJson(JsonNode::Format::Compact));
@@ -271,7 +263,7 @@ TEST_F(ControlBaseTest, EditModeHandsPressesToTheDesigner)
 
 TEST_F(ControlBaseTest, LayoutMembersSetTheControl)
 {
-    auto nd = parse(R"({"name":"Obj1","left":12.5,"top":"7","width":80,"height":60,"opacity":"0.5",
+    auto nd = ParseTestJson(R"({"name":"Obj1","left":12.5,"top":"7","width":80,"height":60,"opacity":"0.5",
         "rotateAngle":30.0,"rotateCenter.x":0.25,"rotateCenter.y":"0,75","visible":false,"mouseThrough":true,
         "cursorHandPoint":true,"clipChildren":"1","clipParent":true,"lockPosition":true,"align":9,
         "margins":"1,2,3,4","padding":"5,6,7,8","allowDrag":true,"allowDragParent":"false",
@@ -338,7 +330,7 @@ TEST_F(ControlBaseTest, DefaultsAreLeftOutAndValuesThatDoNotReadFallThrough)
 TEST_F(ControlBaseTest, WindowScaleCoversPositionAndSize)
 {
     host.winScale = 2.0f;
-    auto nd = parse(R"({"left":10,"top":5,"width":100,"height":40})");
+    auto nd = ParseTestJson(R"({"left":10,"top":5,"width":100,"height":40})");
     b->LoadAttr(nd.get());
     EXPECT_EQ(obj->boundsRect(), QRectF(20, 10, 200, 80));
     b->SetWinScale(0.5f);
@@ -349,7 +341,7 @@ TEST_F(ControlBaseTest, EffectsLoadOnlyEffectClassesAndRoundTrip)
 {
     // A member that names a control class must not build it as an effect.
     ClassRegistry::instance().registerClass<Control>(ClassCategory::Control, "TText");
-    auto nd = parse(R"({"effects":{
+    auto nd = ParseTestJson(R"({"effects":{
         "GlowEffect":{"enabled":false,"softness":0.4,"glowColor":"0,255,0,255"},
         "NoSuchEffect":{"softness":1},
         "Text":{},
@@ -386,7 +378,7 @@ TEST_F(ControlBaseTest, EffectsLoadOnlyEffectClassesAndRoundTrip)
     EXPECT_EQ(compact(again), expected);
 
     // An effect at its initial values writes only what is always written.
-    auto glow = parse(R"({"GlowEffect":{}})");
+    auto glow = ParseTestJson(R"({"GlowEffect":{}})");
     b->LoadEffects(glow.get());
     JsonNode plain(JsonNode::Kind::Object);
     b->SaveEffects(&plain);
@@ -400,7 +392,7 @@ TEST_F(ControlBaseTest, EffectsLoadOnlyEffectClassesAndRoundTrip)
 
 TEST_F(ControlBaseTest, MenuItemsLoadAndSave)
 {
-    auto nd = parse(R"({"menu":{"Open":{"onClick":"openAct"},"  ":{"onClick":"x"},
+    auto nd = ParseTestJson(R"({"menu":{"Open":{"onClick":"openAct"},"  ":{"onClick":"x"},
                                 "Pinned":{"isChecked":true,"enabled":false}}})");
     b->LoadAttr(nd.get());
     ASSERT_EQ(b->miList().size(), 2);

@@ -67,14 +67,6 @@ private:
 
 namespace {
 
-std::unique_ptr<JsonNode> parse(const char *json)
-{
-    QString error;
-    auto node = JsonNode::parse(QByteArray(json), &error);
-    EXPECT_TRUE(node) << error.toStdString();
-    return node;
-}
-
 // A behaviour that consumes one member itself, keeps the width as a
 // design size (as visual kinds do) and shows its binding value.
 class TestBehaviour : public YObjectBase
@@ -124,7 +116,7 @@ protected:
 
 TEST_F(ObjectBaseTest, AttributesApplyInDocumentOrderWithTheirKinds)
 {
-    auto nd = parse(R"({"type":"Text","name":"Other","Zeta":1,"special":"mine","Text":"Hi",
+    auto nd = ParseTestJson(R"({"type":"Text","name":"Other","Zeta":1,"special":"mine","Text":"Hi",
                         "Alpha":2.5,"controls":[{"type":"Text"}],"Flag":true,"Zeta":3})");
     b.LoadAttr(nd.get());
 
@@ -146,7 +138,7 @@ TEST_F(ObjectBaseTest, AttributesApplyInDocumentOrderWithTheirKinds)
     EXPECT_EQ(control.log, QStringList({"Zeta=3", "Text=Hi", "Alpha=2.5", "Flag=true"}));
 
     // Loading again starts from an empty map.
-    auto second = parse(R"({"Alpha":1})");
+    auto second = ParseTestJson(R"({"Alpha":1})");
     b.LoadAttr(second.get());
     EXPECT_EQ(b.attrMap().size(), 1);
     b.LoadAttr(nullptr);
@@ -156,7 +148,7 @@ TEST_F(ObjectBaseTest, AttributesApplyInDocumentOrderWithTheirKinds)
 TEST_F(ObjectBaseTest, WindowScaleStartsFromTheDesignSize)
 {
     host.winScale = 1.5f;
-    auto nd = parse(R"({"width":100})");
+    auto nd = ParseTestJson(R"({"width":100})");
     b.LoadAttr(nd.get());
     EXPECT_FLOAT_EQ(b.GetWinScale(), 1.5f);
     EXPECT_DOUBLE_EQ(control.width(), 150);
@@ -282,7 +274,7 @@ TEST_F(ObjectBaseTest, SettingsWrittenBySetIniComeBackAtTheNextLoad)
     RecordingControl next;
     next.setName("Obj1");
     TestBehaviour nb(&host, &next);
-    auto nd = parse(R"({"Text":"FromLayout","Zeta":1})");
+    auto nd = ParseTestJson(R"({"Text":"FromLayout","Zeta":1})");
     nb.LoadAttr(nd.get());
     nb.LoadConfig();
     EXPECT_EQ(next.text(), "Saved");
