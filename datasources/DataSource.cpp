@@ -156,13 +156,17 @@ void TvtDataSource::DoOnTimer()
 
 void TvtDataSource::Refresh()
 {
-    if (m_isFreeing)
-        return;
     // A forced request during a refresh stays marked and runs once this one
-    // is over (EndRefresh), never inside it: an onDataUpdated action
-    // that updates its own source would otherwise recurse without end.
-    if (m_isRefreshing)
+    // is over (EndRefresh), never inside it: an onDataUpdated action that
+    // updates its own source would otherwise recurse without end.
+    if (m_isFreeing || m_isRefreshing)
         return;
+    if (BeginRefresh())
+        CompleteRefresh();
+}
+
+bool TvtDataSource::BeginRefresh()
+{
     m_isRefreshing = true;
     m_isForceRefresh = false;
     QPointer<TvtDataSource> self(this);
@@ -171,8 +175,12 @@ void TvtDataSource::Refresh()
             OnBeforeDataUpdate(this);
     } catch (...) {
     }
-    if (!self)
-        return;
+    return !self.isNull();
+}
+
+void TvtDataSource::CompleteRefresh()
+{
+    QPointer<TvtDataSource> self(this);
     try {
         UpdateLabels();
     } catch (...) {
@@ -523,17 +531,7 @@ void TvtAsynDataSource::Refresh()
     TouchRefreshTime();
     // Never two fetches at once; a forced request stays marked and runs once
     // the running fetch has completed.
-    if (m_isRefreshing)
-        return;
-    m_isRefreshing = true;
-    m_isForceRefresh = false;
-    QPointer<TvtAsynDataSource> self(this);
-    try {
-        if (OnBeforeDataUpdate)
-            OnBeforeDataUpdate(this);
-    } catch (...) {
-    }
-    if (!self)
+    if (m_isRefreshing || !BeginRefresh())
         return;
     Fetch fetch;
     try {
@@ -598,15 +596,6 @@ void TvtAsynDataSource::DoGetFinished(const std::shared_ptr<Pending> &pending, c
         TakeFetchResult(result);
     } catch (...) {
     }
-    if (!self)
-        return;
-    try {
-        UpdateLabels();
-    } catch (...) {
-    }
-    if (!self)
-        return;
-    UpdateFinished();
     if (self)
-        EndRefresh();
+        CompleteRefresh();
 }

@@ -192,6 +192,11 @@ protected:
     // Kinds whose destructor has work that could refresh call it first.
     void BeginFreeing() { m_isFreeing = true; }
     void TouchRefreshTime() { m_lastRefreshTime = QDateTime::currentDateTime(); }
+    // Marks a refresh as running and fires the before-update event; false
+    // when the source went away meanwhile.
+    bool BeginRefresh();
+    // UpdateLabels (errors swallowed), UpdateFinished, EndRefresh.
+    void CompleteRefresh();
     // The refresh is over; a forced request that came meanwhile runs from
     // the event loop.
     void EndRefresh();

@@ -26,7 +26,9 @@ bool DicText(const TCmdParams *dict, const QString &key, QString &out)
     return true;
 }
 
-void DicStore(TextDictionary *dict, const QString &key, const QString &value, bool isDefault)
+namespace {
+template <class Dict>
+void store(Dict *dict, const QString &key, const QString &value, bool isDefault)
 {
     if (!dict || key.isEmpty())
         return;
@@ -35,15 +37,16 @@ void DicStore(TextDictionary *dict, const QString &key, const QString &value, bo
     else
         dict->insert(key, value);
 }
+} // namespace
+
+void DicStore(TextDictionary *dict, const QString &key, const QString &value, bool isDefault)
+{
+    store(dict, key, value, isDefault);
+}
 
 void DicStore(TCmdParams *dict, const QString &key, const QString &value, bool isDefault)
 {
-    if (!dict || key.isEmpty())
-        return;
-    if (isDefault)
-        dict->remove(key);
-    else
-        dict->insert(key, value);
+    store(dict, key, value, isDefault);
 }
 
 QString FloatParamText(float value)

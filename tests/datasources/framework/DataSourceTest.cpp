@@ -29,13 +29,26 @@ using namespace vt::scene;
 
 namespace {
 
+// The application services: only the cache folder matters here.
+class FakeApp : public QObject, public IYAppIntf
+{
+public:
+    QString cache;
+    QString GetLang(const QString &s) override { return s; }
+    QString GetRootPath() override { return {}; }
+    QString GetAppPath() override { return {}; }
+    QString GetCachePath() override { return cache; }
+    QString FullPath(const QString &fn) override { return fn; }
+    QString ShortPath(const QString &fn) override { return fn; }
+    int GetBatteryPercent() override { return 0; }
+};
+
 // The theme loader as far as sources and bound objects need it: a label
 // store that lower-cases keys, the cache folder and source lookup.
-class FakeHost : public QObject, public IYDataSourceIntf, public IYAppIntf, public IYContainerIntf
+class FakeHost : public FakeApp, public IYDataSourceIntf, public IYContainerIntf
 {
 public:
     TextDictionary labels;
-    QString cache;
     QList<TvtDataSource *> sources;
 
     QString GetLabel(const QString &k) override { return labels.value(AsciiLower(k)); }
@@ -44,14 +57,6 @@ public:
     void LoadLabels(const QString &aPrefix, const QString &) override { loadedPrefix = aPrefix; }
     void SaveLabels(const QString &aPrefix, const QString &) override { savedPrefix = aPrefix; }
     QString loadedPrefix, savedPrefix;
-
-    QString GetLang(const QString &s) override { return s; }
-    QString GetRootPath() override { return {}; }
-    QString GetAppPath() override { return {}; }
-    QString GetCachePath() override { return cache; }
-    QString FullPath(const QString &fn) override { return fn; }
-    QString ShortPath(const QString &fn) override { return fn; }
-    int GetBatteryPercent() override { return 0; }
 
     bool GetIsEditMode() override { return false; }
     float GetWinScale() override { return 1; }
@@ -194,23 +199,7 @@ TEST(DataSourceLabels, HostHoldsThemUnderTheSourceName)
 TEST(DataSourceLabels, OwnMapKeptInTheCacheFolder)
 {
     QTemporaryDir dir;
-    PlainOwner plain;
-    FakeHost app; // only its cache folder is used when...
-    Q_UNUSED(plain);
-
-    // ... the owner offers the application but no label store.
-    class AppOnly : public QObject, public IYAppIntf
-    {
-    public:
-        QString cache;
-        QString GetLang(const QString &s) override { return s; }
-        QString GetRootPath() override { return {}; }
-        QString GetAppPath() override { return {}; }
-        QString GetCachePath() override { return cache; }
-        QString FullPath(const QString &fn) override { return fn; }
-        QString ShortPath(const QString &fn) override { return fn; }
-        int GetBatteryPercent() override { return 0; }
-    } owner;
+    FakeApp owner; // the application, but no label store
     owner.cache = dir.path();
     {
         ClockSource s(&owner);
