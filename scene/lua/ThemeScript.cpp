@@ -1,0 +1,501 @@
+#include "scene/lua/ThemeScript.h"
+
+#include "platform/ui/Control.h"
+#include "scene/ControlCommands.h"
+#include "scene/KindRegistry.h"
+#include "scene/YControlBase.h"
+#include "scene/lua/LuaObject.h"
+#include "scene/lua/LuaValue.h"
+#include "scene/timers/DelayCmd.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+
+namespace vt::lua {
+
+using vt::scene::GetYControlBase;
+using vt::scene::GetYObjectBase;
+using vt::scene::KindRegistry;
+using vt::ui::Control;
+
+namespace {
+
+enum class Family { Loader, Control, DataSource };
+
+struct ClassDef {
+    const char *name;
+    Family family;
+};
+
+const ClassDef kClasses[] = {
+    {"TThemeLoader", Family::Loader}, {"Text", Family::Control},          {"Layer", Family::Control},
+    {"Image", Family::Control},       {"Layer3d", Family::Control},       {"DateTimeData", Family::DataSource},
+    {"WeatherData", Family::DataSource}, {"ShortcutData", Family::DataSource},
+};
+
+// ---- time limit ----------------------------------------------------------
+
+struct Deadline {
+    QElapsedTimer clock;
+    qint64 limitMs = 0;
+};
+QHash<lua_State *, Deadline> &deadlines()
+{
+    static QHash<lua_State *, Deadline> map;
+    return map;
+}
+
+void countHook(lua_State *L, lua_Debug *)
+{
+    auto &map = deadlines();
+    auto it = map.find(MainState(L));
+    if (it == map.end() || it->clock.elapsed() <= it->limitMs)
+        return;
+    const qint64 limit = it->limitMs;
+    map.erase(it); // one error per run: the handlers after it may run again
+    luaL_error(L, "script stopped: it ran longer than %d ms", int(limit));
+}
+
+// ---- members -------------------------------------------------------------
+
+Control *asControl(QObject *o)
+{
+    return qobject_cast<Control *>(o);
+}
+
+bool isScriptOwned(lua_State *L, QObject *obj)
+{
+    TLuaInstanceInfo *rec = TLuaClassList::GetInfo(L, obj);
+    return rec && rec->OwnsObject;
+}
+
+IThemeScriptHost *hostOf(QObject *obj)
+{
+    if (auto *yo = GetYObjectBase(obj))
+        return dynamic_cast<IThemeScriptHost *>(yo->yOwner());
+    if (auto *c = asControl(obj))
+        return dynamic_cast<IThemeScriptHost *>(c->owner());
+    return dynamic_cast<IThemeScriptHost *>(obj->parent());
+}
+
+// Every theme object in the subtree is taken out of the theme's lists.
+void unlinkTree(QObject *obj)
+{
+    if (IThemeScriptHost *host = hostOf(obj))
+        host->UnlinkObject(obj);
+    if (auto *c = asControl(obj))
+        for (Control *child : c->controls())
+            unlinkTree(child);
+}
+
+void forgetTree(lua_State *L, QObject *obj)
+{
+    ForgetLuaInstance(L, obj);
+    if (auto *c = asControl(obj))
+        for (Control *child : c->controls())
+            forgetTree(L, child);
+}
+
+int pushNumber(lua_State *L, double v)
+{
+    lua_pushnumber(L, v);
+    return 1;
+}
+int pushBool(lua_State *L, bool v)
+{
+    lua_pushboolean(L, v);
+    return 1;
+}
+
+plua_ClassMethodWrapper controlReader(std::function<int(Control *, lua_State *)> f)
+{
+    return [f](QObject *o, lua_State *L, int, int) -> int {
+        Control *c = asControl(o);
+        return c ? f(c, L) : 0;
+    };
+}
+plua_ClassMethodWrapper controlWriter(std::function<void(Control *, lua_State *, int)> f)
+{
+    return [f](QObject *o, lua_State *L, int idx, int) -> int {
+        if (Control *c = asControl(o))
+            f(c, L, idx);
+        return 0;
+    };
+}
+
+// The behaviour's (else the object's) property of that name as text.
+QString behaviourText(QObject *o, const char *prop)
+{
+    if (auto *yo = GetYObjectBase(o)) {
+        const QVariant v = yo->property(prop);
+        if (v.isValid())
+            return v.toString();
+    }
+    return o->property(prop).toString();
+}
+void setBehaviourText(QObject *o, const char *prop, const QString &text)
+{
+    if (auto *yo = GetYObjectBase(o))
+        if (yo->metaObject()->indexOfProperty(prop) >= 0) {
+            yo->setProperty(prop, text);
+            return;
+        }
+    if (o->metaObject()->indexOfProperty(prop) >= 0)
+        o->setProperty(prop, text);
+}
+
+// A visual container the control may move into: a control that is neither
+// the control itself nor one of its descendants.
+bool acceptableParent(Control *child, QObject *candidate)
+{
+    Control *p = asControl(candidate);
+    if (!p)
+        return false;
+    for (Control *up = p; up; up = up->parentControl())
+        if (up == child)
+            return false;
+    return true;
+}
+
+void initBase(TLuaClassInfo &info, const QString &className, Family family)
+{
+    InitLuaClassInfo(info);
+    info.ClassName = className;
+    info.New = [className, family](lua_State *L, int first, int top, TLuaInstanceInfo *) -> QObject * {
+        QObject *owner = first <= top ? GetLuaObject(L, first) : nullptr;
+        QObject *obj = KindRegistry::Create(className, owner);
+        if (!obj)
+            return nullptr;
+        if (Control *c = asControl(obj)) {
+            c->setOwner(owner);
+            c->setVisible(true);
+        }
+        Q_UNUSED(family);
+        return obj;
+    };
+    info.Release = [](QObject *target, lua_State *L) {
+        Control *c = asControl(target);
+        if (c && c->parentControl())
+            return; // the scene holds it now
+        if (L)
+            forgetTree(L, target);
+        if (c)
+            for (Control *child : c->controls())
+                unlinkTree(child);
+        delete target;
+    };
+    info.AddProperty(
+        QStringLiteral("name"),
+        [](QObject *o, lua_State *L, int, int) -> int {
+            PushText(L, o->objectName());
+            return 1;
+        },
+        [](QObject *o, lua_State *L, int idx, int) -> int {
+            const QString n = ArgText(L, idx);
+            if (!Control::isValidName(n) || n.isEmpty())
+                return 0;
+            if (auto *c = asControl(o))
+                c->setName(n);
+            else if (o->metaObject()->indexOfProperty("Name") >= 0)
+                o->setProperty("Name", n);
+            else
+                o->setObjectName(n);
+            return 0;
+        });
+    info.AddMethod(QStringLiteral("free"), [](QObject *o, lua_State *L, int, int) -> int {
+        const bool owned = isScriptOwned(L, o);
+        if (!owned)
+            unlinkTree(o);
+        else if (auto *c = asControl(o))
+            for (Control *child : c->controls())
+                if (!isScriptOwned(L, child))
+                    unlinkTree(child);
+        forgetTree(L, o);
+        if (auto *c = asControl(o))
+            c->setVisible(false);
+        o->deleteLater();
+        return 0;
+    });
+}
+
+void addControlMembers(TLuaClassInfo &info)
+{
+    info.AddProperty(QStringLiteral("left"), controlReader([](Control *c, lua_State *L) {
+                         return pushNumber(L, c->property("Left").toDouble());
+                     }),
+                     controlWriter([](Control *c, lua_State *L, int i) { c->setLeft(int(ArgNumber(L, i))); }));
+    info.AddProperty(QStringLiteral("top"), controlReader([](Control *c, lua_State *L) {
+                         return pushNumber(L, c->property("Top").toDouble());
+                     }),
+                     controlWriter([](Control *c, lua_State *L, int i) { c->setTop(int(ArgNumber(L, i))); }));
+    info.AddProperty(QStringLiteral("width"),
+                     controlReader([](Control *c, lua_State *L) { return pushNumber(L, c->width()); }),
+                     controlWriter([](Control *c, lua_State *L, int i) { c->setWidth(ArgNumber(L, i)); }));
+    info.AddProperty(QStringLiteral("height"),
+                     controlReader([](Control *c, lua_State *L) { return pushNumber(L, c->height()); }),
+                     controlWriter([](Control *c, lua_State *L, int i) { c->setHeight(ArgNumber(L, i)); }));
+    info.AddProperty(QStringLiteral("visible"),
+                     controlReader([](Control *c, lua_State *L) { return pushBool(L, c->isControlVisible()); }),
+                     controlWriter([](Control *c, lua_State *L, int i) { c->setVisible(ArgBool(L, i)); }));
+    info.AddProperty(QStringLiteral("enabled"),
+                     controlReader([](Control *c, lua_State *L) { return pushBool(L, c->isControlEnabled()); }),
+                     controlWriter([](Control *c, lua_State *L, int i) { c->setControlEnabled(ArgBool(L, i)); }));
+    info.AddProperty(QStringLiteral("parent"), controlReader([](Control *c, lua_State *L) {
+                         PushInstanceOf(L, c->parentControl());
+                         return 1;
+                     }),
+                     controlWriter([](Control *c, lua_State *L, int i) {
+                         QObject *p = GetLuaObject(L, i);
+                         if (!p) {
+                             if (lua_isnil(L, i) && !c->parentControl())
+                                 return;
+                             return; // only a visual container is taken
+                         }
+                         if (acceptableParent(c, p))
+                             c->setParentControl(asControl(p));
+                     }));
+    info.AddProperty(
+        QStringLiteral("onClick"),
+        [](QObject *o, lua_State *L, int, int) -> int {
+            auto *yc = GetYControlBase(o);
+            if (!yc)
+                return 0;
+            PushText(L, yc->GetOnClick());
+            return 1;
+        },
+        [](QObject *o, lua_State *L, int i, int) -> int {
+            if (auto *yc = GetYControlBase(o))
+                yc->SetOnClick(ArgText(L, i));
+            return 0;
+        });
+    info.AddMethod(QStringLiteral("moveTo"), [](QObject *o, lua_State *L, int first, int top) -> int {
+        auto *yc = GetYControlBase(o);
+        if (!yc)
+            return 0;
+        auto num = [&](int k) { return first + k <= top ? ArgNumber(L, first + k) : 0.0; };
+        auto flag = [&](int k) { return first + k <= top ? ArgBool(L, first + k) : false; };
+        scene::TAniOptions opt;
+        opt.duration = num(2);
+        opt.animationType = int(num(3));
+        opt.interpolation = int(num(4));
+        opt.delay = num(5);
+        opt.hideOnFinish = flag(6);
+        opt.loop = flag(7);
+        opt.autoReverse = flag(8);
+        opt.inverse = flag(9);
+        opt.waitFinish = flag(10);
+        opt.inverseOnFinish = false;
+        scene::moveTo(*yc, num(0), num(1), opt);
+        return 0;
+    });
+}
+
+void addDataSourceMembers(TLuaClassInfo &info)
+{
+    info.AddProperty(
+        QStringLiteral("enabled"),
+        [](QObject *o, lua_State *L, int, int) -> int { return pushBool(L, o->property("Enabled").toBool()); },
+        [](QObject *o, lua_State *L, int i, int) -> int {
+            o->setProperty("Enabled", ArgBool(L, i));
+            return 0;
+        });
+    info.AddProperty(
+        QStringLiteral("interval"),
+        [](QObject *o, lua_State *L, int, int) -> int {
+            return pushNumber(L, double(o->property("Interval").toLongLong()));
+        },
+        [](QObject *o, lua_State *L, int i, int) -> int {
+            o->setProperty("Interval", qint64(ArgNumber(L, i)));
+            return 0;
+        });
+    for (const char *ev : {"onDataUpdated", "onBeforeDataUpdate"}) {
+        QByteArray prop = ev;
+        prop[0] = 'O';
+        info.AddProperty(
+            QString::fromLatin1(ev),
+            [prop](QObject *o, lua_State *L, int, int) -> int {
+                PushText(L, behaviourText(o, prop.constData()));
+                return 1;
+            },
+            [prop](QObject *o, lua_State *L, int i, int) -> int {
+                setBehaviourText(o, prop.constData(), ArgText(L, i));
+                return 0;
+            });
+    }
+}
+
+void addOwnMembers(TLuaClassInfo &info, const QString &className)
+{
+    if (className == QLatin1String("Text"))
+        info.AddProperty(
+            QStringLiteral("text"),
+            [](QObject *o, lua_State *L, int, int) -> int {
+                PushText(L, o->property("Text").toString());
+                return 1;
+            },
+            [](QObject *o, lua_State *L, int i, int) -> int {
+                o->setProperty("Text", ValueText(L, i));
+                return 0;
+            });
+    else if (className == QLatin1String("Image"))
+        info.AddProperty(
+            QStringLiteral("src"),
+            [](QObject *o, lua_State *L, int, int) -> int {
+                PushText(L, o->property("Src").toString());
+                return 1;
+            },
+            [](QObject *o, lua_State *L, int i, int) -> int {
+                o->setProperty("Src", ArgText(L, i));
+                return 0;
+            });
+}
+
+void addLoaderMembers(TLuaClassInfo &info)
+{
+    info.AddMethod(QStringLiteral("doAction"), [](QObject *o, lua_State *L, int first, int top) -> int {
+        auto *container = scene::QueryIntf<scene::IYContainerIntf>(o);
+        if (!container || first > top)
+            return 0;
+        container->DoAction(o, ArgText(L, first));
+        return 0;
+    });
+}
+
+TLuaClassInfo buildClass(const ClassDef &def)
+{
+    TLuaClassInfo info;
+    const QString name = QString::fromLatin1(def.name);
+    if (def.family == Family::Loader) {
+        InitLuaClassInfo(info);
+        info.ClassName = name;
+        addLoaderMembers(info);
+        return info;
+    }
+    initBase(info, name, def.family);
+    if (def.family == Family::Control)
+        addControlMembers(info);
+    else
+        addDataSourceMembers(info);
+    addOwnMembers(info, name);
+    return info;
+}
+
+} // namespace
+
+const QStringList &ThemeScriptClassNames()
+{
+    static const QStringList names = [] {
+        QStringList l;
+        for (const ClassDef &d : kClasses)
+            l << QString::fromLatin1(d.name);
+        return l;
+    }();
+    return names;
+}
+
+ScriptDeadline::ScriptDeadline(lua_State *L, int timeLimitMs) : m_L(L ? MainState(L) : nullptr), m_outer(false)
+{
+    if (!m_L || timeLimitMs <= 0 || deadlines().contains(m_L))
+        return;
+    Deadline d;
+    d.clock.start();
+    d.limitMs = timeLimitMs;
+    deadlines().insert(m_L, d);
+    lua_sethook(m_L, countHook, LUA_MASKCOUNT, 10000);
+    m_outer = true;
+}
+
+ScriptDeadline::~ScriptDeadline()
+{
+    if (!m_outer)
+        return;
+    deadlines().remove(m_L);
+    lua_sethook(m_L, nullptr, 0, 0);
+}
+
+void LuaRegThemeClasses(lua_State *L)
+{
+    for (const ClassDef &def : kClasses) {
+        const QString name = QString::fromLatin1(def.name);
+        const int index = LuaClassList().IndexOf(name);
+        if (index >= 0) {
+            // Listed by an earlier state: its class table is still needed here.
+            if (ClassInfoPtr known = LuaClassList().GetClassInfo(index))
+                RegisterLuaClass(L, *known, index);
+            continue;
+        }
+        RegisterLuaClass(L, buildClass(def), -1);
+    }
+}
+
+void LuaRegGlobalObject(lua_State *L, const QString &name, QObject *obj)
+{
+    if (!L || !obj)
+        return;
+    ClassInfoPtr info = LuaClassList().GetClassInfo(QString::fromLatin1(obj->metaObject()->className()));
+    if (!info)
+        info = LuaClassList().GetClassInfo(QStringLiteral("TThemeLoader"));
+    RegisterLuaInstance(L, name, obj, false, info);
+}
+
+void LuaRegThemeFunctions(TLua &engine)
+{
+    engine.RegisterLuaMethod(QStringLiteral("eval"), LuaEval);
+    engine.RegisterLuaMethod(QStringLiteral("showMessage"), LuaShowMessage);
+}
+
+void LuaRegThemeObject(lua_State *L, QObject *obj, const QString &typeName, const QString &instanceName)
+{
+    if (!L || !obj || instanceName.isEmpty())
+        return;
+    QString cls = KindRegistry::CanonicalName(typeName);
+    if (cls.compare(QLatin1String("Layer3D"), Qt::CaseInsensitive) == 0)
+        cls = QStringLiteral("Layer3d");
+    bool visual = false;
+    for (const ClassDef &d : kClasses)
+        if (d.family == Family::Control && cls.compare(QLatin1String(d.name), Qt::CaseInsensitive) == 0)
+            visual = true;
+    if (!visual)
+        return;
+    ClassInfoPtr info = LuaClassList().GetClassInfo(cls);
+    if (info)
+        RegisterLuaInstance(L, instanceName, obj, false, info);
+}
+
+void ClearThemeScriptClasses()
+{
+    LuaClassList().Clear();
+}
+
+TLua *CreateThemeLua(const QString &scriptFile, QObject *loader, const TLua::TLuaOnException &onError,
+                     const QString &themeFolder, int timeLimitMs)
+{
+    static const bool registrarInstalled = [] {
+        Control::setScriptRegistrar([](lua_State *L, QObject *obj, const QString &cls, const QString &inst) {
+            LuaRegThemeObject(L, obj, cls, inst);
+        });
+        return true;
+    }();
+    Q_UNUSED(registrarInstalled);
+
+    auto *engine = new TLua(loader);
+    engine->OnException = onError;
+    engine->SetModuleRoot(themeFolder);
+    LuaRegThemeFunctions(*engine);
+    engine->Open();
+    lua_State *L = engine->LuaState();
+    LuaRegThemeClasses(L);
+    LuaRegGlobalObject(L, QStringLiteral("Theme"), loader);
+    if (QFileInfo(scriptFile).isFile()) {
+        try {
+            ScriptDeadline guard(L, timeLimitMs);
+            engine->ExecuteFile(scriptFile);
+        } catch (...) {
+            // reported through OnException already
+        }
+    }
+    return engine;
+}
+
+} // namespace vt::lua

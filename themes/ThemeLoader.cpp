@@ -1,0 +1,386 @@
+#include "themes/ThemeLoader.h"
+
+#include "datasources/DataSource.h"
+#include "foundation/IniStore.h"
+#include "foundation/MsgBox.h"
+#include "foundation/Paths.h"
+#include "foundation/ScreenInfo.h"
+#include "foundation/ThemeFonts.h"
+#include "platform/json/JsonNode.h"
+#include "platform/ui/effects/EffectClasses.h"
+#include "scene/Actions.h"
+#include "scene/ControlCommands.h"
+#include "scene/KindRegistry.h"
+#include "scene/controls/ControlClasses.h"
+#include "scene/controls/VtViewPager.h"
+#include "scene/kinds/SceneKinds.h"
+#include "scene/kinds/WallpaperAttr.h"
+#include "scene/lua/LuaObject.h"
+#include "scene/lua/ThemeScript.h"
+#include "scene/timers/DelayCmd.h"
+#include "scene/timers/YTimer.h"
+#include "themes/ProgramConfig.h"
+#include "themes/SettingPage.h"
+#include "themes/ThemeCatalogue.h"
+#include "themes/ThemeInfo.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace vt::scene;
+
+namespace {
+
+// The classes a layout can name, registered once for every loader.
+void ensureClassesRegistered()
+{
+    static const bool done = [] {
+        vt::ui::registerEffectClasses();
+        RegisterSceneControls();
+        RegisterControlCommands();
+        RegisterSceneKinds();
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+// Pauses the ticker and suspends the root's repaints for a scope.
+class LoadBracket
+{
+public:
+    explicit LoadBracket(vt::ui::Control *root) : m_root(root)
+    {
+        if (m_root)
+            m_root->beginUpdate();
+    }
+    ~LoadBracket()
+    {
+        if (TAniThread *t = TAniThread::Instance())
+            t->SetIsPause(false);
+        if (m_root) {
+            m_root->endUpdate();
+            m_root->repaint();
+        }
+    }
+
+private:
+    QPointer<vt::ui::Control> m_root;
+};
+
+} // namespace
+
+TThemeLoader::TThemeLoader(QObject *AOwner, const QString &AThemeName, vt::ui::Control *ARootControl,
+                           bool aIsEditMode, int aThemeScreenWidth, int aThemeScreenHeight)
+    : QObject(nullptr)
+{
+    Q_UNUSED(aThemeScreenHeight);
+    ensureClassesRegistered();
+    FIsEditMode = aIsEditMode;
+    FOwner = AOwner;
+    FRootControl = ARootControl;
+    curThemeName = AThemeName;
+    ThemeScreenWidth = aThemeScreenWidth > 0 ? aThemeScreenWidth : ScreenWidth();
+    InitContainControls();
+    setObjectName(QStringLiteral("Theme"));
+}
+
+TThemeLoader::~TThemeLoader()
+{
+    closeTheme();
+    delete vp.data();
+    delete imgWp.data();
+}
+
+vt::ui::Control *TThemeLoader::rootControl() const
+{
+    return FRootControl.data();
+}
+TvtWallpaperImage *TThemeLoader::wallpaper() const
+{
+    return imgWp.data();
+}
+TvtViewPager *TThemeLoader::pager() const
+{
+    return vp.data();
+}
+vt::lua::TLua *TThemeLoader::lua() const
+{
+    return xlua.data();
+}
+
+QObject *TThemeLoader::ActivePage() const
+{
+    return vp ? vp->ActivePageObject() : nullptr;
+}
+
+void TThemeLoader::SetActivePage(QObject *page)
+{
+    if (vp)
+        if (auto *p = qobject_cast<TvtPage *>(page))
+            vp->SetActivePage(p);
+}
+
+void TThemeLoader::InitContainControls()
+{
+    if (!imgWp) {
+        imgWp = new TvtWallpaperImage(this);
+        imgWp->setParentControl(FRootControl);
+        imgWp->setName(QStringLiteral("layout"));
+        imgWp->setAlign(vt::ui::AlignLayout::Client);
+        imgWp->sendToBack();
+        imgWp->setVisible(true);
+        imgWp->setHitTest(false);
+        imgWp->SetvAlign(TvtImage::TYImageAlign(0));
+    }
+    // The designer's grid only; the runtime never draws it.
+    imgWp->Grid()->setKind(FIsEditMode && IsShowBgGrid ? vt::ui::BrushKind::Solid : vt::ui::BrushKind::None);
+    if (!vp) {
+        vp = new TvtViewPager(this);
+        vp->setParentControl(FRootControl);
+        vp->setName(QStringLiteral("pages"));
+        vp->setAlign(vt::ui::AlignLayout::Client);
+        vp->bringToFront();
+        vp->setVisible(true);
+    }
+}
+
+void TThemeLoader::DelControls()
+{
+    delete vp.data();
+}
+
+void TThemeLoader::report(const QString &file, const QString &problem)
+{
+    print(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), problem));
+}
+
+void TThemeLoader::print(const QString &aMsg)
+{
+    m_messages << aMsg;
+    if (messageSink)
+        messageSink(aMsg);
+    else
+        ShowMsgBox(aMsg, 1);
+}
+
+void TThemeLoader::OnLuaException(const QString &Title, int Line, const QString &Msg, bool &Handled)
+{
+    print(QStringLiteral("Lua Script Error[line %1] %2: %3").arg(Line).arg(Title, Msg));
+    Handled = true;
+}
+
+void TThemeLoader::loadTheme(const QString &AThemeName, QObject *AOwner, vt::ui::Control *ARootControl,
+                             bool aIsNeedLoadWall, const QString &aLayoutFileName)
+{
+    if (TAniThread *t = TAniThread::Instance())
+        t->SetIsPause(true);
+    try {
+        closeTheme();
+    } catch (...) {
+    }
+    if (AOwner)
+        FOwner = AOwner;
+    if (ARootControl)
+        FRootControl = ARootControl;
+    m_messages.clear();
+    {
+        LoadBracket bracket(FRootControl);
+        ThemeName = AThemeName;
+        curThemeName = AThemeName;
+        SetCurThemeFolder(AThemeName);
+        SetBasePath(CurThemePath());
+        InitContainControls();
+        InitThemeInfo();
+        vp->SetIsPageScroll(CurThemeInfo().pageScroll);
+        if (aIsNeedLoadWall)
+            loadWallpaper(QString());
+        if (!FIsEditMode)
+            OpenConfigIni(CurThemePath() + QStringLiteral("config.ini"));
+        LoadFolderFonts(CurThemePath() + QStringLiteral("Fonts"), true);
+        LoadThemeLayout(this, FRootControl, aLayoutFileName);
+        if (TAniThread *t = TAniThread::Instance())
+            t->SetIsPause(false);
+        if (!FIsEditMode) {
+            // A load action may free objects: walk weak references.
+            const QList<QPointer<QObject>> objects = YObjList.values();
+            for (const QPointer<QObject> &o : objects)
+                if (o)
+                    if (YObjectBase *yo = GetYObjectBase(o))
+                        yo->DoAction(yo->GetOnLoad());
+        }
+        if (!FOnBeforeLoad.isEmpty())
+            DoAction(this, FOnBeforeLoad);
+    }
+    WriteSettingStr(QString::fromLatin1(RootSection), QStringLiteral("ThemeName"), curThemeName, QString(), true);
+    if (!FOnLoad.isEmpty())
+        DoAction(this, FOnLoad);
+}
+
+void TThemeLoader::closeTheme()
+{
+    if (TDelayCmdThread *q = TDelayCmdThread::Instance())
+        q->Purge(this);
+    if (xlua) {
+        try {
+            vt::lua::TLua *engine = xlua.data();
+            xlua.clear();
+            L = nullptr;
+            delete engine;
+            vt::lua::ClearThemeScriptClasses();
+        } catch (...) {
+        }
+    }
+    Actions.clear();
+    // Every source the layout made, including those whose names were taken
+    // by a later one.
+    const QList<QPointer<TvtDataSource>> sources = m_ownedSources;
+    m_ownedSources.clear();
+    VtdsList.clear();
+    for (const QPointer<TvtDataSource> &ds : sources)
+        delete ds.data();
+    YObjList.clear();
+    YCmdList.clear();
+    DelControls();
+    m_scriptMember.reset();
+    labelMap.clear();
+    RemovePrivateFonts();
+}
+
+void TThemeLoader::InitThemeInfo()
+{
+    const QString file = CurThemePath() + QStringLiteral("theme.vnt");
+    QString error;
+    if (!CurThemeInfo().Init(file, &error) && !error.isEmpty())
+        report(file, error);
+}
+
+void TThemeLoader::loadWallpaper(QString src)
+{
+    const QString layout = CurThemePath() + QStringLiteral("layout.jui");
+    if (src.isEmpty() && QFileInfo::exists(layout)) {
+        if (auto doc = JsonNode::loadFile(layout))
+            if (JsonNode *n = doc->findPath(QStringLiteral("layout.src")))
+                src = n->toText();
+    }
+    src = FullPath(src);
+    if (!src.isEmpty() && QFileInfo(src).isFile() && imgWp)
+        imgWp->SetSrc(src);
+}
+
+void TThemeLoader::LoadThemeLayout(QObject *AOwner, vt::ui::Control *aParent, const QString &aLayoutFileName)
+{
+    TvtThemeInfo &info = CurThemeInfo();
+    WinScale = 1.0f;
+    // The information's width is never below 1 (it falls back to its
+    // default), so the scale cannot divide by zero.
+    if (!FIsEditMode && info.defWidth > 0)
+        WinScale = float(ThemeScreenWidth) / float(info.defWidth);
+    LoadSubLayoutList(CurThemePath());
+    if (!aLayoutFileName.isEmpty()) {
+        info.curRatio = info.defRatio;
+        info.curHeight = info.defHeight;
+        info.curStrRatio = info.strRatio;
+        CurLayoutFileName = aLayoutFileName;
+        TSubLayoutInfo sub;
+        ParseSubLayoutFileName(aLayoutFileName, sub, CurThemePath());
+        if (!sub.fileName.isEmpty() && sub.h > 0) {
+            info.curRatio = float(sub.w) / float(sub.h);
+            info.curHeight = qRound(double(info.defWidth) / double(info.curRatio));
+            info.curStrRatio = QStringLiteral("%1:%2").arg(sub.w).arg(sub.h);
+        }
+    } else if (!FIsEditMode) {
+        TSubLayoutInfo best;
+        const float screenRatio = ScreenHeight() > 0 ? float(ScreenWidth()) / float(ScreenHeight()) : info.defRatio;
+        GetBestSubLayout(best, info.defRatio, screenRatio);
+        info.curRatio = best.ratio > 0 ? best.ratio : info.defRatio;
+        info.curStrRatio = best.strRatio;
+        CurLayoutFileName = best.fileName.isEmpty() ? QStringLiteral("layout.jui") : best.fileName;
+    } else {
+        CurLayoutFileName = QStringLiteral("layout.jui");
+    }
+    CurLayoutFile = CurThemePath() + CurLayoutFileName;
+    LoadJUI(CurLayoutFile, AOwner, aParent);
+}
+
+void TThemeLoader::LoadScript(JsonNode *aJs, QObject *AOwner)
+{
+    Q_UNUSED(AOwner);
+    try {
+        QString type = QStringLiteral("text/lua");
+        QString src = QStringLiteral("script.lua");
+        if (aJs && aJs->isObject()) {
+            if (JsonNode *t = aJs->find(QStringLiteral("type")))
+                type = t->toText();
+            if (JsonNode *s = aJs->find(QStringLiteral("src")))
+                src = s->toText();
+        }
+        const QString file = FullPath(src);
+        if (!QFileInfo(file).isFile())
+            return;
+        // A downloaded layout must not run a script from elsewhere.
+        const QString folder = QFileInfo(CurThemePath()).canonicalFilePath();
+        const QString canon = QFileInfo(file).canonicalFilePath();
+        if (folder.isEmpty() || !canon.startsWith(folder + QLatin1Char('/'))) {
+            report(src, QStringLiteral("the script file lies outside the theme folder and is not run"));
+            return;
+        }
+        if (type.contains(QLatin1String("lua"))) {
+            scriptType = 0;
+            auto handler = [self = QPointer<TThemeLoader>(this)](const QString &title, int line, const QString &msg,
+                                                                  bool &handled) {
+                if (self)
+                    self->OnLuaException(title, line, msg, handled);
+            };
+            if (vt::lua::TLua *engine =
+                    vt::lua::CreateThemeLua(file, this, handler, CurThemePath(), m_scriptTimeLimitMs)) {
+                xlua = engine;
+                L = engine->LuaState();
+            }
+        } else if (type.contains(QLatin1String("javascript")) || type.contains(QLatin1String("pascalscript"))
+                   || type.contains(QLatin1String("vbscript"))) {
+            scriptType = 1;
+        }
+    } catch (...) {
+    }
+}
+
+void TThemeLoader::RemoveYObject(QObject *aCom)
+{
+    if (!aCom)
+        return;
+    const QString key = aCom->objectName().toLower();
+    for (auto *map : {&YObjList, &YCmdList})
+        if (map->value(key) == aCom)
+            map->remove(key);
+    if (VtdsList.value(key) == aCom)
+        VtdsList.remove(key);
+}
+
+void TThemeLoader::ClearYObjList()
+{
+    YObjList.clear();
+    YCmdList.clear();
+}
+
+QObject *TThemeLoader::FindObject(const QString &name) const
+{
+    return YObjList.value(name.toLower()).data();
+}
+
+QList<QObject *> TThemeLoader::Objects() const
+{
+    QList<QObject *> out;
+    for (const QPointer<QObject> &o : YObjList)
+        if (o)
+            out << o.data();
+    return out;
+}
+
+QList<TvtDataSource *> TThemeLoader::DataSources() const
+{
+    QList<TvtDataSource *> out;
+    for (const QPointer<TvtDataSource> &d : m_ownedSources)
+        if (d)
+            out << d.data();
+    return out;
+}

@@ -1,0 +1,213 @@
+// The root and host of one loaded theme.
+//
+// A loader builds a theme folder into a scene below a root control: the
+// wallpaper picture ("layout"), the view pager ("pages") with its pages and
+// objects, the data sources, the actions, the label store and the script.
+// Every theme object asks it for host services through the interfaces of
+// scene/intf (actions, command targets, labels, paths, script calls).
+//
+// The work is split in three units: ThemeLoader.cpp (life of a theme:
+// creation, loading in order, closing), LayoutIO.cpp (reading and writing
+// the layout document) and ThemeHost.cpp (the host interfaces).
+//
+// Problems with a theme's files never stop a load: each is reported once,
+// naming the file and the problem, through the message sink (a message box
+// in the runtime, the designer's log panel in the designer) and kept in
+// LoadMessages() until the next load.
+//
+// User-interface thread only.
+#pragma once
+
+#include "scene/intf/ObjectIntf.h"
+#include "scene/lua/ThemeScript.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class JsonNode;
+class TvtDataSource;
+struct lua_State;
+
+namespace vt::ui {
+class Control;
+}
+namespace vt::scene {
+class TYAction;
+class TvtViewPager;
+class TvtWallpaperImage;
+class YObjectBase;
+} // namespace vt::scene
+
+class TThemeLoader : public QObject,
+                     public vt::scene::IYCMDIntf,
+                     public vt::scene::IYAppIntf,
+                     public vt::scene::IYDataSourceIntf,
+                     public vt::scene::IYContainerIntf,
+                     public vt::lua::IThemeScriptHost
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject *ActivePage READ ActivePage WRITE SetActivePage)
+    Q_PROPERTY(bool IsEditMode READ GetIsEditMode)
+    Q_PROPERTY(QString OnLoad MEMBER FOnLoad)
+    Q_PROPERTY(QString OnBeforeLoad MEMBER FOnBeforeLoad)
+
+public:
+    using MessageSink = std::function<void(const QString &text)>;
+    using TCmdParams = vt::scene::TCmdParams;
+
+    // Layouts nested deeper than this are cut there, with a message.
+    static constexpr int MaxLayoutDepth = 64;
+    // A script that runs longer than this in one go (its start or one call
+    // into it) is stopped with an error.
+    static constexpr int DefaultScriptTimeLimitMs = 3000;
+
+    // aThemeScreenWidth above 0 replaces the screen width (tests, designer);
+    // the height is not used.
+    TThemeLoader(QObject *AOwner, const QString &AThemeName, vt::ui::Control *ARootControl, bool aIsEditMode,
+                 int aThemeScreenWidth = -1, int aThemeScreenHeight = -1);
+    ~TThemeLoader() override;
+
+    // ---- life of a theme (ThemeLoader.cpp) -------------------------------
+    // Owner and root replace the stored ones only when given.
+    void loadTheme(const QString &AThemeName, QObject *AOwner = nullptr, vt::ui::Control *ARootControl = nullptr,
+                   bool aIsNeedLoadWall = false, const QString &aLayoutFileName = QString());
+    void closeTheme();
+    void LoadThemeLayout(QObject *AOwner, vt::ui::Control *aParent, const QString &aLayoutFileName);
+    void InitThemeInfo();
+    void loadWallpaper(QString src);
+    void InitContainControls();
+    void DelControls();
+    // From the layout's "script" member (may be null).
+    void LoadScript(JsonNode *aJs, QObject *AOwner);
+    void OnLuaException(const QString &Title, int Line, const QString &Msg, bool &Handled);
+    // A script or theme problem, to the sink (or a message box without one).
+    void print(const QString &aMsg);
+    // Designer: forgets an object it deletes or every object of the screen.
+    void RemoveYObject(QObject *aCom);
+    void ClearYObjList();
+
+    MessageSink messageSink;
+    QStringList LoadMessages() const { return m_messages; }
+    void SetScriptTimeLimitMs(int ms) { m_scriptTimeLimitMs = ms; }
+    int ScriptTimeLimitMs() const { return m_scriptTimeLimitMs; }
+
+    // ---- the layout document (LayoutIO.cpp) ------------------------------
+    void LoadJUI(const QString &aJUIFile, QObject *AOwner, vt::ui::Control *aParent);
+    // Writes theme.vnt and the current layout file; false with the reason.
+    bool SaveTheme(QString *error = nullptr);
+    // The layout document of the scene as it stands (what SaveTheme writes).
+    std::unique_ptr<JsonNode> BuildLayoutDocument() const;
+    void SaveYObject(QObject *aCom, JsonNode *aParentArray) const;
+
+    // ---- host (ThemeHost.cpp) --------------------------------------------
+    // IYCMDIntf
+    bool DoDelayCmd(QObject *Sender, const QString &aCmd, const TCmdParams &pms, float aDelay) override;
+    bool DoCmd(QObject *Sender, const QString &aCmd, const TCmdParams &pms) override;
+    QString GetCmdList() override;
+    QString GetPropList() override;
+    bool IsAnimationCmd(const QString &s) override;
+    QObject *GetObject() override;
+    // IYAppIntf
+    QString GetLang(const QString &s) override;
+    QString GetRootPath() override;
+    QString GetAppPath() override;
+    QString GetCachePath() override;
+    QString FullPath(const QString &fn) override;
+    QString ShortPath(const QString &fn) override;
+    int GetBatteryPercent() override;
+    // IYDataSourceIntf
+    QString GetLabel(const QString &k) override;
+    void SetLabel(const QString &k, const QString &v) override;
+    void ClearLabels(const QString &aPrefix) override;
+    void LoadLabels(const QString &aPrefix, const QString &aFileName) override;
+    void SaveLabels(const QString &aPrefix, const QString &aFileName) override;
+    // IYContainerIntf
+    bool GetIsEditMode() override { return FIsEditMode; }
+    float GetWinScale() override { return WinScale; }
+    void DoAction(QObject *Sender, const QString &aActionName) override;
+    void DoAction(QObject *Sender, vt::scene::TYAction *action);
+    void Call(const QString &MethodName, QObject *Sender) override;
+    vt::scene::IYCMDIntf *GetCmdIntfObj(const QString &aname) override;
+    QObject *GetDSbyName(const QString &aname) override;
+    // Takes a theme object out of every list of the theme, the delayed
+    // commands aimed at it and the bindings, so it can go safely.
+    void UnlinkObject(QObject *obj) override;
+
+    // ---- state -----------------------------------------------------------
+    QObject *ActivePage() const;
+    void SetActivePage(QObject *page);
+    QString CurThemeName() const { return curThemeName; }
+    float winScale() const { return WinScale; }
+    int themeScreenWidth() const { return ThemeScreenWidth; }
+    vt::ui::Control *rootControl() const;
+    vt::scene::TvtWallpaperImage *wallpaper() const;
+    vt::scene::TvtViewPager *pager() const;
+    vt::lua::TLua *lua() const;
+    // Objects and data sources by lower-cased name.
+    QObject *FindObject(const QString &name) const;
+    QList<QObject *> Objects() const;
+    QList<TvtDataSource *> DataSources() const;
+    const std::vector<std::unique_ptr<vt::scene::TYAction>> &actions() const { return Actions; }
+    const QMap<QString, QString> &labels() const { return labelMap; }
+    // Delayed commands of the theme wait on this queue (null: the process one).
+    void SetDelayQueue(QObject *queue) { m_delayQueue = queue; }
+
+    QStringList Events{QStringLiteral("OnLoad"), QStringLiteral("OnBeforeLoad")};
+    QString FOnLoad;
+    QString FOnBeforeLoad;
+
+private:
+    void report(const QString &file, const QString &problem);
+    // LayoutIO helpers
+    void LoadDataSources(JsonNode *aJs, QObject *AOwner);
+    void LoadDataSourceItem(JsonNode *aJs, QObject *AOwner);
+    void LoadPages(JsonNode *aJs, QObject *AOwner, vt::ui::Control *aParent);
+    void LoadPage(JsonNode *aJs, QObject *AOwner, vt::ui::Control *aParent);
+    void LoadYObject(JsonNode *aJs, QObject *AOwner, vt::ui::Control *aParent, int depth);
+    void LoadActions(JsonNode *nd, QObject *AOwner);
+    void LoadSettings(JsonNode *aJs, QObject *AOwner);
+    void LoadAttr(JsonNode *nd);
+    void SaveAttr(JsonNode *nd) const;
+    void SaveActions(JsonNode *nd) const;
+    void SaveYObjectAt(QObject *aCom, JsonNode *aParentArray, int depth) const;
+    // Host helpers
+    void changeTheme(const QString &themeName);
+    QString labelCacheFile(const QString &aFileName) const;
+
+    bool FIsEditMode = false;
+    QPointer<vt::lua::TLua> xlua;
+    lua_State *L = nullptr;
+    int scriptType = 0;
+    QMap<QString, QString> labelMap;
+    QPointer<QObject> FOwner;
+    QPointer<vt::ui::Control> FRootControl;
+    QString curThemeName;
+    QPointer<vt::scene::TvtWallpaperImage> imgWp;
+    QPointer<vt::scene::TvtViewPager> vp;
+    // Weak: a name entry never keeps a freed object reachable.
+    QMap<QString, QPointer<QObject>> YObjList;
+    QMap<QString, QPointer<QObject>> YCmdList;
+    QMap<QString, QPointer<TvtDataSource>> VtdsList;
+    // Every data source the layout made, also those sharing a name: all of
+    // them are freed with the theme.
+    QList<QPointer<TvtDataSource>> m_ownedSources;
+    int ThemeScreenWidth = 0;
+    float WinScale = 1.0f;
+    std::vector<std::unique_ptr<vt::scene::TYAction>> Actions;
+    // The "script" member as read, written back unchanged.
+    std::unique_ptr<JsonNode> m_scriptMember;
+    QString m_layoutFile;
+    QStringList m_messages;
+    int m_scriptTimeLimitMs = DefaultScriptTimeLimitMs;
+    QPointer<QObject> m_delayQueue;
+    bool m_changeThemePending = false;
+    QString m_pendingTheme;
+};
