@@ -76,8 +76,13 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
 
     SingleInstance instance(QStringLiteral("VantoraMutexFlag"));
     // Only "reload" (exactly) may wait for the running instance to end.
-    if (!instance.tryLock(first == QLatin1String("reload") ? ReloadWaitMs : 0))
+    if (!instance.tryLock(first == QLatin1String("reload") ? ReloadWaitMs : 0)) {
+        // A second instance ends silently; a lock that cannot be made at all
+        // (a runtime folder refused) is worth a word.
+        if (!instance.heldByAnother())
+            DebugLog(QStringLiteral("cannot start: %1").arg(instance.errorString()));
         return 0;
+    }
 
     TFrmVTMain form(std::move(services));
     TextCommandServer server([&form](const QString &text) { return form.HandleTextCommand(text); });

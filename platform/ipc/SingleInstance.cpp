@@ -14,6 +14,7 @@ bool SingleInstance::tryLock(int timeoutMs)
     if (isLocked())
         return true;
     m_error.clear();
+    m_heldByAnother = false;
     const QString folder = RuntimeFolder::path(&m_error);
     if (folder.isEmpty())
         return false;
@@ -25,6 +26,7 @@ bool SingleInstance::tryLock(int timeoutMs)
         return true;
     switch (m_lock->error()) {
     case QLockFile::LockFailedError:
+        m_heldByAnother = true;
         m_error = QStringLiteral("%1: held by another running instance").arg(m_path);
         break;
     case QLockFile::PermissionError:

@@ -22,6 +22,9 @@ public:
     bool tryLock(int timeoutMs = 0);
     void unlock();
     bool isLocked() const;
+    // After a failed tryLock: true when a running instance holds the lock,
+    // false when the lock could not be made at all (errorString says why).
+    bool heldByAnother() const { return m_heldByAnother; }
     QString errorString() const { return m_error; }
     QString lockPath() const { return m_path; }
 
@@ -29,5 +32,6 @@ private:
     QString m_name;
     QString m_path;
     QString m_error;
+    bool m_heldByAnother = false;
     std::unique_ptr<QLockFile> m_lock;
 };

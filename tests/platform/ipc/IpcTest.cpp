@@ -122,6 +122,9 @@ TEST_F(RuntimeFolderTest, IsCreatedPrivateAndRefusedWhenNotOurs)
         EXPECT_TRUE(error.contains(QStringLiteral("another user"))) << error.toStdString();
         TextCommandServer server([](const QString &) { return true; });
         EXPECT_FALSE(server.listen(QStringLiteral("TFrmVTMain")));
+        SingleInstance instance(QStringLiteral("test.lock"));
+        EXPECT_FALSE(instance.tryLock());
+        EXPECT_FALSE(instance.heldByAnother());
         ::chown(QFile::encodeName(folder).constData(), 0, 0);
     }
 
@@ -140,6 +143,7 @@ TEST_F(SingleInstanceTest, SecondHolderFailsAndWaitsForRelease)
     ASSERT_TRUE(first.tryLock()) << first.errorString().toStdString();
     SingleInstance second(QStringLiteral("test.lock"));
     EXPECT_FALSE(second.tryLock());
+    EXPECT_TRUE(second.heldByAnother());
     EXPECT_FALSE(second.errorString().isEmpty());
 
     // A waiting lock succeeds once the holder lets go inside the wait.
