@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <cstdio>
+
 namespace vt::lua {
 
 using vt::scene::GetYControlBase;
@@ -53,8 +55,16 @@ void countHook(lua_State *L, lua_Debug *)
     if (it == map.end() || it->clock.elapsed() <= it->limitMs)
         return;
     const qint64 limit = it->limitMs;
-    map.erase(it); // one error per run: the handlers after it may run again
-    luaL_error(L, "script stopped: it ran longer than %d ms", int(limit));
+    // The deadline stays until the outermost run ends, so a script that
+    // catches the error with pcall is stopped again at once.
+    // Where the script was, so the message names its file and line. No C++
+    // object may be alive here: lua_error leaves by longjmp.
+    lua_Debug ar;
+    char where[300] = "";
+    if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "Sl", &ar) && ar.currentline > 0)
+        std::snprintf(where, sizeof where, "%s:%d: ", ar.short_src, ar.currentline);
+    lua_pushfstring(L, "%sscript stopped: it ran longer than %d ms", where, int(limit));
+    lua_error(L);
 }
 
 // ---- members -------------------------------------------------------------
