@@ -599,3 +599,36 @@ void TvtAsynDataSource::DoGetFinished(const std::shared_ptr<Pending> &pending, c
     if (self)
         CompleteRefresh();
 }
+
+// ---- behaviour --------------------------------------------------------------
+
+TvtDataSourceBehaviour::TvtDataSourceBehaviour(QObject *aOwner, QObject *aObj)
+    : YDataSourceBase(aOwner, aObj), m_source(qobject_cast<TvtDataSource *>(aObj))
+{
+    if (!m_source)
+        return;
+    // The kind frees the behaviour before its source: a late event finds
+    // the guard empty.
+    QPointer<TvtDataSourceBehaviour> self(this);
+    m_source->OnBeforeDataUpdate = [self](QObject *sender) {
+        if (self)
+            self->DoOnBeforeDataUpdate(sender);
+    };
+    m_source->OnDataUpdated = [self](QObject *sender) {
+        if (self)
+            self->DoOnDataUpdated(sender);
+    };
+}
+
+TvtDataSourceBehaviour::~TvtDataSourceBehaviour()
+{
+    if (m_source) {
+        m_source->OnBeforeDataUpdate = nullptr;
+        m_source->OnDataUpdated = nullptr;
+    }
+}
+
+bool TvtDataSourceBehaviour::SourceCmd(const QString &aCmd, const TCmdParams &pms)
+{
+    return m_source && m_source->Cmd(aCmd, pms);
+}

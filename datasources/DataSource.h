@@ -22,8 +22,10 @@
 // `using TvtDataSource::Cmd;` so that the entry with parameters stays
 // visible).
 #include "foundation/ValueText.h"
+#include "scene/KindRegistry.h"
 #include "scene/YObjectBase.h"
 #include "scene/intf/ObjectIntf.h"
+#include "scene/kinds/YDataSourceBase.h"
 #include "scene/timers/YTimer.h"
 
 #include <QDateTime>
@@ -279,3 +281,28 @@ private:
 
     std::shared_ptr<Pending> m_fetching;
 };
+
+// The behaviour of a data-source kind over its TvtDataSource: the source's
+// before-update and data-updated events run the behaviour's actions, and
+// the behaviour's commands reach the source's command entry.
+class TvtDataSourceBehaviour : public vt::scene::YDataSourceBase
+{
+    Q_OBJECT
+
+public:
+    TvtDataSourceBehaviour(QObject *aOwner, QObject *aObj);
+    ~TvtDataSourceBehaviour() override;
+
+    TvtDataSource *source() const { return m_source; }
+
+protected:
+    bool SourceCmd(const QString &aCmd, const vt::scene::TCmdParams &pms) override;
+
+private:
+    QPointer<TvtDataSource> m_source;
+};
+
+// A data-source kind: the source class plus its behaviour, registered by
+// its type name (KindRegistry::Register<TvtDataSourceKind<MySource>>).
+template <class Source>
+using TvtDataSourceKind = vt::scene::YKind<Source, TvtDataSourceBehaviour>;

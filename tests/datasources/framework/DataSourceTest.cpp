@@ -5,6 +5,7 @@
 #include "datasources/DataSource.h"
 
 #include "foundation/IniStore.h"
+#include "platform/json/JsonNode.h"
 #include "platform/ui/PropertyResolver.h"
 #include "scene/YObjectBase.h"
 #include "scene/timers/YTimer.h"
@@ -60,7 +61,13 @@ public:
 
     bool GetIsEditMode() override { return false; }
     float GetWinScale() override { return 1; }
-    void DoAction(QObject *, const QString &) override {}
+    void DoAction(QObject *sender, const QString &name) override
+    {
+        actions.append(name);
+        actionSenders.append(sender);
+    }
+    QStringList actions;
+    QList<QObject *> actionSenders;
     void Call(const QString &, QObject *) override {}
     IYCMDIntf *GetCmdIntfObj(const QString &) override { return nullptr; }
     QObject *GetDSbyName(const QString &aname) override
@@ -760,4 +767,45 @@ TEST(AsyncDataSource, LateResultAfterDestructionIsDropped)
     ASSERT_TRUE(waitFor([&] { return gate->started == 2; }));
     gate->release();
     ASSERT_TRUE(waitFor([&] { return gate->results == 1; }));
+}
+
+// ---- as a theme object ------------------------------------------------------
+
+// A source loaded from its layout node through its behaviour: members in,
+// an interval of 0 replaced, the events running the named actions, the
+// commands reaching the source.
+TEST(DataSourceKind, LoadedFromItsNode)
+{
+    Ticking t;
+    FakeHost host;
+    TvtDataSourceKind<ClockSource> clock(&host);
+    t.attach(clock);
+    clock.SetName(QStringLiteral("Clock"));
+    auto node = JsonNode::parse(R"({"type": "DateTimeData", "name": "Clock", "interval": 0,
+        "onBeforeDataUpdate": "before", "onDataUpdated": "after"})");
+    ASSERT_NE(node, nullptr);
+    YObjectBase *behaviour = clock.GetYObj();
+    behaviour->LoadAttr(node.get());
+    EXPECT_EQ(clock.Interval(), 1000);
+    EXPECT_FALSE(clock.GetEnabled()) << "waits for InitFinished";
+    clock.InitFinished();
+    EXPECT_TRUE(clock.GetEnabled()) << "enabled without an \"enabled\" member";
+
+    t.tick(10);
+    EXPECT_EQ(clock.refreshes, 1);
+    EXPECT_EQ(host.actions, (QStringList{"before", "after"}));
+    EXPECT_EQ(host.actionSenders.value(0), &clock);
+
+    EXPECT_FALSE(behaviour->DoCmd(nullptr, QStringLiteral("UpdateData"), {}));
+    EXPECT_EQ(clock.refreshes, 2);
+    behaviour->DoCmd(nullptr, QStringLiteral("Stop"), {});
+    EXPECT_FALSE(clock.GetEnabled());
+
+    auto off = JsonNode::parse(R"({"enabled": false, "interval": 99999999999})");
+    TvtDataSourceKind<ClockSource> quiet(&host);
+    t.attach(quiet);
+    quiet.GetYObj()->LoadAttr(off.get());
+    quiet.InitFinished();
+    EXPECT_FALSE(quiet.GetEnabled());
+    EXPECT_EQ(quiet.Interval(), 1000);
 }
