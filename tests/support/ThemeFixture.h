@@ -9,12 +9,17 @@
 #include "foundation/Paths.h"
 #include "support/PrivateHome.h"
 #include "themes/ProgramConfig.h"
+#include "themes/ThemeLoader.h"
+#include "platform/ui/Scene.h"
+#include "platform/ui/Shapes.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+
+#include <memory>
 
 class ThemeFixture
 {
@@ -63,4 +68,32 @@ public:
 private:
     PrivateHome m_home;
     QString m_exe;
+};
+
+// A scene with a root control of the given size and a run-mode loader on it
+// whose messages are collected instead of shown.
+class ThemeStage
+{
+public:
+    explicit ThemeStage(int width = 400, int height = 300)
+    {
+        root = new vt::ui::Layout;
+        root->setWidth(width);
+        root->setHeight(height);
+        scene.addItem(root);
+        loader = std::make_unique<TThemeLoader>(nullptr, QString(), root, false, width, height);
+        loader->messageSink = [this](const QString &m) { messages << m; };
+    }
+    ~ThemeStage()
+    {
+        loader.reset();
+        delete root;
+    }
+    ThemeStage(const ThemeStage &) = delete;
+    ThemeStage &operator=(const ThemeStage &) = delete;
+
+    vt::ui::Scene scene;
+    vt::ui::Layout *root = nullptr;
+    std::unique_ptr<TThemeLoader> loader;
+    QStringList messages;
 };

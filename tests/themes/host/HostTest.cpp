@@ -39,20 +39,6 @@ QByteArray goPageLayout(const QString &target, const char *delay = "0")
 class HostTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        root = new vt::ui::Layout;
-        root->setWidth(400);
-        root->setHeight(300);
-        scene.addItem(root);
-        loader = std::make_unique<TThemeLoader>(nullptr, QString(), root, false, 400, 300);
-        loader->messageSink = [this](const QString &m) { messages << m; };
-    }
-    void TearDown() override
-    {
-        loader.reset();
-        delete root;
-    }
     void loadLayout(const char *theme, const QByteArray &layout)
     {
         ASSERT_TRUE(env.write(theme, {{"theme.vnt", kVnt}, {"layout.jui", layout}}));
@@ -60,10 +46,11 @@ protected:
     }
 
     ThemeFixture env;
-    vt::ui::Scene scene;
-    vt::ui::Layout *root = nullptr;
-    std::unique_ptr<TThemeLoader> loader;
-    QStringList messages;
+    ThemeStage stage;
+    vt::ui::Scene &scene = stage.scene;
+    vt::ui::Layout *&root = stage.root;
+    std::unique_ptr<TThemeLoader> &loader = stage.loader;
+    QStringList &messages = stage.messages;
 };
 
 TEST_F(HostTest, ThemeTargetsAndActionNames)

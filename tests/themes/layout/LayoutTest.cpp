@@ -22,20 +22,6 @@ namespace {
 class LayoutTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        root = new vt::ui::Layout;
-        root->setWidth(400);
-        root->setHeight(300);
-        scene.addItem(root);
-        loader = std::make_unique<TThemeLoader>(nullptr, QString(), root, false, 400, 300);
-        loader->messageSink = [this](const QString &m) { messages << m; };
-    }
-    void TearDown() override
-    {
-        loader.reset();
-        delete root;
-    }
     QStringList names(vt::ui::Control *parent)
     {
         QStringList out;
@@ -45,10 +31,11 @@ protected:
     }
 
     ThemeFixture env;
-    vt::ui::Scene scene;
-    vt::ui::Layout *root = nullptr;
-    std::unique_ptr<TThemeLoader> loader;
-    QStringList messages;
+    ThemeStage stage;
+    vt::ui::Scene &scene = stage.scene;
+    vt::ui::Layout *&root = stage.root;
+    std::unique_ptr<TThemeLoader> &loader = stage.loader;
+    QStringList &messages = stage.messages;
 };
 
 TEST_F(LayoutTest, LoadSaveLoadKeepsEveryMember)

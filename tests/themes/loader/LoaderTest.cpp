@@ -34,17 +34,6 @@ protected:
     {
         ASSERT_TRUE(env.install(QStringLiteral("Fixture")));
         ASSERT_TRUE(env.install(QStringLiteral("Second")));
-        root = new vt::ui::Layout;
-        root->setWidth(400);
-        root->setHeight(300);
-        scene.addItem(root);
-        loader = std::make_unique<TThemeLoader>(nullptr, QString(), root, false, 400, 300);
-        loader->messageSink = [this](const QString &m) { messages << m; };
-    }
-    void TearDown() override
-    {
-        loader.reset();
-        delete root;
     }
 
     void load(const QString &name) { loader->loadTheme(name); }
@@ -59,10 +48,11 @@ protected:
     vt::ui::Control *control(const char *name) { return qobject_cast<vt::ui::Control *>(loader->FindObject(name)); }
 
     ThemeFixture env;
-    vt::ui::Scene scene;
-    vt::ui::Layout *root = nullptr;
-    std::unique_ptr<TThemeLoader> loader;
-    QStringList messages;
+    ThemeStage stage;
+    vt::ui::Scene &scene = stage.scene;
+    vt::ui::Layout *&root = stage.root;
+    std::unique_ptr<TThemeLoader> &loader = stage.loader;
+    QStringList &messages = stage.messages;
 };
 
 // Share of pixels whose colour differs by more than a small amount.
