@@ -1,0 +1,402 @@
+#include "platform/x11/X11Desktop.h"
+
+#include "platform/x11/XlibErrors.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+
+#include <algorithm>
+#include <array>
+
+namespace vt::x11 {
+
+namespace {
+
+constexpr unsigned long AllWorkspaces = 0xFFFFFFFFul;
+
+// The order of the names is the order of the members of Atoms.
+constexpr std::array AtomNames = {
+    "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_WINDOW_TYPE_DESKTOP",
+    "_NET_WM_WINDOW_TYPE_DOCK",
+    "_NET_WM_STATE",
+    "_NET_WM_STATE_SKIP_TASKBAR",
+    "_NET_WM_STATE_SKIP_PAGER",
+    "_NET_WM_STATE_STICKY",
+    "_NET_WM_STATE_HIDDEN",
+    "_NET_WM_STATE_MAXIMIZED_VERT",
+    "_NET_WM_STATE_MAXIMIZED_HORZ",
+    "_NET_WM_STATE_FULLSCREEN",
+    "_NET_WM_DESKTOP",
+    "_NET_CLIENT_LIST",
+    "_NET_CLIENT_LIST_STACKING",
+    "_NET_RESTACK_WINDOW",
+    "_NET_CURRENT_DESKTOP",
+    "_NET_WORKAREA",
+    "_NET_SHOWING_DESKTOP",
+    "_NET_FRAME_EXTENTS",
+    "WM_STATE",
+};
+
+Display *dpy(void *d)
+{
+    return static_cast<Display *>(d);
+}
+
+// A property of 32-bit items as a list of longs (Xlib's format-32 storage).
+QList<unsigned long> readLongs(Display *d, Window w, Atom property, Atom type, long maxItems = 4096)
+{
+    QList<unsigned long> out;
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(d, w, property, 0, maxItems, False, type, &actualType, &format, &count, &after, &data)
+            != Success
+        || !data)
+        return out;
+    if (format == 32 && (type == AnyPropertyType || actualType == type)) {
+        const auto *items = reinterpret_cast<const unsigned long *>(data);
+        out.reserve(qsizetype(count));
+        // Xlib keeps 32-bit items in longs, sign-extended: 0xFFFFFFFF would
+        // read as -1.
+        for (unsigned long i = 0; i < count; ++i)
+            out.append(items[i] & 0xFFFFFFFFul);
+    }
+    XFree(data);
+    return out;
+}
+
+bool hasProperty(Display *d, Window w, Atom property)
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(d, w, property, 0, 0, False, AnyPropertyType, &actualType, &format, &count, &after, &data)
+        != Success)
+        return false;
+    if (data)
+        XFree(data);
+    return actualType != None;
+}
+
+} // namespace
+
+struct X11Desktop::Atoms
+{
+    Atom wmWindowType, typeDesktop, typeDock;
+    Atom wmState, stateSkipTaskbar, stateSkipPager, stateSticky, stateHidden, stateMaxVert, stateMaxHorz,
+        stateFullScreen;
+    Atom wmDesktop, clientList, clientListStacking, restackWindow, currentDesktop, workArea, showingDesktop,
+        frameExtents, icccmWmState;
+};
+static_assert(sizeof(X11Desktop::Atoms) == sizeof(Atom) * AtomNames.size());
+
+X11Desktop::X11Desktop()
+{
+    InstallQuietXlibErrors();
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    m_display = d;
+    m_atoms = std::make_unique<Atoms>();
+    std::array<char *, AtomNames.size()> names{};
+    for (size_t i = 0; i < AtomNames.size(); ++i)
+        names[i] = const_cast<char *>(AtomNames[i]);
+    XInternAtoms(d, names.data(), int(names.size()), False, reinterpret_cast<Atom *>(m_atoms.get()));
+}
+
+X11Desktop::~X11Desktop()
+{
+    if (m_display)
+        XCloseDisplay(dpy(m_display));
+}
+
+bool X11Desktop::isOpen() const
+{
+    return m_display != nullptr;
+}
+
+int X11Desktop::fileDescriptor() const
+{
+    return m_display ? ConnectionNumber(dpy(m_display)) : -1;
+}
+
+void *X11Desktop::display() const
+{
+    return m_display;
+}
+
+WindowId X11Desktop::root() const
+{
+    return m_display ? DefaultRootWindow(dpy(m_display)) : 0;
+}
+
+void X11Desktop::makeDesktopWindow(WindowId window)
+{
+    if (!m_display || !window)
+        return;
+    Display *d = dpy(m_display);
+    const Atoms &a = *m_atoms;
+    const unsigned long type = a.typeDesktop;
+    XChangeProperty(d, window, a.wmWindowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&type), 1);
+    XChangeProperty(d, window, a.wmDesktop, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&AllWorkspaces), 1);
+    // Keep the states the toolkit has set already.
+    QList<unsigned long> states = readLongs(d, window, a.wmState, XA_ATOM);
+    for (Atom s : {a.stateSticky, a.stateSkipTaskbar, a.stateSkipPager})
+        if (!states.contains(s))
+            states.append(s);
+    XChangeProperty(d, window, a.wmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(states.constData()), int(states.size()));
+    XSync(d, False);
+}
+
+void X11Desktop::requestAllWorkspaces(WindowId window)
+{
+    if (!m_display || !window)
+        return;
+    Display *d = dpy(m_display);
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = m_atoms->wmDesktop;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(AllWorkspaces);
+    event.xclient.data.l[1] = 2;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(d);
+}
+
+void X11Desktop::restack(WindowId window, WindowId sibling, StackMode mode)
+{
+    if (!m_display || !window)
+        return;
+    Display *d = dpy(m_display);
+    if (!sibling) {
+        // The window manager keeps the window inside its layer.
+        if (mode == StackMode::AboveSibling)
+            XRaiseWindow(d, window);
+        else
+            XLowerWindow(d, window);
+        XFlush(d);
+        return;
+    }
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = m_atoms->restackWindow;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; // from a pager-like program: honoured as asked
+    event.xclient.data.l[1] = long(sibling);
+    event.xclient.data.l[2] = mode == StackMode::AboveSibling ? Above : Below;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(d);
+}
+
+void X11Desktop::setInputPassThrough(WindowId window, bool passThrough)
+{
+    if (!m_display || !window)
+        return;
+    Display *d = dpy(m_display);
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XShapeQueryExtension(d, &eventBase, &errorBase))
+        return;
+    if (passThrough)
+        XShapeCombineRectangles(d, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    else
+        XShapeCombineMask(d, window, ShapeInput, 0, 0, None, ShapeSet);
+    XFlush(d);
+}
+
+bool X11Desktop::isInputPassThrough(WindowId window)
+{
+    if (!m_display || !window)
+        return false;
+    Display *d = dpy(m_display);
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XShapeQueryExtension(d, &eventBase, &errorBase))
+        return false;
+    int count = 0;
+    int ordering = 0;
+    XRectangle *rects = XShapeGetRectangles(d, window, ShapeInput, &count, &ordering);
+    if (rects)
+        XFree(rects);
+    return count == 0;
+}
+
+QList<WindowId> X11Desktop::clientList()
+{
+    if (!m_display)
+        return {};
+    return readLongs(dpy(m_display), root(), m_atoms->clientList, XA_WINDOW);
+}
+
+QList<WindowId> X11Desktop::stackingList()
+{
+    if (!m_display)
+        return {};
+    return readLongs(dpy(m_display), root(), m_atoms->clientListStacking, XA_WINDOW);
+}
+
+bool X11Desktop::isViewable(WindowId window)
+{
+    if (!m_display || !window)
+        return false;
+    XWindowAttributes attributes = {};
+    if (!XGetWindowAttributes(dpy(m_display), window, &attributes))
+        return false;
+    return attributes.map_state == IsViewable;
+}
+
+ClientInfo X11Desktop::clientInfo(WindowId window)
+{
+    ClientInfo info;
+    info.window = window;
+    if (!m_display || !window)
+        return info;
+    Display *d = dpy(m_display);
+    const Atoms &a = *m_atoms;
+
+    XWindowAttributes attributes = {};
+    if (!XGetWindowAttributes(d, window, &attributes))
+        return info; // gone
+    info.viewable = attributes.map_state == IsViewable;
+
+    const QList<unsigned long> types = readLongs(d, window, a.wmWindowType, XA_ATOM);
+    info.desktopType = types.contains(a.typeDesktop);
+    info.dockType = types.contains(a.typeDock);
+    const QList<unsigned long> states = readLongs(d, window, a.wmState, XA_ATOM);
+    info.hidden = states.contains(a.stateHidden);
+    info.maximizedVert = states.contains(a.stateMaxVert);
+    info.maximizedHorz = states.contains(a.stateMaxHorz);
+    info.fullScreen = states.contains(a.stateFullScreen);
+    const QList<unsigned long> desktop = readLongs(d, window, a.wmDesktop, XA_CARDINAL, 1);
+    info.workspace = desktop.isEmpty() ? -1 : qint64(desktop.first());
+
+    int x = 0;
+    int y = 0;
+    Window child = None;
+    XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    QRect frame(x, y, attributes.width, attributes.height);
+    const QList<unsigned long> extents = readLongs(d, window, a.frameExtents, XA_CARDINAL, 4);
+    if (extents.size() == 4)
+        frame.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+    info.frame = frame;
+    return info;
+}
+
+qint64 X11Desktop::currentWorkspace()
+{
+    if (!m_display)
+        return -1;
+    const QList<unsigned long> v = readLongs(dpy(m_display), root(), m_atoms->currentDesktop, XA_CARDINAL, 1);
+    return v.isEmpty() ? -1 : qint64(v.first());
+}
+
+QRect X11Desktop::workArea()
+{
+    if (!m_display)
+        return {};
+    const QList<unsigned long> v = readLongs(dpy(m_display), root(), m_atoms->workArea, XA_CARDINAL);
+    qint64 ws = currentWorkspace();
+    if (ws < 0)
+        ws = 0;
+    const qsizetype at = qsizetype(ws) * 4;
+    if (v.size() < at + 4)
+        return {};
+    return QRect(int(v[at]), int(v[at + 1]), int(v[at + 2]), int(v[at + 3]));
+}
+
+bool X11Desktop::showingDesktop()
+{
+    if (!m_display)
+        return false;
+    const QList<unsigned long> v = readLongs(dpy(m_display), root(), m_atoms->showingDesktop, XA_CARDINAL, 1);
+    return !v.isEmpty() && v.first() != 0;
+}
+
+void X11Desktop::setShowingDesktop(bool on)
+{
+    if (!m_display)
+        return;
+    Display *d = dpy(m_display);
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = DefaultRootWindow(d);
+    event.xclient.message_type = m_atoms->showingDesktop;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = on ? 1 : 0;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(d);
+}
+
+WindowId X11Desktop::findIconHost(const QList<WindowId> &ours)
+{
+    if (!m_display)
+        return 0;
+    QList<WindowId> stacking = stackingList();
+    if (stacking.isEmpty())
+        stacking = clientList();
+    // Top-most first: the host the user sees.
+    for (auto it = stacking.crbegin(); it != stacking.crend(); ++it) {
+        if (ours.contains(*it))
+            continue;
+        const ClientInfo info = clientInfo(*it);
+        if (info.desktopType && info.viewable)
+            return *it;
+    }
+    return 0;
+}
+
+WindowId X11Desktop::clientUnderPointer()
+{
+    if (!m_display)
+        return 0;
+    Display *d = dpy(m_display);
+    Window rootReturn = None;
+    Window child = None;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(d, DefaultRootWindow(d), &rootReturn, &child, &rx, &ry, &wx, &wy, &mask) || child == None)
+        return 0;
+    // The top-level below the root is the window manager's frame (or an
+    // unmanaged window); the client is the window in it holding WM_STATE.
+    QList<Window> queue{child};
+    for (int guard = 0; !queue.isEmpty() && guard < 4096; ++guard) {
+        const Window w = queue.takeFirst();
+        if (hasProperty(d, w, m_atoms->icccmWmState))
+            return w;
+        Window r = None;
+        Window parent = None;
+        Window *children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(d, w, &r, &parent, &children, &n) && children) {
+            for (unsigned int i = 0; i < n; ++i)
+                queue.append(children[i]);
+            XFree(children);
+        }
+    }
+    return child;
+}
+
+void X11Desktop::flush()
+{
+    if (m_display)
+        XFlush(dpy(m_display));
+}
+
+void X11Desktop::sync()
+{
+    if (m_display)
+        XSync(dpy(m_display), False);
+}
+
+} // namespace vt::x11

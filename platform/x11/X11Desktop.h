@@ -1,0 +1,105 @@
+#pragma once
+// The desktop as the window manager sees it, over one X connection of our
+// own: the desktop-type windows and their stacking, the icon host (the
+// desktop window of another program that draws the icons), and the calls
+// that place a theme window beside it.
+//
+// A connection belongs to one thread: the user-interface thread keeps one
+// for placement, the full-screen watcher and the mouse hook open their own.
+// Without a display (offscreen tests, Wayland) every call is a no-op that
+// answers "nothing there".
+#include <QList>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+
+namespace vt::x11 {
+
+using WindowId = unsigned long;
+
+// The EWMH state and type of one client window, as the full-screen rule and
+// the icon-host search read them.
+struct ClientInfo
+{
+    WindowId window = 0;
+    bool desktopType = false; // _NET_WM_WINDOW_TYPE_DESKTOP
+    bool dockType = false;    // _NET_WM_WINDOW_TYPE_DOCK
+    bool viewable = false;    // mapped, and so are its parents
+    bool hidden = false;      // _NET_WM_STATE_HIDDEN (minimised)
+    bool maximizedVert = false;
+    bool maximizedHorz = false;
+    bool fullScreen = false;
+    // _NET_WM_DESKTOP; 0xFFFFFFFF on every workspace, -1 when not set.
+    qint64 workspace = -1;
+    // The window with its frame (_NET_FRAME_EXTENTS), in root coordinates.
+    QRect frame;
+};
+
+enum class StackMode { AboveSibling, BelowSibling };
+
+class X11Desktop
+{
+public:
+    // Opens a connection to $DISPLAY; isOpen() tells whether that worked.
+    X11Desktop();
+    ~X11Desktop();
+    X11Desktop(const X11Desktop &) = delete;
+    X11Desktop &operator=(const X11Desktop &) = delete;
+
+    bool isOpen() const;
+    // The connection's file descriptor (for poll), -1 when closed.
+    int fileDescriptor() const;
+    // The Xlib Display of the connection (as void*, so callers need no Xlib).
+    void *display() const;
+    WindowId root() const;
+
+    // ---- our own windows -------------------------------------------------
+    // Makes an unmapped top-level window a desktop window: type DESKTOP, on
+    // every workspace, kept out of task bars and pagers. Must run before the
+    // window is mapped: window managers read the type once, at map time.
+    void makeDesktopWindow(WindowId window);
+    // Asks the window manager to show a mapped window on every workspace
+    // (toolkits may drop the property set before mapping).
+    void requestAllWorkspaces(WindowId window);
+    // Restacks a managed window next to a sibling (_NET_RESTACK_WINDOW);
+    // without a sibling, to the top or the bottom of its layer.
+    void restack(WindowId window, WindowId sibling, StackMode mode);
+    // Lets pointer input pass through the window to whatever lies below it
+    // (an empty input shape), or takes it back.
+    void setInputPassThrough(WindowId window, bool passThrough);
+    bool isInputPassThrough(WindowId window);
+
+    // ---- what the window manager publishes -------------------------------
+    // _NET_CLIENT_LIST (mapping order) and _NET_CLIENT_LIST_STACKING
+    // (bottom to top).
+    QList<WindowId> clientList();
+    QList<WindowId> stackingList();
+    ClientInfo clientInfo(WindowId window);
+    qint64 currentWorkspace();
+    // _NET_WORKAREA of the current workspace; empty when not published.
+    QRect workArea();
+    bool showingDesktop();
+    void setShowingDesktop(bool on);
+    bool isViewable(WindowId window);
+    // The top-most desktop-type client that is not one of `ours`, or 0.
+    WindowId findIconHost(const QList<WindowId> &ours);
+
+    // ---- the pointer -----------------------------------------------------
+    // The top-level client under the pointer (the window holding WM_STATE
+    // below the window manager's frame), 0 over the bare root window.
+    WindowId clientUnderPointer();
+
+    // Sends queued requests to the server.
+    void flush();
+    // Waits until the server has handled every request sent so far.
+    void sync();
+
+    struct Atoms;
+
+private:
+    std::unique_ptr<Atoms> m_atoms;
+    void *m_display = nullptr;
+};
+
+} // namespace vt::x11

@@ -1,0 +1,234 @@
+#include "runtime/desktop/DeskPlacement.h"
+
+#include "platform/x11/X11Desktop.h"
+#include "themes/ProgramConfig.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+
+using vt::x11::StackMode;
+using vt::x11::X11Desktop;
+
+namespace {
+
+// How often and how long a placement waits for the window manager to take
+// a new window on.
+constexpr int PendingIntervalMs = 50;
+constexpr int PendingTries = 60;
+constexpr qint64 AllWorkspaces = 0xFFFFFFFFll;
+
+QList<DeskPlacement *> &placements()
+{
+    static QList<DeskPlacement *> list;
+    return list;
+}
+
+bool onX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+} // namespace
+
+QList<unsigned long> OurWindowIds::all() const
+{
+    QList<unsigned long> ids;
+    for (const auto &id : m_ids)
+        if (const unsigned long v = id.load())
+            ids.append(v);
+    return ids;
+}
+
+DeskPlacement::DeskPlacement(QObject *parent) : QObject(parent), m_ids(std::make_shared<OurWindowIds>())
+{
+    if (onX11()) {
+        m_x = std::make_unique<X11Desktop>();
+        if (!m_x->isOpen())
+            m_x.reset();
+    }
+    placements().append(this);
+}
+
+DeskPlacement::~DeskPlacement()
+{
+    placements().removeAll(this);
+}
+
+DeskPlacement *DeskPlacement::instance()
+{
+    return placements().isEmpty() ? nullptr : placements().last();
+}
+
+unsigned long DeskPlacement::nativeId(QWidget *window) const
+{
+    if (!m_x || !window)
+        return 0;
+    return static_cast<unsigned long>(window->winId());
+}
+
+void DeskPlacement::prepareWindow(QWidget *window, ThemeWindowKind kind)
+{
+    if (!window)
+        return;
+    m_windows[size_t(kind)] = window;
+    m_current = window;
+    window->installEventFilter(this);
+    connect(window, &QObject::destroyed, this, [this, kind] {
+        // Only when no newer window of the kind took the slot meanwhile.
+        if (m_windows[size_t(kind)].isNull())
+            m_ids->set(kind, 0);
+    });
+    if (const unsigned long id = nativeId(window)) {
+        m_x->makeDesktopWindow(id);
+        m_ids->set(kind, id);
+    }
+}
+
+bool DeskPlacement::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::WinIdChange) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        for (size_t k = 0; k < m_windows.size(); ++k) {
+            if (w && m_windows[k] == w) {
+                // The toolkit made the native window anew: its type is back
+                // to normal until it is set again.
+                const unsigned long id = nativeId(w);
+                if (id)
+                    m_x->makeDesktopWindow(id);
+                m_ids->set(ThemeWindowKind(k), id);
+                m_lastGoodStacking.clear();
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QWidget *DeskPlacement::window(ThemeWindowKind kind) const
+{
+    return m_windows[size_t(kind)].data();
+}
+
+ThemeWindowKind DeskPlacement::currentKind() const
+{
+    for (size_t k = 0; k < m_windows.size(); ++k)
+        if (m_current && m_windows[k] == m_current)
+            return ThemeWindowKind(k);
+    return ThemeWindowKind::Desktop;
+}
+
+void DeskPlacement::DoPinToDesk(QWidget *window)
+{
+    if (!window)
+        return;
+    m_current = window;
+    place(window);
+}
+
+void DeskPlacement::pinToDesk()
+{
+    if (m_current)
+        place(m_current);
+}
+
+void DeskPlacement::place(QWidget *window)
+{
+    const unsigned long id = nativeId(window);
+    if (!id)
+        return;
+    m_lastGoodStacking.clear();
+    if (!m_x->clientList().contains(id)) {
+        // Not managed yet (it was just mapped): restacking would be ignored.
+        if (m_pending != window) {
+            m_pending = window;
+            m_pendingTries = 0;
+        }
+        if (m_pendingTries++ < PendingTries)
+            QTimer::singleShot(PendingIntervalMs, this, [this] {
+                if (QWidget *w = m_pending.data())
+                    place(w);
+            });
+        return;
+    }
+    m_pending.clear();
+    const bool behind = IsShowDeskIcons;
+    m_host = m_x->findIconHost(m_ids->all());
+    if (m_x->clientInfo(id).workspace != AllWorkspaces)
+        m_x->requestAllWorkspaces(id);
+    m_x->setInputPassThrough(id, behind);
+    if (m_host)
+        m_x->restack(id, m_host, behind ? StackMode::BelowSibling : StackMode::AboveSibling);
+    else
+        m_x->restack(id, 0, StackMode::BelowSibling);
+    m_x->flush();
+}
+
+bool DeskPlacement::isInPlace(QWidget *window)
+{
+    const unsigned long id = nativeId(window);
+    if (!id)
+        return false;
+    const QList<unsigned long> stacking = m_x->stackingList();
+    const qsizetype at = stacking.indexOf(id);
+    if (at < 0)
+        return false;
+    const bool behind = IsShowDeskIcons;
+    if (m_x->isInputPassThrough(id) != behind || m_x->clientInfo(id).workspace != AllWorkspaces)
+        return false;
+    const QList<unsigned long> ours = m_ids->all();
+    m_host = m_x->findIconHost(ours);
+    if (m_host) {
+        const qsizetype hostAt = stacking.indexOf(m_host);
+        return behind ? at + 1 == hostAt : at == hostAt + 1;
+    }
+    for (qsizetype i = 0; i < at; ++i)
+        if (!ours.contains(stacking.at(i)))
+            return false;
+    return true;
+}
+
+void DeskPlacement::repinTick()
+{
+    QWidget *w = m_current.data();
+    if (!w || !m_x || !w->isVisible())
+        return;
+    // The check runs in both icon modes: a restarted file manager maps its
+    // desktop on top of ours, which would hide a theme meant to cover it.
+    const QList<unsigned long> stacking = m_x->stackingList();
+    if (!m_lastGoodStacking.isEmpty() && stacking == m_lastGoodStacking && m_lastGoodIcons == IsShowDeskIcons)
+        return;
+    if (isInPlace(w)) {
+        m_lastGoodStacking = stacking;
+        m_lastGoodIcons = IsShowDeskIcons;
+        return;
+    }
+    place(w);
+}
+
+void DeskPlacement::DoDblClickDesk()
+{
+    IsShowDeskIcons = !IsShowDeskIcons;
+    pinToDesk();
+    Q_EMIT iconsShownChanged(IsShowDeskIcons);
+}
+
+bool DeskPlacement::isCursorOnDesktop()
+{
+    if (!m_x)
+        return false;
+    const unsigned long client = m_x->clientUnderPointer();
+    if (!client)
+        return true; // the bare root window
+    if (m_ids->all().contains(client))
+        return true;
+    return m_x->clientInfo(client).desktopType;
+}
+
+bool DeskPlacement::isCursorOnWindow(ThemeWindowKind kind)
+{
+    if (!m_x)
+        return false;
+    const unsigned long id = m_ids->get(kind);
+    return id && m_x->clientUnderPointer() == id;
+}

@@ -1,0 +1,122 @@
+#pragma once
+// Keeping the theme windows inside the desktop.
+//
+// A theme window (desktop scene, video or web page) is a desktop-type window
+// of the screen's size, on every workspace and in no task bar. With the
+// desktop icons shown (IsShowDeskIcons) it lies just below the icon host (the
+// desktop window of the file manager that draws the icons) and lets pointer
+// input through to it, so that only the mouse hook feeds the theme; with the
+// icons hidden it lies just above the host, covering the icons, and takes its
+// input like any window. Without a host it lies at the bottom of the desktop
+// layer in both modes. A check every 500 ms puts the window back when the
+// stacking changed, for example when the file manager was restarted.
+//
+// The user's wallpaper is never touched.
+//
+// One placement object serves the program; theme windows find it through
+// DeskPlacement::instance(). Everything here belongs to the user-interface
+// thread except ourWindows(), which the full-screen watcher reads.
+#include "runtime/RuntimeServices.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+namespace vt::x11 {
+class X11Desktop;
+}
+
+// The theme window kinds, numbered by theme type.
+enum class ThemeWindowKind { Desktop = 0, Video = 1, Web = 2 };
+
+// The native ids of our theme windows, published for other threads (the
+// full-screen watcher leaves them out); 0 where a window does not exist.
+class OurWindowIds
+{
+public:
+    void set(ThemeWindowKind kind, unsigned long id) { m_ids[size_t(kind)].store(id); }
+    unsigned long get(ThemeWindowKind kind) const { return m_ids[size_t(kind)].load(); }
+    QList<unsigned long> all() const;
+
+private:
+    std::array<std::atomic<unsigned long>, 3> m_ids{};
+};
+
+class DeskPlacement : public QObject, public IDesktopPlacement
+{
+    Q_OBJECT
+public:
+    explicit DeskPlacement(QObject *parent = nullptr);
+    ~DeskPlacement() override;
+
+    // The program's placement (the one made last that still lives), or null.
+    static DeskPlacement *instance();
+
+    // A theme window announces itself once, before it is first shown: it
+    // becomes a desktop window (also whenever its native window is made
+    // anew) and is forgotten when it is destroyed.
+    void prepareWindow(QWidget *window, ThemeWindowKind kind);
+    // Places the window as the icon setting asks and makes it the one that
+    // the re-pin check keeps in place. A window the window manager has not
+    // taken on yet is placed as soon as it has.
+    void DoPinToDesk(QWidget *window);
+
+    // IDesktopPlacement: the current theme window (the one announced last
+    // that still lives), the 500 ms check, and the wallpaper (nothing to do).
+    void pinToDesk() override;
+    void repinTick() override;
+    void restoreWallpaper() override {}
+
+    // A double click on the empty desktop: shows or hides the icons (the
+    // setting changes in memory only) and places the window anew.
+    void DoDblClickDesk();
+
+    // The theme window of a kind, or null.
+    QWidget *window(ThemeWindowKind kind) const;
+    QWidget *currentWindow() const { return m_current.data(); }
+    // The kind of the current window; Desktop when there is none.
+    ThemeWindowKind currentKind() const;
+    std::shared_ptr<const OurWindowIds> ourWindows() const { return m_ids; }
+
+    // The pointer is over the desktop: over the icon host, or over the bare
+    // root window or a theme window when nothing else lies there.
+    bool isCursorOnDesktop();
+    // The pointer is over the window of this kind.
+    bool isCursorOnWindow(ThemeWindowKind kind);
+
+    // True when the window lies where the icon setting wants it (tests, and
+    // the re-pin check).
+    bool isInPlace(QWidget *window);
+    // The icon host found at the last placement or check; 0 without one.
+    unsigned long iconHost() const { return m_host; }
+
+    // The connection of the user-interface thread; null without X11.
+    vt::x11::X11Desktop *x11() const { return m_x.get(); }
+
+Q_SIGNALS:
+    // After DoDblClickDesk changed IsShowDeskIcons.
+    void iconsShownChanged(bool shown);
+
+private:
+    void place(QWidget *window);
+    unsigned long nativeId(QWidget *window) const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    std::unique_ptr<vt::x11::X11Desktop> m_x;
+    std::shared_ptr<OurWindowIds> m_ids;
+    std::array<QPointer<QWidget>, 3> m_windows;
+    QPointer<QWidget> m_current;
+    unsigned long m_host = 0;
+    // The stacking seen at the last check that found the window in place:
+    // while it stays the same, nothing needs asking.
+    QList<unsigned long> m_lastGoodStacking;
+    bool m_lastGoodIcons = true;
+    // A placement waiting for the window manager to take the window on.
+    QPointer<QWidget> m_pending;
+    int m_pendingTries = 0;
+};
