@@ -1,0 +1,180 @@
+// Text commands to the peer program over the local sockets, starting the peer
+// when it is absent, and showing a package in the file manager over D-Bus.
+#include "themes/ThemeCatalogue.h"
+#include "foundation/Paths.h"
+#include "platform/ipc/TextCommandServer.h"
+#include "platform/os/Launcher.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace {
+
+// Turns the event loop (where the servers live) until the future is ready.
+template <typename T>
+T waitFor(std::future<T> &future)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return future.get();
+}
+
+bool spinUntil(const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+class PeerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(runtimeDir.isValid());
+        QFile::setPermissions(runtimeDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        oldRuntimeDir = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toUtf8());
+        SetExePath("/opt/vantora/bin");
+        SetLauncher(&launcher);
+    }
+    void TearDown() override
+    {
+        SetLauncher(nullptr);
+        qputenv("XDG_RUNTIME_DIR", oldRuntimeDir);
+    }
+
+    // Sends from a worker thread: the server answers on this one.
+    bool sendInBackground(bool (*send)(const QString &, bool), const QString &text, bool start)
+    {
+        auto done = std::async(std::launch::async, [=] { return send(text, start); });
+        return waitFor(done);
+    }
+
+    QTemporaryDir runtimeDir;
+    QByteArray oldRuntimeDir;
+    RecordingLauncher launcher;
+};
+
+TEST_F(PeerTest, ARunningPeerGetsTheCommand)
+{
+    QStringList heard;
+    TextCommandServer designer([&](const QString &text) {
+        heard << text;
+        return true;
+    });
+    ASSERT_TRUE(designer.listen(DesignerWindowClass));
+    EXPECT_TRUE(sendInBackground(&SendToDesigner, "edittheme:Blue Sky", true));
+    EXPECT_EQ(heard, QStringList{"edittheme:Blue Sky"});
+    EXPECT_TRUE(launcher.calls().isEmpty());
+
+    TextCommandServer runtime([&](const QString &text) {
+        heard << "runtime " + text;
+        return false; // an unknown command still reached the peer
+    });
+    ASSERT_TRUE(runtime.listen(RuntimeWindowClass));
+    EXPECT_TRUE(sendInBackground(&SendToRuntime, "disabled_debug", true));
+    EXPECT_EQ(heard.last(), "runtime disabled_debug");
+    EXPECT_TRUE(launcher.calls().isEmpty());
+
+    // A second runtime start hands its package on and goes on starting.
+    auto forwarded = std::async(std::launch::async, [] {
+        return ForwardUnpackCmdLine({"vantora", "  UNPACK:/home/u/x y.vnp"});
+    });
+    EXPECT_FALSE(waitFor(forwarded));
+    EXPECT_EQ(heard.last(), "runtime   UNPACK:/home/u/x y.vnp");
+    const int count = int(heard.size());
+    auto other = std::async(std::launch::async, [] { return ForwardUnpackCmdLine({"vantora", "reload"}); });
+    EXPECT_FALSE(waitFor(other));
+    EXPECT_EQ(heard.size(), count);
+}
+
+TEST_F(PeerTest, AnAbsentPeerIsStartedWithTheCommandAsOneArgument)
+{
+    EXPECT_FALSE(SendToDesigner("edittheme:Blue", false));
+    EXPECT_TRUE(launcher.calls().isEmpty());
+
+    EXPECT_TRUE(SendToDesigner("edittheme:My \"Theme\"; rm -rf ~", true));
+    EXPECT_TRUE(SendToRuntime("debugtheme:Blue", true));
+    EXPECT_TRUE(SendToRuntime("disabled_debug", true));
+    EXPECT_FALSE(ForwardUnpackCmdLine({"vantora", "unpack:/x.vnp"}));
+    EXPECT_EQ(launcher.calls(),
+              (QStringList{"start /opt/vantora/bin/quillmark [edittheme:My \"Theme\"; rm -rf ~] in /opt/vantora/bin/",
+                           "start /opt/vantora/bin/vantora [debugtheme:Blue] in /opt/vantora/bin/",
+                           "start /opt/vantora/bin/vantora [] in /opt/vantora/bin/"}));
+}
+
+// The file manager's D-Bus object, as file managers publish it.
+class FakeFileManager : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList shown;
+public Q_SLOTS:
+    void ShowItems(const QStringList &uris, const QString &startupId)
+    {
+        Q_UNUSED(startupId);
+        shown += uris;
+    }
+};
+
+TEST_F(PeerTest, PackagesAreShownInTheFileManager)
+{
+    // Without a bus the folder is opened.
+    const QDBusConnection none = QDBusConnection::connectToBus("unix:path=/nonexistent/bus", "no-bus");
+    ShowInFileManager("/data/Packaged/Blue.vnp", none);
+    EXPECT_EQ(launcher.calls(), QStringList{"open file:///data/Packaged"});
+    QDBusConnection::disconnectFromBus("no-bus");
+
+    const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
+    if (daemon.isEmpty())
+        GTEST_SKIP() << "no dbus-daemon to run a private session bus";
+    QProcess bus;
+    bus.start(daemon, {"--session", "--nofork", "--print-address=1"});
+    ASSERT_TRUE(bus.waitForReadyRead(10000));
+    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+    {
+        QDBusConnection client = QDBusConnection::connectToBus(address, "client");
+        QDBusConnection service = QDBusConnection::connectToBus(address, "service");
+        ASSERT_TRUE(client.isConnected());
+        FakeFileManager manager;
+        ASSERT_TRUE(service.registerObject("/org/freedesktop/FileManager1", &manager,
+                                           QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(service.registerService("org.freedesktop.FileManager1"));
+
+        launcher.clear();
+        ShowInFileManager("/data/Packaged/Blue Sky.vnp", client);
+        EXPECT_TRUE(spinUntil([&] { return !manager.shown.isEmpty(); }));
+        EXPECT_EQ(manager.shown, QStringList{QUrl::fromLocalFile("/data/Packaged/Blue Sky.vnp").toString()});
+
+        // A bus without a file manager: the folder is opened after all.
+        service.unregisterService("org.freedesktop.FileManager1");
+        ShowInFileManager("/data/Packaged/Red.vnp", client);
+        EXPECT_TRUE(spinUntil([&] { return !launcher.calls().isEmpty(); }));
+        EXPECT_EQ(launcher.calls(), QStringList{"open file:///data/Packaged"});
+        EXPECT_EQ(manager.shown.size(), 1);
+    }
+    QDBusConnection::disconnectFromBus("client");
+    QDBusConnection::disconnectFromBus("service");
+    bus.terminate();
+    bus.waitForFinished(5000);
+}
+
+} // namespace
+
+#include "PeerTest.moc"
