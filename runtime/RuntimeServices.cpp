@@ -1,6 +1,7 @@
 #include "runtime/RuntimeServices.h"
 
 #include "runtime/ThemeWindows.h"
+#include "runtime/desktop/DeskPlacement.h"
 
 #include "foundation/DebugLog.h"
 #include "foundation/Lang.h"
@@ -27,14 +28,6 @@ public:
     void closeAll() override {}
 };
 
-class PlaceholderPlacement : public IDesktopPlacement
-{
-public:
-    void pinToDesk() override {}
-    void repinTick() override {}
-    void restoreWallpaper() override {}
-};
-
 class PlaceholderWatcher : public IFullScreenWatcher
 {
 public:
@@ -58,7 +51,7 @@ void RuntimeServices::fillDefaults()
     if (!dialogs)
         dialogs = std::make_shared<PlaceholderDialogs>();
     if (!placement)
-        placement = std::make_shared<PlaceholderPlacement>();
+        placement = std::make_shared<DeskPlacement>();
     if (!watcher)
         watcher = std::make_shared<PlaceholderWatcher>();
     if (!hook)
