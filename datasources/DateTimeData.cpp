@@ -1,7 +1,9 @@
 #include "datasources/DateTimeData.h"
 
+#include "datasources/SettingPageDateTime.h"
 #include "foundation/ChineseCalendar.h"
 #include "foundation/DateUtils.h"
+#include "foundation/IniStore.h"
 #include "foundation/Lang.h"
 #include "foundation/ValueText.h"
 
@@ -223,4 +225,83 @@ void DateTimeLabels::setCalendarLabels(const QDateTime &t, const Setter &set) co
     set(QStringLiteral("WeekEn"), DayNameEn(weekday));
     set(QStringLiteral("Constellation"), translate_(GetConstellationText(date)));
     set(QStringLiteral("Jieqi"), GetSolarTermText(date));
+}
+
+// ---- the data source -------------------------------------------------------
+
+namespace {
+
+QList<TvtDateTimeData *> &dateTimeSources()
+{
+    static QList<TvtDateTimeData *> list;
+    return list;
+}
+
+} // namespace
+
+TvtDateTimeData::TvtDateTimeData(QObject *AOwner) : TvtDataSource(AOwner)
+{
+    dateTimeSources().append(this);
+    m_settings.timeZoneOffset = GetUtcOffsetHours();
+    m_curDateTime = m_labels.zoneDateTime(m_settings);
+}
+
+TvtDateTimeData::~TvtDateTimeData()
+{
+    BeginFreeing();
+    dateTimeSources().removeAll(this);
+}
+
+const QList<TvtDateTimeData *> &TvtDateTimeData::AllDateTimeSources()
+{
+    return dateTimeSources();
+}
+
+void TvtDateTimeData::SetDateTime(const QDateTime &v)
+{
+    if (v == m_curDateTime)
+        return;
+    m_curDateTime = v;
+    Refresh();
+}
+
+void TvtDateTimeData::SetDate(const QDate &v)
+{
+    if (!v.isValid())
+        return;
+    m_settings.offsetDay = m_labels.offsetDayFor(v, m_settings);
+    Refresh();
+}
+
+void TvtDateTimeData::SetPrefixZeroStyle(int v)
+{
+    m_settings.prefixZeroStyle = v >= 0 && v <= 2 ? TPrefixZeroStyle(v) : TPrefixZeroStyle::Auto;
+}
+
+void TvtDateTimeData::UpdateLabels()
+{
+    TvtDataSource::UpdateLabels();
+    if (IsFreeing())
+        return;
+    m_curDateTime = m_labels.update(m_settings, [this](const QString &key, const QString &value) {
+        if (key == QLatin1String("dayOrNight"))
+            m_dayOrNight = value;
+        SetLabel(key, value);
+    });
+}
+
+void TvtDateTimeData::SaveConfig()
+{
+    if (objectName().trimmed().isEmpty() || IsEditMode)
+        return;
+    TvtDataSource::SaveConfig();
+    setcfg(QStringLiteral("DST"), m_settings.dst);
+    setcfg(QStringLiteral("Is12hr"), m_settings.is12hr);
+    setcfg(QStringLiteral("PrefixZeroStyle"), PrefixZeroStyle(), 0);
+    SaveConfigIni();
+}
+
+TFmSettingPageBase *TvtDateTimeData::InitSettingPage()
+{
+    return TFmSettingPageBase::Create<TFmSettingPageDateTime>(this);
 }

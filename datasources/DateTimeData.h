@@ -4,11 +4,14 @@
 // published on every refresh as 44 clock labels, and, whenever the date of
 // that time changes, as 39 calendar labels with the Chinese calendar texts.
 //
-// DateTimeLabels does the work; the data source drives it from its refresh
-// timer and stores what it sets as its labels. The clock, the uptime, the
-// locale and the local zone can be replaced, for tests.
+// DateTimeLabels does the work; the data source (TvtDateTimeData) drives it
+// from its refresh timer and stores what it sets as its labels. The clock,
+// the uptime, the locale and the local zone can be replaced, for tests.
+#include "datasources/DataSource.h"
+
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <QTimeZone>
@@ -72,3 +75,78 @@ private:
 
 // "GMT" for offset 0, else "GMT+08", "GMT-03:30".
 QString GmtAbbreviation(int offsetSeconds);
+
+// The "DateTimeData" source. Its members are the zone settings above; the
+// time it last computed reads as DateTime (and Date). Writing Date moves
+// the day offset so that the given date is shown.
+class TvtDateTimeData : public TvtDataSource
+{
+    Q_OBJECT
+    Q_PROPERTY(QString TimeZoneName READ TimeZoneName WRITE SetTimeZoneName)
+    Q_PROPERTY(float TimeZoneOffset READ TimeZoneOffset WRITE SetTimeZoneOffset)
+    Q_PROPERTY(QString TimeZoneGMT READ TimeZoneGMT WRITE SetTimeZoneGMT)
+    Q_PROPERTY(bool Is12hr READ Is12hr WRITE SetIs12hr)
+    Q_PROPERTY(bool DST READ DST WRITE SetDST)
+    Q_PROPERTY(QDateTime DateTime READ DateTime WRITE SetDateTime)
+    Q_PROPERTY(QDate Date READ Date WRITE SetDate STORED false)
+    Q_PROPERTY(int OffsetDay READ OffsetDay WRITE SetOffsetDay)
+    // TPrefixZeroStyle as its stored integer.
+    Q_PROPERTY(int PrefixZeroStyle READ PrefixZeroStyle WRITE SetPrefixZeroStyle)
+
+public:
+    explicit TvtDateTimeData(QObject *AOwner = nullptr);
+    ~TvtDateTimeData() override;
+
+    // Every live date-and-time source, in creation order.
+    static const QList<TvtDateTimeData *> &AllDateTimeSources();
+
+    QString TimeZoneName() const { return m_settings.timeZoneName; }
+    void SetTimeZoneName(const QString &v) { m_settings.timeZoneName = v; }
+    float TimeZoneOffset() const { return float(m_settings.timeZoneOffset); }
+    void SetTimeZoneOffset(float v) { m_settings.timeZoneOffset = v; }
+    // Kept for the theme; no label shows it.
+    QString TimeZoneGMT() const { return m_timeZoneGMT; }
+    void SetTimeZoneGMT(const QString &v) { m_timeZoneGMT = v; }
+    bool Is12hr() const { return m_settings.is12hr; }
+    void SetIs12hr(bool v) { m_settings.is12hr = v; }
+    bool DST() const { return m_settings.dst; }
+    void SetDST(bool v) { m_settings.dst = v; }
+    // The zone time plus the day offset, as last computed (fields are the
+    // wall time, in Qt::UTC spec).
+    QDateTime DateTime() const { return m_curDateTime; }
+    // A different value is taken, then the refresh computes it anew.
+    void SetDateTime(const QDateTime &v);
+    QDate Date() const { return m_curDateTime.date(); }
+    // Shows that date from the next refresh on (an invalid date is ignored).
+    void SetDate(const QDate &v);
+    int OffsetDay() const { return m_settings.offsetDay; }
+    void SetOffsetDay(int v) { m_settings.offsetDay = v; }
+    int PrefixZeroStyle() const { return int(m_settings.prefixZeroStyle); }
+    // Values outside 0..2 give Auto.
+    void SetPrefixZeroStyle(int v);
+
+    const DateTimeSettings &settings() const { return m_settings; }
+    // "d" by day (06:00 to 18:59), "n" by night, as last computed.
+    QString dayOrNight() const { return m_dayOrNight; }
+    // The date of the last calendar labels (invalid before the first).
+    QDate LastDate() const { return m_labels.lastDate(); }
+    // Where the clock, uptime, locale and zone can be replaced.
+    DateTimeLabels &labels() { return m_labels; }
+
+    // Declared for themes that want them; nothing fires them.
+    Notify OnShowSelectDate;
+    Notify OnShowSetting;
+
+    void UpdateLabels() override;
+    // The base keys, then "DST", "Is12hr" and "PrefixZeroStyle"; the
+    // theme's config.ini is saved.
+    void SaveConfig() override;
+    TFmSettingPageBase *InitSettingPage() override;
+
+private:
+    DateTimeSettings m_settings;
+    DateTimeLabels m_labels;
+    QDateTime m_curDateTime;
+    QString m_timeZoneGMT;
+    QString m_dayOrNight;
+};

@@ -132,3 +132,27 @@ void SysInfoLabels::update(const Setter &set)
     set(QStringLiteral("Tenth"), QString::number(tenth_));
     setMemoryLabels(set);
 }
+
+// ---- the data source -------------------------------------------------------
+
+TvtSysInfoData::TvtSysInfoData(QObject *AOwner) : TvtSysInfoData(AOwner, QStringLiteral("/"))
+{
+}
+
+TvtSysInfoData::TvtSysInfoData(QObject *AOwner, const QString &root, SysInfoLabels::ClockRate clockRateHz)
+    : TvtDataSource(AOwner), m_labels(std::make_unique<SysInfoLabels>(root, std::move(clockRateHz)))
+{
+}
+
+TvtSysInfoData::~TvtSysInfoData()
+{
+    BeginFreeing();
+}
+
+void TvtSysInfoData::UpdateLabels()
+{
+    TvtDataSource::UpdateLabels();
+    if (IsFreeing())
+        return;
+    m_labels->update([this](const QString &key, const QString &value) { SetLabel(key, value); });
+}

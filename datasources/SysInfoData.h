@@ -9,11 +9,13 @@
 // comes from /proc/stat deltas, "PhysRam" from MemTotal and MemAvailable,
 // "Swap" from SwapTotal and SwapFree, and "Memory" (the commit limit) from
 // CommitLimit, with Committed_AS counting as used.
+#include "datasources/DataSource.h"
 #include "foundation/ProcInfo.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class SysInfoLabels
@@ -60,4 +62,22 @@ private:
     int cpuCount_ = 1;
     std::vector<int> corePercent_;
     ProcInfo::CpuSample previous_;
+};
+
+// The "SysInfoData" source: the labels above, taken anew on every tick.
+class TvtSysInfoData : public TvtDataSource
+{
+    Q_OBJECT
+
+public:
+    explicit TvtSysInfoData(QObject *AOwner = nullptr);
+    // Over another file-system root (for tests), with an optional clock rate.
+    TvtSysInfoData(QObject *AOwner, const QString &root, SysInfoLabels::ClockRate clockRateHz = {});
+    ~TvtSysInfoData() override;
+
+    const SysInfoLabels &labels() const { return *m_labels; }
+    void UpdateLabels() override;
+
+private:
+    std::unique_ptr<SysInfoLabels> m_labels;
 };

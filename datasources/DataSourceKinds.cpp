@@ -1,0 +1,49 @@
+#include "datasources/DataSourceKinds.h"
+
+#include "foundation/DateUtils.h"
+#include "foundation/JsonRoutines.h"
+
+YDataSourceObject::YDataSourceObject(QObject *aOwner, QObject *aObj) : YDataSourceBase(aOwner, aObj)
+{
+}
+
+bool YDataSourceObject::SourceCmd(const QString &aCmd, const vt::scene::TCmdParams &pms)
+{
+    if (auto *source = qobject_cast<TvtDataSource *>(ds()))
+        return source->Cmd(aCmd, pms);
+    return false;
+}
+
+void YDateTimeDataObject::SavePropertys(JsonNode *js)
+{
+    YDataSourceObject::SavePropertys(js);
+    auto *source = qobject_cast<TvtDateTimeData *>(ds());
+    if (!js || !source)
+        return;
+    SetJsonBool(js, QStringLiteral("is12hr"), source->Is12hr(), false);
+    SetJsonBool(js, QStringLiteral("DST"), source->DST(), false);
+    SetJsonStr(js, QStringLiteral("timeZoneName"), source->TimeZoneName(), QString());
+    // The offset left at the local one follows the computer it runs on.
+    SetJsonFloat(js, QStringLiteral("timeZoneOffset"), source->TimeZoneOffset(), float(GetUtcOffsetHours()));
+    SetJsonInt(js, QStringLiteral("offsetDay"), source->OffsetDay(), 0);
+    SetJsonInt(js, QStringLiteral("prefixZeroStyle"), source->PrefixZeroStyle(), 0);
+}
+
+void ConnectDataSourceEvents(TvtDataSource *source, vt::scene::YDataSourceBase *behaviour)
+{
+    QPointer<vt::scene::YDataSourceBase> b(behaviour);
+    source->OnBeforeDataUpdate = [b](QObject *sender) {
+        if (b)
+            b->DoOnBeforeDataUpdate(sender);
+    };
+    source->OnDataUpdated = [b](QObject *sender) {
+        if (b)
+            b->DoOnDataUpdated(sender);
+    };
+}
+
+void RegisterDataSourceKinds()
+{
+    vt::scene::KindRegistry::Register<YDateTimeData>(QStringLiteral("DateTimeData"));
+    vt::scene::KindRegistry::Register<YSysInfoData>(QStringLiteral("SysInfoData"));
+}
