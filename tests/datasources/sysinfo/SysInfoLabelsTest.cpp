@@ -1,6 +1,9 @@
 // System-information labels over fixture /proc files, with the figures
 // worked out by hand in the comments.
+#include "datasources/DataSourceKinds.h"
 #include "datasources/SysInfoData.h"
+#include "scene/timers/YTimer.h"
+#include "support/SceneHostFake.h"
 
 #include <QDir>
 #include <QFile>
@@ -202,4 +205,69 @@ TEST(SysInfoLabels, ReadsThisMachine)
     EXPECT_GT(l.value("PhysRamTotal").toDouble(), 0);
     const int percent = l.value("Percent").toInt();
     EXPECT_TRUE(percent >= 0 && percent <= 100);
+}
+
+namespace {
+
+// A theme object whose binding text shows what it was last told.
+class BoundText : public vt::scene::YObjectBase
+{
+public:
+    BoundText(QObject *owner, QObject *obj) : YObjectBase(owner, obj) {}
+    QString shown;
+
+protected:
+    void SetBindingValue(const QString &s) override { shown = s; }
+};
+
+} // namespace
+
+TEST(SysInfoSource, PublishesAtTheHostAndTellsBoundObjectsAtEachTick)
+{
+    Root root;
+    root.write("proc/stat", "cpu  0 0 0 0 0 0 0 0 0 0\ncpu0 0 0 0 0 0 0 0 0 0 0\n");
+    FakeSceneHost host;
+    TvtSysInfoData source(&host, root.path(), [] { return 1.6e9; });
+    source.SetName(QStringLiteral("sys"));
+    host.sources.insert(QStringLiteral("sys"), &source);
+    vt::scene::ManualTickClock ticks;
+    vt::scene::TAniThread ticker(&ticks);
+    source.Timer()->SetTicker(&ticker);
+    source.InitFinished();
+    EXPECT_EQ(source.InitSettingPage(), nullptr) << "no settings page: ShowSetting does nothing";
+
+    QObject text;
+    BoundText bound(&host, &text);
+    bound.SetBindingDataSource(QStringLiteral("${sys.Percent}% of ${sys.CPUSpeedTxt}, RAM ${sys.PhysRamPercent}%"));
+
+    // 25 of 100 busy since the sample taken at creation.
+    root.write("proc/stat", "cpu  25 0 0 75 0 0 0 0 0 0\ncpu0 25 0 0 75 0 0 0 0 0 0\n");
+    ticks.AdvanceMs(1000);
+    ticker.Tick();
+    EXPECT_EQ(host.labels.value(QStringLiteral("sys.percent")), QStringLiteral("25"));
+    EXPECT_EQ(host.labels.value(QStringLiteral("sys.devicename")), QStringLiteral("deskbox"));
+    EXPECT_EQ(bound.shown, QStringLiteral("25% of 1.6GHz, RAM 75%"));
+
+    // The next tick compares against the previous one: 90 of 100 busy.
+    root.write("proc/stat", "cpu  115 0 0 85 0 0 0 0 0 0\ncpu0 115 0 0 85 0 0 0 0 0 0\n");
+    ticks.AdvanceMs(1000);
+    ticker.Tick();
+    EXPECT_EQ(bound.shown, QStringLiteral("90% of 1.6GHz, RAM 75%"));
+}
+
+TEST(SysInfoSource, MadeByTypeName)
+{
+    RegisterDataSourceKinds();
+    FakeSceneHost host;
+    std::unique_ptr<QObject> object(vt::scene::KindRegistry::Create(QStringLiteral("sysInfoData"), &host));
+    auto *source = qobject_cast<TvtSysInfoData *>(object.get());
+    ASSERT_TRUE(source);
+    EXPECT_EQ(vt::scene::KindRegistry::TypeNameOf(source), QStringLiteral("SysInfoData"));
+    ASSERT_TRUE(vt::scene::GetYDataSourceBase(source));
+    source->SetName(QStringLiteral("sys"));
+    source->InitFinished();
+    EXPECT_TRUE(source->GetEnabled());
+    vt::scene::GetYDataSourceBase(source)->DoCmd(nullptr, QStringLiteral("UpdateData"), {});
+    EXPECT_GE(source->labels().cpuCount(), 1);
+    EXPECT_FALSE(host.labels.value(QStringLiteral("sys.physramtotal")).isEmpty()) << "read from this computer";
 }
