@@ -47,25 +47,26 @@ bool DeskInputRouter::deskMouseDown() const
 
 int DeskInputRouter::deskClickCount() const
 {
-    // The window of the double click closed: the count starts again.
-    if (DeskClickCount > 0 && now() - m_clickTime >= DblClickMs)
-        return 0;
     return DeskClickCount;
 }
 
-void DeskInputRouter::countRelease(QPoint pos)
+void DeskInputRouter::countRelease(const HookEvent &event)
 {
+    const quint32 time = event.time ? event.time : quint32(now());
     DeskMouseDown = false;
-    DeskClickCount = deskClickCount() + 1;
+    // The window of the double click closed: the count starts again.
+    if (DeskClickCount > 0 && quint32(time - m_clickTime) >= quint32(DblClickMs))
+        DeskClickCount = 0;
+    ++DeskClickCount;
     if (DeskClickCount >= 2) {
         DeskClickCount = 0;
-        const QPoint d = pos - m_clickPoint;
+        const QPoint d = event.pos - m_clickPoint;
         if (std::hypot(double(d.x()), double(d.y())) < DblClickDistance && m_env.dblClickTogglesIcons())
             m_env.dblClickDesk();
         return;
     }
-    m_clickPoint = pos;
-    m_clickTime = now();
+    m_clickPoint = event.pos;
+    m_clickTime = time;
 }
 
 void DeskInputRouter::handle(const HookEvent &event)
@@ -89,7 +90,7 @@ void DeskInputRouter::handle(const HookEvent &event)
         case HookMsg::LButtonUp: {
             const bool pressed = DeskMouseDown;
             if (pressed)
-                countRelease(event.pos);
+                countRelease(event);
             if (pressed || m_env.cursorOnDesktop())
                 m_env.deliver({DeskInput::Release, event.pos, false, 0});
             return;
@@ -116,6 +117,6 @@ void DeskInputRouter::handle(const HookEvent &event)
             }
         }
     } else if (msg == HookMsg::LButtonUp && DeskMouseDown) {
-        countRelease(event.pos);
+        countRelease(event);
     }
 }

@@ -42,6 +42,11 @@ struct HookEvent
     QPoint pos;       // screen pixels
     int data = 0;     // wheel: the delta (sign matters); moves: buttons held
     bool leftHeld = false; // moves: the left button is down
+    // When it happened, in milliseconds of any clock that only moves forward
+    // (wrapping after 2^32); 0: when it is handled. The double click is
+    // timed by it, so that a busy moment of the program never joins two
+    // slow clicks.
+    quint32 time = 0;
 };
 
 // What the theme window is given.
@@ -86,7 +91,8 @@ public:
     void handle(const HookEvent &event);
 
     // The program-wide DeskMouseDown and DeskClickCount hold the press and
-    // the count, so that start-up clears them where it clears the others.
+    // the count, so that start-up clears them where it clears the others. A
+    // count older than DblClickMs is void at the next release.
     bool deskMouseDown() const;
     int deskClickCount() const;
     // A desktop menu was opened for the theme window (set by whoever opens
@@ -97,12 +103,12 @@ public:
     void reset();
 
 private:
-    void countRelease(QPoint pos);
+    void countRelease(const HookEvent &event);
     std::int64_t now() const;
 
     IDeskInputEnv &m_env;
     std::function<std::int64_t()> m_clock;
     QPoint m_clickPoint;
-    std::int64_t m_clickTime = 0;
+    quint32 m_clickTime = 0;
     bool m_deskMenuShown = false;
 };

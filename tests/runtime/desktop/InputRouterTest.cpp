@@ -45,7 +45,7 @@ struct ScriptedEnv : IDeskInputEnv
 
 HookEvent ev(HookMsg msg, int x, int y, int data = 0, bool held = false)
 {
-    return HookEvent{int(msg), QPoint(x, y), data, held};
+    return HookEvent{int(msg), QPoint(x, y), data, held, 0};
 }
 
 class RouterTest : public ::testing::Test
@@ -144,6 +144,28 @@ TEST_F(RouterTest, DoubleClickTogglesTheIconsOnlyQuickAndClose)
     }
 }
 
+TEST_F(RouterTest, EventTimesDecideOverTheTimeOfHandling)
+{
+    // Two clicks 600 ms apart that are handled in one burst do not toggle;
+    // two 100 ms apart handled late do, also across the clock's wrap.
+    struct Case
+    {
+        quint32 first, second;
+        bool toggles;
+    } cases[] = {{1000, 1600, false}, {1000, 1100, true}, {0xFFFFFFF0u, 60, true}, {0xFFFFFFF0u, 700, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " then " << c.second);
+        router.reset();
+        env.journal.clear();
+        for (quint32 t : {c.first, c.second}) {
+            router.handle(HookEvent{int(HookMsg::LButtonDown), QPoint(9, 9), 0, false, t});
+            router.handle(HookEvent{int(HookMsg::LButtonUp), QPoint(9, 9), 0, false, t});
+            at(clock + (c.toggles ? 5000 : 0));
+        }
+        EXPECT_EQ(env.journal.contains("toggle icons"), c.toggles);
+    }
+}
+
 TEST_F(RouterTest, TheToggleComesBeforeTheSecondRelease)
 {
     click(50, 50);
@@ -206,8 +228,8 @@ TEST_F(RouterTest, NothingReachesAnyThemeWhileAFullScreenWindowExists)
 
 TEST_F(RouterTest, OtherButtonsAndMessagesAreIgnored)
 {
-    router.handle(HookEvent{0x204, QPoint(1, 1), 0, false}); // right press
-    router.handle(HookEvent{0x205, QPoint(1, 1), 0, false});
+    router.handle(HookEvent{0x204, QPoint(1, 1), 0, false, 0}); // right press
+    router.handle(HookEvent{0x205, QPoint(1, 1), 0, false, 0});
     EXPECT_TRUE(env.journal.isEmpty());
 }
 

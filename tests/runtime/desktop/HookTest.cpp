@@ -1,0 +1,205 @@
+// The session-wide mouse hook and the desktop input it feeds, driven by
+// xdotool in a real session: the hook hears clicks, wheel steps and moves
+// made anywhere; a theme window behind the icons gets a click on the desktop
+// as posted input while the icon host gets it too; in front of the icons
+// the theme takes real input and the host gets nothing; a double click on
+// the desktop toggles the icons; nothing reaches the theme while a
+// full-screen window exists.
+#include "runtime/desktop/DeskHook.h"
+#include "runtime/desktop/DeskPlacement.h"
+
+#include "DeskRig.h"
+#include "support/QtPrinters.h"
+
+#include "platform/x11/GlobalMouseHook.h"
+#include "themes/ProgramConfig.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using deskrig::IconHost;
+using deskrig::waitUntil;
+using deskrig::xdotool;
+using vt::x11::GlobalMouseHook;
+
+namespace {
+
+// A theme window that writes down the mouse events it gets.
+class RecordingWindow : public QWidget
+{
+public:
+    RecordingWindow() : QWidget(nullptr, Qt::FramelessWindowHint)
+    {
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+        setMouseTracking(true);
+    }
+    QStringList events;
+    QStringList pressesAndReleases() const
+    {
+        QStringList out;
+        for (const QString &e : events)
+            if (!e.startsWith(QLatin1String("move")))
+                out << e;
+        return out;
+    }
+
+protected:
+    void record(const char *what, QMouseEvent *e)
+    {
+        events << QStringLiteral("%1 %2,%3").arg(QLatin1String(what)).arg(e->position().x()).arg(e->position().y());
+    }
+    void mousePressEvent(QMouseEvent *e) override { record("press", e); }
+    void mouseReleaseEvent(QMouseEvent *e) override { record("release", e); }
+    void mouseDoubleClickEvent(QMouseEvent *e) override { record("double", e); }
+    void mouseMoveEvent(QMouseEvent *e) override { record("move", e); }
+    void wheelEvent(QWheelEvent *e) override { events << QStringLiteral("wheel %1").arg(e->angleDelta().y()); }
+};
+
+TEST(GlobalHook, HearsClicksWheelAndMovesAnywhereInOrder)
+{
+    GlobalMouseHook hook;
+    ASSERT_TRUE(hook.start());
+    QStringList heard;
+    QObject::connect(&hook, &GlobalMouseHook::pointerEvent, [&](GlobalMouseHook::Kind kind, QPoint pos, int button, quint32) {
+        static const char *names[] = {"press", "release", "wheel"};
+        heard << QStringLiteral("%1 %2 %3,%4").arg(QLatin1String(names[kind])).arg(button).arg(pos.x()).arg(pos.y());
+    });
+    QObject::connect(&hook, &GlobalMouseHook::moved, [&] {
+        const QPoint p = hook.takeMove();
+        heard << QStringLiteral("move %1,%2").arg(p.x()).arg(p.y());
+    });
+    deskrig::pump(200);
+    xdotool({"mousemove", "300", "400", "click", "1", "click", "4", "click", "5", "click", "3"});
+    // The right click opened the window manager's desktop menu: close it,
+    // or it keeps the pointer for itself.
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(waitUntil([&] { return heard.filter("press 3").size() == 1 && heard.size() >= 7; }));
+    heard.removeAll(QStringLiteral("move 300,400"));
+    EXPECT_EQ(heard, (QStringList{"press 1 300,400", "release 1 300,400", "wheel 1 300,400", "wheel -1 300,400",
+                                  "press 3 300,400", "release 3 300,400"}));
+
+    // A burst of moves ends at the last position.
+    heard.clear();
+    for (int x = 500; x <= 600; x += 10)
+        xdotool({"mousemove", QString::number(x), "50"});
+    EXPECT_TRUE(waitUntil([&] { return heard.contains("move 600,50"); }));
+    hook.stop();
+    hook.stop();
+    EXPECT_FALSE(hook.isRunning());
+}
+
+class DeskInputTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        m_savedIcons = IsShowDeskIcons;
+        m_savedToggle = IsDblClickShowHideDeskIcon;
+        IsDblClickShowHideDeskIcon = true;
+        FullScreenActive = false;
+        placement = std::make_unique<DeskPlacement>();
+        hook = std::make_unique<DeskHook>(*placement);
+        ASSERT_TRUE(hook->startHook());
+    }
+    void TearDown() override
+    {
+        hook.reset();
+        window.reset();
+        placement.reset();
+        IsShowDeskIcons = m_savedIcons;
+        IsDblClickShowHideDeskIcon = m_savedToggle;
+        FullScreenActive = false;
+    }
+    void showTheme(bool behind)
+    {
+        IsShowDeskIcons = behind;
+        window = std::make_unique<RecordingWindow>();
+        placement->prepareWindow(window.get(), ThemeWindowKind::Desktop);
+        window->show();
+        placement->DoPinToDesk(window.get());
+        ASSERT_TRUE(waitUntil([&] { return placement->isInPlace(window.get()); }));
+    }
+
+    std::unique_ptr<DeskPlacement> placement;
+    std::unique_ptr<DeskHook> hook;
+    std::unique_ptr<RecordingWindow> window;
+
+private:
+    bool m_savedIcons = true;
+    bool m_savedToggle = true;
+};
+
+TEST_F(DeskInputTest, BehindTheIconsAClickReachesBothTheThemeAndTheHost)
+{
+    IconHost host;
+    showTheme(true);
+    xdotool({"mousemove", "640", "360", "click", "1"});
+    EXPECT_TRUE(waitUntil([&] { return window->pressesAndReleases().size() == 2; }))
+        << window->events.join("; ").toStdString();
+    EXPECT_EQ(window->pressesAndReleases(), (QStringList{"press 640,360", "release 640,360"}));
+    EXPECT_TRUE(waitUntil([&] { return host.clicks().size() == 2; }));
+    EXPECT_EQ(host.clicks(), (QStringList{"press 1 640 360", "release 1 640 360"}));
+
+    // Wheel steps arrive as steps of 120.
+    xdotool({"click", "4", "click", "5"});
+    EXPECT_TRUE(waitUntil([&] { return window->events.filter("wheel").size() == 2; }));
+    EXPECT_EQ(window->events.filter("wheel"), (QStringList{"wheel 120", "wheel -120"}));
+}
+
+TEST_F(DeskInputTest, InFrontOfTheIconsTheThemeTakesTheClickItselfAndTheHostNothing)
+{
+    IconHost host;
+    showTheme(false);
+    xdotool({"mousemove", "200", "100", "click", "1"});
+    EXPECT_TRUE(waitUntil([&] { return window->pressesAndReleases().size() == 2; }));
+    deskrig::pump(200);
+    // Once, from the window system: the hook adds nothing in front.
+    EXPECT_EQ(window->pressesAndReleases(), (QStringList{"press 200,100", "release 200,100"}));
+    EXPECT_TRUE(host.clicks().isEmpty()) << host.clicks().join("; ").toStdString();
+}
+
+TEST_F(DeskInputTest, DoubleClickOnTheDesktopTogglesTheIconsBothWays)
+{
+    IconHost host;
+    showTheme(true);
+    xdotool({"mousemove", "700", "500", "click", "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_TRUE(waitUntil([] { return !IsShowDeskIcons; }));
+    EXPECT_TRUE(waitUntil([&] { return placement->isInPlace(window.get()); }));
+    EXPECT_FALSE(placement->x11()->isInputPassThrough(static_cast<unsigned long>(window->winId())));
+
+    // Now the theme covers the icons and gets the double click itself.
+    deskrig::pump(500);
+    xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+    ASSERT_TRUE(waitUntil([] { return IsShowDeskIcons; }));
+    EXPECT_TRUE(waitUntil([&] { return placement->isInPlace(window.get()); }));
+}
+
+TEST_F(DeskInputTest, TwoSlowClicksDoNotToggle)
+{
+    IconHost host;
+    showTheme(true);
+    xdotool({"mousemove", "700", "500", "click", "--repeat", "2", "--delay", "600", "1"});
+    EXPECT_TRUE(waitUntil([&] { return window->pressesAndReleases().size() == 4; }));
+    EXPECT_TRUE(IsShowDeskIcons);
+}
+
+TEST_F(DeskInputTest, NothingReachesTheThemeWhileAFullScreenWindowExists)
+{
+    IconHost host;
+    showTheme(true);
+    FullScreenActive = true;
+    xdotool({"mousemove", "300", "300", "click", "1", "click", "4", "mousemove", "310", "320"});
+    // The host gets the left click and the wheel step, press and release.
+    EXPECT_TRUE(waitUntil([&] { return host.clicks().size() == 4; }));
+    deskrig::pump(300);
+    EXPECT_TRUE(window->events.isEmpty()) << window->events.join("; ").toStdString();
+}
+
+} // namespace
