@@ -1,0 +1,418 @@
+// The video wallpaper: the cover fit, the loop and pause rule of its tick
+// over a scripted player, the theme's sound settings on every video, and a
+// generated ten-second clip played by libmpv without an audio device.
+#include "runtime/video/FrmVtVideo.h"
+#include "runtime/video/MMTimer.h"
+#include "runtime/video/MpvPlayer.h"
+#include "runtime/video/SleepWatch.h"
+
+#include "DeskRig.h"
+#include "support/QtPrinters.h"
+
+#include "foundation/IniStore.h"
+#include "themes/ProgramConfig.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <memory>
+
+using deskrig::pump;
+using deskrig::waitUntil;
+
+namespace {
+
+// A player whose state the test sets; it writes down what it is asked.
+class ScriptedPlayer : public VideoPlayer
+{
+public:
+    QStringList calls;
+    State st = Stopped;
+    double dur = 10;
+    double pos = 0;
+    QSize size{640, 480};
+    bool muted = false;
+    int vol = 0;
+    double speed = 1;
+    QWidget widget;
+
+    void open(const QString &file) override
+    {
+        calls << QStringLiteral("open ") + file;
+        st = Playing;
+    }
+    void play() override
+    {
+        calls << QStringLiteral("play");
+        st = Playing;
+    }
+    void pause() override
+    {
+        calls << QStringLiteral("pause");
+        st = Paused;
+    }
+    void stop() override
+    {
+        calls << QStringLiteral("stop");
+        st = Stopped;
+    }
+    State state() const override { return st; }
+    double duration() const override { return dur; }
+    double position() const override { return pos; }
+    void setPosition(double s) override
+    {
+        calls << QStringLiteral("seek %1").arg(s);
+        pos = s;
+    }
+    QSize videoSize() const override { return size; }
+    void setMute(bool on) override { muted = on; }
+    bool mute() const override { return muted; }
+    void setVolume(int v) override { vol = v; }
+    int volume() const override { return vol; }
+    void setRate(double r) override { speed = r; }
+    double rate() const override { return speed; }
+    QWidget *surface() const override { return const_cast<QWidget *>(&widget); }
+};
+
+// A theme folder whose config.ini holds the given "Theme" section lines.
+class ThemeConfig
+{
+public:
+    explicit ThemeConfig(const QString &themeSection = {})
+    {
+        const QString path = m_dir.filePath(QStringLiteral("config.ini"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        if (!themeSection.isEmpty())
+            f.write(("[Theme]\n" + themeSection + "\n").toUtf8());
+        f.close();
+        OpenConfigIni(path);
+    }
+    // What reading left to write goes while the folder is still there.
+    ~ThemeConfig() { SaveConfigIni(); }
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// An existing file that the scripted player "plays".
+QString existingFile(const ThemeConfig &theme)
+{
+    const QString path = theme.file(QStringLiteral("clip.mp4"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("x");
+    return path;
+}
+
+class VideoRuleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FullScreenActive = false;
+        m_savedMute = IsGlobalMute;
+        m_savedVolume = DefaultVolume;
+        auto p = std::make_unique<ScriptedPlayer>();
+        player = p.get();
+        window = std::make_unique<TFrmVtVideo>(std::move(p));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        FullScreenActive = false;
+        IsGlobalMute = m_savedMute;
+        DefaultVolume = m_savedVolume;
+    }
+    // Plays a file and lets the player report that it started.
+    void start(const QString &file)
+    {
+        window->playVideo(file);
+        Q_EMIT player->started();
+        player->calls.clear();
+    }
+
+    ScriptedPlayer *player = nullptr;
+    std::unique_ptr<TFrmVtVideo> window;
+
+private:
+    bool m_savedMute = false;
+    int m_savedVolume = 40;
+};
+
+TEST(VideoFit, CoversTheAreaAndCutsBothSidesEqually)
+{
+    struct Case
+    {
+        QSize picture, area;
+        QRect expected;
+    } cases[] = {
+        {{640, 480}, {1920, 1080}, {0, -180, 1920, 1440}},   // 4:3 on 16:9: full width, top and bottom cut
+        {{1920, 1080}, {1920, 1080}, {0, 0, 1920, 1080}},
+        {{1080, 1920}, {1920, 1080}, {0, -1166, 1920, 3413}}, // upright video
+        {{1280, 720}, {1920, 1200}, {-106, 0, 2133, 1200}},   // 106.5 to even
+        {{1000, 1000}, {800, 600}, {0, -100, 800, 800}},      // scaled down
+        {{0, 0}, {800, 600}, {0, 0, 800, 600}},               // no picture yet
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height());
+        EXPECT_EQ(TFrmVtVideo::FitCover(c.picture, c.area), c.expected);
+    }
+}
+
+TEST_F(VideoRuleTest, LoopsBySeekingToTheStartAtTheLoopPoint)
+{
+    ThemeConfig theme;
+    start(existingFile(theme));
+    EXPECT_DOUBLE_EQ(window->dur(), 10 - TFrmVtVideo::LoopMargin);
+    EXPECT_TRUE(window->tmpos()->Enabled());
+    EXPECT_EQ(window->tmpos()->Internal(), 10u);
+
+    player->pos = 9.8;
+    window->tick();
+    EXPECT_TRUE(player->calls.isEmpty());
+    player->pos = 9.85;
+    window->tick();
+    EXPECT_EQ(player->calls, (QStringList{"seek 0", "play"}));
+}
+
+TEST_F(VideoRuleTest, PausesWhileAFullScreenWindowExistsAndResumesUnlessPausedByRequest)
+{
+    ThemeConfig theme;
+    start(existingFile(theme));
+    FullScreenActive = true;
+    window->tick();
+    window->tick();
+    EXPECT_EQ(player->calls, QStringList{"pause"});
+    FullScreenActive = false;
+    window->tick();
+    EXPECT_EQ(player->calls, (QStringList{"pause", "play"}));
+
+    // A pause asked for outlasts the full-screen window.
+    player->calls.clear();
+    window->VideoPause();
+    EXPECT_FALSE(window->tmpos()->Enabled());
+    FullScreenActive = true;
+    window->tick();
+    FullScreenActive = false;
+    window->tick();
+    EXPECT_EQ(player->calls, QStringList{"pause"});
+    EXPECT_EQ(window->WmpStateUserSet(), QStringLiteral("pause"));
+    window->VideoPlay();
+    EXPECT_TRUE(window->tmpos()->Enabled());
+    EXPECT_EQ(player->state(), VideoPlayer::Playing);
+}
+
+TEST_F(VideoRuleTest, MissingFileLeavesThePlayerEmptyButAppliesTheSound)
+{
+    ThemeConfig theme(QStringLiteral("mute=1\nvolume=70\nspeed=50"));
+    for (const QString &source : {theme.file(QStringLiteral("gone.mp4")), QStringLiteral("http://example.com/a.mp4"),
+                                  QStringLiteral("relative.mp4")}) {
+        SCOPED_TRACE(source.toStdString());
+        player->calls.clear();
+        window->playVideo(source);
+        EXPECT_TRUE(player->calls.filter("open").isEmpty()) << player->calls.join("; ").toStdString();
+        EXPECT_EQ(window->dur(), 0);
+        player->pos = 100;
+        window->tick();
+        EXPECT_TRUE(player->calls.isEmpty());
+        EXPECT_TRUE(player->muted);
+        EXPECT_EQ(player->vol, 70);
+        EXPECT_DOUBLE_EQ(player->speed, 0.5);
+    }
+}
+
+TEST_F(VideoRuleTest, EveryVideoTakesItsThemesSoundSettings)
+{
+    struct Case
+    {
+        const char *name;
+        QString section;
+        bool globalMute;
+        bool mute;
+        int volume;
+        double rate;
+    } cases[] = {
+        {"nothing set", {}, false, false, 33, 1.0},
+        {"theme values", QStringLiteral("mute=0\nvolume=80\nspeed=150"), false, false, 80, 1.5},
+        {"theme mute", QStringLiteral("mute=1"), false, true, 33, 1.0},
+        {"program mute", {}, true, true, 33, 1.0},
+    };
+    DefaultVolume = 33;
+    std::list<ThemeConfig> themes; // kept until the ini store lets go of them
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ThemeConfig &theme = themes.emplace_back(c.section);
+        IsGlobalMute = c.globalMute;
+        start(existingFile(theme));
+        EXPECT_EQ(player->muted, c.mute);
+        EXPECT_EQ(player->vol, c.volume);
+        EXPECT_DOUBLE_EQ(player->speed, c.rate);
+    }
+}
+
+TEST_F(VideoRuleTest, TheLoopPointComesFromTheFirstOfStartOrTimeout)
+{
+    ThemeConfig theme;
+    player->dur = 4;
+    window->playVideo(existingFile(theme));
+    EXPECT_EQ(window->dur(), 0);
+    // The player never says it started: the timeout takes what it reports.
+    EXPECT_TRUE(waitUntil([&] { return window->dur() > 0; }, TFrmVtVideo::StartTimeoutMs + 1000));
+    EXPECT_DOUBLE_EQ(window->dur(), 4 - TFrmVtVideo::LoopMargin);
+    // A late start signal of that video changes nothing more.
+    player->dur = 8;
+    Q_EMIT player->started();
+    EXPECT_DOUBLE_EQ(window->dur(), 4 - TFrmVtVideo::LoopMargin);
+}
+
+TEST_F(VideoRuleTest, WakingFromSleepStopsAndPlaysAgain)
+{
+    ThemeConfig theme;
+    start(existingFile(theme));
+    SleepWatch::instance().onPrepareForSleep(true);
+    EXPECT_TRUE(player->calls.isEmpty());
+    SleepWatch::instance().onPrepareForSleep(false);
+    EXPECT_EQ(player->calls, (QStringList{"stop", "play"}));
+}
+
+TEST(MMTimer, TicksAtItsPeriodAndRestartsOnANewOne)
+{
+    TMMTimer timer;
+    EXPECT_FALSE(timer.Enabled());
+    EXPECT_EQ(timer.Internal(), 1000u);
+    int ticks = 0;
+    timer.OnTimer = [&](TMMTimer *sender) {
+        EXPECT_EQ(sender, &timer);
+        ++ticks;
+    };
+    timer.SetInternal(10);
+    timer.SetEnabled(true);
+    timer.SetEnabled(true);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(waitUntil([&] { return ticks >= 20; }, 2000));
+    EXPECT_LT(clock.elapsed(), 1000);
+    timer.SetInternal(1000);
+    const int before = ticks;
+    pump(300);
+    EXPECT_LE(ticks - before, 1);
+    timer.SetEnabled(false);
+}
+
+// ---- a real clip ------------------------------------------------------------
+
+class MpvVideoTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        s_clip = s_dir->filePath(QStringLiteral("clip.mp4"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-v", "error", "-f", "lavfi", "-i", "testsrc=duration=10:size=640x480:rate=25", "-pix_fmt",
+                      "yuv420p", "-c:v", "libx264", "-preset", "ultrafast", s_clip});
+        ffmpeg.waitForFinished(60000);
+        MpvPlayer::setAudioOutput(QStringLiteral("null"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::exists(s_clip)) << "ffmpeg made no clip";
+        FullScreenActive = false;
+    }
+    void TearDown() override { FullScreenActive = false; }
+
+    // Starts the clip in a new window with the given "Theme" section.
+    void play(const QString &section = {})
+    {
+        config = std::make_unique<ThemeConfig>(section);
+        auto p = std::make_unique<MpvPlayer>();
+        ASSERT_TRUE(p->isValid());
+        mpv = p.get();
+        window = std::make_unique<TFrmVtVideo>(std::move(p));
+        window->show();
+        bool started = false;
+        const auto connection =
+            QObject::connect(window.get(), &TFrmVtVideo::videoStarted, [&] { started = true; });
+        window->playVideo(s_clip);
+        const bool ok = waitUntil([&] { return started; }, 8000);
+        QObject::disconnect(connection);
+        ASSERT_TRUE(ok);
+    }
+
+    static QTemporaryDir *s_dir;
+    static QString s_clip;
+    std::unique_ptr<ThemeConfig> config;
+    std::unique_ptr<TFrmVtVideo> window;
+    MpvPlayer *mpv = nullptr;
+};
+
+QTemporaryDir *MpvVideoTest::s_dir = nullptr;
+QString MpvVideoTest::s_clip;
+
+TEST_F(MpvVideoTest, PlaysCroppedToCoverAndLoopsNearTheEnd)
+{
+    play();
+    EXPECT_NEAR(window->dur(), 9.85, 0.05);
+    EXPECT_EQ(mpv->videoSize(), QSize(640, 480));
+    // 4:3 on the screen: full width, cut equally at the top and bottom.
+    EXPECT_EQ(mpv->surface()->geometry(), TFrmVtVideo::FitCover({640, 480}, window->size()));
+    EXPECT_EQ(mpv->surface()->width(), window->width());
+    EXPECT_LT(mpv->surface()->y(), 0);
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage f = mpv->lastFrame();
+        return !f.isNull() && f.pixel(f.width() / 4, f.height() / 2) != f.pixel(3 * f.width() / 4, f.height() / 2);
+    })) << "the picture is drawn";
+
+    mpv->setPosition(9.3);
+    ASSERT_TRUE(waitUntil([&] { return mpv->position() > 9.4; }, 3000));
+    bool sawStop = false;
+    EXPECT_TRUE(waitUntil([&] {
+        sawStop = sawStop || mpv->state() != VideoPlayer::Playing;
+        return mpv->position() < 1.0;
+    }, 3000));
+    EXPECT_FALSE(sawStop);
+    EXPECT_EQ(mpv->state(), VideoPlayer::Playing);
+}
+
+TEST_F(MpvVideoTest, SpeedFromTheThemeIsApplied)
+{
+    play(QStringLiteral("speed=50"));
+    EXPECT_DOUBLE_EQ(mpv->rate(), 0.5);
+    pump(300);
+    const double from = mpv->position();
+    QElapsedTimer clock;
+    clock.start();
+    pump(1500);
+    const double played = mpv->position() - from;
+    const double seconds = clock.elapsed() / 1000.0;
+    EXPECT_NEAR(played / seconds, 0.5, 0.15);
+}
+
+TEST_F(MpvVideoTest, PausesWhileFullScreenAndResumesAfter)
+{
+    play();
+    FullScreenActive = true;
+    EXPECT_TRUE(waitUntil([&] { return mpv->state() == VideoPlayer::Paused; }, 500));
+    const double at = mpv->position();
+    pump(400);
+    EXPECT_NEAR(mpv->position(), at, 0.05);
+    FullScreenActive = false;
+    EXPECT_TRUE(waitUntil([&] { return mpv->state() == VideoPlayer::Playing; }, 500));
+    EXPECT_TRUE(waitUntil([&] { return mpv->position() > at + 0.3; }, 2000));
+}
+
+} // namespace
