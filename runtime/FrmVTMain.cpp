@@ -13,6 +13,7 @@
 #include "foundation/ValueText.h"
 #include "platform/os/Launcher.h"
 #include "themes/ProgramConfig.h"
+#include "themes/ThemeCatalogue.h"
 #include "themes/ThemeInfo.h"
 
 #include <QAction>
@@ -42,10 +43,8 @@ TFrmVTMain::TFrmVTMain(RuntimeServices services, TvtThemeInfo *themeInfo, QObjec
     : QObject(parent), m_services(std::move(services)), m_themeInfo(themeInfo)
 {
     m_services.fillDefaults();
-    if (!m_themeInfo) {
-        m_ownThemeInfo = std::make_unique<TvtThemeInfo>();
-        m_themeInfo = m_ownThemeInfo.get();
-    }
+    if (!m_themeInfo)
+        m_themeInfo = &CurThemeInfo();
     m_terminate = [] { QCoreApplication::exit(0); };
     m_tmprt = new QTimer(this);
     m_tmprt->setInterval(500);

@@ -24,7 +24,7 @@ class TFrmVTMain : public QObject
     Q_OBJECT
 public:
     // themeInfo: the current theme's information shared with the gallery and
-    // the windows (owned by the caller); null: the form keeps its own.
+    // the windows; null: the catalogue's CurThemeInfo().
     explicit TFrmVTMain(RuntimeServices services, TvtThemeInfo *themeInfo = nullptr,
                         QObject *parent = nullptr);
     ~TFrmVTMain() override;
@@ -83,7 +83,6 @@ private:
     void setCurrentThemeName(const QString &themeName);
 
     RuntimeServices m_services;
-    std::unique_ptr<TvtThemeInfo> m_ownThemeInfo;
     TvtThemeInfo *m_themeInfo = nullptr;
     std::unique_ptr<TrayMenu> m_tray;
     std::unique_ptr<IDesktopThemeWindow> m_desktop;

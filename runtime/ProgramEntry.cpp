@@ -6,11 +6,10 @@
 #include "foundation/Lang.h"
 #include "foundation/Paths.h"
 #include "foundation/ScreenInfo.h"
-#include "foundation/ValueText.h"
 #include "platform/ipc/SingleInstance.h"
-#include "platform/ipc/TextCommandClient.h"
 #include "platform/ipc/TextCommandServer.h"
 #include "themes/ProgramConfig.h"
+#include "themes/ThemeCatalogue.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -21,8 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-const QString MainWindowClass = QStringLiteral("TFrmVTMain");
 
 int g_signalPipe[2] = {-1, -1};
 
@@ -71,8 +68,7 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
     const QString first = arguments.value(1);
 
     // A package opened while an instance runs goes to that instance.
-    if (StartsTextTrim(first, QStringLiteral("unpack:")) && TextCommandClient::isRunning(MainWindowClass))
-        TextCommandClient::send(MainWindowClass, first);
+    ForwardUnpackCmdLine(arguments);
 
     SingleInstance instance(QStringLiteral("VantoraMutexFlag"));
     // Only "reload" (exactly) may wait for the running instance to end.
@@ -87,7 +83,7 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
     TFrmVTMain form(std::move(services));
     TextCommandServer server([&form](const QString &text) { return form.HandleTextCommand(text); });
     QString error;
-    if (!server.listen(MainWindowClass, &error))
+    if (!server.listen(QString::fromLatin1(RuntimeWindowClass), &error))
         DebugLog(QStringLiteral("text commands cannot be received: %1").arg(error));
     quitOnTerminateSignals(&app);
 

@@ -4,13 +4,7 @@
 #include "runtime/desktop/DeskPlacement.h"
 
 #include "foundation/DebugLog.h"
-#include "foundation/Lang.h"
-#include "foundation/ThemePackage.h"
-#include "platform/ipc/TextCommandClient.h"
-#include "platform/os/Launcher.h"
-#include "themes/ProgramConfig.h"
-
-#include <QFileInfo>
+#include "themes/ThemeCatalogue.h"
 
 namespace {
 
@@ -64,24 +58,17 @@ void RuntimeServices::fillDefaults()
 
 QString PackageThemeImporter::importPackage(const QString &file)
 {
-    QString found;
-    if (!UnpackThemePackage(DataRootPath(), file, QStringLiteral("theme.vnt"), found, true, true,
-                            Lang(QStringLiteral("Replace Theme?"))))
-        return {};
-    // found is the installed Themes/<folder>/theme.vnt.
-    return QFileInfo(QFileInfo(found).absolutePath()).fileName();
+    QString themeFolder;
+    ImportThemePackage(file, themeFolder);
+    return themeFolder;
 }
 
 void SocketPeerLink::sendToDesigner(const QString &text)
 {
-    const auto reply = TextCommandClient::send(QStringLiteral("FMTFrmQuillmark"), text);
-    if (reply.status != TextCommandClient::Status::NotRunning)
-        return;
-    // The text is one argument of its own: no shell ever reads it.
-    CurrentLauncher().startProgram(AppPath() + QStringLiteral("quillmark"), {text}, AppPath());
+    SendToDesigner(text, true);
 }
 
 void SocketPeerLink::openDownloadPage()
 {
-    DebugLog(QStringLiteral("no theme download page is set"));
+    OpenThemeDownloadPage();
 }

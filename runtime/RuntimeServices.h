@@ -92,16 +92,16 @@ struct RuntimeServices
     void fillDefaults();
 };
 
-// Installs packages through the foundation's safe unpacking into the data
-// root, asking "Replace Theme?" before an installed theme is replaced.
+// Installs packages through the catalogue into the data root, asking
+// "Replace Theme?" before an installed theme is replaced.
 class PackageThemeImporter : public IThemeImporter
 {
 public:
     QString importPackage(const QString &file) override;
 };
 
-// Sends over the designer's text-command socket; starts "quillmark" from
-// the program's folder when nobody listens.
+// The catalogue's commands to the designer (started with the text as its one
+// argument when it does not run) and its download page from the settings.
 class SocketPeerLink : public IPeerLink
 {
 public:
