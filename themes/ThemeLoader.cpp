@@ -1,6 +1,7 @@
 #include "themes/ThemeLoader.h"
 
 #include "datasources/DataSource.h"
+#include "datasources/DataSourceKinds.h"
 #include "foundation/IniStore.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Paths.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/effects/EffectClasses.h"
 #include "scene/Actions.h"
 #include "scene/ControlCommands.h"
+#include "scene/ScaleEffect.h"
 #include "scene/KindRegistry.h"
 #include "scene/controls/ControlClasses.h"
 #include "scene/controls/VtViewPager.h"
@@ -38,7 +40,9 @@ void ensureClassesRegistered()
         vt::ui::registerEffectClasses();
         RegisterSceneControls();
         RegisterControlCommands();
+        RegisterScaleEffect();
         RegisterSceneKinds();
+        RegisterDataSourceKinds();
         return true;
     }();
     Q_UNUSED(done);
