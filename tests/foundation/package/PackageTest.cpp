@@ -2,6 +2,8 @@
 #include "platform/ini/LegacyCodePage.h"
 #include "platform/os/Asker.h"
 
+#include "support/PrivateHome.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -19,20 +21,6 @@ namespace {
 
 using Status = ThemeInstallResult::Status;
 
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(data);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
 // Every file and folder below root with its content: two equal snapshots mean
 // nothing on disk changed.
 QMap<QString, QByteArray> snapshot(const QString &root)
@@ -44,7 +32,7 @@ QMap<QString, QByteArray> snapshot(const QString &root)
         const QString path = it.next();
         const QString rel = QDir(root).relativeFilePath(path);
         const QFileInfo fi(path);
-        out.insert(rel, fi.isSymLink() ? "<link>" : fi.isDir() ? "<dir>" : readFile(path));
+        out.insert(rel, fi.isSymLink() ? "<link>" : fi.isDir() ? "<dir>" : ReadTestFile(path));
     }
     return out;
 }
@@ -108,7 +96,7 @@ void setLe32(QByteArray &d, qsizetype at, quint32 v)
 enum class Patch { DeclaredSize, DataByte };
 void patchEntry(const QString &path, const QByteArray &name, Patch what, quint32 value = 0)
 {
-    QByteArray d = readFile(path);
+    QByteArray d = ReadTestFile(path);
     const qsizetype eocd = d.size() - 22;
     ASSERT_EQ(le32(d, eocd), 0x06054b50u);
     qsizetype pos = le32(d, eocd + 16);
@@ -139,9 +127,9 @@ protected:
     {
         ASSERT_TRUE(tmp.isValid());
         root = tmp.path() + "/AppData/";
-        writeFile(root + "settings.ini", "[Root]\r\nThemeName=Old\r\n");
-        writeFile(root + "Themes/Old/theme.vnt", "{\"name\":\"old\"}");
-        writeFile(root + "Themes/Old/layout.jui", "{}");
+        ASSERT_TRUE(WriteTestFile(root + "settings.ini", "[Root]\r\nThemeName=Old\r\n"));
+        ASSERT_TRUE(WriteTestFile(root + "Themes/Old/theme.vnt", "{\"name\":\"old\"}"));
+        ASSERT_TRUE(WriteTestFile(root + "Themes/Old/layout.jui", "{}"));
         QDir().mkpath(root + "Backup");
         package = tmp.path() + "/in.vnp";
     }
@@ -169,7 +157,7 @@ TEST_F(PackageTest, ExportThenInstallRoundTripsEveryFileByteForByte)
         {QString::fromUtf8("\xE5\x9B\xBE\xE7\x89\x87/\xE5\xA4\xA9.png"), "unicode names"},
     };
     for (auto it = files.begin(); it != files.end(); ++it)
-        writeFile(source + "Themes/My Theme/" + it.key(), it.value());
+        ASSERT_TRUE(WriteTestFile(source + "Themes/My Theme/" + it.key(), it.value()));
 
     QString archive;
     QString error;
@@ -198,7 +186,7 @@ TEST_F(PackageTest, ExportThenInstallRoundTripsEveryFileByteForByte)
     EXPECT_EQ(r.markerPath, root + "Themes/My Theme/theme.vnt");
     EXPECT_TRUE(r.backupPath.isEmpty());
     for (auto it = files.begin(); it != files.end(); ++it)
-        EXPECT_EQ(readFile(root + "Themes/My Theme/" + it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(ReadTestFile(root + "Themes/My Theme/" + it.key()), it.value()) << it.key().toStdString();
     EXPECT_EQ(snapshot(root + "Themes/My Theme").size(), snapshot(source + "Themes/My Theme").size());
     // No temporary folder stays behind.
     EXPECT_TRUE(QDir(root).entryList({".unpack-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
@@ -207,7 +195,7 @@ TEST_F(PackageTest, ExportThenInstallRoundTripsEveryFileByteForByte)
 TEST_F(PackageTest, PackageNamesAreSanitisedAndMadeUnique)
 {
     const QString source = tmp.path() + "/Source/";
-    writeFile(source + "Themes/Blue: Sky?/theme.vnt", "{}");
+    ASSERT_TRUE(WriteTestFile(source + "Themes/Blue: Sky?/theme.vnt", "{}"));
     QString archive;
     ASSERT_TRUE(MakeThemePackage(source, source + "Themes/", source + "Out", archive, {}, {},
                                  ".vnp", "Blue: Sky?"));
@@ -224,7 +212,7 @@ TEST_F(PackageTest, PackageNamesAreSanitisedAndMadeUnique)
 
     // Files outside the base folder cannot be named in the archive: the
     // package is reported incomplete and not left behind.
-    writeFile(tmp.path() + "/elsewhere.txt", "x");
+    ASSERT_TRUE(WriteTestFile(tmp.path() + "/elsewhere.txt", "x"));
     QString error;
     EXPECT_FALSE(MakeThemePackage(source, source + "Themes/", source + "Out", archive, {},
                                   {tmp.path() + "/elsewhere.txt"}, ".vnp", "Blue: Sky?", &error));
@@ -278,9 +266,9 @@ TEST_F(PackageTest, HostilePackagesAreRefusedWithNothingWritten)
 TEST_F(PackageTest, NulInAnEntryNameIsRefused)
 {
     ASSERT_TRUE(makeZip(package, {{"Themes/A/theme.vnt", "{}"}, {"Themes/A/xZy", "evil"}}));
-    QByteArray d = readFile(package);
+    QByteArray d = ReadTestFile(package);
     d.replace("Themes/A/xZy", QByteArray("Themes/A/x\0y", 12));
-    writeFile(package, d);
+    ASSERT_TRUE(WriteTestFile(package, d));
     const auto before = snapshot(root);
     const ThemeInstallResult r = InstallThemePackage(root, package);
     EXPECT_EQ(r.status, Status::Refused);
@@ -329,7 +317,7 @@ TEST_F(PackageTest, PackagesOverTheCapsAreRefused)
     EXPECT_EQ(snapshot(root), before);
 
     // Not a zip at all.
-    writeFile(package, "PK\x03\x04 this is no archive");
+    ASSERT_TRUE(WriteTestFile(package, "PK\x03\x04 this is no archive"));
     r = InstallThemePackage(root, package);
     EXPECT_EQ(r.status, Status::Refused);
     EXPECT_EQ(snapshot(root), before);
@@ -337,8 +325,8 @@ TEST_F(PackageTest, PackagesOverTheCapsAreRefused)
 
 TEST_F(PackageTest, ReplacingATheme)
 {
-    writeFile(root + "Themes/A/theme.vnt", "{\"ver\":\"1\"}");
-    writeFile(root + "Themes/A/layout_1920x1080.jui", "stale variant");
+    ASSERT_TRUE(WriteTestFile(root + "Themes/A/theme.vnt", "{\"ver\":\"1\"}"));
+    ASSERT_TRUE(WriteTestFile(root + "Themes/A/layout_1920x1080.jui", "stale variant"));
     ASSERT_TRUE(makeZip(package, {{"Themes/", ""}, {"Themes/A/", ""}, {"Themes\\A\\theme.vnt", "{\"ver\":\"2\"}"},
                                   {"Themes/A/layout.jui", "new"}, {"Themes/A/Images/", ""}}));
 
@@ -358,21 +346,21 @@ TEST_F(PackageTest, ReplacingATheme)
     r = InstallThemePackage(root, package, "theme.vnt", [](const QString &) { return true; });
     ASSERT_EQ(r.status, Status::Installed) << r.error.toStdString();
     EXPECT_EQ(r.markerPath, root + "Themes/A/theme.vnt");
-    EXPECT_EQ(readFile(root + "Themes/A/theme.vnt"), "{\"ver\":\"2\"}");
+    EXPECT_EQ(ReadTestFile(root + "Themes/A/theme.vnt"), "{\"ver\":\"2\"}");
     EXPECT_FALSE(QFileInfo::exists(root + "Themes/A/layout_1920x1080.jui"));
     EXPECT_TRUE(QFileInfo(root + "Themes/A/Images").isDir());
     ASSERT_TRUE(r.backupPath.startsWith(root + "Backup/A-")) << r.backupPath.toStdString();
-    EXPECT_EQ(readFile(r.backupPath + "/layout_1920x1080.jui"), "stale variant");
-    EXPECT_EQ(readFile(r.backupPath + "/theme.vnt"), "{\"ver\":\"1\"}");
+    EXPECT_EQ(ReadTestFile(r.backupPath + "/layout_1920x1080.jui"), "stale variant");
+    EXPECT_EQ(ReadTestFile(r.backupPath + "/theme.vnt"), "{\"ver\":\"1\"}");
     // Other themes and the settings are untouched.
-    EXPECT_EQ(readFile(root + "Themes/Old/theme.vnt"), "{\"name\":\"old\"}");
-    EXPECT_EQ(readFile(root + "settings.ini"), "[Root]\r\nThemeName=Old\r\n");
+    EXPECT_EQ(ReadTestFile(root + "Themes/Old/theme.vnt"), "{\"name\":\"old\"}");
+    EXPECT_EQ(ReadTestFile(root + "settings.ini"), "[Root]\r\nThemeName=Old\r\n");
 }
 
 TEST_F(PackageTest, AReplaceThatFailsMidwayLeavesTheOldTheme)
 {
-    writeFile(root + "Themes/A/theme.vnt", "old");
-    writeFile(root + "Themes/A/keep.png", "old picture");
+    ASSERT_TRUE(WriteTestFile(root + "Themes/A/theme.vnt", "old"));
+    ASSERT_TRUE(WriteTestFile(root + "Themes/A/keep.png", "old picture"));
     const auto yes = [](const QString &) { return true; };
 
     // The last entry is damaged: the first ones were already extracted.
@@ -388,7 +376,7 @@ TEST_F(PackageTest, AReplaceThatFailsMidwayLeavesTheOldTheme)
     // The old theme cannot be moved aside: the new one is not put in.
     ASSERT_TRUE(makeZip(package, {{"Themes/A/theme.vnt", "new"}}));
     QDir(root + "Backup").removeRecursively();
-    writeFile(root + "Backup", "a file where the folder belongs");
+    ASSERT_TRUE(WriteTestFile(root + "Backup", "a file where the folder belongs"));
     before = snapshot(root);
     r = InstallThemePackage(root, package, "theme.vnt", yes);
     EXPECT_EQ(r.status, Status::Failed);
@@ -400,7 +388,7 @@ TEST_F(PackageTest, UnpackAsksAndReportsThroughMessageBoxes)
 {
     ScriptedAsker asker(AskRequest::Cancel);
     SetAsker(&asker);
-    writeFile(root + "Themes/A/theme.vnt", "old");
+    ASSERT_TRUE(WriteTestFile(root + "Themes/A/theme.vnt", "old"));
     ASSERT_TRUE(makeZip(package, {{"Themes/A/theme.vnt", "new"}}));
 
     QString found = "stale";
@@ -408,13 +396,13 @@ TEST_F(PackageTest, UnpackAsksAndReportsThroughMessageBoxes)
     EXPECT_EQ(found, "false");
     ASSERT_EQ(asker.requests().size(), 1); // a cancel is no failure to report
     EXPECT_EQ(asker.requests()[0].text, "Replace Theme?\r\n \"" + root + "Themes/A/theme.vnt\"");
-    EXPECT_EQ(readFile(root + "Themes/A/theme.vnt"), "old");
+    EXPECT_EQ(ReadTestFile(root + "Themes/A/theme.vnt"), "old");
 
     asker.clear();
     asker.setAnswer(AskRequest::Ok);
     EXPECT_TRUE(UnpackThemePackage(root, package, "theme.vnt", found, true, true, "Replace Theme?"));
     EXPECT_EQ(found, root + "Themes/A/theme.vnt");
-    EXPECT_EQ(readFile(found), "new");
+    EXPECT_EQ(ReadTestFile(found), "new");
 
     // A refused package: with showErrors one box says why, without it none.
     asker.clear();

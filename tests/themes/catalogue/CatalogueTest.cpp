@@ -7,6 +7,8 @@
 #include "themes/ProgramConfig.h"
 #include "themes/ThemeInfo.h"
 
+#include "support/PrivateHome.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -27,20 +29,6 @@ public:
     void SetUp() override { qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"); }
 };
 const auto *const noBus = ::testing::AddGlobalTestEnvironment(new NoSessionBus);
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(data);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 void setModified(const QString &path, const QDateTime &when)
 {
@@ -82,12 +70,12 @@ protected:
 TEST_F(CatalogueTest, ThemeListHoldsThemeFoldersNewestFirst)
 {
     const QDateTime base = QDateTime::currentDateTime().addDays(-10);
-    writeFile(ThemesPath() + "Old/theme.vnt", R"({"name": "old one"})");
-    writeFile(ThemesPath() + "New/theme.vnt", R"({"name": "new one"})");
-    writeFile(ThemesPath() + "Mid/Theme.VNT", R"({"name": "made on Windows"})");
-    writeFile(ThemesPath() + "Alpha/theme.vnt", R"({"name": "same date as Mid"})");
-    writeFile(ThemesPath() + "NoInfo/layout.jui", "{}");
-    writeFile(ThemesPath() + "stray.txt", "not a theme");
+    ASSERT_TRUE(WriteTestFile(ThemesPath() + "Old/theme.vnt", R"({"name": "old one"})"));
+    ASSERT_TRUE(WriteTestFile(ThemesPath() + "New/theme.vnt", R"({"name": "new one"})"));
+    ASSERT_TRUE(WriteTestFile(ThemesPath() + "Mid/Theme.VNT", R"({"name": "made on Windows"})"));
+    ASSERT_TRUE(WriteTestFile(ThemesPath() + "Alpha/theme.vnt", R"({"name": "same date as Mid"})"));
+    ASSERT_TRUE(WriteTestFile(ThemesPath() + "NoInfo/layout.jui", "{}"));
+    ASSERT_TRUE(WriteTestFile(ThemesPath() + "stray.txt", "not a theme"));
     setModified(ThemesPath() + "Old/theme.vnt", base);
     setModified(ThemesPath() + "New/theme.vnt", base.addDays(5));
     setModified(ThemesPath() + "Mid/Theme.VNT", base.addDays(2));
@@ -110,7 +98,7 @@ TEST_F(CatalogueTest, SubLayoutsAreParsedAndSortedByExactRatio)
     for (const char *name : {"layout.jui", "Layout.JUI", "layout_1920x1080.jui", "layout_1080x1920.jui",
                              "layout_1280x1024.jui", "layout_1400x800.jui", "layout_abc.jui",
                              "layout_0x768.jui", "layout1024x768.jui", "notes_800x600.txt"})
-        writeFile(theme + name, "{}");
+        ASSERT_TRUE(WriteTestFile(theme + name, "{}"));
     LoadSubLayoutList(theme);
     QStringList names;
     for (const TSubLayoutInfo &s : SubLayoutList())
@@ -151,7 +139,7 @@ TEST_F(CatalogueTest, TheLayoutNearestTheScreenRatioIsChosen)
     const QString theme = ThemesPath() + "Ratios/";
     for (const char *name : {"layout.jui", "layout_1280x1024.jui", "layout_1400x800.jui", "layout_1920x1080.jui",
                              "layout_1080x1920.jui"})
-        writeFile(theme + name, "{}");
+        ASSERT_TRUE(WriteTestFile(theme + name, "{}"));
     LoadSubLayoutList(theme);
     const float fourThree = 1024.0f / 768.0f;
     const float portrait = 1080.0f / 1920.0f;
@@ -182,7 +170,7 @@ TEST_F(CatalogueTest, TheLayoutNearestTheScreenRatioIsChosen)
     SubLayoutList().clear();
     LoadSubLayoutList(ThemesPath() + "none/");
     EXPECT_TRUE(SubLayoutList().isEmpty());
-    writeFile(theme + "../Tie/layout_1600x1000.jui", "{}"); // 1.6
+    ASSERT_TRUE(WriteTestFile(ThemesPath() + "Tie/layout_1600x1000.jui", "{}")); // 1.6
     LoadSubLayoutList(ThemesPath() + "Tie/");
     TSubLayoutInfo info;
     GetBestSubLayout(info, 1.4f, 1.5f);
@@ -199,7 +187,7 @@ TEST_F(CatalogueTest, ExportAndImportOfAPackage)
         {"theme.vnt", R"({"name": "Blue Sky"})"}, {"layout.jui", "{}"}, {"Images/sky.png", picture},
         {"Fonts/a.ttf", QByteArray(2000, 'f')}, {"config.ini", "[clock]\r\nvisible=0\r\n"}};
     for (auto it = files.begin(); it != files.end(); ++it)
-        writeFile(theme + it.key(), it.value());
+        ASSERT_TRUE(WriteTestFile(theme + it.key(), it.value()));
 
     QString package;
     ASSERT_TRUE(ExportThemePackage("Blue Sky", package));
@@ -216,17 +204,17 @@ TEST_F(CatalogueTest, ExportAndImportOfAPackage)
     ASSERT_TRUE(ImportThemePackage(package, folder));
     EXPECT_EQ(folder, "Blue Sky");
     for (auto it = files.begin(); it != files.end(); ++it)
-        EXPECT_EQ(readFile(theme + it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(ReadTestFile(theme + it.key()), it.value()) << it.key().toStdString();
     EXPECT_TRUE(asker.requests().isEmpty()); // nothing was there to replace
 
     // Over an installed theme the user is asked first; Cancel keeps it.
-    writeFile(theme + "theme.vnt", "edited by the user");
+    ASSERT_TRUE(WriteTestFile(theme + "theme.vnt", "edited by the user"));
     asker.setAnswer(AskRequest::Cancel);
     EXPECT_FALSE(ImportThemePackage(package, folder));
     EXPECT_TRUE(folder.isEmpty());
     ASSERT_EQ(asker.requests().size(), 1);
     EXPECT_EQ(asker.requests()[0].text, "Replace Theme?\r\n \"" + theme + "theme.vnt\"");
-    EXPECT_EQ(readFile(theme + "theme.vnt"), "edited by the user");
+    EXPECT_EQ(ReadTestFile(theme + "theme.vnt"), "edited by the user");
 }
 
 TEST_F(CatalogueTest, ExportTellsWhatIsMissing)
@@ -237,7 +225,7 @@ TEST_F(CatalogueTest, ExportTellsWhatIsMissing)
     EXPECT_TRUE(asker.requests().isEmpty());
 
     EXPECT_FALSE(ExportThemePackage("Nowhere", package));
-    writeFile(ThemesPath() + "Bare/layout.jui", "{}");
+    ASSERT_TRUE(WriteTestFile(ThemesPath() + "Bare/layout.jui", "{}"));
     EXPECT_FALSE(ExportThemePackage("Bare", package));
     ASSERT_EQ(asker.requests().size(), 2);
     EXPECT_EQ(asker.requests()[0].text, "Folder not Exists \"" + ThemesPath() + "Nowhere/\"");
@@ -249,12 +237,12 @@ TEST_F(CatalogueTest, ExportTellsWhatIsMissing)
 
 TEST_F(CatalogueTest, AppsIniIsReadOnceAndKept)
 {
-    writeFile(tmp.path() + "/Res/strings/apps.ini", "[Root]\r\nnotepad=gedit\r\nempty=\r\n");
+    ASSERT_TRUE(WriteTestFile(tmp.path() + "/Res/strings/apps.ini", "[Root]\r\nnotepad=gedit\r\nempty=\r\n"));
     EXPECT_EQ(GetAppsIniValue(" notepad "), "gedit");
     EXPECT_EQ(GetAppsIniValue("NOTEPAD"), "gedit");
     EXPECT_EQ(GetAppsIniValue("missing"), "");
     EXPECT_EQ(GetAppsIniValue("   "), "");
-    writeFile(tmp.path() + "/Res/strings/apps.ini", "[Root]\r\nnotepad=changed\r\n");
+    ASSERT_TRUE(WriteTestFile(tmp.path() + "/Res/strings/apps.ini", "[Root]\r\nnotepad=changed\r\n"));
     EXPECT_EQ(GetAppsIniValue("notepad"), "gedit");
     FreeAppsIni();
     EXPECT_EQ(GetAppsIniValue("notepad"), "changed");

@@ -1,6 +1,8 @@
 #include "themes/ThemeInfo.h"
 #include "platform/json/JsonNode.h"
 
+#include "support/PrivateHome.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,20 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class ThemeInfoTest : public ::testing::Test
 {
@@ -91,7 +79,7 @@ TEST_F(ThemeInfoTest, MembersAreReadWithTheirFallbacks)
     };
     const QString path = tmp.path() + "/T/theme.vnt";
     for (const ReadCase &c : cases) {
-        writeFile(path, c.file);
+        ASSERT_TRUE(WriteTestFile(path, c.file));
         TvtThemeInfo info;
         EXPECT_TRUE(info.Init(path)) << c.label;
         EXPECT_EQ(info.defWidth, c.width) << c.label;
@@ -111,7 +99,7 @@ TEST_F(ThemeInfoTest, BrokenFilesLeaveTheDefaultsAndNameTheFile)
 {
     const QString path = tmp.path() + "/T/theme.vnt";
     for (const QByteArray &bytes : {QByteArray("{\"name\": \"x\""), QByteArray("[1, 2]"), QByteArray("")}) {
-        writeFile(path, bytes);
+        ASSERT_TRUE(WriteTestFile(path, bytes));
         TvtThemeInfo info;
         QString error;
         EXPECT_FALSE(info.Init(path, &error)) << bytes.constData();
@@ -123,7 +111,7 @@ TEST_F(ThemeInfoTest, BrokenFilesLeaveTheDefaultsAndNameTheFile)
 TEST_F(ThemeInfoTest, FolderFieldsComeFromTheFile)
 {
     const QString path = tmp.path() + "/Themes/Sunset/theme.vnt";
-    writeFile(path, "{}");
+    ASSERT_TRUE(WriteTestFile(path, "{}"));
     TvtThemeInfo info;
     ASSERT_TRUE(info.Init(path));
     EXPECT_EQ(info.folderName, "Sunset");
@@ -137,7 +125,7 @@ TEST_F(ThemeInfoTest, WritingKeepsTheFileOrderAndRoundTrips)
     const QString path = tmp.path() + "/theme.vnt";
     // Defaults: every member is written, "ratio" as an empty text.
     ASSERT_TRUE(info.SaveToFile(path));
-    EXPECT_EQ(readFile(path), QByteArray("\xEF\xBB\xBF") + R"({
+    EXPECT_EQ(ReadTestFile(path), QByteArray("\xEF\xBB\xBF") + R"({
   "name": "newTheme",
   "ver": "1.0.0",
   "verNo": 100,
