@@ -22,6 +22,7 @@
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
+bool g_quitRequested = false;
 
 void onTerminateSignal(int)
 {
@@ -39,6 +40,7 @@ void quitOnTerminateSignals(QObject *context)
     QObject::connect(notifier, &QSocketNotifier::activated, context, [] {
         char byte = 0;
         [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[1], &byte, 1);
+        g_quitRequested = true;
         QCoreApplication::quit();
     });
     struct sigaction action {};
@@ -88,5 +90,9 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
     quitOnTerminateSignals(&app);
 
     form.FormCreate(arguments);
+    // Asked to end while start-up still waited in a message box: a new event
+    // loop would not know.
+    if (g_quitRequested)
+        return 0;
     return QApplication::exec();
 }

@@ -2,14 +2,16 @@
 
 #include "runtime/ThemeWindows.h"
 #include "runtime/desktop/DeskPlacement.h"
+#include "runtime/desktop/FullScreenWatcher.h"
+#include "runtime/video/FrmVtVideo.h"
+#include "runtime/video/VideoPlayer.h"
 
 #include "foundation/DebugLog.h"
 #include "themes/ThemeCatalogue.h"
 
 namespace {
 
-// Stand-ins for the pieces of the runtime that do not exist yet: they do
-// nothing, and say so where a user asked for something.
+// Stand-ins for the dialogs, which do not exist yet: they say so.
 class PlaceholderDialogs : public IRuntimeDialogs
 {
 public:
@@ -22,13 +24,6 @@ public:
     void closeAll() override {}
 };
 
-class PlaceholderWatcher : public IFullScreenWatcher
-{
-public:
-    void start() override {}
-    void terminate() override {}
-};
-
 class PlaceholderHook : public IMouseHook
 {
 public:
@@ -36,18 +31,29 @@ public:
     void stopHook() override {}
 };
 
+// The theme windows that exist so far; the others show nothing yet.
+class ProgramWindowFactory : public PlaceholderThemeWindowFactory
+{
+public:
+    std::unique_ptr<IVideoWindow> createVideoWindow() override { return std::make_unique<TFrmVtVideo>(); }
+};
+
 } // namespace
 
 void RuntimeServices::fillDefaults()
 {
     if (!windows)
-        windows = std::make_shared<PlaceholderThemeWindowFactory>();
+        windows = std::make_shared<ProgramWindowFactory>();
     if (!dialogs)
         dialogs = std::make_shared<PlaceholderDialogs>();
-    if (!placement)
-        placement = std::make_shared<DeskPlacement>();
+    std::shared_ptr<DeskPlacement> desk = std::dynamic_pointer_cast<DeskPlacement>(placement);
+    if (!placement) {
+        desk = std::make_shared<DeskPlacement>();
+        placement = desk;
+    }
+    // The watcher leaves our own theme windows out.
     if (!watcher)
-        watcher = std::make_shared<PlaceholderWatcher>();
+        watcher = std::make_shared<FullScreenWatcher>(desk ? desk->ourWindows() : nullptr);
     if (!hook)
         hook = std::make_shared<PlaceholderHook>();
     if (!importer)
