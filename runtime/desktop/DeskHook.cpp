@@ -12,7 +12,7 @@
 
 using vt::x11::GlobalMouseHook;
 
-DeskHook::DeskHook(DeskPlacement &placement, QObject *parent)
+DeskHook::DeskHook(DeskPlacement *placement, QObject *parent)
     : QObject(parent), m_placement(placement), m_router(*this)
 {
     // The theme windows' own input, as the application sees it.
@@ -26,6 +26,8 @@ DeskHook::~DeskHook()
 
 bool DeskHook::startHook()
 {
+    if (!m_placement)
+        m_placement = DeskPlacement::instance();
     m_router.reset();
     if (m_hook)
         return m_hook->isRunning();
@@ -86,12 +88,12 @@ bool DeskHook::dblClickTogglesIcons()
 
 int DeskHook::themeType()
 {
-    return int(m_placement.currentKind());
+    return m_placement ? int(m_placement->currentKind()) : 0;
 }
 
 bool DeskHook::cursorOnDesktop()
 {
-    return m_placement.isCursorOnDesktop();
+    return m_placement && m_placement->isCursorOnDesktop();
 }
 
 int DeskHook::selectedIconCount()
@@ -102,12 +104,12 @@ int DeskHook::selectedIconCount()
 
 bool DeskHook::cursorOnWebWindow()
 {
-    return m_placement.isCursorOnWindow(ThemeWindowKind::Web);
+    return m_placement && m_placement->isCursorOnWindow(ThemeWindowKind::Web);
 }
 
 void DeskHook::deliver(const DeskInput &input)
 {
-    QWidget *window = m_placement.currentWindow();
+    QWidget *window = m_placement ? m_placement->currentWindow() : nullptr;
     if (!window || !window->isVisible())
         return;
     // The hook reports device pixels of the root window.
@@ -149,7 +151,8 @@ void DeskHook::deliver(const DeskInput &input)
 
 void DeskHook::dblClickDesk()
 {
-    m_placement.DoDblClickDesk();
+    if (m_placement)
+        m_placement->DoDblClickDesk();
 }
 
 void DeskHook::closeDeskMenu()
@@ -159,10 +162,10 @@ void DeskHook::closeDeskMenu()
 
 bool DeskHook::isThemeWindow(QWidget *widget) const
 {
-    if (!widget)
+    if (!widget || !m_placement)
         return false;
     QWidget *top = widget->window();
-    return top == m_placement.window(ThemeWindowKind::Desktop) || top == m_placement.window(ThemeWindowKind::Video);
+    return top == m_placement->window(ThemeWindowKind::Desktop) || top == m_placement->window(ThemeWindowKind::Video);
 }
 
 bool DeskHook::eventFilter(QObject *watched, QEvent *event)
@@ -175,7 +178,7 @@ bool DeskHook::eventFilter(QObject *watched, QEvent *event)
             m_lastDblClickTime = mouse->timestamp();
             // A theme covering the icons: a double click on it shows them
             // again. The window still gets the click.
-            m_placement.DoDblClickDesk();
+            m_placement->DoDblClickDesk();
         }
     }
     return QObject::eventFilter(watched, event);

@@ -29,7 +29,8 @@ class DeskHook : public QObject, public IMouseHook, private IDeskInputEnv
 {
     Q_OBJECT
 public:
-    explicit DeskHook(DeskPlacement &placement, QObject *parent = nullptr);
+    // placement null: DeskPlacement::instance() when the hook starts.
+    explicit DeskHook(DeskPlacement *placement = nullptr, QObject *parent = nullptr);
     ~DeskHook() override;
 
     bool startHook() override;
@@ -54,7 +55,7 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool isThemeWindow(QWidget *widget) const;
 
-    DeskPlacement &m_placement;
+    QPointer<DeskPlacement> m_placement;
     DeskInputRouter m_router;
     std::unique_ptr<vt::x11::GlobalMouseHook> m_hook;
     // The widget that got the last delivered press: its release goes there.

@@ -52,6 +52,9 @@ void FullScreenWatcher::start()
     if (m_watch)
         return;
     m_autoPause = IsAutoPauseWhenHaveFullScreenWin;
+    if (!m_ours)
+        if (DeskPlacement *placement = DeskPlacement::instance())
+            m_ours = placement->ourWindows();
     std::shared_ptr<const OurWindowIds> ours = m_ours;
     m_watch = std::make_unique<vt::x11::FullScreenWatch>(
         [ours] { return ours ? ours->all() : QList<unsigned long>{}; }, firstMonitor());

@@ -24,8 +24,9 @@ class FullScreenWatcher : public QObject, public IFullScreenWatcher
 {
     Q_OBJECT
 public:
-    // ours: the theme windows to leave out (DeskPlacement::ourWindows()).
-    explicit FullScreenWatcher(std::shared_ptr<const OurWindowIds> ours, QObject *parent = nullptr);
+    // ours: the theme windows to leave out; null: those of
+    // DeskPlacement::instance() when the watcher starts.
+    explicit FullScreenWatcher(std::shared_ptr<const OurWindowIds> ours = {}, QObject *parent = nullptr);
     ~FullScreenWatcher() override;
 
     // The one that runs, or null (for the settings dialog).

@@ -13,8 +13,6 @@
 #include "themes/ThemeInfo.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -29,12 +27,6 @@ QString flagText(bool on)
     return on ? QStringLiteral("-1") : QStringLiteral("0");
 }
 
-QRect screenRect()
-{
-    QScreen *s = QGuiApplication::primaryScreen();
-    return s ? s->geometry() : QRect(0, 0, 1024, 768);
-}
-
 bool isLocalFile(const QString &path)
 {
     const QFileInfo info(path);
@@ -44,19 +36,15 @@ bool isLocalFile(const QString &path)
 } // namespace
 
 TFrmVtVideo::TFrmVtVideo(std::unique_ptr<VideoPlayer> player, DeskPlacement *placement)
-    : QWidget(nullptr, Qt::FramelessWindowHint), m_player(std::move(player)),
-      m_placement(placement ? placement : DeskPlacement::instance())
+    : TFrmDeskBase(placement, ThemeWindowKind::Video), m_player(std::move(player))
 {
     if (!m_player)
         m_player = std::make_unique<MpvPlayer>();
     setWindowTitle(QStringLiteral("Vantora"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
     setCursor(Qt::ArrowCursor);
-    setGeometry(screenRect());
     if (QWidget *surface = m_player->surface()) {
         surface->setParent(this);
         surface->setGeometry(rect());
@@ -66,8 +54,6 @@ TFrmVtVideo::TFrmVtVideo(std::unique_ptr<VideoPlayer> player, DeskPlacement *pla
     m_tmpos->OnTimer = [this](TMMTimer *) { tick(); };
     connect(m_player.get(), &VideoPlayer::started, this, [this] { onStarted(m_waiting); });
     connect(&SleepWatch::instance(), &SleepWatch::resumed, this, &TFrmVtVideo::resumeAfterSleep);
-    if (m_placement)
-        m_placement->prepareWindow(this, ThemeWindowKind::Video);
 }
 
 TFrmVtVideo::~TFrmVtVideo()
@@ -89,9 +75,7 @@ QString TFrmVtVideo::CurrentThemeVideo()
 
 void TFrmVtVideo::showWindow()
 {
-    show();
-    if (m_placement)
-        m_placement->DoPinToDesk(this);
+    FormShow();
     if (m_firstShow) {
         m_firstShow = false;
         startVideo(CurrentThemeVideo());

@@ -11,19 +11,17 @@
 //
 // Only existing local files are played.
 #include "runtime/ThemeWindows.h"
+#include "runtime/desktop/FrmDeskBase.h"
+#include "runtime/video/VideoPlayer.h"
 
-#include <QPointer>
 #include <QRect>
 #include <QString>
-#include <QWidget>
 
 #include <memory>
 
-class DeskPlacement;
 class TMMTimer;
-class VideoPlayer;
 
-class TFrmVtVideo : public QWidget, public IVideoWindow
+class TFrmVtVideo : public TFrmDeskBase, public IVideoWindow
 {
     Q_OBJECT
 public:
@@ -87,7 +85,6 @@ private:
     void fitVideo();
 
     std::unique_ptr<VideoPlayer> m_player;
-    QPointer<DeskPlacement> m_placement;
     TMMTimer *m_tmpos = nullptr;
     double m_dur = 0;
     bool m_isClosing = false;

@@ -105,7 +105,7 @@ protected:
         IsDblClickShowHideDeskIcon = true;
         FullScreenActive = false;
         placement = std::make_unique<DeskPlacement>();
-        hook = std::make_unique<DeskHook>(*placement);
+        hook = std::make_unique<DeskHook>(placement.get());
         ASSERT_TRUE(hook->startHook());
     }
     void TearDown() override

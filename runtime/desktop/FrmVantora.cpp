@@ -1,0 +1,244 @@
+#include "runtime/desktop/FrmVantora.h"
+
+#include "foundation/IniStore.h"
+#include "platform/ui/Scene.h"
+#include "platform/ui/Shapes.h"
+#include "scene/Actions.h"
+#include "scene/KindRegistry.h"
+#include "scene/YControlBase.h"
+#include "scene/controls/VtViewPager.h"
+#include "scene/timers/YTimer.h"
+#include "themes/ProgramConfig.h"
+#include "themes/ThemeLoader.h"
+
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <cmath>
+
+using vt::scene::TvtViewPager;
+using vt::scene::TYMenuItem;
+using vt::ui::MouseButton;
+
+namespace {
+
+const QColor FormFill(52, 52, 52, 255);
+
+} // namespace
+
+TFrmVantora::TFrmVantora(DeskPlacement *placement) : TFrmDeskBase(placement, ThemeWindowKind::Desktop)
+{
+    setWindowTitle(QStringLiteral("Vantora"));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, FormFill);
+    setPalette(pal);
+
+    m_scene = std::make_unique<vt::ui::Scene>();
+    m_view = new vt::ui::SceneView(m_scene.get(), this);
+    m_view->setBackgroundBrush(FormFill);
+    m_view->viewport()->installEventFilter(this);
+    m_layRoot = new vt::ui::Layout;
+    m_layRoot->setName(QStringLiteral("layRoot"));
+    m_layRoot->setHitTest(true);
+    m_scene->addItem(m_layRoot);
+    InitVars();
+    FThemeLoader->loadWallpaper(QString());
+}
+
+TFrmVantora::~TFrmVantora()
+{
+    isClosing = true;
+    m_pm.reset();
+    // Closing the theme frees its objects while the scene still holds them.
+    FThemeLoader.reset();
+    m_view->setScene(nullptr);
+    delete m_layRoot;
+    m_scene.reset();
+}
+
+void TFrmVantora::InitVars()
+{
+    const bool quality =
+        ReadSettingBool(QString::fromLatin1(RootSection), QString::fromLatin1(IsHighQualityRenderingKey),
+                        IsHighQualityRenderingDefault);
+    if (!quality)
+        m_view->setRenderHints({});
+    FNowViewPager.clear();
+    IsFirstShow = true;
+    isClosing = false;
+    const QRect r = rect();
+    m_view->setGeometry(r);
+    m_scene->setSceneRect(r);
+    m_layRoot->setWidth(r.width());
+    m_layRoot->setHeight(r.height());
+    FThemeLoader = std::make_unique<TThemeLoader>(this, ThemeName, m_layRoot, false, -1, -1);
+}
+
+void TFrmVantora::resizeEvent(QResizeEvent *event)
+{
+    TFrmDeskBase::resizeEvent(event);
+    const QRect r = rect();
+    m_view->setGeometry(r);
+    m_scene->setSceneRect(r);
+    m_layRoot->setWidth(r.width());
+    m_layRoot->setHeight(r.height());
+}
+
+void TFrmVantora::showWindow()
+{
+    FormShow();
+    if (IsFirstShow) {
+        IsFirstShow = false;
+        // The program's first argument was run once already, by the main
+        // form; running it here again would show a message twice and import
+        // a package twice.
+        FThemeLoader->loadTheme(ThemeName);
+    }
+}
+
+void TFrmVantora::hideWindow()
+{
+    hide();
+}
+
+void TFrmVantora::loadTheme(const QString &themeName)
+{
+    endPagerDrag();
+    FThemeLoader->loadTheme(themeName);
+}
+
+void TFrmVantora::HideDesk()
+{
+    hide();
+    // Held until the next theme load lets it run again.
+    if (auto *ticker = vt::scene::TAniThread::Instance())
+        ticker->SetIsPause(true);
+}
+
+void TFrmVantora::closeEvent(QCloseEvent *event)
+{
+    isClosing = true;
+    HideDesk();
+    event->ignore();
+}
+
+void TFrmVantora::endPagerDrag()
+{
+    if (TvtViewPager *pager = FNowViewPager.data()) {
+        pager->CancelDrag();
+        pager->ResetBgMouseEvent(true);
+    }
+    FNowViewPager.clear();
+}
+
+void TFrmVantora::FormMouseDown(Qt::MouseButton button, QPointF position)
+{
+    // A drag whose release never reached us ends before the next begins.
+    endPagerDrag();
+    ptMouseDown = position;
+    if (button != Qt::LeftButton)
+        return;
+    vt::ui::Control *hit = m_scene->objectAtPoint(position);
+    if (!hit || hit->name() == QLatin1String("TvtViewPager_bg"))
+        return; // the pager's own strip handles its press
+    const QList<TvtViewPager *> &pagers = vt::scene::ViewPagerList();
+    for (auto it = pagers.crbegin(); it != pagers.crend(); ++it) {
+        TvtViewPager *pager = *it;
+        if (!pager->isVisible() || !pager->isEnabled() || pager->scene() != m_scene.get())
+            continue;
+        const QRectF area = pager->mapRectToScene(QRectF(0, 0, pager->width(), pager->height()));
+        if (!area.contains(position))
+            continue;
+        FNowViewPager = pager;
+        pager->ResetBgMouseEvent(false);
+        pager->BgMouseDown(MouseButton::Left, {}, position.x(), position.y());
+        return;
+    }
+}
+
+void TFrmVantora::FormMouseMove(QPointF position)
+{
+    TvtViewPager *pager = FNowViewPager.data();
+    if (!pager)
+        return;
+    pager->BgMouseMove({}, position.x(), position.y());
+    if (pager->IsDragging() && pager->Bg() && !pager->Bg()->isCaptured())
+        pager->Bg()->capture();
+}
+
+void TFrmVantora::FormMouseUp(Qt::MouseButton button, QPointF position)
+{
+    if (QPointer<TvtViewPager> pager = FNowViewPager) {
+        FNowViewPager.clear();
+        pager->BgMouseUp(MouseButton::Left, {}, position.x(), position.y());
+        if (pager) {
+            pager->ResetBgMouseEvent(true);
+            if (pager->Bg())
+                pager->Bg()->releaseCapture();
+        }
+    }
+    if (button != Qt::RightButton)
+        return;
+    const QPointF d = position - ptMouseDown;
+    if (std::hypot(d.x(), d.y()) >= MenuClickDistance)
+        return;
+    vt::scene::YControlBase *object = vt::scene::GetYControlBase(m_scene->objectAtPoint(position));
+    if (!object || object->miList().isEmpty())
+        return;
+    InitObjPopupMenu(object->miList());
+    activateWindow();
+    Q_EMIT objectMenuShown(m_pm.get());
+    vt::ui::Scene::popupMenu(m_pm.get());
+}
+
+void TFrmVantora::InitObjPopupMenu(const QList<TYMenuItem *> &lst)
+{
+    if (!m_pm)
+        m_pm = std::make_unique<QMenu>();
+    m_pm->clear();
+    for (TYMenuItem *item : lst) {
+        QAction *action = m_pm->addAction(item->Text);
+        action->setCheckable(item->IsChecked);
+        action->setChecked(item->IsChecked);
+        action->setEnabled(item->Enabled);
+        QPointer<TYMenuItem> guard(item);
+        connect(action, &QAction::triggered, this, [this, guard] {
+            if (guard)
+                OnObjMenuItemClick(guard);
+        });
+    }
+}
+
+void TFrmVantora::OnObjMenuItemClick(TYMenuItem *item)
+{
+    if (item && FThemeLoader)
+        FThemeLoader->DoAction(item, item->OnClick);
+}
+
+bool TFrmVantora::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport() && !isClosing) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto *e = static_cast<QMouseEvent *>(event);
+            FormMouseDown(e->button(), m_view->mapToScene(e->position().toPoint()));
+            break;
+        }
+        case QEvent::MouseMove: {
+            auto *e = static_cast<QMouseEvent *>(event);
+            FormMouseMove(m_view->mapToScene(e->position().toPoint()));
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto *e = static_cast<QMouseEvent *>(event);
+            FormMouseUp(e->button(), m_view->mapToScene(e->position().toPoint()));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return TFrmDeskBase::eventFilter(watched, event);
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The desktop theme window: a desktop window over the whole screen whose
+// scene root hosts the one run-mode theme loader.
+//
+// It takes its mouse input as ordinary input: from the window system while
+// it covers the icons, from the desktop hook (posted) while it lies behind
+// them. Left-button drags go to the last visible, enabled view pager under
+// the point (a press on a pager's own strip is left to the pager); a right
+// click (press and release less than 10 px apart) on an object with menu
+// items opens the object's menu, whose items run their actions.
+//
+// A press whose release never came (it happened outside) leaves no pager
+// waiting: the next press ends that drag first.
+#include "runtime/ThemeWindows.h"
+#include "runtime/desktop/FrmDeskBase.h"
+#include "scene/controls/VtViewPager.h"
+
+#include <QPointF>
+#include <QPointer>
+
+#include <memory>
+
+class QMenu;
+class TThemeLoader;
+
+namespace vt::ui {
+class Layout;
+class Scene;
+class SceneView;
+} // namespace vt::ui
+namespace vt::scene {
+class TYMenuItem;
+} // namespace vt::scene
+
+class TFrmVantora : public TFrmDeskBase, public IDesktopThemeWindow
+{
+    Q_OBJECT
+public:
+    // The distance below which a right press and release are one click.
+    static constexpr qreal MenuClickDistance = 10;
+
+    explicit TFrmVantora(DeskPlacement *placement = nullptr);
+    ~TFrmVantora() override;
+
+    // IDesktopThemeWindow: the first show loads the current theme.
+    void showWindow() override;
+    void hideWindow() override;
+    void loadTheme(const QString &themeName) override;
+    // The "action" text command: accepted, nothing runs.
+    void doAction(const QString &) override {}
+
+    void LoadTheme(const QString &aThemeName) { loadTheme(aThemeName); }
+    // Hides the window and holds the theme's ticker until the next load.
+    void HideDesk();
+
+    // The form's own share of the mouse (form coordinates); the scene's
+    // controls get the same input afterwards.
+    void FormMouseDown(Qt::MouseButton button, QPointF position);
+    void FormMouseMove(QPointF position);
+    void FormMouseUp(Qt::MouseButton button, QPointF position);
+
+    TThemeLoader *themeLoader() const { return FThemeLoader.get(); }
+    vt::ui::Scene *scene() const { return m_scene.get(); }
+    vt::ui::SceneView *view() const { return m_view; }
+    vt::ui::Layout *layRoot() const { return m_layRoot; }
+    vt::scene::TvtViewPager *nowViewPager() const { return FNowViewPager.data(); }
+    // The object menu, once a right click opened it.
+    QMenu *objectMenu() const { return m_pm.get(); }
+
+Q_SIGNALS:
+    // The object menu is about to pop up (tests answer it).
+    void objectMenuShown(QMenu *menu);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void InitVars();
+    void InitObjPopupMenu(const QList<vt::scene::TYMenuItem *> &lst);
+    void OnObjMenuItemClick(vt::scene::TYMenuItem *item);
+    void endPagerDrag();
+
+    std::unique_ptr<vt::ui::Scene> m_scene;
+    vt::ui::SceneView *m_view = nullptr;
+    vt::ui::Layout *m_layRoot = nullptr;
+    std::unique_ptr<TThemeLoader> FThemeLoader;
+    std::unique_ptr<QMenu> m_pm;
+    QPointer<vt::scene::TvtViewPager> FNowViewPager;
+    QPointF ptMouseDown;
+    bool IsFirstShow = true;
+    bool isClosing = false;
+};
