@@ -2,7 +2,11 @@
 // Helpers of the desktop tests, which run in a private X session (Xvfb and
 // openbox): the icon-host stand-in as a child process, xdotool, and waiting
 // on the event loop for something to become true.
+#include "runtime/desktop/DeskHook.h"
+#include "runtime/desktop/DeskPlacement.h"
+
 #include "platform/x11/X11Desktop.h"
+#include "themes/ProgramConfig.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -109,6 +113,39 @@ private:
     QTemporaryDir m_dir;
     QString m_log;
     QProcess m_process;
+};
+
+// The program's desktop side as a test needs it: the placement and the
+// running hook, double clicks allowed to toggle the icons, no full-screen
+// window; the icon settings come back as they were afterwards.
+class DeskSession
+{
+public:
+    DeskSession()
+        : m_icons(IsShowDeskIcons), m_toggle(IsDblClickShowHideDeskIcon),
+          placement(std::make_unique<DeskPlacement>()), hook(std::make_unique<DeskHook>(placement.get()))
+    {
+        IsDblClickShowHideDeskIcon = true;
+        FullScreenActive = false;
+        hookRuns = hook->startHook();
+    }
+    ~DeskSession()
+    {
+        hook.reset();
+        placement.reset();
+        IsShowDeskIcons = m_icons;
+        IsDblClickShowHideDeskIcon = m_toggle;
+        FullScreenActive = false;
+    }
+
+private:
+    bool m_icons;
+    bool m_toggle;
+
+public:
+    std::unique_ptr<DeskPlacement> placement;
+    std::unique_ptr<DeskHook> hook;
+    bool hookRuns = false;
 };
 
 } // namespace deskrig

@@ -21,6 +21,8 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -69,24 +71,19 @@ protected:
         ASSERT_TRUE(env.write(QStringLiteral("Desk"), {{"theme.vnt", ThemeVnt}, {"layout.jui", LayoutJui}}));
         ThemeName = QStringLiteral("Desk");
         SetCurThemeFolder(ThemeName);
-        IsDblClickShowHideDeskIcon = true;
-        FullScreenActive = false;
-        placement = std::make_unique<DeskPlacement>();
-        hook = std::make_unique<DeskHook>(placement.get());
-        ASSERT_TRUE(hook->startHook());
+        session = std::make_unique<deskrig::DeskSession>();
+        placement = session->placement.get();
+        ASSERT_TRUE(session->hookRuns);
     }
     void TearDown() override
     {
         window.reset();
-        hook.reset();
-        placement.reset();
-        IsShowDeskIcons = true;
-        FullScreenActive = false;
+        session.reset();
     }
     void showTheme(bool behind)
     {
         IsShowDeskIcons = behind;
-        window = std::make_unique<TFrmVantora>(placement.get());
+        window = std::make_unique<TFrmVantora>(placement);
         window->showWindow();
         ASSERT_TRUE(waitUntil([&] { return placement->isInPlace(window.get()); }));
         ASSERT_NE(object("Button"), nullptr) << "the theme did not load";
@@ -96,8 +93,8 @@ protected:
     void click(QPoint at) { xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}); }
 
     ThemeFixture env;
-    std::unique_ptr<DeskPlacement> placement;
-    std::unique_ptr<DeskHook> hook;
+    std::unique_ptr<deskrig::DeskSession> session;
+    DeskPlacement *placement = nullptr;
     std::unique_ptr<TFrmVantora> window;
 };
 
@@ -143,6 +140,27 @@ TEST_F(DeskWindowTest, NothingReachesTheThemeWhileAFullScreenWindowExists)
     EXPECT_TRUE(waitUntil([&] { return host.clicks().size() == 2; }));
     deskrig::pump(300);
     EXPECT_EQ(label(), QStringLiteral("idle"));
+}
+
+TEST_F(DeskWindowTest, TheThemeShowsOnTheDesktopInFrontOfTheIcons)
+{
+    IconHost host;
+    showTheme(false);
+    // Painted and on the screen: the screen's picture is the theme's, not
+    // the host's colour and not one flat colour.
+    QImage shot;
+    const QColor hostColour(0x30, 0x60, 0xa0);
+    const QPoint empty(1500, 900);
+    EXPECT_TRUE(waitUntil([&] {
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return !shot.isNull() && shot.pixelColor(empty) != hostColour;
+    })) << "the host's desktop is on top";
+    QSet<QRgb> colours;
+    for (int y = 100; y < 360; y += 4)
+        for (int x = 100; x < 700; x += 4)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 3);
+    EXPECT_EQ(shot.pixelColor(empty), QColor(30, 30, 60));
 }
 
 TEST_F(DeskWindowTest, APressInsideThePagerDragsItsPages)

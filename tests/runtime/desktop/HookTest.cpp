@@ -100,22 +100,14 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        m_savedIcons = IsShowDeskIcons;
-        m_savedToggle = IsDblClickShowHideDeskIcon;
-        IsDblClickShowHideDeskIcon = true;
-        FullScreenActive = false;
-        placement = std::make_unique<DeskPlacement>();
-        hook = std::make_unique<DeskHook>(placement.get());
-        ASSERT_TRUE(hook->startHook());
+        session = std::make_unique<deskrig::DeskSession>();
+        placement = session->placement.get();
+        ASSERT_TRUE(session->hookRuns);
     }
     void TearDown() override
     {
-        hook.reset();
         window.reset();
-        placement.reset();
-        IsShowDeskIcons = m_savedIcons;
-        IsDblClickShowHideDeskIcon = m_savedToggle;
-        FullScreenActive = false;
+        session.reset();
     }
     void showTheme(bool behind)
     {
@@ -127,13 +119,9 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return placement->isInPlace(window.get()); }));
     }
 
-    std::unique_ptr<DeskPlacement> placement;
-    std::unique_ptr<DeskHook> hook;
+    std::unique_ptr<deskrig::DeskSession> session;
+    DeskPlacement *placement = nullptr;
     std::unique_ptr<RecordingWindow> window;
-
-private:
-    bool m_savedIcons = true;
-    bool m_savedToggle = true;
 };
 
 TEST_F(DeskInputTest, BehindTheIconsAClickReachesBothTheThemeAndTheHost)
