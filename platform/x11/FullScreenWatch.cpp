@@ -1,10 +1,10 @@
 #include "platform/x11/FullScreenWatch.h"
 
+#include "platform/x11/WakePipe.h"
+
 #include <X11/Xlib.h>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <unistd.h>
 
 #include <thread>
 
@@ -48,7 +48,7 @@ struct FullScreenWatch::Impl
     QRect monitor;
     std::function<void(bool)> onChange;
     std::thread thread;
-    int wake[2] = {-1, -1};
+    WakePipe wake;
     std::atomic<bool> stopping{false};
 
     void run(FullScreenWatch *owner);
@@ -92,7 +92,7 @@ void FullScreenWatch::Impl::run(FullScreenWatch *owner)
     };
 
     test();
-    pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wake[0], POLLIN, 0}};
+    pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wake.readFd(), POLLIN, 0}};
     bool dirty = false;
     while (!stopping) {
         while (XPending(d)) {
@@ -106,8 +106,7 @@ void FullScreenWatch::Impl::run(FullScreenWatch *owner)
         if (n < 0)
             continue;
         if (fds[1].revents) {
-            char buffer[16];
-            [[maybe_unused]] const ssize_t r = ::read(wake[0], buffer, sizeof buffer);
+            wake.drain();
             if (stopping)
                 break;
             dirty = true;
@@ -142,7 +141,7 @@ bool FullScreenWatch::start(std::function<void(bool covered)> onChange)
         if (!probe.isOpen())
             return false;
     }
-    if (::pipe2(d->wake, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (!d->wake.open())
         return false;
     d->onChange = std::move(onChange);
     d->stopping = false;
@@ -154,23 +153,15 @@ void FullScreenWatch::stop()
 {
     if (d->thread.joinable()) {
         d->stopping = true;
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t n = ::write(d->wake[1], &byte, 1);
+        d->wake.wake();
         d->thread.join();
     }
-    for (int &fd : d->wake) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
+    d->wake.close();
 }
 
 void FullScreenWatch::recheck()
 {
-    if (d->wake[1] >= 0) {
-        const char byte = 0;
-        [[maybe_unused]] const ssize_t n = ::write(d->wake[1], &byte, 1);
-    }
+    d->wake.wake();
 }
 
 } // namespace vt::x11

@@ -1,14 +1,13 @@
 #include "platform/x11/GlobalMouseHook.h"
 
+#include "platform/x11/WakePipe.h"
 #include "platform/x11/XlibErrors.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <X11/extensions/record.h>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <thread>
@@ -24,7 +23,7 @@ struct GlobalMouseHook::Impl
     Display *data = nullptr;
     XRecordContext context = 0;
     std::thread thread;
-    int wake[2] = {-1, -1};
+    WakePipe wake;
     std::atomic<bool> running{false};
 
     // Position and buttons of the latest move, packed to be read at once.
@@ -88,7 +87,7 @@ void GlobalMouseHook::Impl::run()
         running = false;
         return;
     }
-    pollfd fds[2] = {{ConnectionNumber(data), POLLIN, 0}, {wake[0], POLLIN, 0}};
+    pollfd fds[2] = {{ConnectionNumber(data), POLLIN, 0}, {wake.readFd(), POLLIN, 0}};
     while (running) {
         XRecordProcessReplies(data);
         if (poll(fds, 2, -1) < 0)
@@ -113,11 +112,7 @@ void GlobalMouseHook::Impl::closeAll()
     if (control)
         XCloseDisplay(control);
     data = control = nullptr;
-    for (int &fd : wake) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
+    wake.close();
 }
 
 GlobalMouseHook::GlobalMouseHook(QObject *parent) : QObject(parent), d(std::make_unique<Impl>())
@@ -140,7 +135,7 @@ bool GlobalMouseHook::start()
     int major = 0;
     int minor = 0;
     if (!d->control || !d->data || !XRecordQueryVersion(d->control, &major, &minor)
-        || ::pipe2(d->wake, O_CLOEXEC) != 0) {
+        || !d->wake.open()) {
         d->closeAll();
         return false;
     }
@@ -170,8 +165,7 @@ void GlobalMouseHook::stop()
 {
     if (d->thread.joinable()) {
         d->running = false;
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t n = ::write(d->wake[1], &byte, 1);
+        d->wake.wake();
         d->thread.join();
     }
     d->running = false;

@@ -9,6 +9,7 @@
 #include "themes/ProgramConfig.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -146,6 +149,30 @@ public:
     std::unique_ptr<DeskPlacement> placement;
     std::unique_ptr<DeskHook> hook;
     bool hookRuns = false;
+};
+
+// A test of a theme window of type Window in a desktop session; the window
+// goes before the session.
+template <class Window>
+class DeskSessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        session = std::make_unique<DeskSession>();
+        placement = session->placement.get();
+        ASSERT_TRUE(session->hookRuns);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        session.reset();
+    }
+
+    std::unique_ptr<DeskSession> session;
+    DeskPlacement *placement = nullptr;
+    std::unique_ptr<Window> window;
 };
 
 } // namespace deskrig

@@ -62,23 +62,15 @@ const QByteArray LayoutJui = R"({
 
 const QPoint ButtonCentre(250, 140);
 
-class DeskWindowTest : public ::testing::Test
+class DeskWindowTest : public deskrig::DeskSessionTest<TFrmVantora>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         ASSERT_TRUE(env.write(QStringLiteral("Desk"), {{"theme.vnt", ThemeVnt}, {"layout.jui", LayoutJui}}));
         ThemeName = QStringLiteral("Desk");
         SetCurThemeFolder(ThemeName);
-        session = std::make_unique<deskrig::DeskSession>();
-        placement = session->placement.get();
-        ASSERT_TRUE(session->hookRuns);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        session.reset();
+        DeskSessionTest::SetUp();
     }
     void showTheme(bool behind)
     {
@@ -93,9 +85,6 @@ protected:
     void click(QPoint at) { xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}); }
 
     ThemeFixture env;
-    std::unique_ptr<deskrig::DeskSession> session;
-    DeskPlacement *placement = nullptr;
-    std::unique_ptr<TFrmVantora> window;
 };
 
 TEST_F(DeskWindowTest, BehindTheIconsAClickRunsTheObjectsActionAndReachesTheHost)

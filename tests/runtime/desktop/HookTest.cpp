@@ -94,21 +94,9 @@ TEST(GlobalHook, HearsClicksWheelAndMovesAnywhereInOrder)
     EXPECT_FALSE(hook.isRunning());
 }
 
-class DeskInputTest : public ::testing::Test
+class DeskInputTest : public deskrig::DeskSessionTest<RecordingWindow>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        session = std::make_unique<deskrig::DeskSession>();
-        placement = session->placement.get();
-        ASSERT_TRUE(session->hookRuns);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        session.reset();
-    }
     void showTheme(bool behind)
     {
         IsShowDeskIcons = behind;
@@ -118,10 +106,6 @@ protected:
         placement->DoPinToDesk(window.get());
         ASSERT_TRUE(waitUntil([&] { return placement->isInPlace(window.get()); }));
     }
-
-    std::unique_ptr<deskrig::DeskSession> session;
-    DeskPlacement *placement = nullptr;
-    std::unique_ptr<RecordingWindow> window;
 };
 
 TEST_F(DeskInputTest, BehindTheIconsAClickReachesBothTheThemeAndTheHost)
