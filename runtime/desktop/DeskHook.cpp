@@ -16,7 +16,8 @@ DeskHook::DeskHook(DeskPlacement *placement, QObject *parent)
     : QObject(parent), m_placement(placement), m_router(*this)
 {
     // The theme windows' own input, as the application sees it.
-    qApp->installEventFilter(this);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(this);
 }
 
 DeskHook::~DeskHook()
