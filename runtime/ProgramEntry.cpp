@@ -41,7 +41,8 @@ void quitOnTerminateSignals(QObject *context)
         char byte = 0;
         [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[1], &byte, 1);
         g_quitRequested = true;
-        QCoreApplication::quit();
+        // exit, not quit: every event loop ends, also that of an open box.
+        QCoreApplication::exit(0);
     });
     struct sigaction action {};
     action.sa_handler = onTerminateSignal;

@@ -1,10 +1,10 @@
 #include "runtime/RuntimeServices.h"
 
 #include "runtime/ThemeWindows.h"
+#include "runtime/desktop/DeskHook.h"
 #include "runtime/desktop/DeskPlacement.h"
+#include "runtime/desktop/DesktopWindowFactory.h"
 #include "runtime/desktop/FullScreenWatcher.h"
-#include "runtime/video/FrmVtVideo.h"
-#include "runtime/video/VideoPlayer.h"
 
 #include "foundation/DebugLog.h"
 #include "themes/ThemeCatalogue.h"
@@ -24,26 +24,12 @@ public:
     void closeAll() override {}
 };
 
-class PlaceholderHook : public IMouseHook
-{
-public:
-    bool startHook() override { return true; }
-    void stopHook() override {}
-};
-
-// The theme windows that exist so far; the others show nothing yet.
-class ProgramWindowFactory : public PlaceholderThemeWindowFactory
-{
-public:
-    std::unique_ptr<IVideoWindow> createVideoWindow() override { return std::make_unique<TFrmVtVideo>(); }
-};
-
 } // namespace
 
 void RuntimeServices::fillDefaults()
 {
     if (!windows)
-        windows = std::make_shared<ProgramWindowFactory>();
+        windows = std::make_shared<DesktopWindowFactory>();
     if (!dialogs)
         dialogs = std::make_shared<PlaceholderDialogs>();
     std::shared_ptr<DeskPlacement> desk = std::dynamic_pointer_cast<DeskPlacement>(placement);
@@ -55,7 +41,7 @@ void RuntimeServices::fillDefaults()
     if (!watcher)
         watcher = std::make_shared<FullScreenWatcher>(desk ? desk->ourWindows() : nullptr);
     if (!hook)
-        hook = std::make_shared<PlaceholderHook>();
+        hook = std::make_shared<DeskHook>(desk.get());
     if (!importer)
         importer = std::make_shared<PackageThemeImporter>();
     if (!peers)

@@ -43,7 +43,9 @@ protected:
         m_runtime = m_home.useRuntimeFolder();
 
         m_dataRoot = m_home.path() + QStringLiteral("/Documents/Vantora/");
+        // Themes that load without a word: a message box would hold the program.
         ASSERT_TRUE(WriteTestFile(m_dataRoot + "Themes/Default/theme.vnt", R"({"name":"Default"})"));
+        ASSERT_TRUE(WriteTestFile(m_dataRoot + "Themes/Default/layout.jui", "{}"));
         ASSERT_TRUE(WriteTestFile(m_dataRoot + "settings.ini", "[Root]\r\nisFirstRun=0\r\nAutoRun=0\r\n"));
     }
     void TearDown() override
@@ -103,6 +105,7 @@ TEST_F(InstanceTest, SecondStartEndsAndAPackageGivenToItReachesTheFirst)
     // A package made the way the designer packs a theme.
     const QString source = m_home.path() + "/src/";
     ASSERT_TRUE(WriteTestFile(source + "Themes/Foo/theme.vnt", R"({"name":"Foo"})"));
+    ASSERT_TRUE(WriteTestFile(source + "Themes/Foo/layout.jui", "{}"));
     const QString package = m_home.path() + "/Foo.vnp";
     QString error;
     ASSERT_TRUE(ZipFiles(package, {source + "Themes/Foo"}, source, ZipCompression::Deflate, &error))
