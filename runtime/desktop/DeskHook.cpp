@@ -6,6 +6,7 @@
 #include "themes/ProgramConfig.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
@@ -27,6 +28,10 @@ DeskHook::~DeskHook()
 
 bool DeskHook::startHook()
 {
+    // Without an X11 desktop (offscreen, or another window system) there is
+    // no desktop input to hear, and nothing failed.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
     if (!m_placement)
         m_placement = DeskPlacement::instance();
     m_router.reset();

@@ -33,6 +33,8 @@ public:
     explicit DeskHook(DeskPlacement *placement = nullptr, QObject *parent = nullptr);
     ~DeskHook() override;
 
+    // True when the hook runs, and also where there is no X11 desktop to
+    // hook (offscreen); false when the X server refuses it.
     bool startHook() override;
     void stopHook() override;
 
