@@ -9,6 +9,7 @@
 #include "runtime/desktop/FrmVantora.h"
 
 #include "DeskRig.h"
+#include "DeskTheme.h"
 #include "support/QtPrinters.h"
 #include "support/ThemeFixture.h"
 
@@ -21,8 +22,6 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QScreen>
-#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -34,32 +33,6 @@ using deskrig::xdotool;
 
 namespace {
 
-// Two pages at the screen's size (1920 x 1080, so the theme is not scaled).
-// "Button" changes "Label" when clicked and has a menu of two items, one of
-// which names no action.
-const QByteArray ThemeVnt = R"({ "name": "Desk", "width": 1920, "height": 1080, "pageCount": 2,
-  "pageScroll": true, "themeType": 0 })";
-const QByteArray LayoutJui = R"({
-  "layout": {
-    "color": "30,30,60,255",
-    "pages": {
-      "page1": { "color": "0,0,0,0", "controls": [
-        { "type": "text", "name": "Button", "left": 100, "top": 100, "width": 300, "height": 80,
-          "text": "Press", "font.size": 30, "font.color": "255,255,255,255", "onClick": "hit",
-          "menu": { "Say": { "onClick": "said" }, "Nothing": { "onClick": "noSuchAction" } } },
-        { "type": "text", "name": "Label", "left": 100, "top": 300, "width": 600, "height": 60,
-          "text": "idle", "font.size": 30, "font.color": "255,255,0,255" } ] },
-      "page2": { "color": "60,0,0,255", "controls": [] }
-    }
-  },
-  "actions": {
-    "hit": { "enabled": true, "commands": [
-      { "cmd": "changeProperty", "target": "Label", "property": "Text", "value": "Hit" } ] },
-    "said": { "enabled": true, "commands": [
-      { "cmd": "changeProperty", "target": "Label", "property": "Text", "value": "Said" } ] }
-  }
-})";
-
 const QPoint ButtonCentre(250, 140);
 
 class DeskWindowTest : public deskrig::DeskSessionTest<TFrmVantora>
@@ -67,7 +40,7 @@ class DeskWindowTest : public deskrig::DeskSessionTest<TFrmVantora>
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(env.write(QStringLiteral("Desk"), {{"theme.vnt", ThemeVnt}, {"layout.jui", LayoutJui}}));
+        ASSERT_TRUE(deskTheme::install(env));
         ThemeName = QStringLiteral("Desk");
         SetCurThemeFolder(ThemeName);
         DeskSessionTest::SetUp();
@@ -135,21 +108,7 @@ TEST_F(DeskWindowTest, TheThemeShowsOnTheDesktopInFrontOfTheIcons)
 {
     IconHost host;
     showTheme(false);
-    // Painted and on the screen: the screen's picture is the theme's, not
-    // the host's colour and not one flat colour.
-    QImage shot;
-    const QColor hostColour(0x30, 0x60, 0xa0);
-    const QPoint empty(1500, 900);
-    EXPECT_TRUE(waitUntil([&] {
-        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        return !shot.isNull() && shot.pixelColor(empty) != hostColour;
-    })) << "the host's desktop is on top";
-    QSet<QRgb> colours;
-    for (int y = 100; y < 360; y += 4)
-        for (int x = 100; x < 700; x += 4)
-            colours.insert(shot.pixel(x, y));
-    EXPECT_GT(colours.size(), 3);
-    EXPECT_EQ(shot.pixelColor(empty), QColor(30, 30, 60));
+    EXPECT_TRUE(waitUntil(deskTheme::screenShowsIt)) << "the host's desktop is on top";
 }
 
 TEST_F(DeskWindowTest, APressInsideThePagerDragsItsPages)
