@@ -4,10 +4,13 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <thread>
 
 namespace vt::x11 {
 
@@ -230,6 +233,36 @@ bool X11Desktop::isInputPassThrough(WindowId window)
     if (rects)
         XFree(rects);
     return count == 0;
+}
+
+bool X11Desktop::clickThrough(WindowId window, int button, WindowId target)
+{
+    if (!m_display || !window || !target)
+        return false;
+    Display *d = dpy(m_display);
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(d, &eventBase, &errorBase, &major, &minor))
+        return false;
+    const bool wasThrough = isInputPassThrough(window);
+    setInputPassThrough(window, true);
+    XSync(d, False);
+    // The window manager copies the input shape to its frame when it gets
+    // to it: wait a moment for the target to show below the pointer.
+    bool onTarget = false;
+    for (int i = 0; i < 40 && !onTarget; ++i) {
+        onTarget = clientUnderPointer() == target;
+        if (!onTarget)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (onTarget) {
+        XTestFakeButtonEvent(d, unsigned(button), True, CurrentTime);
+        XTestFakeButtonEvent(d, unsigned(button), False, CurrentTime);
+        // The server has routed both before the window takes input again.
+        XSync(d, False);
+    }
+    setInputPassThrough(window, wasThrough);
+    XSync(d, False);
+    return onTarget;
 }
 
 QList<WindowId> X11Desktop::clientList()

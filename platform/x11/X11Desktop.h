@@ -70,6 +70,12 @@ public:
     void setInputPassThrough(WindowId window, bool passThrough);
     bool isInputPassThrough(WindowId window);
 
+    // Clicks a button where the pointer is, as if our window were not
+    // there, when the client below it there is `target`: the window lets
+    // input through for the click and takes it back after. False when
+    // something else lies below (nothing is clicked then).
+    bool clickThrough(WindowId window, int button, WindowId target);
+
     // ---- what the window manager publishes -------------------------------
     // _NET_CLIENT_LIST (mapping order) and _NET_CLIENT_LIST_STACKING
     // (bottom to top).

@@ -176,6 +176,16 @@ bool DeskHook::isThemeWindow(QWidget *widget) const
 
 bool DeskHook::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonRelease && !AppClosing.load() && IsDblClickShowHideDeskIcon
+        && !IsShowDeskIcons && m_placement && watched->isWidgetType()) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        QWidget *video = m_placement->window(ThemeWindowKind::Video);
+        if (mouse->button() == Qt::RightButton && video && static_cast<QWidget *>(watched)->window() == video
+            && mouse->timestamp() != m_lastRightClickTime) {
+            m_lastRightClickTime = mouse->timestamp();
+            m_placement->openDesktopMenu(video);
+        }
+    }
     if (event->type() == QEvent::MouseButtonDblClick && !AppClosing.load() && IsDblClickShowHideDeskIcon
         && !IsShowDeskIcons) {
         auto *mouse = static_cast<QMouseEvent *>(event);

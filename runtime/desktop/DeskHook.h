@@ -5,11 +5,14 @@
 // as if it were clicked itself.
 //
 // It also watches the input the theme windows get themselves while they
-// cover the icons: a double click there brings the icons back.
+// cover the icons: a double click there brings the icons back, and a right
+// click on the video wallpaper opens the desktop's own menu (the desktop
+// theme window does the same for right clicks that open no object menu).
 //
 // Where X11 has no counterpart, the nearest honest thing is done: no icon is
 // ever counted as selected (there is no common way to ask a file manager),
-// and the file manager's own desktop menu is not opened for the theme.
+// and the desktop menu is opened by handing the right click on to the icon
+// host, whose menu then closes itself as menus do.
 #include "runtime/RuntimeServices.h"
 #include "runtime/desktop/DeskInputRouter.h"
 
@@ -64,4 +67,5 @@ private:
     QPointer<QWidget> m_pressTarget;
     // A double click climbs from child to parent; it toggles once.
     quint64 m_lastDblClickTime = 0;
+    quint64 m_lastRightClickTime = 0;
 };

@@ -18,6 +18,8 @@ namespace {
 constexpr int PendingIntervalMs = 50;
 constexpr int PendingTries = 60;
 constexpr qint64 AllWorkspaces = 0xFFFFFFFFll;
+// How long a window manager takes to raise a clicked window.
+constexpr int RaiseSettleMs = 150;
 
 QList<DeskPlacement *> &placements()
 {
@@ -211,6 +213,25 @@ void DeskPlacement::DoDblClickDesk()
     IsShowDeskIcons = !IsShowDeskIcons;
     pinToDesk();
     Q_EMIT iconsShownChanged(IsShowDeskIcons);
+}
+
+void DeskPlacement::openDesktopMenu(QWidget *window)
+{
+    const unsigned long id = nativeId(window);
+    if (!id || IsShowDeskIcons)
+        return;
+    m_host = m_x->findIconHost(m_ids->all());
+    // Only onto the host: beside its icons lies the bare root window, whose
+    // click would open the window manager's menu instead.
+    if (!m_x->clickThrough(id, 3, m_host))
+        return;
+    // The window manager raises the clicked host over the theme: put the
+    // theme back once it has.
+    QPointer<QWidget> w(window);
+    QTimer::singleShot(RaiseSettleMs, this, [this, w] {
+        if (w && !isInPlace(w))
+            place(w);
+    });
 }
 
 bool DeskPlacement::isCursorOnDesktop()

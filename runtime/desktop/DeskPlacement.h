@@ -76,6 +76,12 @@ public:
     // setting changes in memory only) and places the window anew.
     void DoDblClickDesk();
 
+    // A right click on a theme window that covers the icons: the icon
+    // host's own desktop menu opens, as the click is handed on to it (a
+    // right click of its own where the pointer is). Nothing where the host
+    // does not lie below the pointer.
+    void openDesktopMenu(QWidget *window);
+
     // The theme window of a kind, or null.
     QWidget *window(ThemeWindowKind kind) const;
     QWidget *currentWindow() const { return m_current.data(); }

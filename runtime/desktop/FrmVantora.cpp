@@ -184,8 +184,13 @@ void TFrmVantora::FormMouseUp(Qt::MouseButton button, QPointF position)
     if (std::hypot(d.x(), d.y()) >= MenuClickDistance)
         return;
     vt::scene::YControlBase *object = vt::scene::GetYControlBase(m_scene->objectAtPoint(position));
-    if (!object || object->miList().isEmpty())
+    if (!object || object->miList().isEmpty()) {
+        // Covering the icons, the theme hands a right click without a menu
+        // of its own on to the desktop, whose menu then opens.
+        if (!AppClosing.load() && IsDblClickShowHideDeskIcon && placement())
+            placement()->openDesktopMenu(this);
         return;
+    }
     InitObjPopupMenu(object->miList());
     activateWindow();
     Q_EMIT objectMenuShown(m_pm.get());

@@ -111,6 +111,34 @@ TEST_F(DeskWindowTest, TheThemeShowsOnTheDesktopInFrontOfTheIcons)
     EXPECT_TRUE(waitUntil(deskTheme::screenShowsIt)) << "the host's desktop is on top";
 }
 
+TEST_F(DeskWindowTest, CoveringTheIconsARightClickWithoutAnObjectMenuOpensTheDesktopsMenu)
+{
+    IconHost host;
+    showTheme(false);
+    xdotool({"mousemove", "1500", "900", "click", "3"});
+    // The host gets the right click, at the same place, and opens its menu.
+    EXPECT_TRUE(waitUntil([&] { return host.clicks().size() == 2; }));
+    EXPECT_EQ(host.clicks(), (QStringList{"press 3 1500 900", "release 3 1500 900"}));
+    // The theme is back over the host and takes its input again.
+    EXPECT_TRUE(waitUntil([&] { return placement->isInPlace(window.get()); }, 1000));
+    click(ButtonCentre);
+    EXPECT_TRUE(waitUntil([&] { return label() == QLatin1String("Hit"); }));
+    EXPECT_EQ(host.clicks().size(), 2);
+}
+
+TEST_F(DeskWindowTest, BesideTheHostsIconsARightClickIsHandedToNobody)
+{
+    // Beside the icons lies the bare root window: its menu is the window
+    // manager's, not the desktop's.
+    IconHost host(QStringLiteral("1700,100,64,64"));
+    showTheme(false);
+    xdotool({"mousemove", "1500", "900", "click", "3"});
+    deskrig::pump(300);
+    EXPECT_TRUE(host.clicks().isEmpty());
+    click(ButtonCentre);
+    EXPECT_TRUE(waitUntil([&] { return label() == QLatin1String("Hit"); })) << "a menu took the pointer";
+}
+
 TEST_F(DeskWindowTest, APressInsideThePagerDragsItsPages)
 {
     showTheme(true);
