@@ -1,6 +1,7 @@
 #include "foundation/ValueText.h"
 
 #include "platform/os/CodePage.h"
+#include "platform/ui/ValueConvert.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -260,14 +261,7 @@ QString AsciiLower(const QString &text)
 
 qint64 RoundHalfEven(double value)
 {
-    if (!std::isfinite(value))
-        return 0;
-    const double r = std::nearbyint(value); // the default rounding mode is half to even
-    if (r >= 9.2e18)
-        return std::numeric_limits<qint64>::max();
-    if (r <= -9.2e18)
-        return std::numeric_limits<qint64>::min();
-    return qint64(r);
+    return vt::ui::convert::roundHalfEven(value);
 }
 
 bool TryTextToInt64(const QString &text, qint64 &value)
