@@ -13,7 +13,9 @@ PrivateHome::PrivateHome()
 
 PrivateHome::~PrivateHome()
 {
-    for (const auto &[name, value] : m_saved) {
+    // Backwards, so a variable set twice gets its first saved value back.
+    for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
+        const auto &[name, value] = *it;
         if (value.isNull())
             qunsetenv(name);
         else
