@@ -32,6 +32,13 @@ size_t writeToSink(char *ptr, size_t size, size_t count, void *user)
     return n;
 }
 
+// libcurl asks at least once a second, also while it connects.
+int checkCancel(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto *cancel = static_cast<const std::atomic<bool> *>(user);
+    return cancel->load() ? 1 : 0;
+}
+
 void initCurlOnce()
 {
     static std::once_flag once;
@@ -76,11 +83,20 @@ HttpReply HttpGetBytes(const QString &url, const HttpOptions &options)
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Vantora/" VT_VERSION_TEXT);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeToSink);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    if (options.cancel) {
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &checkCancel);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, options.cancel.get());
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
 
     const CURLcode code = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
     if (sink.overflow || code == CURLE_FILESIZE_EXCEEDED) {
         reply.error = QStringLiteral("the reply is larger than %1 bytes").arg(options.maxBytes);
+        return reply;
+    }
+    if (code == CURLE_ABORTED_BY_CALLBACK) {
+        reply.error = QStringLiteral("the download was cancelled");
         return reply;
     }
     if (code != CURLE_OK) {

@@ -10,6 +10,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+#include <memory>
+
 struct HttpOptions
 {
     int connectTimeoutMs = 10000;
@@ -17,6 +20,10 @@ struct HttpOptions
     // Cap on the body after any Content-Encoding is undone.
     qint64 maxBytes = 16 * 1024 * 1024;
     int maxRedirects = 5;
+    // When set and true, the transfer stops within about a second and fails
+    // with "the download was cancelled" (a control that goes, or a program
+    // that ends, must not wait for a server that never answers).
+    std::shared_ptr<const std::atomic<bool>> cancel;
 };
 
 struct HttpReply

@@ -150,10 +150,12 @@ struct PictureResult
 };
 
 // Runs on a worker thread: the transfer and the decoding.
-PictureResult fetchPicture(const QString &url)
+PictureResult fetchPicture(const QString &url, const std::shared_ptr<std::atomic<bool>> &cancel)
 {
     PictureResult out;
-    const HttpReply reply = HttpGetBytes(url);
+    HttpOptions options;
+    options.cancel = cancel;
+    const HttpReply reply = HttpGetBytes(url, options);
     if (!reply.ok) {
         out.error = reply.error;
         return out;
@@ -211,7 +213,11 @@ TvtImage::TvtImage(QObject *aOwner)
     connect(m_margins, &vt::ui::SubObject::changed, this, &TvtImage::placementChanged);
 }
 
-TvtImage::~TvtImage() = default;
+TvtImage::~TvtImage()
+{
+    if (m_cancelDownload)
+        m_cancelDownload->store(true);
+}
 
 void TvtImage::report(const QString &error)
 {
@@ -289,7 +295,8 @@ void TvtImage::UpdateByURL()
         watcher->deleteLater();
         DoEndDownload(url, r.ok, r.image, r.error);
     });
-    watcher->setFuture(QtConcurrent::run(downloadPool(), fetchPicture, url));
+    m_cancelDownload = std::make_shared<std::atomic<bool>>(false);
+    watcher->setFuture(QtConcurrent::run(downloadPool(), fetchPicture, url, m_cancelDownload));
 }
 
 void TvtImage::DoEndDownload(const QString &fetched, bool ok, const QImage &image, const QString &error)

@@ -11,6 +11,9 @@
 // what it had and tells why in LastError() and the debug log.
 #pragma once
 
+#include <atomic>
+#include <memory>
+
 #include "scene/controls/VtRectangle.h"
 
 #include <QImage>
@@ -178,6 +181,9 @@ private:
     bool m_highSpeed = false;
     bool m_alwaysReload = false;
     bool m_isDownloading = false;
+    // Raised when the control goes, so its download stops instead of
+    // holding a worker (and the program's end) until the server times out.
+    std::shared_ptr<std::atomic<bool>> m_cancelDownload;
     qreal m_overhang = 1;
     ScaledPictureCopy m_scaled;
 };

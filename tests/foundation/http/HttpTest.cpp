@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 class HttpTest : public ::testing::Test
@@ -136,6 +139,41 @@ TEST_F(HttpTest, ClosedPortAndStalledRepliesFailWithinTheTimeout)
         EXPECT_TRUE(text.isEmpty());
         EXPECT_LT(clock.elapsed(), 4000) << url.toStdString();
     }
+}
+
+TEST_F(HttpTest, CancelledTransfersStopLongBeforeTheirTimeout)
+{
+    LocalHttpServer::Reply silent;
+    silent.stallAfterBytes = 0;
+    server.setReply("/silent", silent);
+    LocalHttpServer::Reply halfway = reply(200, QByteArray(4000, 'z'));
+    halfway.stallAfterBytes = 200;
+    server.setReply("/halfway", halfway);
+
+    for (const char *path : {"/silent", "/halfway"}) {
+        auto cancel = std::make_shared<std::atomic<bool>>(false);
+        HttpOptions options; // the default 30 s timeout
+        options.cancel = cancel;
+        std::thread raiser([cancel] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            cancel->store(true);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        const HttpReply r = HttpGetBytes(server.url(path), options);
+        raiser.join();
+        EXPECT_FALSE(r.ok) << path;
+        EXPECT_EQ(r.error, QStringLiteral("the download was cancelled")) << path;
+        EXPECT_LT(clock.elapsed(), 3000) << path;
+    }
+
+    // A flag that stays down changes nothing.
+    server.setText("/fine", "fine");
+    HttpOptions options;
+    options.cancel = std::make_shared<std::atomic<bool>>(false);
+    const HttpReply fine = HttpGetBytes(server.url("/fine"), options);
+    EXPECT_TRUE(fine.ok);
+    EXPECT_EQ(fine.body, QByteArray("fine"));
 }
 
 TEST_F(HttpTest, ErrorsNeverCarryTheAddress)
