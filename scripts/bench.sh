@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the Release build and runs the runtime's benchmarks in a private X
+# session (Xvfb 1920x1080 + openbox, with a tray host), one line per measure.
+#   scripts/bench.sh                      idle, animation, load and switch
+#   scripts/bench.sh load switch          only these
+# BENCH_BUILD (default build-bench) names the build folder, BENCH_JOBS
+# (default 4) the build's parallel jobs, BENCH_IDLE_SECONDS (default 60) the
+# length of the idle measure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BENCH_BUILD:-build-bench}
+bash scripts/deps.sh
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVT_TESTS=OFF >/dev/null
+cmake --build "$build" -j "${BENCH_JOBS:-4}" --target vantora bench_runtime_desktop vt_resources >/dev/null
+
+measures=("$@")
+[ ${#measures[@]} -gt 0 ] || measures=(idle animation load switch)
+bench="$PWD/$build/bin/bench_runtime_desktop"
+echo "machine: $(nproc) cores, $(uname -r); $(date -u '+%Y-%m-%d %H:%M UTC')"
+
+run_all() {
+  export QT_QPA_PLATFORM=xcb
+  local tray="" rc=0
+  # A desktop has a notification area; the program's tray icon lives there.
+  if command -v trayer >/dev/null; then
+    trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
+      --transparent false >/dev/null 2>&1 &
+    tray=$!
+  fi
+  for m in "$@"; do
+    if [ "$m" = idle ]; then
+      "$bench" idle "${BENCH_IDLE_SECONDS:-60}" || rc=1
+    else
+      "$bench" "$m" || rc=1
+    fi
+  done
+  [ -z "$tray" ] || kill "$tray" 2>/dev/null || true
+  return $rc
+}
+export -f run_all
+export bench BENCH_IDLE_SECONDS
+tests/tools/xsession.sh bash -c 'run_all "$@"' run_all "${measures[@]}"
