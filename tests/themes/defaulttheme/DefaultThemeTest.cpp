@@ -1,0 +1,401 @@
+// The shipped default theme, installed into an empty data root and loaded the
+// way the program does it: it loads without a problem, every binding names a
+// real label and every event a real action, its fonts cover what it shows,
+// its menu, setting page, script and animations are wired, and it leaves the
+// screen to the background picture and the desktop's icons.
+#include "datasources/DataSource.h"
+#include "datasources/DateTimeData.h"
+#include "foundation/EditMode.h"
+#include "foundation/IniStore.h"
+#include "foundation/Paths.h"
+#include "foundation/ThemeFonts.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Scene.h"
+#include "platform/ui/Shapes.h"
+#include "platform/ui/SubObjects.h"
+#include "scene/Actions.h"
+#include "scene/KindRegistry.h"
+#include "scene/ScaleEffect.h"
+#include "scene/YControlBase.h"
+#include "scene/controls/VtControls.h"
+#include "scene/controls/VtViewPager.h"
+#include "scene/lua/LuaEngine.h"
+#include "support/PrivateHome.h"
+#include "themes/ProgramConfig.h"
+#include "themes/SettingPage.h"
+#include "themes/ThemeLoader.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QImage>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vt::scene;
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+// The program's start on an empty data root: the configuration is loaded
+// from the build's program folder, which installs the shipped default theme,
+// and a run-mode loader on a screen-sized root shows it.
+class DefaultThemeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitPaths();
+        SetExePath(QStringLiteral(VT_BIN_DIR "/"));
+        SetDesignerBuild(false);
+        LoadCfg();
+        root = new vt::ui::Layout;
+        root->setWidth(kWidth);
+        root->setHeight(kHeight);
+        scene.addItem(root);
+        loader = std::make_unique<TThemeLoader>(nullptr, QString(), root, false, kWidth, kHeight);
+        loader->messageSink = [this](const QString &m) { messages << m; };
+        loader->loadTheme(ThemeName);
+        // Fresh labels from every source, as after their first tick.
+        for (TvtDataSource *source : loader->DataSources())
+            source->ForceRefresh();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        loader.reset();
+        delete root;
+        SettingIni().close();
+    }
+
+    QObject *find(const char *name) const { return loader->FindObject(QString::fromLatin1(name)); }
+    vt::ui::Control *control(const char *name) const { return qobject_cast<vt::ui::Control *>(find(name)); }
+    QList<TvtText *> texts() const
+    {
+        QList<TvtText *> list;
+        for (QObject *o : loader->Objects())
+            if (auto *t = qobject_cast<TvtText *>(o))
+                list << t;
+        return list;
+    }
+    // Lets timers and animations run for a while.
+    static void runFor(int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    void runAction(const char *name) { loader->DoAction(loader.get(), QString::fromLatin1(name)); }
+
+    PrivateHome home;
+    vt::ui::Scene scene;
+    vt::ui::Layout *root = nullptr;
+    std::unique_ptr<TThemeLoader> loader;
+    QStringList messages;
+};
+
+QStringList tagKeys(const QString &text)
+{
+    QStringList keys;
+    static const QRegularExpression tag(QStringLiteral("\\$\\{([^}]*)\\}"));
+    for (auto it = tag.globalMatch(text); it.hasNext();)
+        keys << it.next().captured(1).trimmed();
+    return keys;
+}
+
+// The action names an object's events run (onClick, onMouseEnter ...).
+QStringList eventActions(QObject *obj)
+{
+    QStringList names;
+    YObjectBase *b = GetYObjectBase(obj);
+    if (!b)
+        return names;
+    for (const QString &event : b->Events()) {
+        const QString property = event.left(1).toUpper() + event.mid(1);
+        const QString action = b->property(property.toLatin1().constData()).toString().trimmed();
+        if (!action.isEmpty())
+            names << action;
+    }
+    return names;
+}
+
+TEST_F(DefaultThemeTest, InstallsIntoAnEmptyDataRootAndLoadsWithoutAProblem)
+{
+    EXPECT_EQ(ThemeName, QStringLiteral("Default"));
+    EXPECT_TRUE(QFileInfo::exists(ThemesPath() + QStringLiteral("Default/theme.vnt")));
+    EXPECT_TRUE(QFileInfo::exists(ThemesPath() + QStringLiteral("Default/script.lua")));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(loader->LoadMessages().isEmpty()) << loader->LoadMessages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(loader->CurThemeName(), QStringLiteral("Default"));
+    EXPECT_FLOAT_EQ(loader->winScale(), 1.0f);
+    ASSERT_NE(loader->lua(), nullptr);
+
+    // Two pages that the user drags between, the first shown first.
+    TvtViewPager *pager = loader->pager();
+    ASSERT_NE(pager, nullptr);
+    EXPECT_EQ(pager->PageCount(), 2);
+    EXPECT_TRUE(pager->IsPageScroll());
+    EXPECT_TRUE(pager->IsCanDragPage());
+    EXPECT_EQ(pager->PageIndex(), 0);
+    EXPECT_NE(find("Clock"), nullptr);
+    EXPECT_NE(find("DayCard"), nullptr);
+}
+
+TEST_F(DefaultThemeTest, EveryBindingShowsARealLabelInAFontThatHasItsCharacters)
+{
+    const QStringList registered = PrivateFontList();
+    QSet<QString> families;
+    for (const QString &line : registered)
+        families << line.section(QLatin1Char('='), 0, 0);
+    EXPECT_EQ(families, (QSet<QString>{QStringLiteral("Vantora Clock"), QStringLiteral("Vantora Sans"),
+                                       QStringLiteral("Vantora Hei")}));
+
+    int bound = 0;
+    for (TvtText *t : texts()) {
+        SCOPED_TRACE(t->objectName().toStdString());
+        YObjectBase *b = GetYObjectBase(t);
+        ASSERT_NE(b, nullptr);
+        for (const QString &key : tagKeys(b->GetBindingDataSource())) {
+            EXPECT_TRUE(loader->labels().contains(key.toLower())) << "no label " << key.toStdString();
+            ++bound;
+        }
+        EXPECT_FALSE(t->text().contains(QStringLiteral("${"))) << t->text().toStdString();
+
+        // The family is one of the theme's own and is what Qt draws with.
+        const QString family = t->font()->family();
+        EXPECT_TRUE(families.contains(family)) << family.toStdString();
+        EXPECT_EQ(QFontInfo(t->font()->toQFont()).family(), family);
+        // What the computer reports (its name, processor) may hold anything;
+        // the theme's own words and the date labels must be in the font.
+        if (b->GetBindingDataSource().contains(QStringLiteral("${System.")))
+            continue;
+        const QRawFont raw = QRawFont::fromFont(t->font()->toQFont());
+        for (QChar c : t->text()) {
+            if (!c.isSpace()) {
+                EXPECT_TRUE(raw.supportsCharacter(c)) << "no glyph for U+" << std::hex << int(c.unicode());
+            }
+        }
+    }
+    EXPECT_GT(bound, 30);
+}
+
+TEST_F(DefaultThemeTest, TheChineseFontHasEveryCharacterOfACenturyOfCalendarLabels)
+{
+    TvtText *line = qobject_cast<TvtText *>(find("LunarLine"));
+    ASSERT_NE(line, nullptr);
+    const QRawFont raw = QRawFont::fromFont(line->font()->toQFont());
+    ASSERT_TRUE(raw.isValid());
+    // The labels this font shows, and the theme's own words around them.
+    const QStringList shown = {QStringLiteral("YearLunar"), QStringLiteral("MonthLunar"),
+                               QStringLiteral("DayLunar"),  QStringLiteral("WeekCn"),
+                               QStringLiteral("Jieqi"),     QStringLiteral("LunarAnimal")};
+    QSet<QChar> missing;
+    auto check = [&](const QString &text) {
+        for (QChar c : text)
+            if (!c.isSpace() && !raw.supportsCharacter(c))
+                missing << c;
+    };
+    for (TvtText *t : texts())
+        if (t->font()->family() == line->font()->family())
+            check(GetYObjectBase(t)->GetBindingDataSource().remove(QRegularExpression(QStringLiteral("\\$\\{[^}]*\\}"))));
+
+    DateTimeLabels labels;
+    DateTimeSettings settings;
+    settings.timeZoneOffset = 8;
+    QDateTime day(QDate(1950, 1, 1), QTime(12, 0), Qt::UTC);
+    labels.setClock([&day] { return day; });
+    const QDate end(2060, 12, 31);
+    int days = 0;
+    for (; day.date() <= end; day = day.addDays(1), ++days)
+        labels.update(settings, [&](const QString &key, const QString &value) {
+            if (shown.contains(key))
+                check(value);
+        });
+    EXPECT_GT(days, 40000);
+    QString list;
+    for (QChar c : missing)
+        list += c;
+    EXPECT_TRUE(missing.isEmpty()) << "missing: " << list.toStdString();
+}
+
+TEST_F(DefaultThemeTest, EveryEventMenuItemAndCommandReachesSomethingReal)
+{
+    QSet<QString> actions;
+    for (const auto &a : loader->actions()) {
+        EXPECT_TRUE(a->enabled) << a->name.toStdString();
+        actions << a->name;
+    }
+    QStringList used = {loader->FOnLoad};
+    for (QObject *o : loader->Objects())
+        used << eventActions(o);
+    for (TvtDataSource *source : loader->DataSources())
+        used << eventActions(source);
+    YControlBase *clock = GetYControlBase(find("Clock"));
+    ASSERT_NE(clock, nullptr);
+    QStringList menu;
+    for (TYMenuItem *item : clock->miList()) {
+        menu << item->Text;
+        used << item->OnClick;
+    }
+    EXPECT_EQ(menu, (QStringList{QStringLiteral("Clock settings"), QStringLiteral("Next page"),
+                                 QStringLiteral("Previous page")}));
+    for (const QString &name : used)
+        EXPECT_TRUE(actions.contains(name)) << "no action " << name.toStdString();
+
+    // Every command aims at the theme or at an object of the theme, and a
+    // script command at a function of the script.
+    for (const auto &a : loader->actions())
+        for (const auto &c : a->commands) {
+            SCOPED_TRACE((a->name + QLatin1Char('/') + c->cmd).toStdString());
+            if (c->cmd.compare(QLatin1String("script"), Qt::CaseInsensitive) == 0) {
+                EXPECT_TRUE(loader->lua()->FunctionExists(c->target)) << c->target.toStdString();
+            } else if (c->target.compare(QLatin1String("global"), Qt::CaseInsensitive) != 0) {
+                EXPECT_NE(loader->GetCmdIntfObj(c->target), nullptr) << c->target.toStdString();
+            }
+        }
+
+    // The setting page shows the date-and-time source.
+    ASSERT_EQ(SettingPageList().size(), 1u);
+    EXPECT_NE(loader->GetDSbyName(SettingPageList().front()->Datasource), nullptr);
+}
+
+TEST_F(DefaultThemeTest, MenuItemsTurnPagesAndOpenTheClockSettings)
+{
+    TvtViewPager *pager = loader->pager();
+    ASSERT_NE(pager, nullptr);
+    runAction("goPage2");
+    EXPECT_EQ(pager->PageIndex(), 1);
+    runAction("goPage1");
+    EXPECT_EQ(pager->PageIndex(), 0);
+
+    QString shown;
+    QTimer::singleShot(200, [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            shown = w->windowTitle();
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->reject();
+        }
+    });
+    runAction("clockSettings");
+    EXPECT_FALSE(shown.isNull()) << "no settings dialog";
+}
+
+TEST_F(DefaultThemeTest, TheScriptGreetsFillsTheMonthAndDrivesTheBars)
+{
+    const QStringList greetings = {QStringLiteral("Good morning"), QStringLiteral("Good afternoon"),
+                                   QStringLiteral("Good evening"), QStringLiteral("Good night")};
+    EXPECT_TRUE(greetings.contains(control("Greeting")->property("Text").toString()));
+
+    const QDate today = QDate::currentDate();
+    int filled = 0;
+    QString todayCell;
+    for (int n = 1; n <= 42; ++n) {
+        const QString text = control(QStringLiteral("Cell%1").arg(n).toLatin1().constData())->property("Text").toString();
+        if (!text.isEmpty())
+            ++filled;
+        if (text == QString::number(today.day()))
+            todayCell = QStringLiteral("Cell%1").arg(n);
+    }
+    EXPECT_EQ(filled, today.daysInMonth());
+    // Monday first: the first of the month sits in its weekday's column.
+    const int firstColumn = QDate(today.year(), today.month(), 1).dayOfWeek();
+    EXPECT_EQ(control(QStringLiteral("Cell%1").arg(firstColumn).toLatin1().constData())->property("Text").toString(),
+              QStringLiteral("1"));
+    vt::ui::Control *mark = control("TodayMark");
+    ASSERT_FALSE(todayCell.isEmpty());
+    EXPECT_TRUE(mark->isControlVisible());
+    const QRectF cell = control(todayCell.toLatin1().constData())->boundsRect();
+    EXPECT_NEAR(mark->boundsRect().center().x(), cell.center().x(), 1.0);
+
+    // A bar is never longer than its track.
+    for (const char *pair : {"Seconds", "Cpu", "Mem", "Year"}) {
+        const QByteArray fill = QByteArray(pair) + "Fill", track = QByteArray(pair) + "Track";
+        EXPECT_LE(control(fill)->width(), control(track)->width()) << pair;
+    }
+    EXPECT_GT(control("YearFill")->width(), 0);
+}
+
+TEST_F(DefaultThemeTest, ClicksAndHoverAnimateTheirObjects)
+{
+    // The clock gives when pressed and springs back a little larger.
+    vt::ui::Control *clock = control("Clock");
+    const QPointF onClock = clock->mapToScene(clock->localRect().center());
+    scene.handleMouseMove(onClock, {});
+    scene.handleMouseDown(onClock, vt::ui::MouseButton::Left, {});
+    scene.handleMouseUp(onClock, vt::ui::MouseButton::Left, {});
+    runFor(600);
+    TScaleEffect *scale = clock->findChild<TScaleEffect *>();
+    ASSERT_NE(scale, nullptr);
+    EXPECT_NEAR(scale->Size(), 103.0, 0.5);
+
+    // The system card shows its details through a transition and turns its
+    // arrow; a second click hides them again.
+    vt::ui::Control *details = control("SysDetails");
+    EXPECT_FALSE(details->isControlVisible());
+    runAction("toggleDetails");
+    runFor(800);
+    EXPECT_TRUE(details->isControlVisible());
+    EXPECT_NEAR(control("Chevron")->rotationAngle(), 180.0, 0.5);
+    runAction("toggleDetails");
+    runFor(800);
+    EXPECT_FALSE(details->isControlVisible());
+
+    // The day card turns over to its back and ends facing the user.
+    auto *card = qobject_cast<TVtLayer3D *>(find("DayCard"));
+    ASSERT_NE(card, nullptr);
+    runAction("flipCard");
+    runFor(900);
+    EXPECT_FALSE(control("FrontFace")->isControlVisible());
+    EXPECT_TRUE(control("BackFace")->isControlVisible());
+    EXPECT_NEAR(card->RotationAngle()->y(), 0.0, 0.5);
+    runAction("flipCard");
+    runFor(900);
+    EXPECT_TRUE(control("FrontFace")->isControlVisible());
+    EXPECT_FALSE(control("BackFace")->isControlVisible());
+}
+
+TEST_F(DefaultThemeTest, OnlyTheBackgroundCoversTheScreen)
+{
+    const QImage shot = scene.renderToImage(QSize(kWidth, kHeight), Qt::black, QRectF(0, 0, kWidth, kHeight));
+    if (const QString out = qEnvironmentVariable("VT_DEFAULT_THEME_SHOT"); !out.isEmpty()) {
+        shot.save(out);
+        loader->pager()->ScrollToPage(1, false);
+        scene.renderToImage(QSize(kWidth, kHeight), Qt::black, QRectF(0, 0, kWidth, kHeight))
+            .save(QString(out).replace(QStringLiteral(".png"), QStringLiteral("-2.png")));
+        loader->pager()->ScrollToPage(0, false);
+    }
+    // The scene over nothing: what the theme itself makes opaque.
+    loader->wallpaper()->setVisible(false);
+    for (int page = 0; page < 2; ++page) {
+        loader->pager()->ScrollToPage(page, false);
+        const QImage own = scene.renderToImage(QSize(kWidth, kHeight), Qt::transparent, QRectF(0, 0, kWidth, kHeight))
+                               .convertToFormat(QImage::Format_ARGB32);
+        qint64 opaque = 0, drawn = 0;
+        for (int y = 0; y < own.height(); ++y) {
+            const QRgb *row = reinterpret_cast<const QRgb *>(own.constScanLine(y));
+            for (int x = 0; x < own.width(); ++x) {
+                opaque += qAlpha(row[x]) >= 250;
+                drawn += qAlpha(row[x]) > 0;
+            }
+        }
+        const double area = double(kWidth) * kHeight;
+        SCOPED_TRACE(page);
+        EXPECT_LT(opaque / area, 0.08);
+        EXPECT_GT(drawn / area, 0.01);
+    }
+}
+
+} // namespace

@@ -1,0 +1,243 @@
+#!/usr/bin/python3
+"""Writes the layout of the shipped "Default" theme (layout.jui).
+
+The layout is generated because the month calendar of the second page is a
+grid of 42 day cells and 7 weekday headers that nobody should type by hand;
+everything else is here too so that the whole scene reads in one place.
+Design size 1920 x 1080; positions are in design pixels.
+
+Run with Debian's Python: /usr/bin/python3 tools/theme/make_layout.py
+"""
+import json
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.normpath(os.path.join(HERE, "..", "..", "resources", "Themes", "Default", "layout.jui"))
+
+CLOCK, SANS, HEI = "Vantora Clock", "Vantora Sans", "Vantora Hei"
+WHITE = "255,255,255,255"
+SOFT = "220,228,255,235"
+DIM = "200,210,240,170"
+FAINT = "200,210,240,110"
+ACCENT = "110,180,255,235"
+TEAL = "90,220,200,235"
+VIOLET = "170,140,255,235"
+GLASS = "255,255,255,20"
+EDGE = "255,255,255,44"
+TRACK = "255,255,255,34"
+
+# Monday first, as the calendars of China and Europe have it.
+WEEKDAYS = ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"]
+
+
+def box(kind, name, x, y, w, h, **members):
+    node = {"type": kind, "name": name, "left": x, "top": y, "width": w, "height": h}
+    node.update(members)
+    return node
+
+
+def text(name, x, y, w, h, value, family=SANS, size=24, color=SOFT, halign=0, **members):
+    # Texts that only show something let the mouse through to what lies
+    # behind them (the page drag, or the card they sit on).
+    members.setdefault("mouseThrough", True)
+    return box("text", name, x, y, w, h, text=value, **{
+        "font.family": family, "font.size": size, "font.color": color, "hAlign": halign, "vAlign": 0}, **members)
+
+
+def panel(name, x, y, w, h, color=GLASS, radius=22, edge=EDGE, children=None, **members):
+    node = box("layer", name, x, y, w, h, **{
+        "background.kind": 1, "background.color": color,
+        "corner.xRadius": radius, "corner.yRadius": radius})
+    if edge:
+        node.update({"border.kind": 1, "border.color": edge, "border.size": 1})
+    node.update(members)
+    if children:
+        node["controls"] = children
+    return node
+
+
+def bar(name, x, y, w, h, color, **members):
+    members.setdefault("mouseThrough", True)
+    return panel(name, x, y, w, h, color=color, radius=h / 2, edge=None, **members)
+
+
+def image(name, x, y, w, h, src, **members):
+    members.setdefault("mouseThrough", True)
+    return box("image", name, x, y, w, h, src=src, wrapMode=1, **members)
+
+
+def page_dots(active):
+    dots = []
+    for i in range(2):
+        on = i == active
+        dots.append(panel("Dot%d%d" % (active + 1, i + 1), 938 + i * 30, 1018, 14, 14,
+                          color="255,255,255,%d" % (230 if on else 70), radius=7, edge=None,
+                          cursorHandPoint=True, onClick="goPage%d" % (i + 1)))
+    return dots
+
+
+def page1():
+    sys_card = panel("SysCard", 1480, 800, 360, 214, cursorHandPoint=True, onClick="toggleDetails",
+                     onMouseEnter="cardEnter", onMouseLeave="cardLeave", children=[
+                         text("DeviceName", 24, 16, 270, 30, "${System.DeviceName}", size=20, color=DIM, halign=1),
+                         image("Chevron", 306, 14, 32, 32, "images/chevron.png", opacity=0.7),
+                         image("CpuIcon", 22, 58, 30, 30, "images/cpu.png", opacity=0.85),
+                         text("CpuCaption", 62, 56, 140, 34, "CPU", size=22, halign=1),
+                         text("CpuValue", 196, 54, 140, 38, "${System.Percent}%", size=28, color=WHITE, halign=2),
+                         bar("CpuTrack", 24, 100, 312, 6, TRACK),
+                         bar("CpuFill", 24, 100, 0, 6, TEAL),
+                         image("MemIcon", 22, 118, 30, 30, "images/memory.png", opacity=0.85),
+                         text("MemCaption", 62, 116, 140, 34, "Memory", size=22, halign=1),
+                         text("MemValue", 196, 114, 140, 38, "${System.PhysRamPercent}%", size=28, color=WHITE,
+                              halign=2),
+                         bar("MemTrack", 24, 160, 312, 6, TRACK),
+                         bar("MemFill", 24, 160, 0, 6, VIOLET),
+                         text("MemDetail", 24, 174, 312, 28,
+                              "${System.PhysRamUsedTxt} of ${System.PhysRamTotalTxt} in use", size=17,
+                              color=FAINT, halign=1),
+                     ])
+    details = panel("SysDetails", 1480, 566, 360, 214, visible=False, mouseThrough=True, children=[
+        text("OsName", 24, 18, 312, 30, "${System.OSVersion}", size=21, color=WHITE, halign=1),
+        text("CpuName", 24, 52, 312, 50, "${System.CPUName}", size=17, color=DIM, halign=1),
+        text("CpuSpeed", 24, 104, 312, 26, "${System.CPUSpeedTxt}", size=17, color=DIM, halign=1),
+        text("Swap", 24, 136, 312, 26, "Swap ${System.SwapUsedTxt} of ${System.SwapTotalTxt}", size=17,
+             color=DIM, halign=1),
+        text("UpTime", 24, 168, 312, 26, "Up ${DateTime.UpTime}", size=17, color=DIM, halign=1),
+    ])
+    clock = text("Clock", 360, 282, 1200, 270, "${DateTime.Time0}", family=CLOCK, size=240, color=WHITE,
+                 mouseThrough=False, cursorHandPoint=True, onClick="clockPress", onMouseEnter="clockEnter",
+                 onMouseLeave="clockLeave",
+                 effects={"GlowEffect": {"enabled": True, "trigger": "IsMouseOver=true", "softness": 0.6,
+                                         "opacity": 0.85, "glowColor": "120,190,255,255"}},
+                 menu={"Clock settings": {"onClick": "clockSettings"},
+                       "Next page": {"onClick": "goPage2"},
+                       "Previous page": {"onClick": "goPage1"}})
+    controls = [
+        clock,
+        image("GreetIcon", 938, 196, 44, 44, "images/moon.png", opacity=0.9),
+        text("Greeting", 360, 246, 1200, 44, "", size=30, color="200,215,255,215"),
+        bar("SecondsTrack", 760, 560, 400, 3, TRACK),
+        bar("SecondsFill", 760, 560, 0, 3, ACCENT),
+        text("DateLine", 360, 588, 1200, 62,
+             "${DateTime.WeekEn}, ${DateTime.MonthEn} ${DateTime.Day}, ${DateTime.Year}", size=44),
+        text("LunarLine", 360, 660, 1200, 46,
+             "农历${DateTime.YearLunar} ${DateTime.MonthLunar}${DateTime.DayLunar} · "
+             "星期${DateTime.WeekCn} · ${DateTime.Jieqi}", family=HEI, size=30, color=DIM),
+        details,
+        sys_card,
+    ] + page_dots(0)
+    return {"color": "0,0,0,0", "controls": controls}
+
+
+def page2():
+    front = panel("FrontFace", 0, 0, 380, 480, color="255,255,255,24", radius=28, mouseThrough=True, children=[
+        text("CardMonth", 0, 44, 380, 50, "${DateTime.MonthEn}", size=34, color=DIM),
+        text("CardDay", 0, 96, 380, 250, "${DateTime.Day}", family=CLOCK, size=220, color=WHITE),
+        text("CardWeekday", 0, 344, 380, 50, "${DateTime.WeekEn}", size=34),
+        text("CardHint", 0, 420, 380, 30, "click to turn over", size=17, color=FAINT),
+    ])
+    back = panel("BackFace", 0, 0, 380, 480, color="255,255,255,24", radius=28, visible=False, mouseThrough=True,
+                 children=[
+                     text("BackCaption", 0, 40, 380, 40, "农历", family=HEI, size=26, color=DIM),
+                     text("BackLunarDay", 0, 92, 380, 80, "${DateTime.MonthLunar}${DateTime.DayLunar}",
+                          family=HEI, size=60, color=WHITE),
+                     text("BackLunarYear", 0, 184, 380, 50, "${DateTime.YearLunar}", family=HEI, size=34),
+                     text("BackTerm", 0, 244, 380, 44, "节气 ${DateTime.Jieqi}", family=HEI, size=26, color=DIM),
+                     text("BackSign", 0, 304, 380, 40, "${DateTime.Constellation}", size=26, color=DIM),
+                     text("BackDayOfYear", 0, 350, 380, 36,
+                          "Day ${DateTime.DayOfTheYear} · Week ${DateTime.WeekOfYear}", size=22, color=FAINT),
+                     text("BackHint", 0, 420, 380, 30, "click to turn back", size=17, color=FAINT),
+                 ])
+    card = box("layer3D", "DayCard", 420, 290, 380, 480, cursorHandPoint=True, onClick="flipCard",
+               controls=[front, back])
+
+    grid_left, grid_top, cell_w, cell_h = 900, 380, 86, 60
+    grid = [text("MonthTitle", grid_left, 286, 602, 56, "${DateTime.MonthEn} ${DateTime.Year}", size=40,
+                 color=WHITE, halign=1)]
+    for i, day in enumerate(WEEKDAYS):
+        grid.append(text("Weekday%d" % (i + 1), grid_left + i * cell_w, grid_top - 40, cell_w, 32, day, size=19,
+                         color=FAINT))
+    # The mark of today lies behind the cells; the script moves it.
+    grid.append(panel("TodayMark", grid_left, grid_top, 56, 56, color="110,180,255,70", radius=28,
+                      edge="140,200,255,170", mouseThrough=True, visible=False))
+    for r in range(6):
+        for c in range(7):
+            n = r * 7 + c + 1
+            grid.append(text("Cell%d" % n, grid_left + c * cell_w, grid_top + r * cell_h, cell_w, cell_h - 4, "",
+                             size=27, color=SOFT if c < 5 else DIM))
+    # Front-most first: the cells in front of the mark.
+    grid = [grid[0]] + [g for g in grid[1:] if g["name"] != "TodayMark"] + [
+        g for g in grid if g["name"] == "TodayMark"]
+
+    year = [
+        text("YearCaption", 420, 820, 400, 36, "${DateTime.Year}", size=26, color=SOFT, halign=1),
+        text("YearProgress", 1100, 820, 400, 36, "", size=22, color=DIM, halign=2),
+        bar("YearTrack", 420, 866, 1080, 4, TRACK),
+        bar("YearFill", 420, 866, 0, 4, ACCENT),
+    ]
+    return {"color": "0,0,0,0", "controls": [card] + grid + year + page_dots(1)}
+
+
+def cmd(name, target, **params):
+    node = {"cmd": name, "target": target}
+    node.update(params)
+    return node
+
+
+def action(*commands):
+    return {"enabled": True, "commands": list(commands)}
+
+
+def actions():
+    # A "script" command's target names the script function it calls.
+    # The card turns edge-on, changes face while nobody can see it, and turns
+    # on from the other side, so neither face is ever shown mirrored.
+    turn = dict(direction=1, addUp=False)
+    return {
+        "start": action(cmd("script", "onTick")),
+        "tick": action(cmd("script", "onTick")),
+        "clockEnter": action(cmd("scale", "Clock", size=103, duration=0.25)),
+        "clockLeave": action(cmd("scale", "Clock", size=100, duration=0.25)),
+        "clockPress": action(cmd("scale", "Clock", size=96, duration=0.1),
+                             cmd("scale", "Clock", size=103, duration=0.3, interpolation=9, delay=0.1)),
+        "clockSettings": action(cmd("ShowSetting", "DateTime")),
+        "goPage1": action(cmd("GoPage", "global", pageIndex=0)),
+        "goPage2": action(cmd("GoPage", "global", pageIndex=1)),
+        "cardEnter": action(cmd("move", "SysCard", mode="move", x=1480, y=792, duration=0.25)),
+        "cardLeave": action(cmd("move", "SysCard", mode="move", x=1480, y=800, duration=0.25)),
+        "toggleDetails": action(cmd("changeVisible", "SysDetails", mode="switch", transitionEffect="Dissolve",
+                                    duration=0.5),
+                                cmd("rotation", "Chevron", angle=180, duration=0.3)),
+        "flipCard": action(
+            cmd("flip3d", "DayCard", angle=90, duration=0.25, animationType=0, interpolation=1, **turn),
+            cmd("changeVisible", "FrontFace", mode="switch", duration=0, delay=0.26),
+            cmd("changeVisible", "BackFace", mode="switch", duration=0, delay=0.26),
+            cmd("flip3d", "DayCard", angle=-90, duration=0, delay=0.27, **turn),
+            cmd("flip3d", "DayCard", angle=0, duration=0.25, animationType=1, interpolation=1, delay=0.28,
+                **turn)),
+    }
+
+
+def main():
+    layout = {
+        "onLoad": "start",
+        "script": {"type": "text/lua", "src": "script.lua"},
+        "layout": {
+            "src": "images/bg.png", "color": "8,12,30,255", "wrapMode": 3,
+            "pages": {"page1": page1(), "page2": page2()},
+        },
+        "dataSource": [
+            {"type": "dateTimeData", "name": "DateTime", "onDataUpdated": "tick"},
+            {"type": "sysInfoData", "name": "System", "interval": 2000},
+        ],
+        "setting": {"Date and time": {"dataSource": "DateTime"}},
+        "actions": actions(),
+    }
+    with open(OUT, "w", encoding="utf-8") as f:
+        json.dump(layout, f, ensure_ascii=False, indent=4)
+        f.write("\n")
+    print("layout.jui %d bytes" % os.path.getsize(OUT))
+
+
+if __name__ == "__main__":
+    main()
