@@ -47,7 +47,13 @@ void TvtText::SetvAlign(int a)
 
 // ---- TvtLayer ----------------------------------------------------------------
 
-TvtLayer::TvtLayer(QObject *aOwner) : vt::ui::Layout(aOwner) {}
+TvtLayer::TvtLayer(QObject *aOwner) : vt::ui::Layout(aOwner)
+{
+    // A layer is a plain control, not a pass-through layout: it takes the
+    // mouse where none of its objects does, so a layer with a click action
+    // of its own works; themes let it through with "mouseThrough".
+    setHitTest(true);
+}
 
 // ---- Position3D --------------------------------------------------------------
 
