@@ -40,8 +40,9 @@ def text(name, x, y, w, h, value, family=SANS, size=24, color=SOFT, halign=0, **
     # Texts that only show something let the mouse through to what lies
     # behind them (the page drag, or the card they sit on).
     members.setdefault("mouseThrough", True)
-    return box("text", name, x, y, w, h, text=value, **{
-        "font.family": family, "font.size": size, "font.color": color, "hAlign": halign, "vAlign": 0}, **members)
+    style = {"font.family": family, "font.size": size, "font.color": color, "hAlign": halign, "vAlign": 0}
+    style.update({k: members.pop(k) for k in ("vAlign",) if k in members})
+    return box("text", name, x, y, w, h, text=value, **style, **members)
 
 
 def panel(name, x, y, w, h, color=GLASS, radius=22, edge=EDGE, children=None, **members):
@@ -96,13 +97,16 @@ def page1():
                               "${System.PhysRamUsedTxt} of ${System.PhysRamTotalTxt} in use", size=17,
                               color=FAINT, halign=1),
                      ])
+    # Several lines each may wrap to a second line: they hang from the top.
     details = panel("SysDetails", 1480, 566, 360, 214, visible=False, mouseThrough=True, children=[
-        text("OsName", 24, 18, 312, 30, "${System.OSVersion}", size=21, color=WHITE, halign=1),
-        text("CpuName", 24, 52, 312, 50, "${System.CPUName}", size=17, color=DIM, halign=1),
-        text("CpuSpeed", 24, 104, 312, 26, "${System.CPUSpeedTxt}", size=17, color=DIM, halign=1),
-        text("Swap", 24, 136, 312, 26, "Swap ${System.SwapUsedTxt} of ${System.SwapTotalTxt}", size=17,
+        text("OsName", 24, 16, 312, 50, "${System.OSVersion}", size=20, color=WHITE, halign=1, vAlign=1),
+        text("CpuName", 24, 70, 312, 44, "${System.CPUName}", size=17, color=DIM, halign=1, vAlign=1),
+        text("CpuSpeed", 24, 118, 312, 26, "${System.CPUSpeedTxt}", size=17, color=DIM, halign=1),
+        text("Swap", 24, 146, 312, 26, "Swap ${System.SwapUsedTxt} of ${System.SwapTotalTxt}", size=17,
              color=DIM, halign=1),
-        text("UpTime", 24, 168, 312, 26, "Up ${DateTime.UpTime}", size=17, color=DIM, halign=1),
+        text("UpTime", 24, 174, 312, 26,
+             "Up ${DateTime.UpTimeD}d ${DateTime.UpTimeH}h ${DateTime.UpTimeM}m", size=17, color=DIM,
+             halign=1),
     ])
     clock = text("Clock", 360, 282, 1200, 270, "${DateTime.Time0}", family=CLOCK, size=240, color=WHITE,
                  mouseThrough=False, cursorHandPoint=True, onClick="clockPress", onMouseEnter="clockEnter",
@@ -118,6 +122,8 @@ def page1():
         text("Greeting", 360, 246, 1200, 44, "", size=30, color="200,215,255,215"),
         bar("SecondsTrack", 760, 560, 400, 3, TRACK),
         bar("SecondsFill", 760, 560, 0, 3, ACCENT),
+        # Empty on the 24-hour clock.
+        text("AmPm", 1172, 546, 80, 30, "${DateTime.AMPM}", size=20, color=DIM, halign=1),
         text("DateLine", 360, 588, 1200, 62,
              "${DateTime.WeekEn}, ${DateTime.MonthEn} ${DateTime.Day}, ${DateTime.Year}", size=44),
         text("LunarLine", 360, 660, 1200, 46,
@@ -129,27 +135,32 @@ def page1():
     return {"color": "0,0,0,0", "controls": controls}
 
 
+CARD_MARGIN = 90
+
+
 def page2():
-    front = panel("FrontFace", 0, 0, 380, 480, color="255,255,255,24", radius=28, mouseThrough=True, children=[
+    face = dict(color="255,255,255,24", radius=28, mouseThrough=True)
+    front = panel("FrontFace", CARD_MARGIN, CARD_MARGIN, 380, 480, **face, children=[
         text("CardMonth", 0, 44, 380, 50, "${DateTime.MonthEn}", size=34, color=DIM),
         text("CardDay", 0, 96, 380, 250, "${DateTime.Day}", family=CLOCK, size=220, color=WHITE),
         text("CardWeekday", 0, 344, 380, 50, "${DateTime.WeekEn}", size=34),
         text("CardHint", 0, 420, 380, 30, "click to turn over", size=17, color=FAINT),
     ])
-    back = panel("BackFace", 0, 0, 380, 480, color="255,255,255,24", radius=28, visible=False, mouseThrough=True,
-                 children=[
-                     text("BackCaption", 0, 40, 380, 40, "农历", family=HEI, size=26, color=DIM),
-                     text("BackLunarDay", 0, 92, 380, 80, "${DateTime.MonthLunar}${DateTime.DayLunar}",
-                          family=HEI, size=60, color=WHITE),
-                     text("BackLunarYear", 0, 184, 380, 50, "${DateTime.YearLunar}", family=HEI, size=34),
-                     text("BackTerm", 0, 244, 380, 44, "节气 ${DateTime.Jieqi}", family=HEI, size=26, color=DIM),
-                     text("BackSign", 0, 304, 380, 40, "${DateTime.Constellation}", size=26, color=DIM),
-                     text("BackDayOfYear", 0, 350, 380, 36,
-                          "Day ${DateTime.DayOfTheYear} · Week ${DateTime.WeekOfYear}", size=22, color=FAINT),
-                     text("BackHint", 0, 420, 380, 30, "click to turn back", size=17, color=FAINT),
-                 ])
-    card = box("layer3D", "DayCard", 420, 290, 380, 480, cursorHandPoint=True, onClick="flipCard",
-               controls=[front, back])
+    back = panel("BackFace", CARD_MARGIN, CARD_MARGIN, 380, 480, **face, visible=False, children=[
+        text("BackCaption", 0, 40, 380, 40, "农历", family=HEI, size=26, color=DIM),
+        text("BackLunarDay", 0, 92, 380, 80, "${DateTime.MonthLunar}${DateTime.DayLunar}",
+             family=HEI, size=60, color=WHITE),
+        text("BackLunarYear", 0, 184, 380, 50, "${DateTime.YearLunar}", family=HEI, size=34),
+        text("BackTerm", 0, 244, 380, 44, "节气 ${DateTime.Jieqi}", family=HEI, size=26, color=DIM),
+        text("BackSign", 0, 304, 380, 40, "${DateTime.Constellation}", size=26, color=DIM),
+        text("BackDayOfYear", 0, 350, 380, 36,
+             "Day ${DateTime.DayOfTheYear} · Week ${DateTime.WeekOfYear}", size=22, color=FAINT),
+        text("BackHint", 0, 420, 380, 30, "click to turn back", size=17, color=FAINT),
+    ])
+    # The 3D layer is larger than its faces: the edge that turns towards the
+    # viewer grows, and the layer's bounds would cut it.
+    card = box("layer3D", "DayCard", 420 - CARD_MARGIN, 290 - CARD_MARGIN, 380 + 2 * CARD_MARGIN,
+               480 + 2 * CARD_MARGIN, cursorHandPoint=True, onClick="flipCard", controls=[front, back])
 
     grid_left, grid_top, cell_w, cell_h = 900, 380, 86, 60
     grid = [text("MonthTitle", grid_left, 286, 602, 56, "${DateTime.MonthEn} ${DateTime.Year}", size=40,
@@ -205,8 +216,8 @@ def actions():
         "goPage2": action(cmd("GoPage", "global", pageIndex=1)),
         "cardEnter": action(cmd("move", "SysCard", mode="move", x=1480, y=792, duration=0.25)),
         "cardLeave": action(cmd("move", "SysCard", mode="move", x=1480, y=800, duration=0.25)),
-        "toggleDetails": action(cmd("changeVisible", "SysDetails", mode="switch", transitionEffect="Dissolve",
-                                    duration=0.5),
+        "toggleDetails": action(cmd("changeVisible", "SysDetails", mode="switch", transitionEffect="Circle",
+                                    duration=0.6),
                                 cmd("rotation", "Chevron", angle=180, duration=0.3)),
         "flipCard": action(
             cmd("flip3d", "DayCard", angle=90, duration=0.25, animationType=0, interpolation=1, **turn),

@@ -32,10 +32,10 @@ def background(w=960, h=540):
         for x in range(w):
             px[x, y] = c
     # Soft glows: colour, centre and radius as shares of the picture.
-    glows = [((20, 120, 140), 0.16, 0.92, 0.55, 0.55),
-             ((90, 40, 150), 0.86, 0.12, 0.50, 0.45),
-             ((30, 60, 140), 0.55, 0.55, 0.70, 0.35),
-             ((150, 50, 110), 0.98, 0.95, 0.35, 0.30)]
+    glows = [((20, 130, 150), 0.10, 1.00, 0.50, 0.75),
+             ((100, 40, 160), 0.90, 0.05, 0.45, 0.60),
+             ((30, 60, 150), 0.50, 0.60, 0.70, 0.40),
+             ((170, 50, 120), 1.00, 1.00, 0.35, 0.55)]
     layer = Image.new("RGB", (w, h), (0, 0, 0))
     for colour, cx, cy, radius, strength in glows:
         glow = Image.new("L", (w, h), 0)

@@ -367,6 +367,26 @@ TEST_F(DefaultThemeTest, ClicksAndHoverAnimateTheirObjects)
     EXPECT_FALSE(control("BackFace")->isControlVisible());
 }
 
+TEST_F(DefaultThemeTest, DraggingOverTheDateShowsTheSecondPageAndBack)
+{
+    // The texts let the mouse through, so a drag that starts on the date
+    // line moves the pages.
+    TvtViewPager *pager = loader->pager();
+    vt::ui::Control *date = control("DateLine");
+    const QPointF start = date->mapToScene(date->localRect().center());
+    auto drag = [&](double dx) {
+        scene.handleMouseDown(start, vt::ui::MouseButton::Left, {});
+        for (int step = 1; step <= 8; ++step)
+            scene.handleMouseMove(start + QPointF(dx * step / 8, 0), {});
+        scene.handleMouseUp(start + QPointF(dx, 0), vt::ui::MouseButton::Left, {});
+        runFor(1000);
+    };
+    drag(-700);
+    EXPECT_EQ(pager->PageIndex(), 1);
+    drag(700);
+    EXPECT_EQ(pager->PageIndex(), 0);
+}
+
 TEST_F(DefaultThemeTest, OnlyTheBackgroundCoversTheScreen)
 {
     const QImage shot = scene.renderToImage(QSize(kWidth, kHeight), Qt::black, QRectF(0, 0, kWidth, kHeight));
