@@ -402,7 +402,13 @@ void YControlBase::PaintChanged(QObject *Sender)
 void YControlBase::SetBindingValue(const QString &s)
 {
     YObjectBase::SetBindingValue(s);
-    if (!m_efList.isEmpty())
+    // A source tells its objects at every refresh, a clock every second; a
+    // value that did not change leaves the picture, and so its effects, as
+    // they are, and the object is not repainted.
+    const bool changed = !m_hasBoundValue || s != m_boundValue;
+    m_boundValue = s;
+    m_hasBoundValue = true;
+    if (changed && !m_efList.isEmpty())
         RefreshEffects();
 }
 

@@ -193,6 +193,9 @@ private:
 
     QList<QPointer<ui::Effect>> m_efList;
     QList<TYMenuItem *> m_miList;
+    // The value the last binding update brought, once one came.
+    QString m_boundValue;
+    bool m_hasBoundValue = false;
 
     bool m_pressed = false;
     qint64 m_lastMouseDownMs = 0;

@@ -17,10 +17,12 @@
 #include "scene/YControlBase.h"
 #include "scene/timers/TickClock.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace vt::scene;
@@ -388,6 +390,28 @@ TEST_F(ControlBaseTest, EffectsLoadOnlyEffectClassesAndRoundTrip)
     JsonNode none(JsonNode::Kind::Object);
     b->SaveEffects(&none);
     EXPECT_EQ(compact(none), "{}");
+}
+
+TEST_F(ControlBaseTest, OnlyAChangedBindingValueRepaintsAnObjectWithEffects)
+{
+    // A clock's source tells its objects every second; a glow that shows only
+    // under the mouse must not make the unchanged object repaint each time.
+    b->LoadEffects(ParseTestJson(R"({"GlowEffect":{"trigger":"IsMouseOver=true"}})").get());
+    ASSERT_EQ(b->efList().size(), 1);
+    int repaints = 0;
+    QObject::connect(&scene, &QGraphicsScene::changed, [&repaints] { ++repaints; });
+    const auto repaintedBy = [&](const std::function<void()> &step) {
+        QCoreApplication::processEvents();
+        repaints = 0;
+        step();
+        QCoreApplication::processEvents();
+        return repaints > 0;
+    };
+    EXPECT_TRUE(repaintedBy([&] { b->SetBindingDataSource("12:00"); }));
+    EXPECT_FALSE(repaintedBy([&] { b->UpdateBindingValue(nullptr); }));
+    EXPECT_FALSE(repaintedBy([&] { b->UpdateBindingValue(nullptr); }));
+    EXPECT_TRUE(repaintedBy([&] { b->SetBindingDataSource("12:01"); }));
+    EXPECT_TRUE(repaintedBy([&] { b->SetBindingDataSource(""); }));
 }
 
 TEST_F(ControlBaseTest, MenuItemsLoadAndSave)
