@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""Writes the layout of the shipped "Default" theme (layout.jui).
+"""Writes the layouts of the shipped "Default" theme: layout.jui for 16:9
+screens and the variants for other screen shapes.
 
 The layout is generated because the month calendar of the second page is a
-grid of 42 day cells and 7 weekday headers that nobody should type by hand;
+grid of 42 day cells and 7 weekday headers that nobody should type by hand,
+and because each variant is the same scene moved to fit its screen;
 everything else is here too so that the whole scene reads in one place.
 Design size 1920 x 1080; positions are in design pixels.
 
@@ -12,7 +14,20 @@ import json
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.normpath(os.path.join(HERE, "..", "..", "resources", "Themes", "Default", "layout.jui"))
+THEME = os.path.normpath(os.path.join(HERE, "..", "..", "resources", "Themes", "Default"))
+
+# The layout of the design ratio and the variants for other screen shapes:
+# file name and the height of the design space (the width is always 1920,
+# the theme's design width, by which every screen scales it).
+LAYOUTS = [
+    ("layout.jui", 1080),             # 16:9
+    ("layout_1920x1200.jui", 1200),   # 16:10
+    ("layout_1600x1200.jui", 1440),   # 4:3, also the nearest for 5:4
+    ("layout_2560x1080.jui", 810),    # 21:9
+]
+# Objects that keep to the bottom of the screen; all others keep to its
+# middle.
+BOTTOM = {"SysCard", "SysDetails", "Dot11", "Dot12", "Dot21", "Dot22"}
 
 CLOCK, SANS, HEI = "Vantora Clock", "Vantora Sans", "Vantora Hei"
 WHITE = "255,255,255,255"
@@ -189,6 +204,14 @@ def page2():
     return {"color": "0,0,0,0", "controls": [card] + grid + year + page_dots(1)}
 
 
+def fit(page, height):
+    """Moves a page's objects for a design space of the given height."""
+    middle, bottom = (height - 1080) // 2, height - 1080
+    for node in page["controls"]:
+        node["top"] += bottom if node["name"] in BOTTOM else middle
+    return page
+
+
 def cmd(name, target, **params):
     node = {"cmd": name, "target": target}
     node.update(params)
@@ -199,7 +222,7 @@ def action(*commands):
     return {"enabled": True, "commands": list(commands)}
 
 
-def actions():
+def actions(height):
     # A "script" command's target names the script function it calls.
     # The card turns edge-on, changes face while nobody can see it, and turns
     # on from the other side, so neither face is ever shown mirrored.
@@ -214,8 +237,8 @@ def actions():
         "clockSettings": action(cmd("ShowSetting", "DateTime")),
         "goPage1": action(cmd("GoPage", "global", pageIndex=0)),
         "goPage2": action(cmd("GoPage", "global", pageIndex=1)),
-        "cardEnter": action(cmd("move", "SysCard", mode="move", x=1480, y=792, duration=0.25)),
-        "cardLeave": action(cmd("move", "SysCard", mode="move", x=1480, y=800, duration=0.25)),
+        "cardEnter": action(cmd("move", "SysCard", mode="move", x=1480, y=height - 288, duration=0.25)),
+        "cardLeave": action(cmd("move", "SysCard", mode="move", x=1480, y=height - 280, duration=0.25)),
         "toggleDetails": action(cmd("changeVisible", "SysDetails", mode="switch", transitionEffect="Circle",
                                     duration=0.6),
                                 cmd("rotation", "Chevron", angle=180, duration=0.3)),
@@ -229,25 +252,30 @@ def actions():
     }
 
 
-def main():
-    layout = {
+def layout(height):
+    return {
         "onLoad": "start",
         "script": {"type": "text/lua", "src": "script.lua"},
         "layout": {
             "src": "images/bg.png", "color": "8,12,30,255", "wrapMode": 3,
-            "pages": {"page1": page1(), "page2": page2()},
+            "pages": {"page1": fit(page1(), height), "page2": fit(page2(), height)},
         },
         "dataSource": [
             {"type": "dateTimeData", "name": "DateTime", "onDataUpdated": "tick"},
             {"type": "sysInfoData", "name": "System", "interval": 2000},
         ],
         "setting": {"Date and time": {"dataSource": "DateTime"}},
-        "actions": actions(),
+        "actions": actions(height),
     }
-    with open(OUT, "w", encoding="utf-8") as f:
-        json.dump(layout, f, ensure_ascii=False, indent=4)
-        f.write("\n")
-    print("layout.jui %d bytes" % os.path.getsize(OUT))
+
+
+def main():
+    for name, height in LAYOUTS:
+        path = os.path.join(THEME, name)
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(layout(height), f, ensure_ascii=False, indent=4)
+            f.write("\n")
+        print("%-22s %6d bytes" % (name, os.path.getsize(path)))
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include "foundation/EditMode.h"
 #include "foundation/IniStore.h"
 #include "foundation/Paths.h"
+#include "foundation/ScreenInfo.h"
 #include "foundation/ThemeFonts.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Scene.h"
@@ -20,7 +21,7 @@
 #include "scene/controls/VtControls.h"
 #include "scene/controls/VtViewPager.h"
 #include "scene/lua/LuaEngine.h"
-#include "support/PrivateHome.h"
+#include "support/ThemeFixture.h"
 #include "themes/ProgramConfig.h"
 #include "themes/SettingPage.h"
 #include "themes/ThemeLoader.h"
@@ -61,31 +62,26 @@ protected:
         SetExePath(QStringLiteral(VT_BIN_DIR "/"));
         SetDesignerBuild(false);
         LoadCfg();
-        root = new vt::ui::Layout;
-        root->setWidth(kWidth);
-        root->setHeight(kHeight);
-        scene.addItem(root);
-        loader = std::make_unique<TThemeLoader>(nullptr, QString(), root, false, kWidth, kHeight);
-        loader->messageSink = [this](const QString &m) { messages << m; };
-        loader->loadTheme(ThemeName);
+        ApplyScreenSize(kWidth, kHeight);
+        stage = std::make_unique<ThemeStage>(kWidth, kHeight);
+        stage->loader->loadTheme(ThemeName);
         // Fresh labels from every source, as after their first tick.
-        for (TvtDataSource *source : loader->DataSources())
+        for (TvtDataSource *source : stage->loader->DataSources())
             source->ForceRefresh();
         QCoreApplication::processEvents();
     }
     void TearDown() override
     {
-        loader.reset();
-        delete root;
+        stage.reset();
         SettingIni().close();
     }
 
-    QObject *find(const char *name) const { return loader->FindObject(QString::fromLatin1(name)); }
+    QObject *find(const char *name) const { return stage->loader->FindObject(QString::fromLatin1(name)); }
     vt::ui::Control *control(const char *name) const { return qobject_cast<vt::ui::Control *>(find(name)); }
     QList<TvtText *> texts() const
     {
         QList<TvtText *> list;
-        for (QObject *o : loader->Objects())
+        for (QObject *o : stage->loader->Objects())
             if (auto *t = qobject_cast<TvtText *>(o))
                 list << t;
         return list;
@@ -98,13 +94,10 @@ protected:
         while (clock.elapsed() < ms)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    void runAction(const char *name) { loader->DoAction(loader.get(), QString::fromLatin1(name)); }
+    void runAction(const char *name) { stage->loader->DoAction(stage->loader.get(), QString::fromLatin1(name)); }
 
     PrivateHome home;
-    vt::ui::Scene scene;
-    vt::ui::Layout *root = nullptr;
-    std::unique_ptr<TThemeLoader> loader;
-    QStringList messages;
+    std::unique_ptr<ThemeStage> stage;
 };
 
 QStringList tagKeys(const QString &text)
@@ -137,14 +130,14 @@ TEST_F(DefaultThemeTest, InstallsIntoAnEmptyDataRootAndLoadsWithoutAProblem)
     EXPECT_EQ(ThemeName, QStringLiteral("Default"));
     EXPECT_TRUE(QFileInfo::exists(ThemesPath() + QStringLiteral("Default/theme.vnt")));
     EXPECT_TRUE(QFileInfo::exists(ThemesPath() + QStringLiteral("Default/script.lua")));
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(loader->LoadMessages().isEmpty()) << loader->LoadMessages().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(loader->CurThemeName(), QStringLiteral("Default"));
-    EXPECT_FLOAT_EQ(loader->winScale(), 1.0f);
-    ASSERT_NE(loader->lua(), nullptr);
+    EXPECT_TRUE(stage->messages.isEmpty()) << stage->messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(stage->loader->LoadMessages().isEmpty()) << stage->loader->LoadMessages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(stage->loader->CurThemeName(), QStringLiteral("Default"));
+    EXPECT_FLOAT_EQ(stage->loader->winScale(), 1.0f);
+    ASSERT_NE(stage->loader->lua(), nullptr);
 
     // Two pages that the user drags between, the first shown first.
-    TvtViewPager *pager = loader->pager();
+    TvtViewPager *pager = stage->loader->pager();
     ASSERT_NE(pager, nullptr);
     EXPECT_EQ(pager->PageCount(), 2);
     EXPECT_TRUE(pager->IsPageScroll());
@@ -169,7 +162,7 @@ TEST_F(DefaultThemeTest, EveryBindingShowsARealLabelInAFontThatHasItsCharacters)
         YObjectBase *b = GetYObjectBase(t);
         ASSERT_NE(b, nullptr);
         for (const QString &key : tagKeys(b->GetBindingDataSource())) {
-            EXPECT_TRUE(loader->labels().contains(key.toLower())) << "no label " << key.toStdString();
+            EXPECT_TRUE(stage->loader->labels().contains(key.toLower())) << "no label " << key.toStdString();
             ++bound;
         }
         EXPECT_FALSE(t->text().contains(QStringLiteral("${"))) << t->text().toStdString();
@@ -234,14 +227,14 @@ TEST_F(DefaultThemeTest, TheChineseFontHasEveryCharacterOfACenturyOfCalendarLabe
 TEST_F(DefaultThemeTest, EveryEventMenuItemAndCommandReachesSomethingReal)
 {
     QSet<QString> actions;
-    for (const auto &a : loader->actions()) {
+    for (const auto &a : stage->loader->actions()) {
         EXPECT_TRUE(a->enabled) << a->name.toStdString();
         actions << a->name;
     }
-    QStringList used = {loader->FOnLoad};
-    for (QObject *o : loader->Objects())
+    QStringList used = {stage->loader->FOnLoad};
+    for (QObject *o : stage->loader->Objects())
         used << eventActions(o);
-    for (TvtDataSource *source : loader->DataSources())
+    for (TvtDataSource *source : stage->loader->DataSources())
         used << eventActions(source);
     YControlBase *clock = GetYControlBase(find("Clock"));
     ASSERT_NE(clock, nullptr);
@@ -257,24 +250,24 @@ TEST_F(DefaultThemeTest, EveryEventMenuItemAndCommandReachesSomethingReal)
 
     // Every command aims at the theme or at an object of the theme, and a
     // script command at a function of the script.
-    for (const auto &a : loader->actions())
+    for (const auto &a : stage->loader->actions())
         for (const auto &c : a->commands) {
             SCOPED_TRACE((a->name + QLatin1Char('/') + c->cmd).toStdString());
             if (c->cmd.compare(QLatin1String("script"), Qt::CaseInsensitive) == 0) {
-                EXPECT_TRUE(loader->lua()->FunctionExists(c->target)) << c->target.toStdString();
+                EXPECT_TRUE(stage->loader->lua()->FunctionExists(c->target)) << c->target.toStdString();
             } else if (c->target.compare(QLatin1String("global"), Qt::CaseInsensitive) != 0) {
-                EXPECT_NE(loader->GetCmdIntfObj(c->target), nullptr) << c->target.toStdString();
+                EXPECT_NE(stage->loader->GetCmdIntfObj(c->target), nullptr) << c->target.toStdString();
             }
         }
 
     // The setting page shows the date-and-time source.
     ASSERT_EQ(SettingPageList().size(), 1u);
-    EXPECT_NE(loader->GetDSbyName(SettingPageList().front()->Datasource), nullptr);
+    EXPECT_NE(stage->loader->GetDSbyName(SettingPageList().front()->Datasource), nullptr);
 }
 
 TEST_F(DefaultThemeTest, MenuItemsTurnPagesAndOpenTheClockSettings)
 {
-    TvtViewPager *pager = loader->pager();
+    TvtViewPager *pager = stage->loader->pager();
     ASSERT_NE(pager, nullptr);
     runAction("goPage2");
     EXPECT_EQ(pager->PageIndex(), 1);
@@ -333,9 +326,9 @@ TEST_F(DefaultThemeTest, ClicksAndHoverAnimateTheirObjects)
     // The clock gives when pressed and springs back a little larger.
     vt::ui::Control *clock = control("Clock");
     const QPointF onClock = clock->mapToScene(clock->localRect().center());
-    scene.handleMouseMove(onClock, {});
-    scene.handleMouseDown(onClock, vt::ui::MouseButton::Left, {});
-    scene.handleMouseUp(onClock, vt::ui::MouseButton::Left, {});
+    stage->scene.handleMouseMove(onClock, {});
+    stage->scene.handleMouseDown(onClock, vt::ui::MouseButton::Left, {});
+    stage->scene.handleMouseUp(onClock, vt::ui::MouseButton::Left, {});
     runFor(600);
     TScaleEffect *scale = clock->findChild<TScaleEffect *>();
     ASSERT_NE(scale, nullptr);
@@ -371,14 +364,14 @@ TEST_F(DefaultThemeTest, DraggingOverTheDateShowsTheSecondPageAndBack)
 {
     // The texts let the mouse through, so a drag that starts on the date
     // line moves the pages.
-    TvtViewPager *pager = loader->pager();
+    TvtViewPager *pager = stage->loader->pager();
     vt::ui::Control *date = control("DateLine");
     const QPointF start = date->mapToScene(date->localRect().center());
     auto drag = [&](double dx) {
-        scene.handleMouseDown(start, vt::ui::MouseButton::Left, {});
+        stage->scene.handleMouseDown(start, vt::ui::MouseButton::Left, {});
         for (int step = 1; step <= 8; ++step)
-            scene.handleMouseMove(start + QPointF(dx * step / 8, 0), {});
-        scene.handleMouseUp(start + QPointF(dx, 0), vt::ui::MouseButton::Left, {});
+            stage->scene.handleMouseMove(start + QPointF(dx * step / 8, 0), {});
+        stage->scene.handleMouseUp(start + QPointF(dx, 0), vt::ui::MouseButton::Left, {});
         runFor(1000);
     };
     drag(-700);
@@ -387,21 +380,55 @@ TEST_F(DefaultThemeTest, DraggingOverTheDateShowsTheSecondPageAndBack)
     EXPECT_EQ(pager->PageIndex(), 0);
 }
 
+TEST_F(DefaultThemeTest, OtherScreenShapesGetALayoutThatFitsThem)
+{
+    EXPECT_EQ(CurLayoutFileName, QStringLiteral("layout.jui"));
+    struct Screen {
+        int width, height;
+        const char *layout;
+    };
+    const Screen screens[] = {
+        {1366, 768, "layout.jui"},           {1920, 1200, "layout_1920x1200.jui"},
+        {1600, 1200, "layout_1600x1200.jui"}, {1280, 1024, "layout_1600x1200.jui"},
+        {2560, 1080, "layout_2560x1080.jui"}, {3440, 1440, "layout_2560x1080.jui"},
+    };
+    for (const Screen &s : screens) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(s.width).arg(s.height).toStdString());
+        ApplyScreenSize(s.width, s.height);
+        stage->root->setWidth(s.width);
+        stage->root->setHeight(s.height);
+        TThemeLoader other(nullptr, QString(), stage->root, false, s.width, s.height);
+        other.messageSink = [this](const QString &m) { stage->messages << m; };
+        other.loadTheme(QStringLiteral("Default"));
+        EXPECT_EQ(CurLayoutFileName, QString::fromLatin1(s.layout));
+        EXPECT_TRUE(other.LoadMessages().isEmpty());
+        // Every object of every page lies on the screen.
+        const QRectF screen = QRectF(0, 0, s.width, s.height).adjusted(-1, -1, 1, 1);
+        for (TvtPage *page : other.pager()->Pages())
+            for (vt::ui::Control *c : page->controls()) {
+                const QRectF r = c->boundsRect();
+                EXPECT_TRUE(screen.contains(r.topLeft()) && screen.contains(r.bottomRight()))
+                    << c->name().toStdString();
+            }
+    }
+    EXPECT_TRUE(stage->messages.isEmpty()) << stage->messages.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(DefaultThemeTest, OnlyTheBackgroundCoversTheScreen)
 {
-    const QImage shot = scene.renderToImage(QSize(kWidth, kHeight), Qt::black, QRectF(0, 0, kWidth, kHeight));
+    const QImage shot = stage->scene.renderToImage(QSize(kWidth, kHeight), Qt::black, QRectF(0, 0, kWidth, kHeight));
     if (const QString out = qEnvironmentVariable("VT_DEFAULT_THEME_SHOT"); !out.isEmpty()) {
         shot.save(out);
-        loader->pager()->ScrollToPage(1, false);
-        scene.renderToImage(QSize(kWidth, kHeight), Qt::black, QRectF(0, 0, kWidth, kHeight))
+        stage->loader->pager()->ScrollToPage(1, false);
+        stage->scene.renderToImage(QSize(kWidth, kHeight), Qt::black, QRectF(0, 0, kWidth, kHeight))
             .save(QString(out).replace(QStringLiteral(".png"), QStringLiteral("-2.png")));
-        loader->pager()->ScrollToPage(0, false);
+        stage->loader->pager()->ScrollToPage(0, false);
     }
     // The scene over nothing: what the theme itself makes opaque.
-    loader->wallpaper()->setVisible(false);
+    stage->loader->wallpaper()->setVisible(false);
     for (int page = 0; page < 2; ++page) {
-        loader->pager()->ScrollToPage(page, false);
-        const QImage own = scene.renderToImage(QSize(kWidth, kHeight), Qt::transparent, QRectF(0, 0, kWidth, kHeight))
+        stage->loader->pager()->ScrollToPage(page, false);
+        const QImage own = stage->scene.renderToImage(QSize(kWidth, kHeight), Qt::transparent, QRectF(0, 0, kWidth, kHeight))
                                .convertToFormat(QImage::Format_ARGB32);
         qint64 opaque = 0, drawn = 0;
         for (int y = 0; y < own.height(); ++y) {
