@@ -4,6 +4,7 @@
 #include "runtime/FrmVTMain.h"
 #include "runtime/TrayMenu.h"
 
+#include "../XSession.h"
 #include "support/PrivateHome.h"
 #include "support/RuntimeFakes.h"
 
@@ -40,42 +41,9 @@ bool spinUntil(Predicate predicate, int timeoutMs)
     return true;
 }
 
-// The tray host's panel as X sees it: its rectangle on the screen, and
-// whether a window of this program is embedded in it.
-struct Panel
+xsession::TrayPanel trayPanel()
 {
-    QRect rect;
-    bool holdsOurIcon = false;
-};
-
-QString xwininfo(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xwininfo"), arguments);
-    process.waitForFinished(5000);
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
-Panel trayPanel()
-{
-    Panel panel;
-    int x = 0, y = 0, w = 0, h = 0;
-    for (const QString &line : xwininfo({"-name", "panel"}).split('\n')) {
-        const QString t = line.trimmed();
-        const int value = t.section(':', 1).trimmed().toInt();
-        if (t.startsWith("Absolute upper-left X:"))
-            x = value;
-        else if (t.startsWith("Absolute upper-left Y:"))
-            y = value;
-        else if (t.startsWith("Width:"))
-            w = value;
-        else if (t.startsWith("Height:"))
-            h = value;
-    }
-    panel.rect = QRect(x, y, w, h);
-    panel.holdsOurIcon = xwininfo({"-name", "panel", "-tree"})
-                             .contains('"' + QCoreApplication::applicationName() + '"');
-    return panel;
+    return xsession::trayPanel(QCoreApplication::applicationName());
 }
 
 class TrayTest : public ::testing::Test
@@ -92,18 +60,15 @@ protected:
         isFirstRun = false;
         ASSERT_TRUE(WriteTestFile(ThemesPath() + "Default/theme.vnt", R"({"name":"Default"})"));
 
-        m_trayer.start(QStringLiteral("trayer"),
-                       {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
-                        "--SetDockType", "true", "--transparent", "false"});
-        ASSERT_TRUE(m_trayer.waitForStarted(5000));
+        m_trayer = std::make_unique<xsession::TrayHost>();
+        ASSERT_TRUE(m_trayer->started());
         ASSERT_TRUE(spinUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 15000))
             << "no tray host came up";
     }
     void TearDown() override
     {
         m_form.reset();
-        m_trayer.terminate();
-        m_trayer.waitForFinished(5000);
+        m_trayer.reset();
         SetAsker(nullptr);
         ConfigIni().close();
         SettingIni().close();
@@ -111,7 +76,7 @@ protected:
     }
 
     PrivateHome m_home;
-    QProcess m_trayer;
+    std::unique_ptr<xsession::TrayHost> m_trayer;
     ScriptedAsker m_asker;
     FakeRuntime m_fakes;
     std::unique_ptr<TFrmVTMain> m_form;
@@ -130,7 +95,7 @@ TEST_F(TrayTest, IconShowsWithTheMenuInOrder)
     EXPECT_FALSE(icon->icon().isNull()) << "Res/Images/tray.ico was not loaded";
     EXPECT_TRUE(icon->isVisible());
     // The icon is embedded in the host's panel.
-    ASSERT_TRUE(spinUntil([] { return trayPanel().holdsOurIcon; }, 15000)) << "the icon never reached the tray";
+    ASSERT_TRUE(spinUntil([] { return trayPanel().holdsIcon; }, 15000)) << "the icon never reached the tray";
     EXPECT_TRUE(icon->toolTip().startsWith(QStringLiteral("Vantora ")));
 
     // The menu: the items in the fixed order, the hidden one hidden.

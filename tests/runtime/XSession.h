@@ -1,0 +1,177 @@
+#pragma once
+// Helpers of the tests that run in a private X session (Xvfb and openbox):
+// waiting on the event loop, xdotool, the icon-host stand-in and a tray host
+// as child processes.
+#include "platform/x11/X11Desktop.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QRect>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+namespace xsession {
+
+// Runs the event loop for a while.
+inline void pump(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until the predicate holds; false after the timeout.
+inline bool waitUntil(const std::function<bool()> &predicate, int timeoutMs = 3000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!predicate()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        pump(10);
+    }
+    return true;
+}
+
+// Runs xdotool with the arguments and waits for it.
+inline void xdotool(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), arguments);
+    p.waitForFinished(5000);
+}
+
+// Ends a child process: asked first, killed when it does not listen.
+inline void stopProcess(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+}
+
+// The stand-in for a file manager's desktop: a desktop-type window that logs
+// the buttons it receives.
+class IconHost
+{
+public:
+    // icons: "x,y,w,h;..." cuts the window to those rectangles; empty: the
+    // whole screen.
+    explicit IconHost(const QString &icons = {})
+    {
+        m_log = m_dir.filePath(QStringLiteral("host.log"));
+        QStringList args{QStringLiteral("--log"), m_log};
+        if (!icons.isEmpty())
+            args << QStringLiteral("--icons") << icons;
+        m_process.start(QStringLiteral(VT_BIN_DIR "/../tests/vt_iconhost"), args);
+        m_process.waitForStarted(5000);
+        waitUntil([this] { return windowId() != 0 && isManaged(); }, 5000);
+    }
+    ~IconHost() { stop(); }
+
+    void stop() { stopProcess(m_process); }
+    qint64 processId() const { return m_process.processId(); }
+
+    QStringList logLines() const
+    {
+        QFile f(m_log);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // The lines after "window <id>": what the host received.
+    QStringList clicks() const
+    {
+        QStringList lines = logLines();
+        if (!lines.isEmpty() && lines.first().startsWith(QLatin1String("window ")))
+            lines.removeFirst();
+        return lines;
+    }
+    unsigned long windowId() const
+    {
+        const QStringList lines = logLines();
+        if (lines.isEmpty() || !lines.first().startsWith(QLatin1String("window ")))
+            return 0;
+        return lines.first().mid(7).toULong();
+    }
+    bool isManaged() const
+    {
+        vt::x11::X11Desktop x;
+        return x.clientList().contains(windowId());
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_log;
+    QProcess m_process;
+};
+
+// The tray host's panel as X sees it: its rectangle on the screen, and
+// whether a window of the named client is embedded in it.
+struct TrayPanel
+{
+    QRect rect;
+    bool holdsIcon = false;
+};
+
+inline QString xwininfo(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xwininfo"), arguments);
+    process.waitForFinished(5000);
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// clientName: the WM_CLASS name of the program whose icon is looked for.
+inline TrayPanel trayPanel(const QString &clientName)
+{
+    TrayPanel panel;
+    int x = 0, y = 0, w = 0, h = 0;
+    for (const QString &line : xwininfo({"-name", "panel"}).split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        const int value = t.section(QLatin1Char(':'), 1).trimmed().toInt();
+        if (t.startsWith(QLatin1String("Absolute upper-left X:")))
+            x = value;
+        else if (t.startsWith(QLatin1String("Absolute upper-left Y:")))
+            y = value;
+        else if (t.startsWith(QLatin1String("Width:")))
+            w = value;
+        else if (t.startsWith(QLatin1String("Height:")))
+            h = value;
+    }
+    panel.rect = QRect(x, y, w, h);
+    panel.holdsIcon = xwininfo({"-name", "panel", "-tree"}).contains(QLatin1Char('"') + clientName + QLatin1Char('"'));
+    return panel;
+}
+
+// A tray host (trayer) in the top right corner of the screen, for the life
+// of the object.
+class TrayHost
+{
+public:
+    TrayHost()
+    {
+        m_process.start(QStringLiteral("trayer"),
+                        {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
+                         "--SetDockType", "true", "--transparent", "false"});
+        m_process.waitForStarted(5000);
+    }
+    ~TrayHost() { stopProcess(m_process); }
+
+    bool started() const { return m_process.state() == QProcess::Running; }
+    qint64 processId() const { return m_process.processId(); }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace xsession
