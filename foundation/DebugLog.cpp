@@ -1,8 +1,10 @@
 #include "foundation/DebugLog.h"
 
+#include "platform/ipc/RuntimeFolder.h"
 #include "platform/ipc/TextCommandClient.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <condition_variable>
@@ -41,6 +43,11 @@ public:
         }
         if (stopping_)
             return;
+        // The one window search of a line: without a log window nothing is
+        // handed over, so the sending thread is not woken for each line of a
+        // program that logs every second.
+        if (!logWindowListens(windowClass_))
+            return;
         if (queue_.size() >= MaxQueuedLines)
             queue_.pop_front();
         queue_.push_back(line);
@@ -75,6 +82,12 @@ public:
     }
 
 private:
+    static bool logWindowListens(const QString &windowClass)
+    {
+        const QString socket = RuntimeFolder::socketPath(windowClass);
+        return !socket.isEmpty() && QFileInfo::exists(socket);
+    }
+
     quint64 dropped() const { return posted_ - handled_ - quint64(queue_.size()) - inFlight_; }
 
     void run()

@@ -2,6 +2,7 @@
 #include "platform/ipc/TextCommandServer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -42,6 +43,19 @@ protected:
 };
 
 } // namespace
+
+// First of the file: the sending thread, once made, stays.
+TEST_F(LogWindow, WithoutALogWindowNoSendingThreadWakes)
+{
+    const auto threads = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    const auto before = threads();
+    for (int i = 0; i < 20; ++i)
+        DebugLog(QStringLiteral("each second %1").arg(i));
+    EXPECT_TRUE(FlushDebugLog(1000));
+    EXPECT_EQ(threads(), before);
+}
 
 TEST_F(LogWindow, ALineArrivesWithItsDateAndTime)
 {
