@@ -251,10 +251,14 @@ protected:
                       << diff.toStdString();
     }
 
+    static screencheck::Dominant screenColour()
+    {
+        return screencheck::DominantColour(xscreen::GrabScreen(), QRect(0, 0, 1920, 1080), 16);
+    }
     // The screen shows mostly one flat colour: a theme of that background.
     static bool screenIsMostly(QRgb colour)
     {
-        const screencheck::Dominant d = screencheck::DominantColour(xscreen::GrabScreen(), QRect(0, 0, 1920, 1080), 16);
+        const screencheck::Dominant d = screenColour();
         return d.colour == colour && d.share > 0.6;
     }
 
@@ -288,6 +292,8 @@ void MainRoad::firstStart()
 {
     ASSERT_TRUE(m_child.start());
     ASSERT_TRUE(m_child.waitForSocket(30000)) << "the program never answered on " << m_child.socketPath().toStdString();
+    // Its sky is a gradient: one flat colour is the bare window or the root.
+    EXPECT_TRUE(waitUntil([] { return screenColour().share < 0.5; }, 10000)) << "the default theme was never painted";
 }
 
 void MainRoad::dataRootHoldsTheDefaultTheme()
