@@ -206,7 +206,10 @@ def page2():
 
 def fit(page, height):
     """Moves a page's objects for a design space of the given height."""
-    middle, bottom = (height - 1080) // 2, height - 1080
+    # On a short screen the middle moves up a little more, away from the
+    # page dots.
+    bottom = height - 1080
+    middle = round(bottom * (0.6 if bottom < 0 else 0.5))
     for node in page["controls"]:
         node["top"] += bottom if node["name"] in BOTTOM else middle
     return page
