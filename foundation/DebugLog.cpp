@@ -34,10 +34,10 @@ public:
             worker_.join();
     }
 
-    void post(const QString &line)
+    void post(const QString &line, bool echo)
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (toStderr_) {
+        if (echo && toStderr_) {
             const QByteArray bytes = line.toUtf8();
             std::fprintf(stderr, "%s\n", bytes.constData());
         }
@@ -142,7 +142,12 @@ QString DebugLogLine(const QString &text)
 
 void DebugLog(const QString &text)
 {
-    sender().post(DebugLogLine(text));
+    sender().post(DebugLogLine(text), true);
+}
+
+void DebugTrace(const QString &text)
+{
+    sender().post(DebugLogLine(text), false);
 }
 
 bool FlushDebugLog(int timeoutMs)

@@ -7,6 +7,9 @@
 #include <QString>
 
 void DebugLog(const QString &text);
+// A routine trace (an event fired, a state seen): for the log window only,
+// never stderr, where a line a second would bury the problems worth reading.
+void DebugTrace(const QString &text);
 
 // The line as it is sent: "[", local short date and time, "]: ", the text.
 QString DebugLogLine(const QString &text);
@@ -18,5 +21,5 @@ bool FlushDebugLog(int timeoutMs = 5000);
 // The window class the lines go to; tests point it at a socket of their own.
 QString DebugLogWindowClass();
 void SetDebugLogWindowClass(const QString &windowClass);
-// Whether lines are also written to stderr (on by default).
+// Whether DebugLog lines are also written to stderr (on by default).
 void SetDebugLogToStderr(bool enabled);

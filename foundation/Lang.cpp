@@ -50,7 +50,7 @@ void readLocaleLocked()
 // The language file is UTF-8 whatever it looks like: a UTF-8 mark is skipped.
 void openDocumentLocked()
 {
-    DebugLog(QStringLiteral("LangIniFilePath=") + state.iniFilePath);
+    DebugTrace(QStringLiteral("LangIniFilePath=") + state.iniFilePath);
     state.document.reset();
     QFile file(state.iniFilePath);
     auto document = std::make_unique<IniDocument>();

@@ -436,7 +436,7 @@ void YControlBase::DoEventAction(const QString &aAction)
 
 void YControlBase::LogEvent(const char *what) const
 {
-    DebugLog(name() + QLatin1String(what));
+    DebugTrace(name() + QLatin1String(what));
 }
 
 void YControlBase::DoMouseDown(ui::MouseButton Button, ui::ShiftState Shift, QPointF Pos)

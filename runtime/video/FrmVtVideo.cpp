@@ -171,11 +171,11 @@ void TFrmVtVideo::tick()
             }
         } else if (state == VideoPlayer::Paused) {
             m_player->play();
-            DebugLog(QStringLiteral("G_IsExistsFullWindow = ") + flagText(fullScreen));
+            DebugTrace(QStringLiteral("G_IsExistsFullWindow = ") + flagText(fullScreen));
         }
     } else if (state == VideoPlayer::Playing) {
         m_player->pause();
-        DebugLog(QStringLiteral("G_IsExistsFullWindow = ") + flagText(fullScreen) + QStringLiteral("  playState=")
+        DebugTrace(QStringLiteral("G_IsExistsFullWindow = ") + flagText(fullScreen) + QStringLiteral("  playState=")
                  + QString::number(int(state)));
     }
 }

@@ -16,7 +16,7 @@ void YDataSourceBase::runEvent(const char *what, const QString &action)
 {
     if (!ds() || IsEditMode)
         return;
-    DebugLog(name() + QLatin1String(what));
+    DebugTrace(name() + QLatin1String(what));
     if (!action.trimmed().isEmpty())
         DoAction(action);
 }

@@ -118,3 +118,26 @@ TEST_F(LogWindow, WithoutALogWindowNothingBlocks)
     EXPECT_LT(clock.elapsed(), 500);
     EXPECT_TRUE(FlushDebugLog(10000));
 }
+
+TEST_F(LogWindow, TracesReachTheLogWindowButNeverStderr)
+{
+    QStringList lines;
+    TextCommandServer server([&](const QString &text) {
+        lines << text;
+        return true;
+    });
+    ASSERT_TRUE(server.listen(QStringLiteral("TfrmNubrickLog")));
+    SetDebugLogToStderr(true);
+
+    testing::internal::CaptureStderr();
+    DebugTrace(QStringLiteral("clock OnDataUpdated"));
+    DebugLog(QStringLiteral("clock picture: cannot read"));
+    waitForLines(lines, 2);
+    const std::string err = testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("]: clock OnDataUpdated")));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("]: clock picture: cannot read")));
+    EXPECT_EQ(err.find("OnDataUpdated"), std::string::npos) << err;
+    EXPECT_NE(err.find("clock picture: cannot read"), std::string::npos) << err;
+}
