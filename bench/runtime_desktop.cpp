@@ -2,6 +2,7 @@
 // scene full of animations, loading a large theme, and switching themes.
 //
 //   bench_runtime_desktop idle [seconds]   the vantora program beside this one
+//   bench_runtime_desktop repaint [seconds]
 //   bench_runtime_desktop animation
 //   bench_runtime_desktop load
 //   bench_runtime_desktop switch
@@ -32,6 +33,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -48,6 +50,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -437,6 +440,8 @@ public:
 
     TFrmVantora *window() const { return dynamic_cast<TFrmVantora *>(m_form->desktopWindow()); }
     int paints() const { return m_paints.count; }
+    // Pixels repainted so far.
+    qint64 paintedPixels() const { return m_paints.pixels; }
     int messageBoxes() const { return m_asker.count; }
 
     // Delivers what is pending (scene updates, the repaint and its flush to
@@ -474,11 +479,15 @@ private:
     public:
         bool eventFilter(QObject *, QEvent *e) override
         {
-            if (e->type() == QEvent::Paint)
+            if (e->type() == QEvent::Paint) {
                 ++count;
+                for (const QRect &r : static_cast<QPaintEvent *>(e)->region())
+                    pixels += qint64(r.width()) * r.height();
+            }
             return false;
         }
         int count = 0;
+        qint64 pixels = 0;
     };
 
     PrintingAsker m_asker;
@@ -542,6 +551,28 @@ int measureIdle(int seconds)
     return 0;
 }
 
+// What the idle default theme repaints: paints per second and the share of
+// the screen they cover, in this process on the program's own timers.
+int measureRepaint(int &argc, char **argv, int seconds)
+{
+    FreshHome home;
+    QApplication app(argc, argv);
+    const QString what = ensureDefaultTheme(QCoreApplication::applicationDirPath(), home.themesFolder());
+    InProcessRuntime runtime;
+    runtime.loadTheme(QStringLiteral("Default"));
+    InProcessRuntime::run(3000);
+    const int paints = runtime.paints();
+    const qint64 pixels = runtime.paintedPixels();
+    InProcessRuntime::run(seconds * 1000);
+    const double perSecond = double(runtime.paints() - paints) / seconds;
+    const TFrmVantora *window = runtime.window();
+    const double screen = window ? double(window->width()) * window->height() : 1;
+    const double share = 100.0 * double(runtime.paintedPixels() - pixels) / seconds / screen;
+    std::printf("repaint    %.1f paints/s covering %.1f %% of the screen per second while idle (over %d s; %s)\n",
+                perSecond, share, seconds, qPrintable(what));
+    return runtime.messageBoxes() ? 1 : 0;
+}
+
 // Frame time: the work of one frame of the program's animation timer on the
 // user-interface thread: every running animation advanced to the frame's
 // time, the scene's changed area found, repainted into the window's buffer
@@ -578,6 +609,7 @@ int measureAnimation(int &argc, char **argv)
     constexpr int Frames = 600;
     std::vector<double> frames;
     int missed = 0;
+    const qint64 pixelsBefore = runtime.paintedPixels();
     for (int i = 0; i < Frames; ++i) {
         clock.now += 1.0 / 60.0;
         QElapsedTimer t;
@@ -590,6 +622,8 @@ int measureAnimation(int &argc, char **argv)
         QCoreApplication::processEvents();
     }
     timer.setClock(nullptr);
+    const double covered = 100.0 * double(runtime.paintedPixels() - pixelsBefore) / Frames
+                           / (double(window->width()) * window->height());
 
     // The same scene on the program's own timer, in real time.
     const int paintsBefore = runtime.paints();
@@ -601,8 +635,9 @@ int measureAnimation(int &argc, char **argv)
 
     const Spread s = spreadOf(frames);
     std::printf("animation  frame mean %.2f ms, p99 %.2f ms, max %.2f ms (%d frames, %d running animations "
-                "of 50 objects at %dx%d%s); live: %.1f frames/s at %.1f %% of one core\n",
-                s.mean, s.p99, s.max, Frames, running, window->width(), window->height(),
+                "of 50 objects at %dx%d, %.0f %% of the screen repainted per frame%s); live: %.1f frames/s at "
+                "%.1f %% of one core\n",
+                s.mean, s.p99, s.max, Frames, running, window->width(), window->height(), covered,
                 missed ? qPrintable(QStringLiteral(", %1 frames without paint").arg(missed)) : "", fps, cpu);
     return runtime.messageBoxes() ? 1 : 0;
 }
@@ -649,6 +684,11 @@ int measureLoad(int &argc, char **argv)
 // "loadtheme:" does them, each until the new theme painted; memory after
 // them against memory after a warm-up of 6 switches, both on the default
 // theme.
+//
+// Memory is the resident size once the allocator gave its free lists back
+// (malloc_trim): a switch frees some 15 MB that glibc keeps for reuse, so
+// the plain resident size swings by that much from one switch to the next
+// and hides what a leak would add. Both are printed.
 int measureSwitch(int &argc, char **argv)
 {
     FreshHome home;
@@ -672,8 +712,20 @@ int measureSwitch(int &argc, char **argv)
     };
     for (int i = 0; i < 6; ++i)
         switchOnce(i);
-    InProcessRuntime::run(500);
-    const double warm = selfMb("VmRSS");
+    struct Memory
+    {
+        double resident = 0;
+        double inUse = 0;
+    };
+    const auto memory = [] {
+        InProcessRuntime::run(500);
+        Memory m;
+        m.resident = selfMb("VmRSS");
+        ::malloc_trim(0);
+        m.inUse = selfMb("VmRSS");
+        return m;
+    };
+    const Memory warm = memory();
     std::vector<double> times;
     for (int i = 0; i < 100; ++i) {
         times.push_back(switchOnce(i));
@@ -681,12 +733,13 @@ int measureSwitch(int &argc, char **argv)
         // as between two commands.
         InProcessRuntime::run(20);
     }
-    InProcessRuntime::run(500);
-    const double after = selfMb("VmRSS");
+    const Memory after = memory();
     const Spread s = spreadOf(times);
-    std::printf("switch     %.1f ms mean, %.1f ms p99 per switch (100 switches, Default <-> %s); RSS %.1f MB "
-                "after the warm-up, %.1f MB after 100: growth %.1f %% (%s)\n",
-                s.mean, s.p99, qPrintable(other), warm, after, 100.0 * (after - warm) / warm, qPrintable(what));
+    std::printf("switch     %.1f ms mean, %.1f ms p99 per switch (100 switches, Default <-> %s); memory in use "
+                "%.1f MB after the warm-up, %.1f MB after 100: growth %.1f %% (resident before trimming %.1f and "
+                "%.1f MB; %s)\n",
+                s.mean, s.p99, qPrintable(other), warm.inUse, after.inUse,
+                100.0 * (after.inUse - warm.inUse) / warm.inUse, warm.resident, after.resident, qPrintable(what));
     return runtime.messageBoxes() ? 1 : 0;
 }
 
@@ -703,12 +756,14 @@ int main(int argc, char **argv)
     }
     // The measures below run the program's windows in this process: the
     // application object is made once the home is in place.
+    if (measure == "repaint")
+        return measureRepaint(argc, argv, argc > 2 ? std::max(1, std::atoi(argv[2])) : 10);
     if (measure == "animation")
         return measureAnimation(argc, argv);
     if (measure == "load")
         return measureLoad(argc, argv);
     if (measure == "switch")
         return measureSwitch(argc, argv);
-    std::fprintf(stderr, "usage: %s idle [seconds] | animation | load | switch\n", argv[0]);
+    std::fprintf(stderr, "usage: %s idle [seconds] | repaint [seconds] | animation | load | switch\n", argv[0]);
     return 2;
 }
