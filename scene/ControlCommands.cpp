@@ -678,6 +678,9 @@ bool changeVisible(YControlBase &target, const QString &aTransitionEffectStyle, 
         const double p = effect->progress();
         if (show) {
             if (!visible) {
+                // The fade starts where the effect stands: a fresh effect at
+                // 0 would make the show instant.
+                effect->setProgress(100);
                 c->setControlOpacity(1);
                 c->setVisible(true);
             }

@@ -129,8 +129,9 @@ TEST_F(ControlCommandsTest, ChangeVisibleFollowsTheStateTable)
         }
         EXPECT_EQ(layer->isControlVisible(), c.visibleAfter) << what;
         EXPECT_DOUBLE_EQ(layer->opacity(), c.opacityAfter) << what;
-        if (s->transitionEffect && c.style == std::string("Ripple") && !c.visible && c.animates
-            && std::string(c.mode) == "switch") {
+        // A hidden control shown through a transition starts fully covered,
+        // or it would pop up at once and the transition would play to nothing.
+        if (s->transitionEffect && c.style == std::string("Ripple") && !c.visible && c.animates) {
             EXPECT_DOUBLE_EQ(s->transitionEffect->progress(), 100) << what;
         }
     }
