@@ -12,7 +12,6 @@ namespace {
 
 const QRegularExpression QtLevel(QStringLiteral("^\\[qt (debug|info|warning|critical|fatal)\\] "));
 const QRegularExpression DebugLogLine(QStringLiteral("^\\[[^\\]]*\\d[^\\]]*\\]: "));
-const QRegularExpression EventTrace(QStringLiteral("^\\[[^\\]]*\\]: \\w+ On[A-Z]\\w*$"));
 const QRegularExpression SanitizerReport(
     QStringLiteral("(AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|runtime error:)"));
 const QRegularExpression Alarming(QStringLiteral("\\b(error|warning|critical|fatal|fail(ed|ure)?|abort(ed)?)\\b"),
@@ -25,9 +24,7 @@ bool IsProblemLine(const QString &line)
     const QRegularExpressionMatch qt = QtLevel.match(line);
     if (qt.hasMatch())
         return qt.captured(1) != QLatin1String("debug") && qt.captured(1) != QLatin1String("info");
-    if (DebugLogLine.match(line).hasMatch())
-        return !EventTrace.match(line).hasMatch();
-    if (SanitizerReport.match(line).hasMatch())
+    if (DebugLogLine.match(line).hasMatch() || SanitizerReport.match(line).hasMatch())
         return true;
     return Alarming.match(line).hasMatch();
 }

@@ -23,9 +23,9 @@ inline constexpr char ChildMessagePattern[] = "[qt %{type}] %{if-category}%{cate
 
 // Whether a line of the child's standard error reports a problem: Qt's
 // warnings, critical and fatal messages, the program's own debug log lines
-// ("[date time]: text") but for the trace of theme events ("Clock OnClick",
-// "DateTime OnDataUpdated": the log's debug level), sanitizer reports, and
-// any other line that speaks of an error, a warning or a failure.
+// ("[date time]: text"; routine traces go to the log window only, so what
+// reaches stderr reports a problem), sanitizer reports, and any other line
+// that speaks of an error, a warning or a failure.
 bool IsProblemLine(const QString &line);
 
 // The problem lines that no pattern of `expected` matches.
