@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Release build and runs the runtime's benchmarks in a private X
 # session (Xvfb 1920x1080 + openbox, with a tray host), one line per measure.
-#   scripts/bench.sh                      idle, animation, load and switch
+#   scripts/bench.sh                      idle, repaint, animation, load, switch
 #   scripts/bench.sh load switch          only these
 # BENCH_BUILD (default build-bench) names the build folder, BENCH_JOBS
 # (default 4) the build's parallel jobs, BENCH_IDLE_SECONDS (default 60) the
@@ -9,12 +9,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BENCH_BUILD:-build-bench}
-bash scripts/deps.sh
+bash scripts/deps.sh >/dev/null
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVT_TESTS=OFF >/dev/null
 cmake --build "$build" -j "${BENCH_JOBS:-4}" --target vantora bench_runtime_desktop vt_resources >/dev/null
 
 measures=("$@")
-[ ${#measures[@]} -gt 0 ] || measures=(idle animation load switch)
+[ ${#measures[@]} -gt 0 ] || measures=(idle repaint animation load switch)
 bench="$PWD/$build/bin/bench_runtime_desktop"
 echo "machine: $(nproc) cores, $(uname -r); $(date -u '+%Y-%m-%d %H:%M UTC')"
 
