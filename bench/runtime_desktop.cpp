@@ -503,6 +503,35 @@ QString binFolder()
 
 // ---- the measures -----------------------------------------------------------
 
+// The setting of a measure in this process, made in this order: an empty
+// home, the application object, the default theme, the runtime's start-up.
+struct InProcessBench
+{
+    InProcessBench(int &argc, char **argv)
+        : app(argc, argv), what(ensureDefaultTheme(binFolder(), home.themesFolder()))
+    {
+    }
+
+    // Writes a generated theme into the program's themes folder; false, with
+    // a word on stderr, when it cannot.
+    bool writeTheme(const char *measure, const std::function<bool(const QString &themes)> &write) const
+    {
+        if (write(ThemesPath()))
+            return true;
+        std::fprintf(stderr, "%s: cannot write the theme into %s\n", measure, qPrintable(ThemesPath()));
+        return false;
+    }
+
+    // The measure's result: a message box met on the way spoils it.
+    int exitCode() const { return runtime.messageBoxes() ? 1 : 0; }
+
+    FreshHome home;
+    QApplication app;
+    QString what; // which default theme the measure saw
+    InProcessRuntime runtime;
+};
+
+
 // The idle program: CPU time and wake-ups of vantora, started with an empty
 // home on the display this bench runs on, after it settled.
 int measureIdle(int seconds)
@@ -555,10 +584,8 @@ int measureIdle(int seconds)
 // the screen they cover, in this process on the program's own timers.
 int measureRepaint(int &argc, char **argv, int seconds)
 {
-    FreshHome home;
-    QApplication app(argc, argv);
-    const QString what = ensureDefaultTheme(QCoreApplication::applicationDirPath(), home.themesFolder());
-    InProcessRuntime runtime;
+    InProcessBench bench(argc, argv);
+    InProcessRuntime &runtime = bench.runtime;
     runtime.loadTheme(QStringLiteral("Default"));
     InProcessRuntime::run(3000);
     const int paints = runtime.paints();
@@ -569,8 +596,8 @@ int measureRepaint(int &argc, char **argv, int seconds)
     const double screen = window ? double(window->width()) * window->height() : 1;
     const double share = 100.0 * double(runtime.paintedPixels() - pixels) / seconds / screen;
     std::printf("repaint    %.1f paints/s covering %.1f %% of the screen per second while idle (over %d s; %s)\n",
-                perSecond, share, seconds, qPrintable(what));
-    return runtime.messageBoxes() ? 1 : 0;
+                perSecond, share, seconds, qPrintable(bench.what));
+    return bench.exitCode();
 }
 
 // Frame time: the work of one frame of the program's animation timer on the
@@ -581,14 +608,11 @@ int measureRepaint(int &argc, char **argv, int seconds)
 // long the one before it took.
 int measureAnimation(int &argc, char **argv)
 {
-    FreshHome home;
-    QApplication app(argc, argv);
-    InProcessRuntime runtime;
+    InProcessBench bench(argc, argv);
+    InProcessRuntime &runtime = bench.runtime;
     const QString name = QStringLiteral("BenchAnimation");
-    if (!writeAnimationTheme(ThemesPath(), name)) {
-        std::fprintf(stderr, "animation: cannot write the theme into %s\n", qPrintable(ThemesPath()));
+    if (!bench.writeTheme("animation", [&](const QString &themes) { return writeAnimationTheme(themes, name); }))
         return 1;
-    }
     runtime.loadTheme(name);
     TFrmVantora *window = runtime.window();
     if (!window || !window->isVisible()) {
@@ -639,22 +663,18 @@ int measureAnimation(int &argc, char **argv)
                 "%.1f %% of one core\n",
                 s.mean, s.p99, s.max, Frames, running, window->width(), window->height(), covered,
                 missed ? qPrintable(QStringLiteral(", %1 frames without paint").arg(missed)) : "", fps, cpu);
-    return runtime.messageBoxes() ? 1 : 0;
+    return bench.exitCode();
 }
 
 // Loading a theme of 1,000 objects over 4 pages as "loadtheme:" does, from
 // the default theme; the first load and the median of four more.
 int measureLoad(int &argc, char **argv)
 {
-    FreshHome home;
-    QApplication app(argc, argv);
-    const QString what = ensureDefaultTheme(QCoreApplication::applicationDirPath(), home.themesFolder());
-    InProcessRuntime runtime;
+    InProcessBench bench(argc, argv);
+    InProcessRuntime &runtime = bench.runtime;
     const QString name = QStringLiteral("BenchLarge");
-    if (!writeLargeTheme(ThemesPath(), name, 4, 250)) {
-        std::fprintf(stderr, "load: cannot write the theme into %s\n", qPrintable(ThemesPath()));
+    if (!bench.writeTheme("load", [&](const QString &themes) { return writeLargeTheme(themes, name, 4, 250); }))
         return 1;
-    }
     runtime.loadTheme(QStringLiteral("Default"));
     runtime.deliverUntilPainted();
     InProcessRuntime::run(500);
@@ -676,8 +696,8 @@ int measureLoad(int &argc, char **argv)
     std::sort(loads.begin(), loads.end());
     std::printf("load       %d objects over 4 pages: first load %.0f ms (+%.0f ms to the first paint), median of "
                 "5 loads %.0f ms; peak memory (VmHWM) %.0f MB, %.0f MB before the load (%s)\n",
-                objects, first, firstPaint, loads[2], selfMb("VmHWM"), rssBefore, qPrintable(what));
-    return runtime.messageBoxes() ? 1 : 0;
+                objects, first, firstPaint, loads[2], selfMb("VmHWM"), rssBefore, qPrintable(bench.what));
+    return bench.exitCode();
 }
 
 // 100 switches between the default theme and a generated one as
@@ -691,15 +711,11 @@ int measureLoad(int &argc, char **argv)
 // and hides what a leak would add. Both are printed.
 int measureSwitch(int &argc, char **argv)
 {
-    FreshHome home;
-    QApplication app(argc, argv);
-    const QString what = ensureDefaultTheme(QCoreApplication::applicationDirPath(), home.themesFolder());
-    InProcessRuntime runtime;
+    InProcessBench bench(argc, argv);
+    InProcessRuntime &runtime = bench.runtime;
     const QString other = QStringLiteral("BenchSwitch");
-    if (!writeLargeTheme(ThemesPath(), other, 2, 100)) {
-        std::fprintf(stderr, "switch: cannot write the theme into %s\n", qPrintable(ThemesPath()));
+    if (!bench.writeTheme("switch", [&](const QString &themes) { return writeLargeTheme(themes, other, 2, 100); }))
         return 1;
-    }
     const QString names[2] = {QStringLiteral("Default"), other};
     runtime.loadTheme(names[0]);
     runtime.deliverUntilPainted();
@@ -739,8 +755,9 @@ int measureSwitch(int &argc, char **argv)
                 "%.1f MB after the warm-up, %.1f MB after 100: growth %.1f %% (resident before trimming %.1f and "
                 "%.1f MB; %s)\n",
                 s.mean, s.p99, qPrintable(other), warm.inUse, after.inUse,
-                100.0 * (after.inUse - warm.inUse) / warm.inUse, warm.resident, after.resident, qPrintable(what));
-    return runtime.messageBoxes() ? 1 : 0;
+                100.0 * (after.inUse - warm.inUse) / warm.inUse, warm.resident, after.resident,
+                qPrintable(bench.what));
+    return bench.exitCode();
 }
 
 } // namespace
