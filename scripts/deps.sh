@@ -7,7 +7,7 @@ packages=(
   # toolchain
   cmake ninja-build g++ pkg-config
   # Qt 6 and the editor component
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-multimedia-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev
   qt6-webengine-dev libqt6opengl6-dev libgl-dev libqscintilla2-qt6-dev
   # libraries
   liblua5.1-0-dev zlib1g-dev libzip-dev libcurl4-openssl-dev nlohmann-json3-dev
