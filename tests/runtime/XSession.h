@@ -3,6 +3,7 @@
 // waiting on the event loop, xdotool, the icon-host stand-in and a tray host
 // as child processes.
 #include "platform/x11/X11Desktop.h"
+#include "support/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,24 +20,12 @@
 namespace xsession {
 
 // Runs the event loop for a while.
-inline void pump(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using vt_test::pump;
 
 // Runs the event loop until the predicate holds; false after the timeout.
 inline bool waitUntil(const std::function<bool()> &predicate, int timeoutMs = 3000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!predicate()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        pump(10);
-    }
-    return true;
+    return vt_test::waitUntil(predicate, timeoutMs);
 }
 
 // Runs xdotool with the arguments and waits for it.

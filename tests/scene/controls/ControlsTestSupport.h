@@ -2,6 +2,7 @@
 // Small helpers of the scene-control tests: pictures made in the test,
 // waiting on the event loop, and rendering a scene.
 #include "platform/ui/Scene.h"
+#include "support/EventLoopWait.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -41,25 +42,12 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
 // Runs the event loop until cond holds or the time is up.
 inline bool waitUntil(const std::function<bool()> &cond, int timeoutMs = 10000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
+    return vt_test::waitUntil(cond, timeoutMs);
 }
 
 inline void spin(int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
+    vt_test::pump(ms);
 }
 
 // A new control of class T at the top of the scene (which owns it).
