@@ -331,8 +331,24 @@ void TFrmVTMain::test11Click()
 
 void TFrmVTMain::pmPopup()
 {
-    if (QAction *edit = m_tray->action(QStringLiteral("miEditTheme")))
+    if (QAction *edit = m_tray->action(QStringLiteral("miEditTheme"))) {
         edit->setVisible(windowTypeOf(currentThemeType()) == TvtThemeInfo::DesktopScene);
+        edit->setEnabled(m_services.peers->hasDesigner());
+    }
+    const struct
+    {
+        const char *item;
+        IRuntimeDialogs::Dialog dialog;
+    } dialogItems[] = {
+        {"miChangeTheme", IRuntimeDialogs::Gallery},
+        {"miCreateTheme", IRuntimeDialogs::MakeTheme},
+        {"miSettings", IRuntimeDialogs::Settings},
+        {"miAbout", IRuntimeDialogs::About},
+    };
+    for (const auto &d : dialogItems) {
+        if (QAction *action = m_tray->action(QString::fromLatin1(d.item)))
+            action->setEnabled(m_services.dialogs->has(d.dialog));
+    }
 }
 
 void TFrmVTMain::miReloadClick()

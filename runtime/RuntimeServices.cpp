@@ -7,7 +7,10 @@
 #include "runtime/desktop/FullScreenWatcher.h"
 
 #include "foundation/DebugLog.h"
+#include "themes/ProgramConfig.h"
 #include "themes/ThemeCatalogue.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -22,6 +25,7 @@ public:
     void execAbout() override { DebugLog(QStringLiteral("the about dialog is not available")); }
     void execMakeTheme() override { DebugLog(QStringLiteral("making themes is not available")); }
     void closeAll() override {}
+    bool has(Dialog) const override { return false; }
 };
 
 } // namespace
@@ -53,6 +57,11 @@ QString PackageThemeImporter::importPackage(const QString &file)
     QString themeFolder;
     ImportThemePackage(file, themeFolder);
     return themeFolder;
+}
+
+bool SocketPeerLink::hasDesigner() const
+{
+    return QFileInfo(AppPath() + QStringLiteral("quillmark")).isExecutable();
 }
 
 void SocketPeerLink::sendToDesigner(const QString &text)

@@ -14,7 +14,12 @@ class IThemeWindowFactory;
 class IRuntimeDialogs
 {
 public:
+    enum Dialog { Gallery, Settings, About, MakeTheme };
+
     virtual ~IRuntimeDialogs() = default;
+    // Whether the dialog exists in this build; the tray menu greys out the
+    // items of those that do not, rather than offer a click that does nothing.
+    virtual bool has(Dialog) const { return true; }
     virtual void execGallery() = 0;  // the theme gallery, modal
     virtual void raiseGallery() = 0; // brings an open gallery to the front
     virtual void execSettings() = 0;
@@ -74,6 +79,8 @@ public:
     // its one argument when it does not run.
     virtual void sendToDesigner(const QString &text) = 0;
     virtual void openDownloadPage() = 0;
+    // Whether the designer is installed beside the program.
+    virtual bool hasDesigner() const { return true; }
 };
 
 // Everything the main form is given; missing pieces are filled by
@@ -107,4 +114,5 @@ class SocketPeerLink : public IPeerLink
 public:
     void sendToDesigner(const QString &text) override;
     void openDownloadPage() override;
+    bool hasDesigner() const override;
 };

@@ -85,6 +85,9 @@ class FakeDialogs : public IRuntimeDialogs
 {
 public:
     explicit FakeDialogs(std::shared_ptr<RuntimeJournal> j) : m_j(std::move(j)) {}
+    // The dialogs this build lacks.
+    QList<Dialog> missing;
+    bool has(Dialog d) const override { return !missing.contains(d); }
     // Runs inside the "modal" gallery, as a user would act while it is open.
     std::function<void()> whileGalleryOpen;
     void execGallery() override
@@ -172,6 +175,8 @@ public:
     explicit FakePeers(std::shared_ptr<RuntimeJournal> j) : m_j(std::move(j)) {}
     void sendToDesigner(const QString &text) override { m_j->add("to designer " + text); }
     void openDownloadPage() override { m_j->add("download page"); }
+    bool designer = true;
+    bool hasDesigner() const override { return designer; }
 
 private:
     std::shared_ptr<RuntimeJournal> m_j;
@@ -185,6 +190,7 @@ struct FakeRuntime
     std::shared_ptr<FakePlacement> placement = std::make_shared<FakePlacement>(journal);
     std::shared_ptr<FakeHook> hook = std::make_shared<FakeHook>(journal);
     std::shared_ptr<FakeImporter> importer = std::make_shared<FakeImporter>(journal);
+    std::shared_ptr<FakePeers> peers = std::make_shared<FakePeers>(journal);
 
     RuntimeServices services() const
     {
@@ -195,7 +201,7 @@ struct FakeRuntime
         s.watcher = std::make_shared<FakeWatcher>(journal);
         s.hook = hook;
         s.importer = importer;
-        s.peers = std::make_shared<FakePeers>(journal);
+        s.peers = peers;
         return s;
     }
 };

@@ -298,6 +298,32 @@ TEST_F(MainFormTest, EditThemeIsOfferedForDesktopThemesOnly)
     }
 }
 
+TEST_F(MainFormTest, ItemsOfMissingDialogsAndAMissingDesignerAreGreyedOut)
+{
+    form().FormCreate({"vantora"});
+    form().LoadTheme("Desk2", false);
+    m_fakes.dialogs->missing = {IRuntimeDialogs::Settings, IRuntimeDialogs::About};
+    m_fakes.peers->designer = false;
+    form().pmPopup();
+    const struct
+    {
+        const char *item;
+        bool enabled;
+    } cases[] = {
+        {"miChangeTheme", true}, {"miCreateTheme", true}, {"miSettings", false},
+        {"miAbout", false},      {"miEditTheme", false},  {"miExit", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(form().tray()->action(c.item)->isEnabled(), c.enabled) << c.item;
+
+    // Once they are there, the items come back.
+    m_fakes.dialogs->missing.clear();
+    m_fakes.peers->designer = true;
+    form().pmPopup();
+    for (const auto &c : cases)
+        EXPECT_TRUE(form().tray()->action(c.item)->isEnabled()) << c.item;
+}
+
 TEST_F(MainFormTest, MenuCommandsReachTheirServices)
 {
     form().FormCreate({"vantora"});
