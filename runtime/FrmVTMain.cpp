@@ -278,6 +278,8 @@ void TFrmVTMain::trayClick()
 
 void TFrmVTMain::miChangeThemeClick()
 {
+    if (!m_services.dialogs->has(IRuntimeDialogs::Gallery))
+        return;
     if (m_galleryOpen) {
         m_services.dialogs->raiseGallery();
         return;
@@ -303,11 +305,14 @@ void TFrmVTMain::miDownloadThemeClick()
 
 void TFrmVTMain::miCreateThemeClick()
 {
-    m_services.dialogs->execMakeTheme();
+    if (m_services.dialogs->has(IRuntimeDialogs::MakeTheme))
+        m_services.dialogs->execMakeTheme();
 }
 
 void TFrmVTMain::miSettingsClick()
 {
+    if (!m_services.dialogs->has(IRuntimeDialogs::Settings))
+        return;
     if (m_settingsOpen) {
         m_services.dialogs->raiseSettings();
         return;
@@ -321,7 +326,8 @@ void TFrmVTMain::miSettingsClick()
 
 void TFrmVTMain::miAboutClick()
 {
-    m_services.dialogs->execAbout();
+    if (m_services.dialogs->has(IRuntimeDialogs::About))
+        m_services.dialogs->execAbout();
 }
 
 void TFrmVTMain::test11Click()

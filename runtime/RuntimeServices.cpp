@@ -6,7 +6,6 @@
 #include "runtime/desktop/DesktopWindowFactory.h"
 #include "runtime/desktop/FullScreenWatcher.h"
 
-#include "foundation/DebugLog.h"
 #include "themes/ProgramConfig.h"
 #include "themes/ThemeCatalogue.h"
 
@@ -14,16 +13,16 @@
 
 namespace {
 
-// Stand-ins for the dialogs, which do not exist yet: they say so.
+// The dialogs do not exist yet: the main form asks first and opens none.
 class PlaceholderDialogs : public IRuntimeDialogs
 {
 public:
-    void execGallery() override { DebugLog(QStringLiteral("the theme gallery is not available")); }
+    void execGallery() override {}
     void raiseGallery() override {}
-    void execSettings() override { DebugLog(QStringLiteral("the settings dialog is not available")); }
+    void execSettings() override {}
     void raiseSettings() override {}
-    void execAbout() override { DebugLog(QStringLiteral("the about dialog is not available")); }
-    void execMakeTheme() override { DebugLog(QStringLiteral("making themes is not available")); }
+    void execAbout() override {}
+    void execMakeTheme() override {}
     void closeAll() override {}
     bool has(Dialog) const override { return false; }
 };

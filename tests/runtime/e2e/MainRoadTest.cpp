@@ -80,11 +80,9 @@ const QPoint RestingPlace(1910, 1070);
 
 // Lines at warning level or above that the program may print on this road,
 // each with its reason. Anything else fails the test.
-const QList<QRegularExpression> ExpectedProblems{
-    // The first start opens the theme gallery, which this build does not
-    // have yet; the program says so in its debug log.
-    QRegularExpression(QStringLiteral("\\]: the theme gallery is not available$")),
-};
+// None today: the first start would open the theme gallery, which this build
+// does not have, and the program opens nothing instead of saying so.
+const QList<QRegularExpression> ExpectedProblems{};
 
 QString referenceFile()
 {

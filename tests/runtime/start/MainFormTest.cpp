@@ -315,6 +315,12 @@ TEST_F(MainFormTest, ItemsOfMissingDialogsAndAMissingDesignerAreGreyedOut)
     };
     for (const auto &c : cases)
         EXPECT_EQ(form().tray()->action(c.item)->isEnabled(), c.enabled) << c.item;
+    // A missing dialog is not asked to open by any road (a left click on the
+    // tray icon opens the gallery, the first start too).
+    journal();
+    form().miSettingsClick();
+    form().miAboutClick();
+    EXPECT_EQ(journal(), QStringList{});
 
     // Once they are there, the items come back.
     m_fakes.dialogs->missing.clear();
