@@ -7,6 +7,7 @@
 #include <QGraphicsSceneWheelEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -259,8 +260,30 @@ bool Scene::event(QEvent *event)
 
 // ---- view -------------------------------------------------------------------
 
+namespace {
+
+// The raster engine hands every fill of more than about a hundred spans to
+// the global thread pool in parts of 64 and waits for them. A scene frame is
+// dozens of small pictures, turned and antialiased, each a few such fills;
+// waking a sleeping thread per part then costs more than the part's pixels,
+// and the more threads sleep the more are woken. Two threads keep the split
+// (and so every pixel as it was) while the parts mostly find a thread still
+// awake. The program's own background work runs on pools of its own.
+void limitPaintThreads()
+{
+    static const bool done = [] {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        pool->setMaxThreadCount(std::min(pool->maxThreadCount(), 2));
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+} // namespace
+
 SceneView::SceneView(Scene *scene, QWidget *parent) : QGraphicsView(scene, parent)
 {
+    limitPaintThreads();
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -37,6 +37,10 @@ TFrmVantora::TFrmVantora(DeskPlacement *placement) : TFrmDeskBase(placement, The
     m_scene = std::make_unique<vt::ui::Scene>();
     m_view = new vt::ui::SceneView(m_scene.get(), this);
     m_view->setBackgroundBrush(FormFill);
+    // The view fills every exposed pixel with its opaque background before
+    // the theme; the viewport's own palette fill under it is a second full
+    // pass over each frame's changed area that never shows.
+    m_view->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     m_view->viewport()->installEventFilter(this);
     m_layRoot = new vt::ui::Layout;
     m_layRoot->setName(QStringLiteral("layRoot"));
