@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPaintEvent>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,52 @@ TEST_F(DeskWindowTest, RightClickOpensTheObjectMenuOnlyWhenPressAndReleaseLieClo
     EXPECT_EQ(label(), QStringLiteral("idle"));
     menu->actions().at(0)->trigger();
     EXPECT_EQ(label(), QStringLiteral("Said"));
+}
+
+// What the view repaints: the area of every paint and whether the viewport
+// still filled its palette under the theme.
+class PaintArea : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect &r : static_cast<QPaintEvent *>(e)->region())
+                pixels += qint64(r.width()) * r.height();
+            united |= static_cast<QPaintEvent *>(e)->region();
+        }
+        return false;
+    }
+    int paints = 0;
+    qint64 pixels = 0;
+    QRegion united;
+};
+
+// A frame of an animation moving one small object repaints where the object
+// was and is, not the whole screen under it: 50 such objects must not cost
+// a full-screen repaint each frame.
+TEST_F(DeskWindowTest, MovingOneSmallObjectRepaintsOnlyItsOldAndNewPlace)
+{
+    showTheme(false);
+    auto *label = qobject_cast<vt::ui::Control *>(object("Label"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return deskTheme::screenShowsIt(); }));
+    // The first move after the theme is shown repaints the whole pager once
+    // (the view learns where its clipped pages were painted); an animation's
+    // frames are the moves after it.
+    label->setPosition(label->position()->point() + QPointF(3, 3));
+    xsession::pump(300);
+    PaintArea painted;
+    window->view()->viewport()->installEventFilter(&painted);
+    const QRectF before = label->sceneBoundingRect();
+    label->setPosition(label->position()->point() + QPointF(7, 5));
+    const QRectF after = label->sceneBoundingRect();
+    ASSERT_TRUE(waitUntil([&] { return painted.paints > 0; }));
+    const qint64 screen = qint64(window->width()) * window->height();
+    EXPECT_LT(painted.pixels, screen / 20) << "painted " << painted.pixels << " of " << screen << " pixels";
+    EXPECT_TRUE(painted.united.contains(before.toAlignedRect().adjusted(1, 1, -1, -1)));
+    EXPECT_TRUE(painted.united.contains(after.toAlignedRect().adjusted(1, 1, -1, -1)));
 }
 
 } // namespace
