@@ -3,20 +3,9 @@
 #include "foundation/DateUtils.h"
 #include "foundation/JsonRoutines.h"
 
-YDataSourceObject::YDataSourceObject(QObject *aOwner, QObject *aObj) : YDataSourceBase(aOwner, aObj)
-{
-}
-
-bool YDataSourceObject::SourceCmd(const QString &aCmd, const vt::scene::TCmdParams &pms)
-{
-    if (auto *source = qobject_cast<TvtDataSource *>(ds()))
-        return source->Cmd(aCmd, pms);
-    return false;
-}
-
 void YDateTimeDataObject::SavePropertys(JsonNode *js)
 {
-    YDataSourceObject::SavePropertys(js);
+    TvtDataSourceBehaviour::SavePropertys(js);
     auto *source = qobject_cast<TvtDateTimeData *>(ds());
     if (!js || !source)
         return;
@@ -27,19 +16,6 @@ void YDateTimeDataObject::SavePropertys(JsonNode *js)
     SetJsonFloat(js, QStringLiteral("timeZoneOffset"), source->TimeZoneOffset(), float(GetUtcOffsetHours()));
     SetJsonInt(js, QStringLiteral("offsetDay"), source->OffsetDay(), 0);
     SetJsonInt(js, QStringLiteral("prefixZeroStyle"), source->PrefixZeroStyle(), 0);
-}
-
-void ConnectDataSourceEvents(TvtDataSource *source, vt::scene::YDataSourceBase *behaviour)
-{
-    QPointer<vt::scene::YDataSourceBase> b(behaviour);
-    source->OnBeforeDataUpdate = [b](QObject *sender) {
-        if (b)
-            b->DoOnBeforeDataUpdate(sender);
-    };
-    source->OnDataUpdated = [b](QObject *sender) {
-        if (b)
-            b->DoOnDataUpdated(sender);
-    };
 }
 
 void RegisterDataSourceKinds()
