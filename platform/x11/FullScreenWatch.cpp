@@ -12,7 +12,6 @@ namespace vt::x11 {
 
 namespace {
 
-constexpr qint64 AllWorkspaces = 0xFFFFFFFFll;
 // Events come in bursts (a window being dragged); the test runs once the
 // burst has been quiet this long.
 constexpr int SettleMs = 30;

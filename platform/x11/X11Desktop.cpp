@@ -16,8 +16,6 @@ namespace vt::x11 {
 
 namespace {
 
-constexpr unsigned long AllWorkspaces = 0xFFFFFFFFul;
-
 // The order of the names is the order of the members of Atoms.
 constexpr std::array AtomNames = {
     "_NET_WM_WINDOW_TYPE",
@@ -87,6 +85,21 @@ bool hasProperty(Display *d, Window w, Atom property)
     return actualType != None;
 }
 
+// A client message to the window manager about `window`, sent to the root.
+void sendToRoot(Display *d, Window window, Atom type, long l0, long l1 = 0, long l2 = 0)
+{
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = l0;
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(d);
+}
+
 } // namespace
 
 struct X11Desktop::Atoms
@@ -148,8 +161,9 @@ void X11Desktop::makeDesktopWindow(WindowId window)
     const unsigned long type = a.typeDesktop;
     XChangeProperty(d, window, a.wmWindowType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(&type), 1);
+    const unsigned long everyWorkspace = AllWorkspaces;
     XChangeProperty(d, window, a.wmDesktop, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char *>(&AllWorkspaces), 1);
+                    reinterpret_cast<const unsigned char *>(&everyWorkspace), 1);
     // Keep the states the toolkit has set already.
     QList<unsigned long> states = readLongs(d, window, a.wmState, XA_ATOM);
     for (Atom s : {a.stateSticky, a.stateSkipTaskbar, a.stateSkipPager})
@@ -164,16 +178,7 @@ void X11Desktop::requestAllWorkspaces(WindowId window)
 {
     if (!m_display || !window)
         return;
-    Display *d = dpy(m_display);
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = m_atoms->wmDesktop;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(AllWorkspaces);
-    event.xclient.data.l[1] = 2;
-    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush(d);
+    sendToRoot(dpy(m_display), window, m_atoms->wmDesktop, long(AllWorkspaces), 2);
 }
 
 void X11Desktop::restack(WindowId window, WindowId sibling, StackMode mode)
@@ -190,16 +195,9 @@ void X11Desktop::restack(WindowId window, WindowId sibling, StackMode mode)
         XFlush(d);
         return;
     }
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = m_atoms->restackWindow;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2; // from a pager-like program: honoured as asked
-    event.xclient.data.l[1] = long(sibling);
-    event.xclient.data.l[2] = mode == StackMode::AboveSibling ? Above : Below;
-    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush(d);
+    // Source 2: from a pager-like program, honoured as asked.
+    sendToRoot(d, window, m_atoms->restackWindow, 2, long(sibling),
+               mode == StackMode::AboveSibling ? Above : Below);
 }
 
 void X11Desktop::setInputPassThrough(WindowId window, bool passThrough)
@@ -361,14 +359,7 @@ void X11Desktop::setShowingDesktop(bool on)
     if (!m_display)
         return;
     Display *d = dpy(m_display);
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = DefaultRootWindow(d);
-    event.xclient.message_type = m_atoms->showingDesktop;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = on ? 1 : 0;
-    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush(d);
+    sendToRoot(d, DefaultRootWindow(d), m_atoms->showingDesktop, on ? 1 : 0);
 }
 
 WindowId X11Desktop::findIconHost(const QList<WindowId> &ours)

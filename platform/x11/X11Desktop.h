@@ -18,6 +18,9 @@ namespace vt::x11 {
 
 using WindowId = unsigned long;
 
+// The _NET_WM_DESKTOP of a window shown on every workspace.
+constexpr qint64 AllWorkspaces = 0xFFFFFFFFll;
+
 // The EWMH state and type of one client window, as the full-screen rule and
 // the icon-host search read them.
 struct ClientInfo
@@ -30,7 +33,7 @@ struct ClientInfo
     bool maximizedVert = false;
     bool maximizedHorz = false;
     bool fullScreen = false;
-    // _NET_WM_DESKTOP; 0xFFFFFFFF on every workspace, -1 when not set.
+    // _NET_WM_DESKTOP; AllWorkspaces on every workspace, -1 when not set.
     qint64 workspace = -1;
     // The window with its frame (_NET_FRAME_EXTENTS), in root coordinates.
     QRect frame;

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWindow>
 
+using vt::x11::AllWorkspaces;
 using vt::x11::StackMode;
 using vt::x11::X11Desktop;
 
@@ -17,7 +18,6 @@ namespace {
 // a new window on.
 constexpr int PendingIntervalMs = 50;
 constexpr int PendingTries = 60;
-constexpr qint64 AllWorkspaces = 0xFFFFFFFFll;
 // How long a window manager takes to raise a clicked window.
 constexpr int RaiseSettleMs = 150;
 
