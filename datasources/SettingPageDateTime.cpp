@@ -29,7 +29,7 @@ QLabel *addRow(QVBoxLayout *rows, QWidget *page, const QString &caption, QWidget
 
 } // namespace
 
-TFmSettingPageDateTime::TFmSettingPageDateTime(TvtDateTimeData *aDs) : TFmSettingPageBase(aDs), m_dt(aDs)
+TFmSettingPageDateTime::TFmSettingPageDateTime(TvtDateTimeData *aDs) : TFmSettingPageBase(aDs)
 {
     setObjectName(QStringLiteral("FmSettingPageDateTime"));
     resize(kWidth, kHeight);
@@ -61,20 +61,21 @@ void TFmSettingPageDateTime::RefreshLang()
 
 void TFmSettingPageDateTime::UpdateData()
 {
-    if (!m_dt)
+    TvtDateTimeData *source = dt();
+    if (!source)
         return;
-    sw12->setChecked(m_dt->Is12hr());
-    swDST->setChecked(m_dt->DST());
-    const int style = m_dt->PrefixZeroStyle();
+    sw12->setChecked(source->Is12hr());
+    swDST->setChecked(source->DST());
+    const int style = source->PrefixZeroStyle();
     cbbPrefixZeroStyle->setCurrentIndex(style >= 0 && style < cbbPrefixZeroStyle->count() ? style : 0);
 }
 
 void TFmSettingPageDateTime::SaveData()
 {
-    if (m_dt) {
-        m_dt->SetIs12hr(sw12->isChecked());
-        m_dt->SetDST(swDST->isChecked());
-        m_dt->SetPrefixZeroStyle(std::max(0, cbbPrefixZeroStyle->currentIndex()));
+    if (TvtDateTimeData *source = dt()) {
+        source->SetIs12hr(sw12->isChecked());
+        source->SetDST(swDST->isChecked());
+        source->SetPrefixZeroStyle(std::max(0, cbbPrefixZeroStyle->currentIndex()));
     }
     TFmSettingPageBase::SaveData();
 }

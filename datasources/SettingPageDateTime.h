@@ -4,8 +4,6 @@
 #include "datasources/DateTimeData.h"
 #include "datasources/SettingPageBase.h"
 
-#include <QPointer>
-
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -32,5 +30,6 @@ public:
     QComboBox *cbbPrefixZeroStyle = nullptr;
 
 private:
-    QPointer<TvtDateTimeData> m_dt;
+    // The page's source as the date-and-time source it was made with.
+    TvtDateTimeData *dt() const { return static_cast<TvtDateTimeData *>(ds()); }
 };
