@@ -9,6 +9,7 @@
 #include "platform/ui/PropertyResolver.h"
 #include "scene/YObjectBase.h"
 #include "scene/timers/YTimer.h"
+#include "support/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -138,19 +139,6 @@ public:
     void UpdateBindingValue(QObject *) override { throw std::runtime_error("broken"); }
     void RemoveBindDs(QObject *) override {}
 };
-
-bool waitFor(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // Every source of a test ticks on a hand-moved clock.
 struct Ticking
@@ -456,7 +444,7 @@ TEST(DataSourceRefresh, SelfUpdatingSourceDoesNotRecurse)
             s.ForceRefresh();
     };
     s.Refresh();
-    waitFor([&] { return s.refreshes >= 200; });
+    vt_test::waitUntil([&] { return s.refreshes >= 200; }, 5000);
     EXPECT_EQ(s.refreshes, 200);
     EXPECT_EQ(deepest, 1);
 }
@@ -680,7 +668,7 @@ TEST(AsyncDataSource, FetchOnAWorkerResultOnTheUiThread)
     wx.Refresh();
     EXPECT_EQ(before, 1) << "on the calling thread, before the fetch";
     EXPECT_TRUE(wx.IsRefreshing());
-    ASSERT_TRUE(waitFor([&] { return !wx.IsRefreshing(); }));
+    ASSERT_TRUE(vt_test::waitUntil([&] { return !wx.IsRefreshing(); }, 5000));
     EXPECT_FALSE(gate->uiThread);
     EXPECT_EQ(updatedOn, uiThread);
     EXPECT_EQ(host.labels.value(QStringLiteral("wx.temp")), QStringLiteral("21°"));
@@ -693,13 +681,13 @@ TEST(AsyncDataSource, FetchesNeverOverlap)
     gate->open = false;
     WebSource wx(nullptr, gate);
     wx.Refresh();
-    ASSERT_TRUE(waitFor([&] { return gate->started == 1; }));
+    ASSERT_TRUE(vt_test::waitUntil([&] { return gate->started == 1; }, 5000));
     wx.Refresh(); // a tick meanwhile: dropped
     wx.Cmd(QStringLiteral("UpdateData")); // forced: runs after this fetch
     wx.Cmd(QStringLiteral("UpdateData"));
     EXPECT_EQ(wx.asked, 1);
     gate->release();
-    ASSERT_TRUE(waitFor([&] { return gate->finished == 2 && !wx.IsRefreshing(); }));
+    ASSERT_TRUE(vt_test::waitUntil([&] { return gate->finished == 2 && !wx.IsRefreshing(); }, 5000));
     QCoreApplication::processEvents();
     EXPECT_EQ(wx.asked, 2);
     EXPECT_EQ(gate->maxRunning, 1);
@@ -714,7 +702,7 @@ TEST(AsyncDataSource, FailingFetchStillCompletes)
     int after = 0;
     wx.OnDataUpdated = [&](QObject *) { ++after; };
     wx.Refresh();
-    ASSERT_TRUE(waitFor([&] { return !wx.IsRefreshing(); }));
+    ASSERT_TRUE(vt_test::waitUntil([&] { return !wx.IsRefreshing(); }, 5000));
     EXPECT_EQ(after, 1);
     EXPECT_EQ(gate->results, 1);
     EXPECT_EQ(wx.GetLabel(QStringLiteral("temp")), QStringLiteral("none")) << "labels from the fields as they were";
@@ -728,13 +716,13 @@ TEST(AsyncDataSource, HungFetchDoesNotBlockDestruction)
     gate->open = false;
     auto wx = std::make_unique<WebSource>(nullptr, gate);
     wx->Refresh();
-    ASSERT_TRUE(waitFor([&] { return gate->started == 1; }));
+    ASSERT_TRUE(vt_test::waitUntil([&] { return gate->started == 1; }, 5000));
     EXPECT_TRUE(wx->IsFetching());
     QElapsedTimer t;
     t.start();
     wx.reset();
     EXPECT_LT(t.elapsed(), 500);
-    ASSERT_TRUE(waitFor([&] { return gate->finished == 1; }));
+    ASSERT_TRUE(vt_test::waitUntil([&] { return gate->finished == 1; }, 5000));
     EXPECT_EQ(gate->cancelledSeen, 1);
     QThread::msleep(20);
     QCoreApplication::processEvents();
@@ -751,10 +739,10 @@ TEST(AsyncDataSource, LateResultAfterDestructionIsDropped)
         WebSource wx(&host, gate);
         wx.SetName(QStringLiteral("wx"));
         wx.Refresh();
-        ASSERT_TRUE(waitFor([&] { return gate->started == 1; }));
+        ASSERT_TRUE(vt_test::waitUntil([&] { return gate->started == 1; }, 5000));
     }
     gate->release();
-    ASSERT_TRUE(waitFor([&] { return gate->finished == 1; }));
+    ASSERT_TRUE(vt_test::waitUntil([&] { return gate->finished == 1; }, 5000));
     QThread::msleep(20);
     QCoreApplication::processEvents();
     EXPECT_EQ(gate->results, 0);
@@ -764,9 +752,9 @@ TEST(AsyncDataSource, LateResultAfterDestructionIsDropped)
     gate->open = false;
     WebSource first(&host, gate);
     first.Refresh();
-    ASSERT_TRUE(waitFor([&] { return gate->started == 2; }));
+    ASSERT_TRUE(vt_test::waitUntil([&] { return gate->started == 2; }, 5000));
     gate->release();
-    ASSERT_TRUE(waitFor([&] { return gate->results == 1; }));
+    ASSERT_TRUE(vt_test::waitUntil([&] { return gate->results == 1; }, 5000));
 }
 
 // ---- as a theme object ------------------------------------------------------
