@@ -71,17 +71,18 @@ void TFrmVantora::InitVars()
     FNowViewPager.clear();
     IsFirstShow = true;
     isClosing = false;
-    const QRect r = rect();
-    m_view->setGeometry(r);
-    m_scene->setSceneRect(r);
-    m_layRoot->setWidth(r.width());
-    m_layRoot->setHeight(r.height());
+    fitToWindow();
     FThemeLoader = std::make_unique<TThemeLoader>(this, ThemeName, m_layRoot, false, -1, -1);
 }
 
 void TFrmVantora::resizeEvent(QResizeEvent *event)
 {
     TFrmDeskBase::resizeEvent(event);
+    fitToWindow();
+}
+
+void TFrmVantora::fitToWindow()
+{
     const QRect r = rect();
     m_view->setGeometry(r);
     m_scene->setSceneRect(r);

@@ -78,6 +78,8 @@ protected:
 
 private:
     void InitVars();
+    // The view, the scene and the root layout take the window's size.
+    void fitToWindow();
     void InitObjPopupMenu(const QList<vt::scene::TYMenuItem *> &lst);
     void OnObjMenuItemClick(vt::scene::TYMenuItem *item);
     void endPagerDrag();
