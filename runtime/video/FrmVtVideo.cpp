@@ -92,7 +92,6 @@ void TFrmVtVideo::startVideo(const QString &file)
     m_tmpos->SetEnabled(false);
     m_dur = 0;
     m_waiting = 0;
-    m_player->setVolume(20);
     applyThemeSound();
     if (!isLocalFile(file)) {
         // Nothing to play: the tick finds no loop point and does nothing.
