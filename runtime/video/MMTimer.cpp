@@ -5,7 +5,7 @@
 TMMTimer::TMMTimer(QObject *parent) : QObject(parent), m_timer(new QTimer(this))
 {
     m_timer->setTimerType(Qt::PreciseTimer);
-    m_timer->setInterval(int(m_interval));
+    m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this, [this] {
         if (OnTimer)
             OnTimer(this);
@@ -27,20 +27,19 @@ void TMMTimer::SetEnabled(bool on)
     if (on == m_timer->isActive())
         return;
     if (on)
-        m_timer->start(int(m_interval));
+        m_timer->start();
     else
         m_timer->stop();
 }
 
+unsigned TMMTimer::Internal() const
+{
+    return unsigned(m_timer->interval());
+}
+
 void TMMTimer::SetInternal(unsigned ms)
 {
-    if (ms == m_interval)
-        return;
-    m_interval = ms;
-    if (m_timer->isActive()) {
-        m_timer->stop();
-        m_timer->start(int(m_interval));
-    } else {
-        m_timer->setInterval(int(m_interval));
-    }
+    // A running timer starts its new period afresh.
+    if (int(ms) != m_timer->interval())
+        m_timer->setInterval(int(ms));
 }

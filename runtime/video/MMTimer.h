@@ -20,7 +20,7 @@ public:
     void SetEnabled(bool on);
     // The period in milliseconds (default 1000); a running timer restarts
     // with the new period. The name is the one the callers know.
-    unsigned Internal() const { return m_interval; }
+    unsigned Internal() const;
     void SetInternal(unsigned ms);
 
     // Runs on every tick with the timer as sender.
@@ -28,5 +28,4 @@ public:
 
 private:
     QTimer *m_timer = nullptr;
-    unsigned m_interval = 1000;
 };
