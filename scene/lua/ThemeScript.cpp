@@ -168,11 +168,11 @@ bool acceptableParent(Control *child, QObject *candidate)
     return true;
 }
 
-void initBase(TLuaClassInfo &info, const QString &className, Family family)
+void initBase(TLuaClassInfo &info, const QString &className)
 {
     InitLuaClassInfo(info);
     info.ClassName = className;
-    info.New = [className, family](lua_State *L, int first, int top, TLuaInstanceInfo *) -> QObject * {
+    info.New = [className](lua_State *L, int first, int top, TLuaInstanceInfo *) -> QObject * {
         QObject *owner = first <= top ? GetLuaObject(L, first) : nullptr;
         QObject *obj = KindRegistry::Create(className, owner);
         if (!obj)
@@ -181,7 +181,6 @@ void initBase(TLuaClassInfo &info, const QString &className, Family family)
             c->setOwner(owner);
             c->setVisible(true);
         }
-        Q_UNUSED(family);
         return obj;
     };
     info.Release = [](QObject *target, lua_State *L) {
@@ -256,12 +255,8 @@ void addControlMembers(TLuaClassInfo &info)
                          return 1;
                      }),
                      controlWriter([](Control *c, lua_State *L, int i) {
+                         // Only a visual container is taken.
                          QObject *p = GetLuaObject(L, i);
-                         if (!p) {
-                             if (lua_isnil(L, i) && !c->parentControl())
-                                 return;
-                             return; // only a visual container is taken
-                         }
                          if (acceptableParent(c, p))
                              c->setParentControl(asControl(p));
                      }));
@@ -382,7 +377,7 @@ TLuaClassInfo buildClass(const ClassDef &def)
         addLoaderMembers(info);
         return info;
     }
-    initBase(info, name, def.family);
+    initBase(info, name);
     if (def.family == Family::Control)
         addControlMembers(info);
     else
