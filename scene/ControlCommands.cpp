@@ -180,10 +180,6 @@ void cmdChangeVisible(YControlBase &target, const TCmdParams &pms, ConfigSaver &
         target.setIni(QStringLiteral("visible"), BoolToText(visible), QString());
         saver.request();
     }
-    if (p.duration <= 0 || p.interpolation < 0) {
-        c->setVisible(visible);
-        return;
-    }
     changeVisible(target, style, mode, commandOptions(p));
 }
 
