@@ -387,11 +387,6 @@ void YControlBase::SaveScaleValue()
     }
 }
 
-void YControlBase::ApplyScale()
-{
-    YObjectBase::ApplyScale();
-}
-
 void YControlBase::PaintChanged(QObject *Sender)
 {
     YObjectBase::PaintChanged(Sender);

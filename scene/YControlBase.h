@@ -118,7 +118,6 @@ public:
     void SetProperty(const QString &n, const QVariant &v) override;
     void SavePropertys(JsonNode *js) override;
     void SaveScaleValue() override;
-    void ApplyScale() override;
     void PaintChanged(QObject *Sender) override;
 
     // ---- effects --------------------------------------------------------
