@@ -1,6 +1,7 @@
 #include "scene/controls/VtControls.h"
 
 #include "platform/ui/Canvas.h"
+#include "platform/ui/ValueConvert.h"
 #include "scene/controls/Projection3D.h"
 
 #include <QMatrix4x4>
@@ -73,17 +74,10 @@ void Position3D::set(qreal x, qreal y, qreal z)
 
 bool Position3D::assignText(const QString &text)
 {
-    const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() != 3)
+    const auto v = vt::ui::convert::toNumbers(text, 3);
+    if (!v)
         return false;
-    qreal v[3];
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        v[i] = parts.at(i).trimmed().toDouble(&ok);
-        if (!ok)
-            return false;
-    }
-    set(v[0], v[1], v[2]);
+    set((*v)[0], (*v)[1], (*v)[2]);
     return true;
 }
 
