@@ -23,14 +23,6 @@ using namespace vt::scene;
 
 namespace {
 
-std::unique_ptr<JsonNode> parse(const char *json)
-{
-    QString error;
-    auto node = JsonNode::parse(QByteArray(json), &error);
-    EXPECT_TRUE(node) << error.toStdString();
-    return node;
-}
-
 // Members by name with their texts (the writer's order is its own).
 QMap<QString, QString> members(const JsonNode &node)
 {
@@ -75,7 +67,7 @@ TEST_F(SceneKindsTest, KindsComeBackWithTheSameMembers)
                       "vAlign":2})"},
     };
     for (const Case &c : cases) {
-        auto node = parse(c.json);
+        auto node = ParseTestJson(c.json);
         ASSERT_TRUE(node) << c.type;
         std::unique_ptr<QObject> obj(KindRegistry::Create(QLatin1String(c.type), &host));
         ASSERT_TRUE(obj) << c.type;
@@ -95,7 +87,7 @@ TEST_F(SceneKindsTest, KindDetails)
 {
     // A picture without "wrapMode" keeps its own default and writes none.
     std::unique_ptr<QObject> img(KindRegistry::Create(QStringLiteral("Image"), &host));
-    auto node = parse(R"({"name":"I2"})");
+    auto node = ParseTestJson(R"({"name":"I2"})");
     GetYObjectBase(img.get())->LoadAttr(node.get());
     JsonNode out(JsonNode::Kind::Object);
     GetYObjectBase(img.get())->SavePropertys(&out);
@@ -104,7 +96,7 @@ TEST_F(SceneKindsTest, KindDetails)
 
     // Whole degrees for a 3D layer; its content layer carries the background.
     std::unique_ptr<QObject> l3(KindRegistry::Create(QStringLiteral("Layer3D"), &host));
-    auto n3 = parse(R"({"name":"L3","RotationAngle.Y":"30.6","background.color":"1,2,3,255",
+    auto n3 = ParseTestJson(R"({"name":"L3","RotationAngle.Y":"30.6","background.color":"1,2,3,255",
                         "background.kind":1})");
     GetYObjectBase(l3.get())->LoadAttr(n3.get());
     auto *layer = qobject_cast<TVtLayer3D *>(l3.get());
@@ -116,7 +108,7 @@ TEST_F(SceneKindsTest, KindDetails)
     // A bound text shows the label and keeps the tag text.
     host.labels.insert(QStringLiteral("clock.time"), QStringLiteral("12:30"));
     std::unique_ptr<QObject> txt(KindRegistry::Create(QStringLiteral("Text"), &host));
-    auto nt = parse(R"({"name":"T3","text":"${Clock.time}"})");
+    auto nt = ParseTestJson(R"({"name":"T3","text":"${Clock.time}"})");
     GetYObjectBase(txt.get())->LoadAttr(nt.get());
     EXPECT_EQ(qobject_cast<TvtText *>(txt.get())->text(), QStringLiteral("12:30"));
 
