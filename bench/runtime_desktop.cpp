@@ -24,6 +24,7 @@
 #include "platform/ui/Scene.h"
 #include "platform/ui/anim/AnimationTimer.h"
 #include "themes/ProgramConfig.h"
+#include "themes/ThemeCatalogue.h"
 #include "themes/ThemeLoader.h"
 
 #include <QApplication>
@@ -555,7 +556,7 @@ int measureIdle(int seconds)
     }
     QElapsedTimer waited;
     waited.start();
-    while (!TextCommandClient::isRunning(QStringLiteral("TFrmVTMain")) && waited.elapsed() < 20000)
+    while (!TextCommandClient::isRunning(QString::fromLatin1(RuntimeWindowClass)) && waited.elapsed() < 20000)
         QThread::msleep(100);
     // The first paint, the first data-source refreshes and the fonts are
     // done by then; what follows is the steady state.
