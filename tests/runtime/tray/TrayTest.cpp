@@ -17,7 +17,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
@@ -28,18 +27,7 @@
 
 namespace {
 
-template <typename Predicate>
-bool spinUntil(Predicate predicate, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!predicate()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using xsession::waitUntil;
 
 xsession::TrayPanel trayPanel()
 {
@@ -62,7 +50,7 @@ protected:
 
         m_trayer = std::make_unique<xsession::TrayHost>();
         ASSERT_TRUE(m_trayer->started());
-        ASSERT_TRUE(spinUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 15000))
+        ASSERT_TRUE(waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 15000))
             << "no tray host came up";
     }
     void TearDown() override
@@ -95,7 +83,7 @@ TEST_F(TrayTest, IconShowsWithTheMenuInOrder)
     EXPECT_FALSE(icon->icon().isNull()) << "Res/Images/tray.ico was not loaded";
     EXPECT_TRUE(icon->isVisible());
     // The icon is embedded in the host's panel.
-    ASSERT_TRUE(spinUntil([] { return trayPanel().holdsIcon; }, 15000)) << "the icon never reached the tray";
+    ASSERT_TRUE(waitUntil([] { return trayPanel().holdsIcon; }, 15000)) << "the icon never reached the tray";
     EXPECT_TRUE(icon->toolTip().startsWith(QStringLiteral("Vantora ")));
 
     // The menu: the items in the fixed order, the hidden one hidden.
@@ -119,14 +107,14 @@ TEST_F(TrayTest, IconShowsWithTheMenuInOrder)
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"), {"mousemove", QString::number(centre.x()),
                                              QString::number(centre.y()), "sleep", "0.3", "click", "3"});
-    spinUntil([&] { return xdotool.state() == QProcess::NotRunning; }, 10000);
-    EXPECT_TRUE(spinUntil([&] { return menu->isVisible(); }, 10000)) << "the right click opened no menu";
+    waitUntil([&] { return xdotool.state() == QProcess::NotRunning; }, 10000);
+    EXPECT_TRUE(waitUntil([&] { return menu->isVisible(); }, 10000)) << "the right click opened no menu";
     menu->hide();
 
     // A left click opens the gallery.
     m_fakes.journal->take();
     xdotool.start(QStringLiteral("xdotool"), {"sleep", "0.3", "click", "1"});
-    EXPECT_TRUE(spinUntil([&] { return m_fakes.journal->lines.contains("gallery opened"); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return m_fakes.journal->lines.contains("gallery opened"); }, 10000));
 
     // The captions follow the language file.
     SetLangIniFilePath(LangPath() + "zh_CN.txt");
