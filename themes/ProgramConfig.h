@@ -10,7 +10,6 @@
 //
 // Folder values end with "/" and may be read from any thread; the settings
 // globals belong to the user-interface thread, except the two atomic flags.
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -80,15 +79,6 @@ extern QString CurLayoutFile;
 
 // The designer's chosen receivers for sending a theme.
 extern QStringList ReceiverList;
-
-// The description of a desktop widget, used by the desktop theme window.
-struct TWidgetInfo
-{
-    QString name, author, email, url, tag, folder, ver, description;
-    int x = 0, y = 0, w = 0, h = 0, verNo = 0;
-    QDateTime dt;
-    float zoom = 0;
-};
 
 // ---- program flags ------------------------------------------------------
 
