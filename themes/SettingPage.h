@@ -12,7 +12,6 @@
 #include <vector>
 
 class JsonNode;
-class TvtDataSource;
 
 class TSettingItem : public QObject
 {
@@ -70,7 +69,6 @@ public:
     bool IsCustom = false;
     QString Datasource;
     std::vector<std::unique_ptr<TSettingItem>> itemList;
-    TvtDataSource *ds = nullptr; // looked up by the loader, not owned
 
 private:
     QPointer<QObject> m_owner;
