@@ -135,10 +135,8 @@ void TLayer3DContent::updateProjection()
 {
     QTransform t;
     const bool shown = Projection3D::compute(size(), m_rotation->x(), m_rotation->y(), m_rotation->z(), m_depth, &t);
-    if (shown) {
-        m_projectionTransform = t;
+    if (shown)
         m_projection->setTransform(t);
-    }
     // A plane seen edge-on or behind the camera shows nothing and takes no
     // mouse; its last projection stays in place meanwhile.
     if (shown != m_shown) {

@@ -123,6 +123,7 @@ class ContentProjection : public QGraphicsTransform
 public:
     explicit ContentProjection(TLayer3DContent *content);
     void applyTo(QMatrix4x4 *matrix) const override;
+    QTransform transform() const { return m_t; }
     void setTransform(const QTransform &t);
 
 private:
@@ -149,7 +150,7 @@ public:
 
     // Whether the plane can be seen (not edge-on, not behind the camera).
     bool isProjectionShown() const { return m_shown; }
-    QTransform projection() const { return m_projectionTransform; }
+    QTransform projection() const { return m_projection->transform(); }
     void updateProjection();
 
 protected:
@@ -160,7 +161,6 @@ private:
     vt::ui::Brush *m_fill;
     Position3D *m_rotation;
     ContentProjection *m_projection;
-    QTransform m_projectionTransform;
     qreal m_depth = 0;
     bool m_shown = true;
 };
