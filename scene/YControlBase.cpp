@@ -617,6 +617,21 @@ ui::Effect *YControlBase::LoadEffectItem(JsonNode *nd)
     return ef;
 }
 
+void YControlBase::AddEffect(ui::Effect *ef, bool first)
+{
+    if (!ef || !m_con || ef->parent() != m_con.data() || m_efList.contains(ef))
+        return;
+    if (first)
+        m_efList.prepend(ef);
+    else
+        m_efList.append(ef);
+}
+
+void YControlBase::RemoveEffect(ui::Effect *ef)
+{
+    m_efList.removeAll(QPointer<ui::Effect>(ef));
+}
+
 void YControlBase::SaveEffects(JsonNode *nd)
 {
     const QList<ui::Effect *> effects = efList();

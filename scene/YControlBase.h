@@ -129,6 +129,10 @@ public:
     // One member: an effect class by the member's name with "T" before it
     // (effect classes only); null for an unknown name.
     ui::Effect *LoadEffectItem(JsonNode *nd);
+    // Designer: puts an effect that is a child of the control into the list,
+    // first or last (once only); takes one out again (it is not freed).
+    void AddEffect(ui::Effect *ef, bool first);
+    void RemoveEffect(ui::Effect *ef);
     void SaveEffects(JsonNode *nd);
     void SaveEffectItem(JsonNode *nd, ui::Effect *ef);
     // Makes the effects render the control again.

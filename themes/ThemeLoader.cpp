@@ -352,12 +352,114 @@ void TThemeLoader::RemoveYObject(QObject *aCom)
 {
     if (!aCom)
         return;
-    const QString key = aCom->objectName().toLower();
-    for (auto *map : {&YObjList, &YCmdList})
-        if (map->value(key) == aCom)
-            map->remove(key);
-    if (VtdsList.value(key) == aCom)
-        VtdsList.remove(key);
+    // By identity: after a rename the key is not the object's name, and a
+    // stale entry would hand out a freed object.
+    const YObjectBase *yo = GetYObjectBase(aCom);
+    for (auto it = YObjList.begin(); it != YObjList.end();)
+        it = it.value() == aCom ? YObjList.erase(it) : std::next(it);
+    for (auto it = YCmdList.begin(); it != YCmdList.end();)
+        it = (it.value() == aCom || (yo && it.value() == yo)) ? YCmdList.erase(it) : std::next(it);
+    for (auto it = VtdsList.begin(); it != VtdsList.end();)
+        it = it.value() == aCom ? VtdsList.erase(it) : std::next(it);
+}
+
+namespace {
+
+bool applyName(QObject *aCom, const QString &aName)
+{
+    if (auto *c = qobject_cast<vt::ui::Control *>(aCom))
+        return c->setName(aName);
+    if (auto *ds = qobject_cast<TvtDataSource *>(aCom))
+        return ds->SetName(aName);
+    return false;
+}
+
+bool checkName(const QString &aName, QString *error)
+{
+    if (aName.isEmpty() || !vt::ui::Control::isValidName(aName)) {
+        if (error)
+            *error = QStringLiteral("\"%1\" is not a valid name: a name starts with a letter or \"_\" and holds "
+                                    "only letters, digits and \"_\".")
+                         .arg(aName);
+        return false;
+    }
+    return true;
+}
+
+// Another page of the pager holding aCom already has the name.
+bool pageNameTaken(QObject *aCom, const QString &aName)
+{
+    auto *page = qobject_cast<TvtPage *>(aCom);
+    vt::ui::Control *pager = page ? page->parentControl() : nullptr;
+    while (pager && !qobject_cast<TvtViewPager *>(pager))
+        pager = pager->parentControl();
+    auto *vp = qobject_cast<TvtViewPager *>(pager);
+    if (!vp)
+        return false;
+    for (TvtPage *p : vp->Pages())
+        if (p != page && p->name().compare(aName, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString takenMessage(const QString &aName)
+{
+    return QStringLiteral("The name \"%1\" is already used in this theme.").arg(aName);
+}
+
+} // namespace
+
+bool TThemeLoader::RenameUnlisted(QObject *aCom, const QString &aName, QString *error)
+{
+    if (!aCom || !checkName(aName, error))
+        return false;
+    if (pageNameTaken(aCom, aName)) {
+        if (error)
+            *error = takenMessage(aName);
+        return false;
+    }
+    if (!applyName(aCom, aName)) {
+        if (error)
+            *error = QStringLiteral("This object cannot be renamed.");
+        return false;
+    }
+    return true;
+}
+
+bool TThemeLoader::RenameYObject(QObject *aCom, const QString &aName, QString *error)
+{
+    if (!aCom || !checkName(aName, error))
+        return false;
+    YObjectBase *yo = GetYObjectBase(aCom);
+    const QString key = aName.toLower();
+    auto takenBy = [&](const QObject *o) { return o && o != aCom && o != yo; };
+    if (takenBy(YObjList.value(key).data()) || takenBy(YCmdList.value(key).data()) ||
+        takenBy(VtdsList.value(key).data()) || pageNameTaken(aCom, aName)) {
+        if (error)
+            *error = takenMessage(aName);
+        return false;
+    }
+    // Where the object is listed now, by identity.
+    bool inObjects = false, inCommands = false, inSources = false;
+    for (const QPointer<QObject> &o : YObjList)
+        inObjects = inObjects || o == aCom;
+    for (const QPointer<QObject> &o : YCmdList)
+        inCommands = inCommands || (o && (o == aCom || o == yo));
+    for (const QPointer<TvtDataSource> &o : VtdsList)
+        inSources = inSources || o == aCom;
+    if (!applyName(aCom, aName)) {
+        if (error)
+            *error = QStringLiteral("This object cannot be renamed.");
+        return false;
+    }
+    RemoveYObject(aCom);
+    if (inObjects)
+        YObjList.insert(key, aCom);
+    if (inCommands)
+        YCmdList.insert(key, yo ? static_cast<QObject *>(yo) : aCom);
+    if (auto *ds = qobject_cast<TvtDataSource *>(aCom); ds && inSources)
+        VtdsList.insert(key, ds);
+    return true;
 }
 
 void TThemeLoader::ClearYObjList()

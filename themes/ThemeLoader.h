@@ -90,9 +90,19 @@ public:
     void OnLuaException(const QString &Title, int Line, const QString &Msg, bool &Handled);
     // A script or theme problem, to the sink (or a message box without one).
     void print(const QString &aMsg);
-    // Designer: forgets an object it deletes or every object of the screen.
+    // Designer: forgets an object it deletes (every entry that holds it, by
+    // identity, whatever name it was listed under) or every object of the
+    // screen.
     void RemoveYObject(QObject *aCom);
     void ClearYObjList();
+    // Designer: renames a theme object, data source or page. The name must
+    // be an identifier (a letter of any script or "_", then letters, digits
+    // or "_") that no other object, command target, data source or page of
+    // the theme uses, without case; the lists then find the object under
+    // its new name only. False, with the reason, when the name is refused.
+    bool RenameYObject(QObject *aCom, const QString &aName, QString *error = nullptr);
+    // The same checks for an object outside any loaded theme.
+    static bool RenameUnlisted(QObject *aCom, const QString &aName, QString *error = nullptr);
 
     MessageSink messageSink;
     QStringList LoadMessages() const { return m_messages; }

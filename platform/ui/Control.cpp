@@ -47,7 +47,8 @@ Control::~Control() = default;
 
 bool Control::isValidName(const QString &name)
 {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    // A letter of any script or "_", then letters, decimal digits or "_".
+    static const QRegularExpression identifier(QStringLiteral("^[\\p{L}_][\\p{L}\\p{Nd}_]*$"));
     return name.isEmpty() || identifier.match(name).hasMatch();
 }
 

@@ -70,8 +70,9 @@ public:
     QObject *owner() const { return m_owner; }
     void setOwner(QObject *owner) { m_owner = owner; }
     QString name() const { return objectName(); }
-    // Names are identifiers (letters, digits, "_", not starting with a
-    // digit) or empty; anything else is refused and false is answered.
+    // Names are identifiers (letters of any script, digits, "_", not
+    // starting with a digit) or empty; anything else is refused and false
+    // is answered.
     bool setName(const QString &name);
     static bool isValidName(const QString &name);
 

@@ -72,9 +72,13 @@ TEST(ControlTree, OwnerNamesParentsAndChildren)
     EXPECT_EQ(root.parentItem(), nullptr);
 
     EXPECT_TRUE(root.setName("root_1"));
-    for (const char *bad : {"1abc", "a b", "a.b", "ä"})
+    for (const char *bad : {"1abc", "a b", "a.b", "a-b", "١x"})
         EXPECT_FALSE(root.setName(QString::fromUtf8(bad))) << bad;
     EXPECT_EQ(root.name(), "root_1");
+    // letters of any script count
+    for (const char *good : {"ä", "图片1", "Ωmega_2"})
+        EXPECT_TRUE(root.setName(QString::fromUtf8(good))) << good;
+    EXPECT_TRUE(root.setName("root_1"));
 
     auto *a = new Layout;
     auto *b = new Rectangle;

@@ -1,0 +1,52 @@
+// What the property frames need from the designer shell, which implements
+// it (tests use a fake). The frames never include the shell's headers: the
+// shell links the frames, not the other way round.
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+class QLineEdit;
+class QPlainTextEdit;
+class TThemeLoader;
+
+namespace vt::frames {
+
+class TColorButton;
+
+class IFramesHost
+{
+public:
+    virtual ~IFramesHost() = default;
+
+    // The edit-mode theme loader, or null while no theme is loaded.
+    virtual TThemeLoader *ThemeLoader() = 0;
+    // The icon of the selected tree node (the panel header shows it).
+    virtual QIcon SelectedNodeIcon() = 0;
+    // The main form's refreshes: the tree node of an object (after a
+    // rename), the selection frame over an object (after a move or resize).
+    virtual void UpdateTreeNodeByObj(QObject *obj) = 0;
+    virtual void UpdateSelection(QObject *obj) = 0;
+    // Repaints the whole design canvas.
+    virtual void InvalidateDesigner() = 0;
+    // An information or error message to the user.
+    virtual void ShowMessage(const QString &text) = 0;
+
+    // The colour picker beside a colour button, changing the button's
+    // colour while the user picks.
+    virtual void ShowSelectColor(TColorButton *button) = 0;
+    // The data-source tag picker for an edit or memo.
+    virtual void ShowTagPicker(QWidget *anchor, QLineEdit *edit, QPlainTextEdit *memo) = 0;
+    // The font manager; answers the chosen family (empty: cancelled).
+    virtual QString ShowFontManager(const QString &family) = 0;
+    // The script editor's function names.
+    virtual QStringList ScriptFunctions() = 0;
+    // A picture chosen by the user and copied into the theme folder when
+    // needed; the path relative to the theme folder, empty when cancelled.
+    virtual QString ImportPicture(QWidget *parent) = 0;
+};
+
+} // namespace vt::frames

@@ -1,0 +1,107 @@
+#pragma once
+// A fake of the designer shell as the property frames see it, and a small
+// edit-mode theme with one object of each kind the scene offers.
+
+#include "designer/frames/FramesHost.h"
+#include "designer/frames/FrameWidgets.h"
+#include "support/ThemeFixture.h"
+#include "themes/ThemeLoader.h"
+
+#include <QIcon>
+#include <QList>
+#include <QStringList>
+
+#include <memory>
+
+class FakeFramesHost : public vt::frames::IFramesHost
+{
+public:
+    TThemeLoader *ThemeLoader() override { return loader; }
+    QIcon SelectedNodeIcon() override { return {}; }
+    void UpdateTreeNodeByObj(QObject *obj) override { treeUpdates << obj; }
+    void UpdateSelection(QObject *obj) override { selectionUpdates << obj; }
+    void InvalidateDesigner() override { ++designerInvalidations; }
+    void ShowMessage(const QString &text) override { messages << text; }
+    void ShowSelectColor(vt::frames::TColorButton *button) override { colourPicks << button; }
+    void ShowTagPicker(QWidget *, QLineEdit *, QPlainTextEdit *) override {}
+    QString ShowFontManager(const QString &family) override { return family; }
+    QStringList ScriptFunctions() override { return {}; }
+    QString ImportPicture(QWidget *) override { return {}; }
+
+    TThemeLoader *loader = nullptr;
+    QList<QObject *> treeUpdates;
+    QList<QObject *> selectionUpdates;
+    QList<vt::frames::TColorButton *> colourPicks;
+    QStringList messages;
+    int designerInvalidations = 0;
+};
+
+// The theme "Panel": a text, a picture with a shadow, a layer, a 3D layer, a
+// date-and-time and a system-information source, a setting page and an
+// action with a move command, loaded in edit mode.
+class PanelTheme
+{
+public:
+    PanelTheme()
+    {
+        SetDesignerBuild(true);
+        env.write(QStringLiteral("Panel"), {{QStringLiteral("theme.vnt"), themeVnt()},
+                                            {QStringLiteral("layout.jui"), layout()}});
+        root = new vt::ui::Layout;
+        root->setWidth(400);
+        root->setHeight(300);
+        scene.addItem(root);
+        loader = std::make_unique<TThemeLoader>(nullptr, QString(), root, true, 400, 300);
+        loader->messageSink = [this](const QString &m) { messages << m; };
+        loader->loadTheme(QStringLiteral("Panel"));
+        host.loader = loader.get();
+    }
+    ~PanelTheme()
+    {
+        loader.reset();
+        delete root;
+        SetDesignerBuild(false);
+    }
+    PanelTheme(const PanelTheme &) = delete;
+    PanelTheme &operator=(const PanelTheme &) = delete;
+
+    QObject *object(const char *name) const { return loader->FindObject(QString::fromLatin1(name)); }
+
+    static QByteArray themeVnt()
+    {
+        return R"({"name": "Panel", "width": 400, "height": 300, "pageCount": 1})";
+    }
+    static QByteArray layout()
+    {
+        return R"({
+  "layout": {
+    "pages": {
+      "page1": {
+        "controls": [
+          {"type": "text", "name": "Title", "left": 20, "top": 10, "width": 200, "height": 30, "text": "Hello"},
+          {"type": "image", "name": "Logo", "left": 40, "top": 80, "width": 80, "height": 80,
+           "effects": {"ShadowEffect": {"distance": 4}}},
+          {"type": "layer", "name": "Panel", "left": 180, "top": 80, "width": 100, "height": 100},
+          {"type": "layer3D", "name": "Stage", "left": 40, "top": 190, "width": 100, "height": 80}
+        ]
+      }
+    }
+  },
+  "dataSource": [
+    {"type": "dateTimeData", "name": "Clock"},
+    {"type": "sysInfoData", "name": "Sys"}
+  ],
+  "setting": {"Look": {"isCustom": true, "items": {}}},
+  "actions": {
+    "spin": {"enabled": true, "commands": [{"cmd": "move", "target": "Logo", "x": 10}]}
+  }
+})";
+    }
+
+    ThemeFixture env;
+    vt::ui::Scene scene;
+    vt::ui::Layout *root = nullptr;
+    std::unique_ptr<TThemeLoader> loader;
+    FakeFramesHost host;
+    QStringList messages;
+};
