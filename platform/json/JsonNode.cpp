@@ -601,7 +601,11 @@ bool JsonNode::setTextKeepKind(const QString &text)
                 setInt(i);
             return true;
         case NumberShape::Float:
-            setFloat(d);
+            // an integer member given a whole number stays whole ("27.0")
+            if (kind_ == Kind::Integer && d == std::floor(d) && std::fabs(d) < 9.0e15)
+                setInt(qint64(d));
+            else
+                setFloat(d);
             return true;
         case NumberShape::None:
             return false;

@@ -222,6 +222,8 @@ TEST(JsonNode, SettingFromTextKeepsTheKind)
         {R"({"v": "abc"})", "5", true, R"({"v":"5"})"},
         {R"({"v": 3})", "5", true, R"({"v":5})"},
         {R"({"v": 3})", "2.5", true, R"({"v":2.5})"},
+        {R"({"v": 27})", "27.0", true, R"({"v":27})"},
+        {R"({"v": 27})", "3e1", true, R"({"v":30})"},
         {R"({"v": 3.5})", "2", true, R"({"v":2.0})"},
         {R"({"v": 3})", "abc", false, R"({"v":3})"},
         {R"({"v": true})", "0", true, R"({"v":false})"},
