@@ -407,7 +407,10 @@ QObject *PropertyResolver::resolveOwner(QObject *root, QStringView path, QString
                 return o;
             }
         }
-        return nullptr;
+        // A head that names nothing here is skipped and the owner stays, as
+        // stored themes expect: "TextSettings.FontColor" reaches FontColor.
+        // (So a path does not resolve only when its last part names nothing,
+        // a sub-object is missing or "Parent" has none.)
     }
     if (lastName)
         *lastName = parts.last().trimmed().toString();

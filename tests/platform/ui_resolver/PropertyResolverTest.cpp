@@ -131,7 +131,7 @@ TEST(PropertyResolver, WritesThroughPathsWithConversions)
         // errors: nothing written, nothing changed
         {"", "1", false, "Opacity", "1"},
         {"Opacityx", "0.5", false, "Opacity", "1"},
-        {"NoSuch.Opacity", "0.5", false, "Opacity", "1"},
+        {"NoSuch.Opacity", "0.5", true, "Opacity", "0.5"}, // the head names nothing: skipped
         {"Fill.NoSuch", "1", false, "Fill.Color", "224,224,224,255"},
         {"Child1..Opacity", "0.5", false, "Child1.Opacity", "1"},
         {"Fill.Color", "red", false, "Fill.Color", "224,224,224,255"},
@@ -161,6 +161,26 @@ TEST(PropertyResolver, PathThroughANamedChildLeavesTheRootAlone)
     // Two children of one name: the one in which the rest resolves.
     ASSERT_TRUE(SetPropertyByPath(t.root.get(), u"Twin.Fill.Kind", 0));
     EXPECT_EQ(t.twinRect->fill()->kind(), BrushKind::None);
+}
+
+TEST(PropertyResolver, AHeadThatNamesNothingIsSkipped)
+{
+    // Themes made elsewhere prefix paths with group names this build does
+    // not have: the head is skipped and the rest applies to the owner.
+    Tree t;
+    ASSERT_TRUE(SetPropertyByPath(t.label, u"TextSettings.FontColor", QStringLiteral("255,0,0")));
+    EXPECT_EQ(t.label->color(), QColor(255, 0, 0));
+    ASSERT_TRUE(SetPropertyByPath(t.label, u"TextSettings.Font.Size", 30));
+    EXPECT_EQ(read(t.label, "Font.Size"), "30");
+    ASSERT_TRUE(SetPropertyByPath(t.root.get(), u"Group.Other.Opacity", "0.5"));
+    EXPECT_EQ(read(t.root.get(), "Opacity"), "0.5");
+    // A head naming a child still goes into it, and a path whose last part
+    // names nothing still resolves to nothing.
+    ASSERT_TRUE(SetPropertyByPath(t.root.get(), u"Child1.Opacity", "0.25"));
+    EXPECT_EQ(read(t.child, "Opacity"), "0.25");
+    EXPECT_EQ(read(t.root.get(), "Opacity"), "0.5");
+    PropertyRef ref;
+    EXPECT_FALSE(FindPropertyByPath(t.label, u"TextSettings.Nothing", ref));
 }
 
 TEST(PropertyResolver, FindsOwnerAndPropertyAndReadsValues)
