@@ -4,13 +4,40 @@
 #include "platform/os/Asker.h"
 
 #include <QGuiApplication>
+#include <QMutex>
+
+namespace {
+
+QMutex titleLock;
+QString title;
+
+} // namespace
+
+QString ApplicationTitle()
+{
+    {
+        QMutexLocker lock(&titleLock);
+        if (!title.isEmpty())
+            return title;
+    }
+    QString name = QGuiApplication::applicationDisplayName();
+    if (!name.isEmpty())
+        name[0] = name[0].toUpper();
+    return name;
+}
+
+void SetApplicationTitle(const QString &value)
+{
+    QMutexLocker lock(&titleLock);
+    title = value.trimmed();
+}
 
 int ShowMsgBox(const QString &text, int kind)
 {
     if (kind < 0 || kind > 4)
         return 0;
     AskRequest request;
-    request.caption = GetLangText(QGuiApplication::applicationDisplayName());
+    request.caption = GetLangText(ApplicationTitle());
     request.text = text;
     const QPair<int, QString> ok{AskRequest::Ok, GetLangText(QStringLiteral("OK"))};
     const QPair<int, QString> cancel{AskRequest::Cancel, GetLangText(QStringLiteral("Cancel"))};

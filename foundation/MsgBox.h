@@ -9,3 +9,9 @@
 // (Cancel the default). The answer: 1 OK, 2 Cancel, 6 Yes, 7 No; any other
 // kind shows nothing and answers 0.
 int ShowMsgBox(const QString &text, int kind);
+
+// The program's title, the caption of every box before translation. A
+// program sets it at start ("Quillmark"); unset, it is the application's
+// display name with a capital first letter ("vantora" reads "Vantora").
+QString ApplicationTitle();
+void SetApplicationTitle(const QString &title);

@@ -8,6 +8,7 @@
 #include "platform/ipc/TextCommandClient.h"
 #include "platform/os/Launcher.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -181,7 +182,10 @@ void ToggleDesktop()
 
 void KillWindowProcess(QWidget *window)
 {
-    if (!window)
+    // Every window a widget names belongs to this process; anything that is
+    // not one of its own top-level windows (a child, a freed pointer) ends
+    // nothing. The pointer is compared before it is used.
+    if (!window || !QApplication::topLevelWidgets().contains(window) || !window->isWindow())
         return;
     std::fflush(nullptr);
     ::_exit(0);

@@ -109,8 +109,20 @@ QString DataPath() { return read(&Folders::data); }
 QString PackagedPath() { return read(&Folders::packaged); }
 QString BackupPath() { return read(&Folders::backup); }
 QString CurThemePath() { return read(&Folders::curTheme); }
-QString CurThemeInfoFile() { return read(&Folders::curThemeInfo); }
-QString WidgetsPath() { return read(&Folders::widgets); }
+QString CurThemeInfoFile() { return ResolvePathCase(read(&Folders::curThemeInfo)); }
+QString WidgetsPath() { return ResolvePathCase(read(&Folders::widgets)); }
+
+QString CurThemeFile(const QString &name)
+{
+    const QString folder = CurThemePath();
+    return folder.isEmpty() ? name : ResolvePathCase(folder + name);
+}
+
+QString ThemeFileOf(const QString &themeName, const QString &name)
+{
+    const QString themes = ThemesPath();
+    return themes.isEmpty() ? name : ResolvePathCase(themes + themeName + QLatin1Char('/') + name);
+}
 
 void SetCurThemeFolder(const QString &themeName)
 {

@@ -34,6 +34,12 @@ QString BackupPath();
 // its "Widgets" folder.
 QString CurThemePath();
 QString CurThemeInfoFile();
+// A fixed file or folder of the current theme ("theme.vnt", "config.ini",
+// "Fonts"): CurThemePath + name, found without regard to case when the name
+// as written is absent (themes made on Windows); as written when neither is.
+QString CurThemeFile(const QString &name);
+// The same for the theme folder of that name under ThemesPath.
+QString ThemeFileOf(const QString &themeName, const QString &name);
 QString WidgetsPath();
 // Makes a theme's folder the current one (the three values above); the
 // caller also sets ThemeName when the theme becomes the current one.

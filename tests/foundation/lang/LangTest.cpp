@@ -144,7 +144,7 @@ TEST_F(LangTable, ShippedLanguageFilesAndStrings)
     SetLangIniFilePath(LangPath() + QStringLiteral("en_US.txt"));
     EXPECT_EQ(GetLangText(QStringLiteral("LangName")), QStringLiteral("English"));
 
-    SetStringsJsonPath(bin + QStringLiteral("/Res/strings.json"));
+    SetStringsJsonPath(bin + QStringLiteral("/Designer/Res/Strings/strings.json"));
     JsonNode *list = GetStringRes(QStringLiteral("shortcut_list"));
     ASSERT_TRUE(list);
     ASSERT_TRUE(list->isArray());

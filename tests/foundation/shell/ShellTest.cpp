@@ -178,8 +178,19 @@ TEST_F(ShellCommands, MessageBoxKindsAndAnswers)
             codes << b.first;
         EXPECT_EQ(codes, c.buttons);
         EXPECT_EQ(r.defaultButton, c.defaultButton);
-        EXPECT_EQ(r.caption, QGuiApplication::applicationDisplayName());
+        EXPECT_EQ(r.caption, ApplicationTitle());
     }
+    // The caption is the program's title, not its lower-case file name.
+    const QString name = QGuiApplication::applicationName();
+    QGuiApplication::setApplicationName(QStringLiteral("vantora"));
+    EXPECT_EQ(ApplicationTitle(), QStringLiteral("Vantora"));
+    SetApplicationTitle(QStringLiteral("Quillmark"));
+    asker.clear();
+    ShowMsgBox(QStringLiteral("text"), 0);
+    ASSERT_EQ(asker.requests().size(), 1);
+    EXPECT_EQ(asker.requests().first().caption, QStringLiteral("Quillmark"));
+    SetApplicationTitle(QString());
+    QGuiApplication::setApplicationName(name);
     asker.clear();
     EXPECT_EQ(ShowMsgBox(QStringLiteral("text"), 5), 0);
     EXPECT_EQ(ShowMsgBox(QStringLiteral("text"), -1), 0);
@@ -264,4 +275,17 @@ TEST(ShellHelpers, IntPairsAndWaits)
     EXPECT_GE(clock.elapsed(), 59);
     EXPECT_TRUE(ran); // events were handled while waiting
     EXPECT_FALSE(GetComputerNameText().isEmpty());
+}
+
+TEST(ShellHelpers, KillWindowProcessEndsNothingForAWindowNotOurs)
+{
+    // Only one of the program's own top-level windows ends the program; a
+    // child widget, a null window or a pointer to no window ends nothing.
+    QWidget top;
+    QWidget *child = new QWidget(&top);
+    KillWindowProcess(nullptr);
+    KillWindowProcess(child);
+    alignas(QWidget) static unsigned char notAWindow[sizeof(QWidget)] = {};
+    KillWindowProcess(reinterpret_cast<QWidget *>(notAWindow));
+    SUCCEED(); // still running
 }

@@ -8,6 +8,7 @@
 #include "foundation/IniStore.h"
 #include "foundation/Lang.h"
 #include "foundation/Paths.h"
+#include "platform/json/JsonNode.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -166,6 +167,21 @@ TEST_F(ConfigTest, ShippedDefaultThemeIsCopiedOnceIntoANewDataRoot)
     SettingIni().close();
     LoadCfg();
     EXPECT_EQ(ReadTestFile(ThemesPath() + "Default/theme.vnt"), QByteArray("{\"name\":\"Mine\"}"));
+}
+
+TEST_F(ConfigTest, TheShippedStringsAreWhereTheConfigurationLooks)
+{
+    // The program folder of the build, as the programs see it at start.
+    SetExePath(QStringLiteral(VT_BIN_DIR "/"));
+    if (QFileInfo::exists(QStringLiteral(VT_BIN_DIR "/AppData")))
+        GTEST_SKIP() << "a portable data folder beside the build";
+    SetStringsJsonPath(QString());
+    LoadCfg();
+    ASSERT_TRUE(QFileInfo(StringsJsonPath()).isFile()) << StringsJsonPath().toStdString();
+    ASSERT_TRUE(LoadStringRes());
+    ASSERT_NE(GetStringRes(QStringLiteral("shortcut_list")), nullptr);
+    EXPECT_TRUE(GetStringRes(QStringLiteral("shortcut_list"))->isArray());
+    FreeStringRes();
 }
 
 TEST_F(ConfigTest, ThemeNamesMustBeOneFolderUnderThemes)
