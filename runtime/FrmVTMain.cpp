@@ -26,7 +26,7 @@ namespace {
 
 QString themeInfoFileOf(const QString &themeName)
 {
-    return ThemesPath() + themeName + QStringLiteral("/theme.vnt");
+    return ThemeFileOf(themeName, QStringLiteral("theme.vnt"));
 }
 
 // Known types open their own window; any other value is a desktop theme.
@@ -228,7 +228,7 @@ void TFrmVTMain::LoadTheme(const QString &themeName, bool reload)
     m_themeInfo->Clear();
     m_themeInfo->Init(infoFile);
     m_themeInfo->src = CombinePath(CurThemePath(), m_themeInfo->src);
-    OpenConfigIni(CurThemePath() + QStringLiteral("config.ini"));
+    OpenConfigIni(CurThemeFile(QStringLiteral("config.ini")));
 
     switch (windowTypeOf(m_themeInfo->themeType)) {
     case TvtThemeInfo::Video:

@@ -8,7 +8,10 @@
 #include "datasources/DataSource.h"
 #include "foundation/JsonRoutines.h"
 #include "foundation/Paths.h"
+#include "foundation/EditMode.h"
+#include "platform/json/JsonMerge.h"
 #include "platform/json/JsonNode.h"
+#include "platform/ui/PropertyResolver.h"
 #include "scene/Actions.h"
 #include "scene/KindRegistry.h"
 #include "scene/controls/VtControls.h"
@@ -22,6 +25,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <exception>
 
 using namespace vt::scene;
@@ -69,20 +73,22 @@ void TThemeLoader::LoadJUI(const QString &aJUIFile, QObject *AOwner, Control *aP
         QString error;
         doc = JsonNode::loadFile(aJUIFile, &error);
         if (!doc)
-            report(aJUIFile, error.isEmpty() ? QStringLiteral("the layout is no valid JSON") : error);
+            report(aJUIFile, error.isEmpty() ? QStringLiteral("the layout is no valid JSON") : WithoutFilePrefix(error, aJUIFile));
         else if (!doc->isObject()) {
             report(aJUIFile, QStringLiteral("the layout is no JSON object"));
             doc.reset();
         }
     }
-    if (!doc)
+    // What was read, before anything reads it: a save writes it back.
+    m_source.clear();
+    if (doc)
+        m_source.setDocument(*doc);
+    else
         doc = std::make_unique<JsonNode>(JsonNode::Kind::Object);
+    m_readingLayout = true;
     try {
         LoadAttr(doc.get());
-        JsonNode *script = doc->find(QStringLiteral("script"));
-        if (script)
-            m_scriptMember = script->clone();
-        LoadScript(script, AOwner);
+        LoadScript(doc->find(QStringLiteral("script")), AOwner);
         LoadDataSources(doc->find(QStringLiteral("dataSource")), AOwner);
         JsonNode *layout = doc->find(QStringLiteral("layout"));
         if (!layout || !layout->isObject())
@@ -99,6 +105,35 @@ void TThemeLoader::LoadJUI(const QString &aJUIFile, QObject *AOwner, Control *aP
     } catch (...) {
         report(aJUIFile, QStringLiteral("reading stopped by an error"));
     }
+    m_readingLayout = false;
+    rememberLoadedViews();
+}
+
+std::unique_ptr<JsonNode> TThemeLoader::writerView(QObject *obj) const
+{
+    auto view = std::make_unique<JsonNode>(JsonNode::Kind::Object);
+    if (auto *page = qobject_cast<TvtPage *>(obj))
+        SaveWallpaperAttr(page, view.get());
+    else if (YObjectBase *yo = GetYObjectBase(obj))
+        yo->SavePropertys(view.get());
+    return view;
+}
+
+void TThemeLoader::rememberLoadedViews()
+{
+    m_source.finish([this](QObject *obj) { return writerView(obj); });
+    auto top = std::make_unique<JsonNode>(JsonNode::Kind::Object);
+    SaveAttr(top.get());
+    m_source.setBefore(QStringLiteral("top"), std::move(top));
+    auto wallpaper = std::make_unique<JsonNode>(JsonNode::Kind::Object);
+    SaveWallpaperAttr(imgWp, wallpaper.get());
+    m_source.setBefore(QStringLiteral("wallpaper"), std::move(wallpaper));
+    auto setting = std::make_unique<JsonNode>(JsonNode::Kind::Object);
+    SaveSettingPages(*setting);
+    m_source.setBefore(QStringLiteral("setting"), std::move(setting));
+    auto actions = std::make_unique<JsonNode>(JsonNode::Kind::Object);
+    SaveActions(actions.get());
+    m_source.setBefore(QStringLiteral("actions"), std::move(actions));
 }
 
 void TThemeLoader::LoadAttr(JsonNode *nd)
@@ -117,11 +152,16 @@ void TThemeLoader::LoadDataSources(JsonNode *aJs, QObject *AOwner)
 
 void TThemeLoader::LoadDataSourceItem(JsonNode *aJs, QObject *AOwner)
 {
-    if (!aJs || !aJs->isObject())
+    if (!aJs)
         return;
+    if (!aJs->isObject()) {
+        m_source.noteSkipped(aJs, this);
+        return;
+    }
     const QString type = entryType(aJs);
     const QString name = memberText(aJs, "name");
     if (type.isEmpty() || name.isEmpty()) {
+        m_source.noteSkipped(aJs, this);
         report(m_layoutFile, QStringLiteral("a data source without type or name is left out"));
         return;
     }
@@ -129,9 +169,11 @@ void TThemeLoader::LoadDataSourceItem(JsonNode *aJs, QObject *AOwner)
     auto *ds = qobject_cast<TvtDataSource *>(obj);
     if (!ds) {
         delete obj;
-        report(m_layoutFile, QStringLiteral("data source \"%1\": unknown type \"%2\"; it is left out").arg(name, type));
+        m_source.noteSkipped(aJs, this);
+        ReportProblem(m_layoutFile, name, QStringLiteral("unknown data source type \"%1\"; it is left out").arg(type));
         return;
     }
+    m_source.noteMade(aJs, ds);
     ds->SetName(name);
     ds->IsEditMode = FIsEditMode;
     m_ownedSources << ds;
@@ -167,6 +209,7 @@ void TThemeLoader::LoadPages(JsonNode *aJs, QObject *AOwner, Control *aParent)
     for (int i = 0; i < pages->count(); ++i) {
         JsonNode *member = pages->at(i);
         TvtPage *page = (i == 0 && vp->PageCount() > 0) ? vp->Pages().first() : vp->AddPage();
+        m_source.noteMade(member, page);
         page->setName(member->name());
         if (member->isObject()) {
             LoadWallpaperAttr(page, member);
@@ -186,9 +229,14 @@ void TThemeLoader::LoadPage(JsonNode *aJs, QObject *AOwner, Control *aParent)
 
 void TThemeLoader::LoadYObject(JsonNode *aJs, QObject *AOwner, Control *aParent, int depth)
 {
-    if (!aJs || !aJs->isObject())
+    if (!aJs)
         return;
+    if (!aJs->isObject()) {
+        KeepUnmadeEntry(aJs, aParent);
+        return;
+    }
     if (depth > MaxLayoutDepth) {
+        KeepUnmadeEntry(aJs, aParent);
         report(m_layoutFile,
                QStringLiteral("objects are nested deeper than %1 levels; the deeper ones are left out").arg(MaxLayoutDepth));
         return;
@@ -196,6 +244,7 @@ void TThemeLoader::LoadYObject(JsonNode *aJs, QObject *AOwner, Control *aParent,
     const QString type = entryType(aJs);
     const QString name = memberText(aJs, "name");
     if (type.isEmpty() || name.isEmpty()) {
+        KeepUnmadeEntry(aJs, aParent);
         report(m_layoutFile, QStringLiteral("an object without type or name is left out"));
         return;
     }
@@ -203,9 +252,11 @@ void TThemeLoader::LoadYObject(JsonNode *aJs, QObject *AOwner, Control *aParent,
     auto *c = qobject_cast<Control *>(obj);
     if (!c) {
         delete obj;
-        report(m_layoutFile, QStringLiteral("object \"%1\": unknown type \"%2\"; it is left out").arg(name, type));
+        KeepUnmadeEntry(aJs, aParent);
+        ReportProblem(m_layoutFile, name, QStringLiteral("unknown type \"%1\"; it is left out").arg(type));
         return;
     }
+    m_source.noteMade(aJs, c);
     c->setName(name);
     c->setParentControl(aParent);
     if (YObjectBase *yo = GetYObjectBase(c)) {
@@ -220,7 +271,7 @@ void TThemeLoader::LoadYObject(JsonNode *aJs, QObject *AOwner, Control *aParent,
     }
     const QString src = memberText(aJs, "src");
     if (!src.trimmed().isEmpty() && isLocalPath(src) && !QFileInfo(FullPath(src)).isFile())
-        report(m_layoutFile, QStringLiteral("object \"%1\": picture \"%2\" not found").arg(name, src));
+        ReportProblem(m_layoutFile, name, QStringLiteral("picture \"%1\" not found").arg(src));
     JsonNode *kids = aJs->find(QStringLiteral("controls"));
     if (kids && kids->isContainer()) {
         Control *host = childHost(c);
@@ -229,6 +280,15 @@ void TThemeLoader::LoadYObject(JsonNode *aJs, QObject *AOwner, Control *aParent,
         if (auto *l3d = qobject_cast<TVtLayer3D *>(c))
             l3d->Loaded();
     }
+    // An object made outside a layout read (the designer's copy) is
+    // remembered as it stands once its children are there.
+    if (depth == 1 && !m_readingLayout)
+        m_source.finish([this](QObject *o) { return writerView(o); });
+}
+
+void TThemeLoader::KeepUnmadeEntry(JsonNode *aJs, QObject *aContainer)
+{
+    m_source.noteSkipped(aJs, aContainer);
 }
 
 void TThemeLoader::LoadActions(JsonNode *nd, QObject *AOwner)
@@ -269,31 +329,188 @@ void TThemeLoader::SaveActions(JsonNode *nd) const
 
 std::unique_ptr<JsonNode> TThemeLoader::BuildLayoutDocument() const
 {
+    if (const JsonNode *source = m_source.document())
+        return buildFromSource(*source);
+    // A layout that was never read: written as the format lays it out.
     auto doc = std::make_unique<JsonNode>(JsonNode::Kind::Object);
     SaveAttr(doc.get());
-    // Kept as it was read: a theme with its own script type or file must not
-    // change by a save.
-    if (m_scriptMember)
-        doc->append(m_scriptMember->clone());
     JsonNode *layout = doc->addObject(QStringLiteral("layout"));
     SaveWallpaperAttr(imgWp, layout);
-    JsonNode *pages = layout->addObject(QStringLiteral("pages"));
-    if (vp)
-        for (TvtPage *page : vp->Pages()) {
-            JsonNode *p = pages->addObject(page->name());
-            SaveWallpaperAttr(page, p);
-            JsonNode *arr = p->addArray(QStringLiteral("controls"));
-            const QList<Control *> kids = page->controls();
-            for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-                SaveYObject(*it, arr);
-        }
-    JsonNode *ds = doc->addArray(QStringLiteral("dataSource"));
-    for (const QPointer<TvtDataSource> &d : m_ownedSources)
-        if (d)
-            SaveYObject(d, ds);
+    layout->append(writePages(nullptr));
+    doc->append(writeDataSources(nullptr));
     SaveSettingPages(*doc);
     SaveActions(doc.get());
     return doc;
+}
+
+std::unique_ptr<JsonNode> TThemeLoader::buildFromSource(const JsonNode &source) const
+{
+    auto doc = source.clone();
+    const auto changes = [&](JsonNode &target, const QString &part, const JsonNode &now) {
+        static const JsonNode empty(JsonNode::Kind::Object);
+        const JsonNode *before = m_source.before(part);
+        json_merge::ApplyChanges(target, before ? *before : empty, now);
+    };
+    JsonNode top(JsonNode::Kind::Object);
+    SaveAttr(&top);
+    changes(*doc, QStringLiteral("top"), top);
+
+    // The reader takes the first "layout"; one of another kind gives way.
+    JsonNode *layout = doc->find(QStringLiteral("layout"));
+    if (!layout)
+        layout = doc->addObject(QStringLiteral("layout"));
+    else if (!layout->isObject())
+        layout->setKind(JsonNode::Kind::Object);
+    JsonNode wallpaper(JsonNode::Kind::Object);
+    SaveWallpaperAttr(imgWp, &wallpaper);
+    changes(*layout, QStringLiteral("wallpaper"), wallpaper);
+    dropDefaults(*layout, [this](JsonNode &probe) { SaveWallpaperAttr(imgWp, &probe); }, nullptr);
+    const JsonNode *oldPages = layout->find(QStringLiteral("pages"));
+    replaceMember(*layout, writePages(oldPages));
+
+    const JsonNode *oldSources = doc->find(QStringLiteral("dataSource"));
+    auto sources = writeDataSources(oldSources);
+    if (oldSources || sources->count() > 0)
+        replaceMember(*doc, std::move(sources));
+
+    JsonNode setting(JsonNode::Kind::Object);
+    SaveSettingPages(setting);
+    changes(*doc, QStringLiteral("setting"), setting);
+    JsonNode actions(JsonNode::Kind::Object);
+    SaveActions(&actions);
+    changes(*doc, QStringLiteral("actions"), actions);
+    return doc;
+}
+
+void TThemeLoader::replaceMember(JsonNode &parent, std::unique_ptr<JsonNode> member)
+{
+    const int at = parent.indexOfName(member->name());
+    if (at < 0) {
+        parent.append(std::move(member));
+        return;
+    }
+    parent.removeAt(at);
+    parent.insert(at, std::move(member));
+}
+
+std::unique_ptr<JsonNode> TThemeLoader::writePages(const JsonNode *oldPages) const
+{
+    auto pages = std::make_unique<JsonNode>(JsonNode::Kind::Object, QStringLiteral("pages"));
+    if (!vp)
+        return pages;
+    Q_UNUSED(oldPages);
+    for (TvtPage *page : vp->Pages()) {
+        std::unique_ptr<JsonNode> p;
+        int controlsAt = -1;
+        bool named = false;
+        if (const TLayoutSource::Made *made = m_source.made(page); made && made->entry->isObject()) {
+            p = made->entry->clone();
+            takeControls(*p, controlsAt, named);
+            json_merge::ApplyChanges(*p, *made->before, *writerView(page));
+            dropDefaults(*p, [page](JsonNode &probe) { SaveWallpaperAttr(page, &probe); }, nullptr);
+        } else {
+            p = std::make_unique<JsonNode>(JsonNode::Kind::Object);
+            SaveWallpaperAttr(page, p.get());
+        }
+        p->setName(page->name());
+        auto kids = std::make_unique<JsonNode>(named ? JsonNode::Kind::Object : JsonNode::Kind::Array,
+                                               QStringLiteral("controls"));
+        writeChildren(page, *kids, 0);
+        // A page always has its list, as the format writes it, unless it was
+        // read without one and still has nothing in it.
+        if (kids->count() > 0 || controlsAt >= 0 || !m_source.made(page))
+            p->insert(controlsAt >= 0 ? controlsAt : p->count(), std::move(kids));
+        pages->append(std::move(p));
+    }
+    return pages;
+}
+
+std::unique_ptr<JsonNode> TThemeLoader::writeDataSources(const JsonNode *oldSources) const
+{
+    const JsonNode::Kind kind = oldSources && oldSources->isObject() ? JsonNode::Kind::Object : JsonNode::Kind::Array;
+    auto list = std::make_unique<JsonNode>(kind, QStringLiteral("dataSource"));
+    const auto isOurs = [this](QObject *o) {
+        for (const QPointer<TvtDataSource> &d : m_ownedSources)
+            if (d.data() == o)
+                return true;
+        return false;
+    };
+    QObject *container = const_cast<TThemeLoader *>(this);
+    for (const QPointer<TvtDataSource> &d : m_ownedSources) {
+        if (!d)
+            continue;
+        for (const JsonNode *kept : m_source.keptBefore(container, d, isOurs))
+            list->append(kept->clone());
+        SaveYObject(d, list.get());
+    }
+    for (const JsonNode *kept : m_source.keptBefore(container, nullptr, isOurs))
+        list->append(kept->clone());
+    return list;
+}
+
+void TThemeLoader::writeChildren(Control *host, JsonNode &out, int depth) const
+{
+    const auto isChild = [host](QObject *o) {
+        auto *c = qobject_cast<Control *>(o);
+        return c && c->parentControl() == host;
+    };
+    // Front-most first: the last in the child list.
+    const QList<Control *> kids = host->controls();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        for (const JsonNode *kept : m_source.keptBefore(host, *it, isChild))
+            out.append(kept->clone());
+        SaveYObjectAt(*it, &out, depth + 1);
+    }
+    for (const JsonNode *kept : m_source.keptBefore(host, nullptr, isChild))
+        out.append(kept->clone());
+}
+
+void TThemeLoader::takeControls(JsonNode &entry, int &controlsAt, bool &named)
+{
+    controlsAt = entry.indexOfName(QStringLiteral("controls"));
+    named = false;
+    if (controlsAt < 0)
+        return;
+    named = entry.at(controlsAt)->isObject();
+    // The children are written anew from the scene, in this place.
+    while (entry.remove(QStringLiteral("controls"))) {
+    }
+}
+
+void TThemeLoader::dropDefaults(JsonNode &entry, const std::function<void(JsonNode &)> &write, QObject *obj)
+{
+    // Only the designer's writer removes members at their defaults.
+    if (!IsDesignerBuild())
+        return;
+    static const QStringList never = {QStringLiteral("type"), QStringLiteral("name"), QStringLiteral("controls")};
+    JsonNode probe(JsonNode::Kind::Object);
+    QStringList names;
+    for (const auto &item : entry.items()) {
+        const QString &n = item->name();
+        if (never.contains(n, Qt::CaseInsensitive) || names.contains(n))
+            continue;
+        names << n;
+        probe.addNull(n);
+    }
+    write(probe);
+    for (const QString &n : std::as_const(names)) {
+        if (probe.find(n))
+            continue; // the writer keeps it, or does not know it
+        // Another member reaching the same property must not win instead.
+        bool alias = false;
+        vt::ui::PropertyRef ref;
+        if (obj && vt::ui::FindPropertyByPath(obj, n, ref)) {
+            for (const auto &item : entry.items()) {
+                vt::ui::PropertyRef other;
+                if (item->name() != n && vt::ui::FindPropertyByPath(obj, item->name(), other)
+                    && other.owner == ref.owner && other.property.propertyIndex() == ref.property.propertyIndex())
+                    alias = true;
+            }
+        }
+        if (!alias)
+            while (entry.remove(n)) {
+            }
+    }
 }
 
 void TThemeLoader::SaveYObject(QObject *aCom, JsonNode *aParentArray) const
@@ -308,34 +525,75 @@ void TThemeLoader::SaveYObjectAt(QObject *aCom, JsonNode *aParentArray, int dept
     YObjectBase *yo = GetYObjectBase(aCom);
     if (!yo)
         return;
-    JsonNode *n = aParentArray->addObject(QString());
-    n->addString(QStringLiteral("type"), KindRegistry::WriterName(KindRegistry::TypeNameOf(aCom)));
-    yo->SavePropertys(n);
-    // "type", "name", the attributes, "action", "controls".
-    const int ni = n->indexOfName(QStringLiteral("name"));
-    if (ni < 0)
-        n->insert(1, std::make_unique<JsonNode>(JsonNode::Kind::String, QStringLiteral("name")))
-            ->setString(aCom->objectName());
-    else if (ni != 1)
-        n->insert(1, n->take(ni));
-    const int ai = n->indexOfName(QStringLiteral("action"));
-    if (ai >= 0)
-        n->append(n->take(ai));
-    n->remove(QStringLiteral("controls"));
-    if (auto *c = qobject_cast<Control *>(aCom)) {
-        const QList<Control *> kids = childHost(c)->controls();
-        if (!kids.isEmpty()) {
-            JsonNode *arr = n->addArray(QStringLiteral("controls"));
-            for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-                SaveYObjectAt(*it, arr, depth + 1);
-        }
+    const QString writerType = KindRegistry::WriterName(KindRegistry::TypeNameOf(aCom));
+    std::unique_ptr<JsonNode> n;
+    int controlsAt = -1;
+    bool named = false;
+    QString entryName;
+    if (const TLayoutSource::Made *made = m_source.made(aCom); made && made->entry->isObject()) {
+        // The entry as read, with what changed since the load.
+        n = made->entry->clone();
+        entryName = n->name();
+        takeControls(*n, controlsAt, named);
+        json_merge::ApplyChanges(*n, *made->before, *writerView(aCom));
+        JsonNode live(JsonNode::Kind::String);
+        live.setString(aCom->objectName());
+        if (JsonNode *name = json_merge::MatchMember(*n, QStringLiteral("name"), 0, 1))
+            json_merge::TakeValueKeepKind(*name, live);
+        else
+            n->insert(n->indexOfName(QStringLiteral("type")) + 1, live.clone())->setName(QStringLiteral("name"));
+        dropDefaults(*n, [yo](JsonNode &probe) { yo->SavePropertys(&probe); }, aCom);
+    } else {
+        n = std::make_unique<JsonNode>(JsonNode::Kind::Object);
+        n->addString(QStringLiteral("type"), writerType);
+        yo->SavePropertys(n.get());
+        // "type", "name", the attributes, "action", "controls".
+        const int ni = n->indexOfName(QStringLiteral("name"));
+        if (ni < 0)
+            n->insert(1, std::make_unique<JsonNode>(JsonNode::Kind::String, QStringLiteral("name")))
+                ->setString(aCom->objectName());
+        else if (ni != 1)
+            n->insert(1, n->take(ni));
+        const int ai = n->indexOfName(QStringLiteral("action"));
+        if (ai >= 0)
+            n->append(n->take(ai));
+        n->remove(QStringLiteral("controls"));
     }
+    if (auto *c = qobject_cast<Control *>(aCom)) {
+        auto kids = std::make_unique<JsonNode>(named ? JsonNode::Kind::Object : JsonNode::Kind::Array,
+                                               QStringLiteral("controls"));
+        writeChildren(childHost(c), *kids, depth);
+        if (kids->count() > 0 || controlsAt >= 0)
+            n->insert(controlsAt >= 0 ? std::min(controlsAt, n->count()) : n->count(), std::move(kids));
+    }
+    // In a "controls" object each entry is a member named by its type.
+    if (aParentArray->isObject())
+        n->setName(entryName.isEmpty() ? writerType : entryName);
+    aParentArray->append(std::move(n));
 }
 
 bool TThemeLoader::SaveTheme(QString *error)
 {
-    if (!CurThemeInfo().SaveToFile(CurThemePath() + QStringLiteral("theme.vnt"), error))
+    // Back to the files that were read, as they are spelt on disk ("Theme.vnt",
+    // "Layout.jui" from Windows), while they are the current theme's.
+    const auto target = [](const QString &read, const QString &name) {
+        if (!read.isEmpty() && QFileInfo(read).path() + QLatin1Char('/') == CurThemePath()
+            && QFileInfo(read).fileName().compare(name, Qt::CaseInsensitive) == 0)
+            return read;
+        return CurThemeFile(name);
+    };
+    JsonNode info(JsonNode::Kind::Object);
+    CurThemeInfo().SaveAttr(info);
+    const QString infoFile = target(m_infoFile, QStringLiteral("theme.vnt"));
+    std::unique_ptr<JsonNode> infoDoc;
+    if (m_infoSource && m_infoBefore && infoFile == m_infoFile) {
+        infoDoc = m_infoSource->clone();
+        json_merge::ApplyChanges(*infoDoc, *m_infoBefore, info);
+    } else {
+        infoDoc = info.clone();
+    }
+    if (!infoDoc->saveFile(infoFile, error))
         return false;
-    const QString file = CurThemePath() + (CurLayoutFileName.isEmpty() ? QStringLiteral("layout.jui") : CurLayoutFileName);
-    return BuildLayoutDocument()->saveFile(file, error);
+    const QString layout = CurLayoutFileName.isEmpty() ? QStringLiteral("layout.jui") : CurLayoutFileName;
+    return BuildLayoutDocument()->saveFile(target(m_layoutFile, layout), error);
 }

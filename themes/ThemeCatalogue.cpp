@@ -127,7 +127,7 @@ void ParseSubLayoutFileName(const QString &name, TSubLayoutInfo &info, const QSt
     const qsizetype dot = size.indexOf(QLatin1Char('.'));
     if (dot >= 0)
         size = size.left(dot).trimmed();
-    const qsizetype x = size.indexOf(QLatin1Char('x'));
+    const qsizetype x = size.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
     int w = 0, h = 0;
     if (x >= 0) {
         if (!TryTextToInt(size.left(x).trimmed(), w))
@@ -143,7 +143,7 @@ void ParseSubLayoutFileName(const QString &name, TSubLayoutInfo &info, const QSt
     info.ratio = float(w) / float(h);
     info.path = base + name;
     info.fileName = name;
-    info.strRatio = QString(size).replace(QLatin1Char('x'), QLatin1Char(':'));
+    info.strRatio = QString(size).replace(QLatin1Char('x'), QLatin1Char(':'), Qt::CaseInsensitive);
     info.w = w;
     info.h = h;
 }
@@ -195,7 +195,7 @@ bool ExportThemePackage(const QString &themeFolderName, QString &packageFile)
         informMissing(QStringLiteral("Folder not Exists"), folder);
         return false;
     }
-    const QString infoFile = folder + QLatin1String(ThemeInfoFileName);
+    const QString infoFile = ResolvePathCase(folder + QLatin1String(ThemeInfoFileName));
     if (!QFileInfo(infoFile).isFile()) {
         informMissing(QStringLiteral("Theme not Exists"), infoFile);
         return false;

@@ -104,7 +104,7 @@ void TThemeLoader::changeTheme(const QString &themeName)
     }
     TvtThemeInfo probe;
     QString error;
-    if (!probe.Init(ThemesPath() + themeName + QStringLiteral("/theme.vnt"), &error)) {
+    if (!probe.Init(ThemeFileOf(themeName, QStringLiteral("theme.vnt")), &error)) {
         print(QStringLiteral("changeTheme: %1").arg(error));
         return;
     }

@@ -2,7 +2,9 @@
 
 #include "datasources/DataSource.h"
 #include "datasources/DataSourceKinds.h"
+#include "foundation/DebugLog.h"
 #include "foundation/IniStore.h"
+#include "foundation/Lang.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Paths.h"
 #include "foundation/ScreenInfo.h"
@@ -26,8 +28,12 @@
 #include "themes/ThemeCatalogue.h"
 #include "themes/ThemeInfo.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
+
+#include <optional>
 
 using namespace vt::scene;
 
@@ -153,14 +159,79 @@ void TThemeLoader::DelControls()
     delete vp.data();
 }
 
-void TThemeLoader::report(const QString &file, const QString &problem)
+QString WithoutFilePrefix(const QString &message, const QString &file)
 {
-    print(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), problem));
+    const QString prefix = file + QStringLiteral(": ");
+    return message.startsWith(prefix) ? message.mid(prefix.size()) : message;
+}
+
+QString TThemeProblem::toText(const QString &folder) const
+{
+    QString where = file;
+    if (!folder.isEmpty() && where.startsWith(folder))
+        where = where.mid(folder.size());
+    where = QDir::toNativeSeparators(where);
+    QString line;
+    if (!where.isEmpty())
+        line = where + QStringLiteral(": ");
+    if (!object.isEmpty())
+        line += QStringLiteral("object \"%1\": ").arg(object);
+    return line + text;
+}
+
+void TThemeLoader::ReportProblem(const QString &file, const QString &object, const QString &text)
+{
+    const TThemeProblem problem{file, object, text};
+    m_problems << problem;
+    const QString line = problem.toText();
+    m_messages << line;
+    DebugLog(line);
+    if (messageSink)
+        messageSink(line);
+    else if (m_loadDepth == 0 && !FIsEditMode)
+        ShowMsgBox(line, 1);
+}
+
+QString TThemeLoader::LoadSummary() const
+{
+    if (m_problems.isEmpty())
+        return {};
+    const int n = int(m_problems.size());
+    QString text = n == 1 ? Lang(QStringLiteral("The theme \"%1\" has a problem:")).arg(curThemeName)
+                          : Lang(QStringLiteral("The theme \"%1\" has %2 problems:")).arg(curThemeName, QString::number(n));
+    // Paths inside the theme are shown relative to its folder.
+    const QString folder = CurThemePath();
+    for (int i = 0; i < n && i < SummaryProblemCount; ++i)
+        text += QStringLiteral("\n- ") + m_problems.at(i).toText(folder);
+    if (n > SummaryProblemCount)
+        text += QStringLiteral("\n") + Lang(QStringLiteral("and %1 more.")).arg(n - SummaryProblemCount);
+    text += QStringLiteral("\n") + Lang(QStringLiteral("Every problem is written to the debug log."));
+    return text;
+}
+
+void TThemeLoader::showLoadSummary()
+{
+    const QString summary = LoadSummary();
+    if (summary.isEmpty())
+        return;
+    if (summarySink) {
+        summarySink(summary);
+    } else if (!FIsEditMode) {
+        // Once the load has returned: the box must not hold the theme's
+        // window half built, nor run the event loop inside the load.
+        QTimer::singleShot(0, QCoreApplication::instance(), [summary] { ShowMsgBox(summary, 1); });
+    }
 }
 
 void TThemeLoader::print(const QString &aMsg)
 {
+    // A script error while the theme loads is one of the load's problems.
+    if (m_loadDepth > 0) {
+        ReportProblem(QString(), QString(), aMsg);
+        return;
+    }
     m_messages << aMsg;
+    DebugLog(aMsg);
     if (messageSink)
         messageSink(aMsg);
     else
@@ -187,6 +258,15 @@ void TThemeLoader::loadTheme(const QString &AThemeName, QObject *AOwner, vt::ui:
     if (ARootControl)
         FRootControl = ARootControl;
     m_messages.clear();
+    m_problems.clear();
+    // Problems wait for one summary at the end, also those of the load
+    // actions and the script.
+    struct LoadDepth {
+        int &depth;
+        explicit LoadDepth(int &d) : depth(d) { ++depth; }
+        ~LoadDepth() { --depth; }
+    };
+    std::optional<LoadDepth> loading(std::in_place, m_loadDepth);
     {
         LoadBracket bracket(FRootControl);
         ThemeName = AThemeName;
@@ -199,8 +279,8 @@ void TThemeLoader::loadTheme(const QString &AThemeName, QObject *AOwner, vt::ui:
         if (aIsNeedLoadWall)
             loadWallpaper(QString());
         if (!FIsEditMode)
-            OpenConfigIni(CurThemePath() + QStringLiteral("config.ini"));
-        LoadFolderFonts(CurThemePath() + QStringLiteral("Fonts"), true);
+            OpenConfigIni(CurThemeFile(QStringLiteral("config.ini")));
+        LoadFolderFonts(CurThemeFile(QStringLiteral("Fonts")), true);
         LoadThemeLayout(this, FRootControl, aLayoutFileName);
         if (TAniThread *t = TAniThread::Instance())
             t->SetIsPause(false);
@@ -218,6 +298,8 @@ void TThemeLoader::loadTheme(const QString &AThemeName, QObject *AOwner, vt::ui:
     WriteSettingStr(QString::fromLatin1(RootSection), QStringLiteral("ThemeName"), curThemeName, QString(), true);
     if (!FOnLoad.isEmpty())
         DoAction(this, FOnLoad);
+    loading.reset();
+    showLoadSummary();
 }
 
 void TThemeLoader::closeTheme()
@@ -245,22 +327,30 @@ void TThemeLoader::closeTheme()
     YObjList.clear();
     YCmdList.clear();
     DelControls();
-    m_scriptMember.reset();
+    m_source.clear();
     labelMap.clear();
     RemovePrivateFonts();
 }
 
 void TThemeLoader::InitThemeInfo()
 {
-    const QString file = CurThemePath() + QStringLiteral("theme.vnt");
+    // Themes made on Windows may spell it "Theme.vnt"; a save writes back there.
+    const QString file = CurThemeFile(QStringLiteral("theme.vnt"));
+    m_infoFile = file;
     QString error;
+    m_infoSource.reset();
     if (!CurThemeInfo().Init(file, &error) && !error.isEmpty())
-        report(file, error);
+        report(file, WithoutFilePrefix(error, file));
+    // As read, so that a save keeps what this build does not know.
+    if (auto doc = JsonNode::loadFile(file); doc && doc->isObject())
+        m_infoSource = std::move(doc);
+    m_infoBefore = std::make_unique<JsonNode>(JsonNode::Kind::Object);
+    CurThemeInfo().SaveAttr(*m_infoBefore);
 }
 
 void TThemeLoader::loadWallpaper(QString src)
 {
-    const QString layout = CurThemePath() + QStringLiteral("layout.jui");
+    const QString layout = CurThemeFile(QStringLiteral("layout.jui"));
     if (src.isEmpty() && QFileInfo::exists(layout)) {
         if (auto doc = JsonNode::loadFile(layout))
             if (JsonNode *n = doc->findPath(QStringLiteral("layout.src")))
@@ -302,7 +392,10 @@ void TThemeLoader::LoadThemeLayout(QObject *AOwner, vt::ui::Control *aParent, co
     } else {
         CurLayoutFileName = QStringLiteral("layout.jui");
     }
-    CurLayoutFile = CurThemePath() + CurLayoutFileName;
+    // The file as it is spelt on disk ("Layout.jui" from Windows), so that a
+    // save writes back to the file that was read.
+    CurLayoutFile = CurThemeFile(CurLayoutFileName);
+    CurLayoutFileName = QFileInfo(CurLayoutFile).fileName();
     LoadJUI(CurLayoutFile, AOwner, aParent);
 }
 

@@ -10,16 +10,19 @@
 // creation, loading in order, closing), LayoutIO.cpp (reading and writing
 // the layout document) and ThemeHost.cpp (the host interfaces).
 //
-// Problems with a theme's files never stop a load: each is reported once,
-// naming the file and the problem, through the message sink (a message box
-// in the runtime, the designer's log panel in the designer) and kept in
-// LoadMessages() until the next load.
+// Problems with a theme's files never stop a load. Each one (the file, the
+// object it concerns, what is wrong) goes to the debug log and the message
+// sink (the designer's log panel) and is kept in LoadProblems() until the
+// next load; when the load ends, the user sees one summary naming the theme,
+// the number of problems and the first few (a message box in the runtime).
+// A theme without problems shows nothing.
 //
 // User-interface thread only.
 #pragma once
 
 #include "scene/intf/ObjectIntf.h"
 #include "scene/lua/ThemeScript.h"
+#include "themes/LayoutSource.h"
 
 #include <QList>
 #include <QMap>
@@ -45,6 +48,21 @@ class TvtViewPager;
 class TvtWallpaperImage;
 class YObjectBase;
 } // namespace vt::scene
+
+// One problem found while loading a theme.
+struct TThemeProblem
+{
+    QString file;   // the file it is in (full path), may be empty
+    QString object; // the object or data source it concerns, may be empty
+    QString text;   // what is wrong and what the load did about it
+    // "file: object "name": text"; the file relative to `folder` when it
+    // lies inside it.
+    QString toText(const QString &folder = QString()) const;
+};
+
+// A message of a file routine without the "file: " it starts with, for a
+// report that names the file itself.
+QString WithoutFilePrefix(const QString &message, const QString &file);
 
 class TThemeLoader : public QObject,
                      public vt::scene::IYCMDIntf,
@@ -104,8 +122,24 @@ public:
     // The same checks for an object outside any loaded theme.
     static bool RenameUnlisted(QObject *aCom, const QString &aName, QString *error = nullptr);
 
+    // Every problem line and every script message (designer: its log panel;
+    // tests). Without it, a script message after the load is a message box
+    // in the runtime.
     MessageSink messageSink;
+    // The summary of a load's problems; without it the runtime shows it in a
+    // message box once the load has returned, the designer shows nothing more.
+    MessageSink summarySink;
+    // Problems of the last load (and those reported since), in order.
+    const QList<TThemeProblem> &LoadProblems() const { return m_problems; }
     QStringList LoadMessages() const { return m_messages; }
+    // Records one problem: the debug log, the message sink, the list. During
+    // a load it waits for the summary; outside one the runtime shows it.
+    void ReportProblem(const QString &file, const QString &object, const QString &text);
+    // The text of the summary for the problems of the last load; empty when
+    // there are none.
+    QString LoadSummary() const;
+    // How many problems the summary spells out.
+    static constexpr int SummaryProblemCount = 3;
     void SetScriptTimeLimitMs(int ms) { m_scriptTimeLimitMs = ms; }
     int ScriptTimeLimitMs() const { return m_scriptTimeLimitMs; }
 
@@ -116,6 +150,10 @@ public:
     // The layout document of the scene as it stands (what SaveTheme writes).
     std::unique_ptr<JsonNode> BuildLayoutDocument() const;
     void SaveYObject(QObject *aCom, JsonNode *aParentArray) const;
+    // An entry of the layout that made nothing (unknown kind, no name, a
+    // name refused...): kept as read and written back in its place by a
+    // save. aContainer: the page or control it would have gone into.
+    void KeepUnmadeEntry(JsonNode *aJs, QObject *aContainer);
 
     // ---- host (ThemeHost.cpp) --------------------------------------------
     // IYCMDIntf
@@ -175,7 +213,8 @@ public:
     QString FOnBeforeLoad;
 
 private:
-    void report(const QString &file, const QString &problem);
+    void report(const QString &file, const QString &problem) { ReportProblem(file, QString(), problem); }
+    void showLoadSummary();
     // LayoutIO helpers
     void LoadDataSources(JsonNode *aJs, QObject *AOwner);
     void LoadDataSourceItem(JsonNode *aJs, QObject *AOwner);
@@ -188,6 +227,17 @@ private:
     void SaveAttr(JsonNode *nd) const;
     void SaveActions(JsonNode *nd) const;
     void SaveYObjectAt(QObject *aCom, JsonNode *aParentArray, int depth) const;
+    // Writing back onto what was read
+    std::unique_ptr<JsonNode> writerView(QObject *obj) const;
+    void rememberLoadedViews();
+    std::unique_ptr<JsonNode> buildFromSource(const JsonNode &source) const;
+    std::unique_ptr<JsonNode> writePages(const JsonNode *oldPages) const;
+    std::unique_ptr<JsonNode> writeDataSources(const JsonNode *oldSources) const;
+    void writeChildren(vt::ui::Control *host, JsonNode &out, int depth) const;
+    static void replaceMember(JsonNode &parent, std::unique_ptr<JsonNode> member);
+    // Takes the children out of an entry: where they were, and whether as named members.
+    static void takeControls(JsonNode &entry, int &controlsAt, bool &named);
+    static void dropDefaults(JsonNode &entry, const std::function<void(JsonNode &)> &write, QObject *obj);
     // Host helpers
     void changeTheme(const QString &themeName);
     QString labelCacheFile(const QString &aFileName) const;
@@ -212,10 +262,17 @@ private:
     int ThemeScreenWidth = 0;
     float WinScale = 1.0f;
     std::vector<std::unique_ptr<vt::scene::TYAction>> Actions;
-    // The "script" member as read, written back unchanged.
-    std::unique_ptr<JsonNode> m_scriptMember;
+    // The layout as read, for a save that keeps it (LayoutSource.h).
+    TLayoutSource m_source;
+    bool m_readingLayout = false;
+    // theme.vnt as read and the information's view of it after reading.
+    std::unique_ptr<JsonNode> m_infoSource;
+    std::unique_ptr<JsonNode> m_infoBefore;
     QString m_layoutFile;
+    QString m_infoFile;
     QStringList m_messages;
+    QList<TThemeProblem> m_problems;
+    int m_loadDepth = 0;
     int m_scriptTimeLimitMs = DefaultScriptTimeLimitMs;
     QPointer<QObject> m_delayQueue;
     bool m_changeThemePending = false;

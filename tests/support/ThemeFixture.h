@@ -71,7 +71,7 @@ private:
 };
 
 // A scene with a root control of the given size and a run-mode loader on it
-// whose messages are collected instead of shown.
+// whose messages and load summaries are collected instead of shown.
 class ThemeStage
 {
 public:
@@ -83,6 +83,7 @@ public:
         scene.addItem(root);
         loader = std::make_unique<TThemeLoader>(nullptr, QString(), root, false, width, height);
         loader->messageSink = [this](const QString &m) { messages << m; };
+        loader->summarySink = [this](const QString &s) { summaries << s; };
     }
     ~ThemeStage()
     {
@@ -96,4 +97,5 @@ public:
     vt::ui::Layout *root = nullptr;
     std::unique_ptr<TThemeLoader> loader;
     QStringList messages;
+    QStringList summaries;
 };

@@ -1,0 +1,5 @@
+-- made on Windows
+helloCalls = 0
+function hello()
+  helloCalls = helloCalls + 1
+end
