@@ -10,6 +10,7 @@
 #include "themes/ThemeLoader.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -149,6 +150,26 @@ TEST_F(LoadReport, OneProblemReadsInTheSingular)
     EXPECT_TRUE(summary.contains(QStringLiteral("layout.jui: object \"G\": unknown type \"gizmo\"")))
         << summary.toStdString();
     EXPECT_FALSE(summary.contains(QStringLiteral("more")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LoadReport, EachProblemNamesItsFileOnce)
+{
+    // No theme.vnt and a layout that is no JSON: both problems name their
+    // file once, in the file field.
+    ASSERT_TRUE(env.write(QStringLiteral("Bare"), {{"layout.jui", "{\"layout\": [1, 2"}}));
+    loader->summarySink = [](const QString &) {};
+    loader->loadTheme(QStringLiteral("Bare"));
+    ASSERT_EQ(loader->LoadProblems().size(), 2) << loader->LoadMessages().join('\n').toStdString();
+    for (const TThemeProblem &p : loader->LoadProblems()) {
+        const QString name = QFileInfo(p.file).fileName();
+        EXPECT_TRUE(name == QStringLiteral("theme.vnt") || name == QStringLiteral("layout.jui")) << name.toStdString();
+        EXPECT_FALSE(p.text.contains(name)) << p.text.toStdString();
+        EXPECT_EQ(p.toText().count(name), 1) << p.toText().toStdString();
+    }
 }
 
 } // namespace
