@@ -5,36 +5,20 @@
 #include "runtime/desktop/DeskPlacement.h"
 #include "runtime/desktop/DesktopWindowFactory.h"
 #include "runtime/desktop/FullScreenWatcher.h"
+#include "runtime/dialogs/RuntimeDialogs.h"
+#include "runtime/web/FrmVtWeb.h"
 
 #include "themes/ProgramConfig.h"
 #include "themes/ThemeCatalogue.h"
 
 #include <QFileInfo>
 
-namespace {
-
-// The dialogs do not exist yet: the main form asks first and opens none.
-class PlaceholderDialogs : public IRuntimeDialogs
-{
-public:
-    void execGallery() override {}
-    void raiseGallery() override {}
-    void execSettings() override {}
-    void raiseSettings() override {}
-    void execAbout() override {}
-    void execMakeTheme() override {}
-    void closeAll() override {}
-    bool has(Dialog) const override { return false; }
-};
-
-} // namespace
-
 void RuntimeServices::fillDefaults()
 {
     if (!windows)
-        windows = std::make_shared<DesktopWindowFactory>();
+        windows = std::make_shared<DesktopWindowFactory>(std::make_shared<WebWindowFactory>());
     if (!dialogs)
-        dialogs = std::make_shared<PlaceholderDialogs>();
+        dialogs = std::make_shared<RuntimeDialogs>();
     std::shared_ptr<DeskPlacement> desk = std::dynamic_pointer_cast<DeskPlacement>(placement);
     if (!placement) {
         desk = std::make_shared<DeskPlacement>();

@@ -57,7 +57,7 @@ bool sendToPeer(const QString &windowClass, const QString &program, const QStrin
     return CurrentLauncher().startProgram(ExePath() + program, arguments, ExePath());
 }
 
-void openWebPage(const QString &key)
+QUrl webPageAddress(const QString &key)
 {
     const QString zh = key + QStringLiteral("Zh");
     QString address = IsChineseLang() ? SettingIni().readStr(QStringLiteral("Web"), zh, QString())
@@ -66,6 +66,14 @@ void openWebPage(const QString &key)
         address = SettingIni().readStr(QStringLiteral("Web"), key, QString());
     const QUrl url(address.trimmed());
     if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+        return url;
+    return {};
+}
+
+void openWebPage(const QString &key)
+{
+    const QUrl url = webPageAddress(key);
+    if (!url.isEmpty())
         CurrentLauncher().openUrl(url);
 }
 
@@ -260,6 +268,11 @@ bool SendToRuntime(const QString &text, bool startWhenAbsent)
 {
     return sendToPeer(QString::fromLatin1(RuntimeWindowClass), QStringLiteral("vantora"), text, startWhenAbsent,
                       SameTextTrim(text, QStringLiteral("disabled_debug")));
+}
+
+QString HomePageAddress()
+{
+    return webPageAddress(QStringLiteral("HomePage")).toString();
 }
 
 void OpenHomePage()

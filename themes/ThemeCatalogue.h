@@ -101,6 +101,8 @@ bool SendToRuntime(const QString &text, bool startWhenAbsent);
 // "ThemeDownloadPageZh"), the "Zh" ones for a Chinese user interface. Nothing
 // happens without an http(s) address.
 void OpenHomePage();
+// The address OpenHomePage opens; empty when none is set.
+QString HomePageAddress();
 void OpenThemeDownloadPage();
 
 // The value of the trimmed name in section "root" of ResPath/strings/apps.ini

@@ -1,6 +1,7 @@
 #include "runtime/video/FrmVtVideo.h"
 
 #include "runtime/desktop/DeskPlacement.h"
+#include "runtime/dialogs/FrmVtSetting.h"
 #include "runtime/video/MMTimer.h"
 #include "runtime/video/MpvPlayer.h"
 #include "runtime/video/SleepWatch.h"
@@ -54,6 +55,11 @@ TFrmVtVideo::TFrmVtVideo(std::unique_ptr<VideoPlayer> player, DeskPlacement *pla
     m_tmpos->OnTimer = [this](TMMTimer *) { tick(); };
     connect(m_player.get(), &VideoPlayer::started, this, [this] { onStarted(m_waiting); });
     connect(&SleepWatch::instance(), &SleepWatch::resumed, this, &TFrmVtVideo::resumeAfterSleep);
+    // The global mute and the default volume changed in the settings.
+    connect(&RuntimeSettings::instance(), &RuntimeSettings::applied, this, [this] {
+        if (!m_isClosing)
+            applyThemeSound();
+    });
 }
 
 TFrmVtVideo::~TFrmVtVideo()

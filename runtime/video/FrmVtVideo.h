@@ -1,7 +1,8 @@
 #pragma once
 // The video wallpaper: a borderless window of the screen's size inside the
 // desktop that plays the theme's video file in a loop, cropped to cover the
-// screen, with the theme's mute, volume and speed. While another program
+// screen, with the theme's mute, volume and speed; the program's global mute
+// silences every video, and a change of it in the settings applies at once. While another program
 // covers the screen the video pauses, and it plays on when that is gone,
 // unless the user paused it. After the computer wakes from sleep the video
 // is started again.

@@ -1,0 +1,190 @@
+#include "runtime/web/FrmVtWeb.h"
+
+#include "runtime/desktop/DeskPlacement.h"
+#include "runtime/desktop/FullScreenWatcher.h"
+#include "runtime/web/WebModule.h"
+
+#include "foundation/DebugLog.h"
+#include "foundation/Paths.h"
+#include "themes/ProgramConfig.h"
+#include "themes/ThemeInfo.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+bool isInside(const QString &path, const QString &folder)
+{
+    QString root = QDir::cleanPath(folder);
+    if (!root.endsWith(QLatin1Char('/')))
+        root += QLatin1Char('/');
+    return path.startsWith(root);
+}
+
+// "www.example.com", "example.com/page?x", "192.168.1.2:8080/": a host name
+// of letters, digits, "-" and at least one dot (or a port) before the first
+// "/", "?" or "#", whose last label is no file-name extension of a page.
+bool looksLikeHostAddress(const QString &text)
+{
+    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[/?#]")));
+    QString host = end < 0 ? text : text.left(end);
+    static const QRegularExpression withPort(QStringLiteral("^(.*):[0-9]{1,5}$"));
+    const auto port = withPort.match(host);
+    if (port.hasMatch())
+        host = port.captured(1);
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*$"));
+    if (!name.match(host).hasMatch())
+        return false;
+    if (!host.contains(QLatin1Char('.')))
+        return port.hasMatch();
+    static const QStringList pageExtensions{
+        QStringLiteral("htm"),  QStringLiteral("html"), QStringLiteral("xhtml"), QStringLiteral("shtml"),
+        QStringLiteral("svg"),  QStringLiteral("xml"),  QStringLiteral("php"),   QStringLiteral("js"),
+        QStringLiteral("json"), QStringLiteral("txt"),  QStringLiteral("css"),   QStringLiteral("png"),
+        QStringLiteral("jpg"),  QStringLiteral("gif"),  QStringLiteral("mp4"),   QStringLiteral("webm"),
+    };
+    return !pageExtensions.contains(host.section(QLatin1Char('.'), -1).toLower());
+}
+
+} // namespace
+
+TfrmVtWeb::TfrmVtWeb(DeskPlacement *placement) : TFrmDeskBase(placement, ThemeWindowKind::Web)
+{
+    setWindowTitle(QStringLiteral("Vantora"));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+
+    WebBrowserHooks hooks;
+    hooks.contextMenu = [this](QPoint pos) { wbBeforeContextMenu(pos); };
+    hooks.loadFinished = [this](bool ok) { Q_EMIT loadFinished(ok); };
+    hooks.titleChanged = [this](const QString &title) { Q_EMIT titleChanged(title); };
+    m_wb = CreateWebBrowser(this, hooks, &m_loadError);
+    if (!m_wb) {
+        DebugLog(QStringLiteral("web wallpaper: %1").arg(m_loadError));
+    } else if (QWidget *view = m_wb->view()) {
+        view->setGeometry(rect());
+    }
+    // Paused while another program covers the screen: no timer of ours
+    // runs, the watcher tells when it changes.
+    if (FullScreenWatcher *watcher = FullScreenWatcher::instance())
+        connect(watcher, &FullScreenWatcher::changed, this, &TfrmVtWeb::fullScreenChanged);
+}
+
+TfrmVtWeb::~TfrmVtWeb()
+{
+    m_isClosing = true;
+    // The browser's view is a child of this window: it goes first, while
+    // the window is whole.
+    m_wb.reset();
+}
+
+QString TfrmVtWeb::CurrentThemeSource()
+{
+    TvtThemeInfo info;
+    info.Init(CurThemeInfoFile());
+    return info.src;
+}
+
+QUrl TfrmVtWeb::PageUrl(const QString &source, const QString &themeFolder, QString *localRoot)
+{
+    if (localRoot)
+        localRoot->clear();
+    const QString text = source.trimmed();
+    if (text.isEmpty())
+        return QUrl(QStringLiteral("about:blank"));
+
+    // An address with a scheme.
+    const QUrl asUrl(text, QUrl::StrictMode);
+    const QString scheme = asUrl.scheme().toLower();
+    if (text.contains(QLatin1String("://")) && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+        return asUrl;
+
+    QString path = text;
+    if (scheme == QLatin1String("file") && asUrl.isLocalFile())
+        path = asUrl.toLocalFile();
+    const QString folder = themeFolder.isEmpty() ? QString() : QDir::cleanPath(themeFolder);
+    const QString full = CombinePath(folder, path);
+    const QFileInfo file(full);
+    if (file.isAbsolute() && file.isFile()) {
+        const QString page = file.absoluteFilePath();
+        if (localRoot) {
+            const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+            const QString canonicalPage = file.canonicalFilePath();
+            *localRoot = !canonicalFolder.isEmpty() && isInside(canonicalPage, canonicalFolder)
+                             ? canonicalFolder
+                             : QFileInfo(canonicalPage).absolutePath();
+        }
+        return QUrl::fromLocalFile(page);
+    }
+
+    // An address written without its scheme, as typed into the theme maker;
+    // it may have been joined to the theme folder on its way here.
+    QString rest = text;
+    if (!folder.isEmpty() && isInside(full, folder) && !QFileInfo(text).isRelative())
+        rest = full.mid(folder.size() + 1);
+    if (looksLikeHostAddress(rest))
+        return QUrl::fromUserInput(rest);
+    return QUrl(QStringLiteral("about:blank"));
+}
+
+void TfrmVtWeb::showWindow()
+{
+    FormShow();
+    if (m_wb && m_wb->view())
+        m_wb->view()->setGeometry(rect());
+    if (m_firstShow) {
+        m_firstShow = false;
+        loadSource(CurrentThemeSource());
+    }
+    fullScreenChanged(FullScreenActive.load());
+}
+
+void TfrmVtWeb::hideWindow()
+{
+    hide();
+}
+
+void TfrmVtWeb::loadSource(const QString &source)
+{
+    if (m_isClosing || !m_wb)
+        return;
+    QString root;
+    const QUrl url = PageUrl(source, CurThemePath(), &root);
+    if (url.toString() == QLatin1String("about:blank") && !source.trimmed().isEmpty())
+        DebugLog(QStringLiteral("web wallpaper: no page at \"%1\"").arg(source));
+    m_wb->load(url, root);
+}
+
+QWidget *TfrmVtWeb::wbHandle() const
+{
+    return m_wb ? m_wb->inputTarget() : nullptr;
+}
+
+bool TfrmVtWeb::isPaused() const
+{
+    return m_wb && m_wb->isPaused();
+}
+
+void TfrmVtWeb::fullScreenChanged(bool active)
+{
+    if (m_wb && !m_isClosing)
+        m_wb->setPaused(active);
+}
+
+void TfrmVtWeb::wbBeforeContextMenu(QPoint)
+{
+    // The page's own menu is never shown: the desktop's opens where the
+    // pointer is (a second right click closes the first menu and opens it
+    // again, as the desktop does).
+    if (DeskPlacement *p = placement())
+        p->openDesktopMenu(this);
+    mIsDeskmenuPopuped = true;
+}
+
+std::unique_ptr<IWebWindow> WebWindowFactory::createWebWindow()
+{
+    return std::make_unique<TfrmVtWeb>();
+}

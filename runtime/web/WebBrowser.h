@@ -1,0 +1,60 @@
+#pragma once
+// What the web wallpaper needs of a browser, and how it gets one.
+//
+// The browser engine is large (a Chromium of its own, with helper processes),
+// so it lives in a module of its own, vantora-web.so beside the program, that
+// is loaded the first time a web theme is shown: plain and video themes never
+// load it. The module exports one C function that makes a browser control;
+// everything crossing the boundary is declared here, with no browser type in
+// it, so the program itself never links the engine.
+#include <QPoint>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QWidget;
+
+// Raised whenever what crosses the boundary changes: a module of another
+// build is refused instead of being called wrongly.
+inline constexpr int WebBrowserInterfaceVersion = 1;
+
+// What the browser tells its window. Called on the user-interface thread.
+struct WebBrowserHooks
+{
+    // A right click on the page: the browser shows no menu of its own; the
+    // position is on the screen.
+    std::function<void(QPoint globalPos)> contextMenu;
+    std::function<void(bool ok)> loadFinished;
+    std::function<void(const QString &title)> titleChanged;
+};
+
+class IWebBrowser
+{
+public:
+    virtual ~IWebBrowser() = default;
+
+    // The browser control, a child of the parent it was made with.
+    virtual QWidget *view() const = 0;
+    // The widget that takes the page's mouse input (the render surface).
+    virtual QWidget *inputTarget() const = 0;
+
+    // Shows a page. localRoot: for a local page, the one folder it may read
+    // (its theme folder); a local page reaches no remote address and no file
+    // outside that folder. Empty for a web address.
+    virtual void load(const QUrl &url, const QString &localRoot) = 0;
+    virtual QUrl url() const = 0;
+    virtual QString title() const = 0;
+
+    // A paused page runs no script timers and draws nothing (another program
+    // covers the screen); it goes on where it was when resumed.
+    virtual void setPaused(bool paused) = 0;
+    virtual bool isPaused() const = 0;
+};
+
+// The module's one export:
+//   IWebBrowser *vt_create_web_browser(int interfaceVersion, QWidget *parent,
+//                                      const WebBrowserHooks *hooks);
+// null when the version differs or no browser can be made.
+#define VT_WEB_BROWSER_ENTRY "vt_create_web_browser"
+using CreateWebBrowserFn = IWebBrowser *(*)(int, QWidget *, const WebBrowserHooks *);

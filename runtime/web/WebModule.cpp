@@ -1,0 +1,66 @@
+#include "runtime/web/WebModule.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibrary>
+
+namespace {
+
+constexpr char ModuleFile[] = "vantora-web.so";
+
+QLibrary *&module()
+{
+    static QLibrary *library = nullptr;
+    return library;
+}
+
+} // namespace
+
+QString WebModulePath()
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QStringList candidates{
+        dir + QLatin1Char('/') + QLatin1String(ModuleFile),
+        dir + QStringLiteral("/../lib/vantora/") + QLatin1String(ModuleFile),
+#ifdef VT_WEB_MODULE_BUILD_PATH
+        QStringLiteral(VT_WEB_MODULE_BUILD_PATH),
+#endif
+    };
+    for (const QString &path : candidates)
+        if (QFileInfo(path).isFile())
+            return QFileInfo(path).canonicalFilePath();
+    return {};
+}
+
+bool IsWebModuleLoaded()
+{
+    return module() && module()->isLoaded();
+}
+
+std::unique_ptr<IWebBrowser> CreateWebBrowser(QWidget *parent, const WebBrowserHooks &hooks, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return std::unique_ptr<IWebBrowser>();
+    };
+    if (!module()) {
+        const QString path = WebModulePath();
+        if (path.isEmpty())
+            return fail(QStringLiteral("%1 not found beside the program").arg(QLatin1String(ModuleFile)));
+        auto *library = new QLibrary(path);
+        if (!library->load()) {
+            const QString why = library->errorString();
+            delete library;
+            return fail(why);
+        }
+        module() = library;
+    }
+    auto create = reinterpret_cast<CreateWebBrowserFn>(module()->resolve(VT_WEB_BROWSER_ENTRY));
+    if (!create)
+        return fail(QStringLiteral("%1: no %2").arg(module()->fileName(), QLatin1String(VT_WEB_BROWSER_ENTRY)));
+    IWebBrowser *browser = create(WebBrowserInterfaceVersion, parent, &hooks);
+    if (!browser)
+        return fail(QStringLiteral("%1 made no browser (another version?)").arg(module()->fileName()));
+    return std::unique_ptr<IWebBrowser>(browser);
+}

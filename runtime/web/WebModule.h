@@ -1,0 +1,20 @@
+#pragma once
+// Loading the browser module (vantora-web.so) on first use; see WebBrowser.h.
+#include "runtime/web/WebBrowser.h"
+
+#include <memory>
+
+class QWidget;
+
+// The module's path: beside the program, else in ../lib/vantora, else where
+// this build put it; empty when none exists.
+QString WebModulePath();
+
+// A browser control inside the parent; null when the module cannot be loaded
+// or makes none (the reason in *error). The module stays loaded for the life
+// of the process.
+std::unique_ptr<IWebBrowser> CreateWebBrowser(QWidget *parent, const WebBrowserHooks &hooks,
+                                              QString *error = nullptr);
+
+// True once the module was loaded (the benchmark and tests ask).
+bool IsWebModuleLoaded();

@@ -1,0 +1,243 @@
+// The browser module (vantora-web.so): the web wallpaper's browser control
+// over Qt WebEngine, loaded by the program only when a web theme is shown.
+// Nothing of the program's own libraries is linked in: the module knows the
+// program only through runtime/web/WebBrowser.h.
+//
+// What a theme's page may do is held tight, as for any downloaded content:
+// - a local page reads only its own theme folder: requests and navigations
+//   to any other file and to any remote address are refused (the page stays
+//   where it is);
+// - no page opens windows, downloads files or is granted a permission
+//   (camera, microphone, location, notifications, screen capture, file
+//   system, protocol handlers);
+// - the browser shows no menu of its own: a right click goes to the window.
+#include "runtime/web/WebBrowser.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QPointer>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+
+// The toolkit's program-wide shared GL context, exported by QtGui but
+// declared only in its private headers.
+Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+
+namespace {
+
+// The engine shares its pictures with the toolkit through one GL context
+// made at program start when asked for beforehand. The program does not ask
+// (plain themes never need GL), so the module makes that context the first
+// time it is loaded, before the engine starts.
+void ensureShareContext()
+{
+    if (qt_gl_global_share_context())
+        return;
+    auto *context = new QOpenGLContext(qGuiApp);
+    if (!context->create()) {
+        delete context;
+        return;
+    }
+    qt_gl_set_global_share_context(context);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+bool isInside(const QString &path, const QString &root)
+{
+    return path == root || path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+}
+
+// Refuses what a local page must not reach: every request (and every
+// navigation, see WallpaperPage) but those of files inside its folder and of
+// data the page made itself. Runs on the user-interface thread.
+class LocalPageGuard : public QWebEngineUrlRequestInterceptor
+{
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    // Empty: the page is a web address and the engine's own rules apply.
+    void setRoot(const QString &root)
+    {
+        m_root = root.isEmpty() ? QString() : QFileInfo(root).canonicalFilePath();
+        m_local = !root.isEmpty();
+    }
+
+    bool allows(const QUrl &url) const
+    {
+        if (!m_local)
+            return true;
+        const QString scheme = url.scheme();
+        if (scheme == QLatin1String("data") || scheme == QLatin1String("blob") || scheme == QLatin1String("about"))
+            return true;
+        if (scheme != QLatin1String("file") || m_root.isEmpty())
+            return false;
+        // Links and the ".." of a path are followed before the check.
+        const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
+        return !path.isEmpty() && isInside(path, m_root);
+    }
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (!allows(info.requestUrl()))
+            info.block(true);
+    }
+
+private:
+    QString m_root;
+    bool m_local = false;
+};
+
+class WallpaperPage : public QWebEnginePage
+{
+public:
+    WallpaperPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
+    {
+        m_guard = new LocalPageGuard(this);
+        setUrlRequestInterceptor(m_guard);
+        connect(this, &QWebEnginePage::featurePermissionRequested, this,
+                [this](const QUrl &origin, QWebEnginePage::Feature feature) {
+                    setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+                });
+        connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
+                [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+        connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
+                [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+    }
+
+    LocalPageGuard *guard() const { return m_guard; }
+
+protected:
+    // No page opens a window (pop-ups, target="_blank", window.open).
+    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
+    // A local page that tries to leave its folder stays where it is (a
+    // refused request would put an error page in its place).
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override { return m_guard->allows(url); }
+
+private:
+    LocalPageGuard *m_guard = nullptr;
+};
+
+// One profile for every page of the program: nothing stored on disk.
+QWebEngineProfile *wallpaperProfile()
+{
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile) {
+        profile = new QWebEngineProfile(qApp);
+        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        profile->setSpellCheckEnabled(false);
+        QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
+                         [](QWebEngineDownloadRequest *download) { download->cancel(); });
+        QWebEngineSettings *s = profile->settings();
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        // Local pages may ask for files (their pictures, scripts, data);
+        // the guard lets through only those of the page's own folder.
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+        s->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
+        s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+        s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+        s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+        s->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    }
+    return profile;
+}
+
+class WebEngineBrowser : public IWebBrowser
+{
+public:
+    WebEngineBrowser(QWidget *parent, const WebBrowserHooks &hooks) : m_hooks(hooks)
+    {
+        m_view = new QWebEngineView(parent);
+        m_page = new WallpaperPage(wallpaperProfile(), m_view);
+        m_page->setBackgroundColor(Qt::black);
+        m_view->setPage(m_page);
+        m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(m_view, &QWidget::customContextMenuRequested, m_view, [this](const QPoint &pos) {
+            if (m_hooks.contextMenu)
+                m_hooks.contextMenu(m_view->mapToGlobal(pos));
+        });
+        QObject::connect(m_page, &QWebEnginePage::loadFinished, m_view, [this](bool ok) {
+            if (m_hooks.loadFinished)
+                m_hooks.loadFinished(ok);
+        });
+        QObject::connect(m_page, &QWebEnginePage::titleChanged, m_view, [this](const QString &title) {
+            if (m_hooks.titleChanged)
+                m_hooks.titleChanged(title);
+        });
+    }
+
+    // The view (and with it the page) belongs to the parent widget; only a
+    // browser whose parent still lives frees it.
+    ~WebEngineBrowser() override
+    {
+        if (m_view)
+            delete m_view.data();
+    }
+
+    QWidget *view() const override { return m_view; }
+    QWidget *inputTarget() const override
+    {
+        if (!m_view)
+            return nullptr;
+        QWidget *proxy = m_view->focusProxy();
+        return proxy ? proxy : m_view.data();
+    }
+
+    void load(const QUrl &url, const QString &localRoot) override
+    {
+        if (!m_view)
+            return;
+        if (m_paused)
+            setPaused(false);
+        m_page->guard()->setRoot(url.isLocalFile() ? localRoot : QString());
+        m_page->load(url);
+    }
+    QUrl url() const override { return m_page ? m_page->url() : QUrl(); }
+    QString title() const override { return m_page ? m_page->title() : QString(); }
+
+    void setPaused(bool paused) override
+    {
+        if (!m_page || paused == m_paused)
+            return;
+        m_paused = paused;
+        if (paused) {
+            // Only a hidden page may be frozen.
+            m_page->setVisible(false);
+            m_page->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
+        } else {
+            m_page->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+            m_page->setVisible(m_view->isVisible());
+        }
+    }
+    bool isPaused() const override { return m_paused; }
+
+private:
+    WebBrowserHooks m_hooks;
+    QPointer<QWebEngineView> m_view;
+    QPointer<WallpaperPage> m_page;
+    bool m_paused = false;
+};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT IWebBrowser *vt_create_web_browser(int interfaceVersion, QWidget *parent,
+                                                             const WebBrowserHooks *hooks)
+{
+    if (interfaceVersion != WebBrowserInterfaceVersion || !qGuiApp)
+        return nullptr;
+    ensureShareContext();
+    return new WebEngineBrowser(parent, hooks ? *hooks : WebBrowserHooks{});
+}
