@@ -9,7 +9,10 @@
 #include "runtime/dialogs/SwitchButton.h"
 #include "runtime/video/FrmVtVideo.h"
 #include "runtime/video/VideoPlayer.h"
+#include "runtime/FrmVTMain.h"
+#include "runtime/TrayMenu.h"
 #include "support/PrivateHome.h"
+#include "support/RuntimeFakes.h"
 
 #include "foundation/AutoRun.h"
 #include "foundation/EditMode.h"
@@ -24,6 +27,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QAction>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -364,6 +368,24 @@ TEST_F(DialogTest, TheRuntimeOffersBothDialogsAndClosesThemOnRequest)
     dialogs.execAbout();
     EXPECT_TRUE(sawAbout);
     EXPECT_EQ(dialogs.aboutDialog(), nullptr);
+}
+
+TEST_F(DialogTest, TheTrayMenuOffersSettingsAndAboutWithTheProgramsDialogs)
+{
+    FakeRuntime fakes;
+    RuntimeServices services = fakes.services();
+    services.dialogs = std::make_shared<RuntimeDialogs>();
+    TFrmVTMain form(services);
+    form.FormCreate({"vantora"});
+    form.pmPopup();
+    const struct
+    {
+        const char *item;
+        bool enabled;
+    } cases[] = {{"miSettings", true}, {"miAbout", true}, {"miChangeTheme", false}, {"miCreateTheme", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(form.tray()->action(c.item)->isEnabled(), c.enabled) << c.item;
+    AppClosing = false;
 }
 
 } // namespace
