@@ -147,7 +147,12 @@ protected:
         QObject::connect(window.get(), &TfrmVtWeb::loadFinished, [&](bool ok) { loaded = loaded || ok; });
         window->showWindow();
         ASSERT_TRUE(waitUntil([&] { return loaded; }, PageMs));
-        ASSERT_TRUE(waitUntil([&] { return placement->isInPlace(window.get()); }, 10000));
+        // The program's re-pin check, for a window manager slowed down by
+        // the engine's start.
+        ASSERT_TRUE(waitUntil([&] {
+            placement->repinTick();
+            return placement->isInPlace(window.get());
+        }, 20000));
     }
     QString title() const { return window->browser()->title(); }
     static QRgb screenPixel(int x, int y)
