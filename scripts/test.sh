@@ -9,3 +9,19 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVT_SANITIZE=ON -DVT
 cmake --build build-test -j "$jobs"
 cd build-test
 ctest --output-on-failure -j "$jobs" "$@"
+
+# The GIF decoder under libFuzzer for 60 s, in a small clang build of the
+# decoder alone.
+cd ..
+cmake -S . -B build-fuzz -G Ninja -DVT_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
+cmake --build build-fuzz -j "$jobs"
+corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"' EXIT
+if ! build-fuzz/tests/fuzz/fuzz_gif -max_total_time=60 -rss_limit_mb=2048 -artifact_prefix=build-fuzz/ \
+  "$corpus" tests/fuzz/seeds 2>build-fuzz/fuzz.log; then
+  tail -n 60 build-fuzz/fuzz.log
+  echo "The GIF decoder's fuzz run failed; the input is in build-fuzz/ (crash-*)" >&2
+  exit 1
+fi
+tail -n 1 build-fuzz/fuzz.log

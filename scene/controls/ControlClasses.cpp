@@ -1,8 +1,11 @@
 #include "scene/controls/ControlClasses.h"
 
 #include "platform/ui/ClassRegistry.h"
+#include "scene/controls/VtAnimateImage.h"
 #include "scene/controls/VtControls.h"
+#include "scene/controls/VtGif.h"
 #include "scene/controls/VtImage.h"
+#include "scene/controls/VtSwimLayer.h"
 #include "scene/controls/VtViewPager.h"
 
 namespace vt::scene {
@@ -22,6 +25,9 @@ void RegisterSceneControls()
     registerControl<TVtRectangle>("TVtRectangle");
     registerControl<TvtImage>("TvtImage");
     registerControl<TvtWallpaperImage>("TvtWallpaperImage");
+    registerControl<TvtAnimateImage>("TvtAnimateImage");
+    registerControl<TvtGif>("TvtGif");
+    registerControl<TvtSwimLayer>("TvtSwimLayer");
     registerControl<TvtText>("TvtText");
     registerControl<TvtLayer>("TvtLayer");
     registerControl<TVtLayer3D>("TVtLayer3D");

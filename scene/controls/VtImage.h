@@ -156,6 +156,8 @@ protected:
     void paintContent(QPainter *painter) override;
     void resized() override;
     qreal paintOverhang() const override { return m_overhang; }
+    // For pictures that read their source themselves (animated pictures).
+    void StoreSrc(const QString &Value) { m_src = Value; }
 
 private:
     void BitmapChanged();
