@@ -258,7 +258,7 @@ TEST_F(AnimateImage, KindMembersAndCommands)
     want.remove(QStringLiteral("frameIndex")); // a new source starts at the first frame
     EXPECT_EQ(members(out), want);
 
-    const QStringList list = b->GetCmdList().split(QLatin1Char('\n'));
+    const QStringList list = b->GetCmdList().split(QStringLiteral("\r\n"));
     for (const char *c : {"Play", "Pause", "Stop", "FlipHorz"})
         EXPECT_TRUE(list.contains(QLatin1String(c))) << c;
     EXPECT_FALSE(list.contains(QStringLiteral("FlipReset")));

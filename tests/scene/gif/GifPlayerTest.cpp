@@ -230,7 +230,7 @@ TEST_F(GifPlayer, KindMembersAndCommands)
 
     const QString list = b->GetCmdList();
     for (const char *c : {"Play", "Pause", "Stop", "FlipHorz", "FlipReset"})
-        EXPECT_TRUE(list.split(QLatin1Char('\n')).contains(QLatin1String(c))) << c;
+        EXPECT_TRUE(list.split(QStringLiteral("\r\n")).contains(QLatin1String(c))) << c;
 
     TCmdParams none;
     run(30);
