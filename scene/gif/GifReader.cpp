@@ -238,12 +238,8 @@ bool TGifReader::Check(QIODevice *stream)
 {
     if (!stream || !stream->isReadable())
         return false;
-    const qint64 pos = stream->pos();
-    const QByteArray head = stream->read(13);
-    const bool ok = Check(head);
-    if (!stream->isSequential())
-        stream->seek(pos);
-    return ok;
+    // Peeking leaves the position where it was.
+    return Check(stream->peek(13));
 }
 
 bool TGifReader::Check(const QString &fileName)
