@@ -6,6 +6,7 @@
 //   bench_runtime_desktop animation
 //   bench_runtime_desktop load
 //   bench_runtime_desktop switch
+//   bench_runtime_desktop webidle [seconds]  vantora showing a static web page
 //
 // Each measure prints one line. Run them on an X display of 1920x1080 (see
 // scripts/bench.sh, which makes a private one) and in a Release build. Every
@@ -34,6 +35,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
+#include <QMap>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QProcess>
@@ -139,6 +141,41 @@ ProcessSample sampleProcess(qint64 pid)
     }
     s.valid = true;
     return s;
+}
+
+// The processes started by a process, and theirs (the browser engine's
+// helpers), read from /proc.
+QList<qint64> descendantsOf(qint64 pid)
+{
+    QMap<qint64, QList<qint64>> children;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 child = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            children[fields.at(1).toLongLong()].append(child);
+    }
+    QList<qint64> out;
+    QList<qint64> todo{pid};
+    while (!todo.isEmpty()) {
+        for (qint64 c : children.value(todo.takeFirst())) {
+            out.append(c);
+            todo.append(c);
+        }
+    }
+    return out;
+}
+
+// The proportional set size of a process in MB (its share of shared pages).
+double pssMb(qint64 pid)
+{
+    return double(statusField(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), "Pss")) / 1024.0;
 }
 
 // ---- a first start ----------------------------------------------------------
@@ -581,6 +618,102 @@ int measureIdle(int seconds)
     return 0;
 }
 
+// The program showing a static web page: CPU time and wake-ups of vantora and
+// of the browser engine's helper processes, and the memory of both, after it
+// settled. Nothing on the page moves, so whatever runs is the engine's floor
+// and ours.
+int measureWebIdle(int seconds)
+{
+    FreshHome home;
+    const QString program = binFolder() + QStringLiteral("/vantora");
+    if (!home.isValid() || !QFileInfo(program).isExecutable()) {
+        std::fprintf(stderr, "webidle: %s not found\n", qPrintable(program));
+        return 1;
+    }
+    ensureDefaultTheme(binFolder(), home.themesFolder());
+    // A web theme, current from the first start on.
+    const QString theme = home.themesFolder() + QStringLiteral("WebStatic/");
+    QDir().mkpath(theme);
+    auto write = [](const QString &file, const QByteArray &bytes) {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const QString data = QDir::cleanPath(home.themesFolder() + QStringLiteral("..")) + QLatin1Char('/');
+    if (!write(theme + QStringLiteral("theme.vnt"), R"({"name":"WebStatic","themeType":2,"src":"index.html"})")
+        || !write(theme + QStringLiteral("index.html"),
+                  "<!doctype html><html><head><title>static</title></head>"
+                  "<body style=\"margin:0;background:linear-gradient(#123,#468);height:100vh;"
+                  "font:48px sans-serif;color:white\"><p style=\"padding:2em\">A static page</p></body></html>")
+        || !write(data + QStringLiteral("settings.ini"), "[Root]\nisFirstRun=0\nThemeName=WebStatic\n")) {
+        std::fprintf(stderr, "webidle: cannot write the theme into %s\n", qPrintable(theme));
+        return 1;
+    }
+    QProcess vantora;
+    vantora.setProgram(program);
+    // The engine's sandbox refuses to run as root (a build machine).
+    if (::geteuid() == 0) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+        vantora.setProcessEnvironment(env);
+    }
+    vantora.setStandardOutputFile(QProcess::nullDevice());
+    const QString errors = QDir::cleanPath(home.home() + QStringLiteral("/../vantora.err"));
+    vantora.setStandardErrorFile(errors);
+    vantora.start();
+    if (!vantora.waitForStarted(5000)) {
+        std::fprintf(stderr, "webidle: vantora did not start\n");
+        return 1;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (!TextCommandClient::isRunning(QString::fromLatin1(RuntimeWindowClass)) && waited.elapsed() < 20000)
+        QThread::msleep(100);
+    // The engine starts its helpers and draws the page once.
+    QThread::sleep(10);
+    const qint64 pid = vantora.processId();
+    auto sampleAll = [pid](QList<qint64> &helpers) {
+        helpers = descendantsOf(pid);
+        ProcessSample total = sampleProcess(pid);
+        ProcessSample engine;
+        engine.valid = true;
+        for (qint64 h : helpers) {
+            const ProcessSample s = sampleProcess(h);
+            engine.cpuSeconds += s.cpuSeconds;
+            engine.switches += s.switches;
+            engine.threads += s.threads;
+        }
+        return std::pair<ProcessSample, ProcessSample>(total, engine);
+    };
+    QList<qint64> helpersA, helpersB;
+    const auto [a, ea] = sampleAll(helpersA);
+    QThread::sleep(unsigned(seconds));
+    const auto [b, eb] = sampleAll(helpersB);
+    double ownMb = pssMb(pid);
+    double engineMb = 0;
+    for (qint64 h : helpersB)
+        engineMb += pssMb(h);
+    const bool ran = !vantora.waitForFinished(0) && a.valid && b.valid && helpersA == helpersB;
+    vantora.terminate();
+    if (!vantora.waitForFinished(10000))
+        vantora.kill();
+    if (!ran) {
+        QFile log(errors);
+        log.open(QIODevice::ReadOnly);
+        std::fprintf(stderr, "webidle: vantora or a helper ended during the measure:\n%s\n",
+                     log.readAll().right(2000).constData());
+        return 1;
+    }
+    const double cpu = 100.0 * (b.cpuSeconds - a.cpuSeconds) / seconds;
+    const double wakes = double(b.switches - a.switches) / seconds;
+    const double engineCpu = 100.0 * (eb.cpuSeconds - ea.cpuSeconds) / seconds;
+    const double engineWakes = double(eb.switches - ea.switches) / seconds;
+    std::printf("webidle    program cpu %.2f %%, %.1f wake-ups/s, %.0f MB; browser helpers (%lld) cpu %.2f %%, "
+                "%.1f wake-ups/s, %.0f MB (over %d s, PSS)\n",
+                cpu, wakes, ownMb, static_cast<long long>(helpersB.size()), engineCpu, engineWakes, engineMb,
+                seconds);
+    return 0;
+}
+
 // What the idle default theme repaints: paints per second and the share of
 // the screen they cover, in this process on the program's own timers.
 int measureRepaint(int &argc, char **argv, int seconds)
@@ -774,6 +907,10 @@ int main(int argc, char **argv)
     }
     // The measures below run the program's windows in this process: the
     // application object is made once the home is in place.
+    if (measure == "webidle") {
+        QCoreApplication app(argc, argv);
+        return measureWebIdle(argc > 2 ? std::max(1, std::atoi(argv[2])) : 60);
+    }
     if (measure == "repaint")
         return measureRepaint(argc, argv, argc > 2 ? std::max(1, std::atoi(argv[2])) : 10);
     if (measure == "animation")
@@ -782,6 +919,8 @@ int main(int argc, char **argv)
         return measureLoad(argc, argv);
     if (measure == "switch")
         return measureSwitch(argc, argv);
-    std::fprintf(stderr, "usage: %s idle [seconds] | repaint [seconds] | animation | load | switch\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s idle [seconds] | repaint [seconds] | animation | load | switch | webidle [seconds]\n",
+                 argv[0]);
     return 2;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Release build and runs the runtime's benchmarks in a private X
 # session (Xvfb 1920x1080 + openbox, with a tray host), one line per measure.
-#   scripts/bench.sh                      idle, repaint, animation, load, switch
+#   scripts/bench.sh                      idle, repaint, animation, load, switch, webidle
 #   scripts/bench.sh load switch          only these
 # BENCH_BUILD (default build-bench) names the build folder, BENCH_JOBS
 # (default 4) the build's parallel jobs, BENCH_IDLE_SECONDS (default 60) the
@@ -14,7 +14,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVT_TESTS=OFF >/dev/
 cmake --build "$build" -j "${BENCH_JOBS:-4}" --target vantora bench_runtime_desktop vt_resources >/dev/null
 
 measures=("$@")
-[ ${#measures[@]} -gt 0 ] || measures=(idle repaint animation load switch)
+[ ${#measures[@]} -gt 0 ] || measures=(idle repaint animation load switch webidle)
 bench="$PWD/$build/bin/bench_runtime_desktop"
 echo "machine: $(nproc) cores, $(uname -r); $(date -u '+%Y-%m-%d %H:%M UTC')"
 
@@ -28,8 +28,8 @@ run_all() {
     tray=$!
   fi
   for m in "$@"; do
-    if [ "$m" = idle ]; then
-      "$bench" idle "${BENCH_IDLE_SECONDS:-60}" || rc=1
+    if [ "$m" = idle ] || [ "$m" = webidle ]; then
+      "$bench" "$m" "${BENCH_IDLE_SECONDS:-60}" || rc=1
     else
       "$bench" "$m" || rc=1
     fi
