@@ -1,6 +1,7 @@
 #include "foundation/MsgBox.h"
 
 #include "foundation/Lang.h"
+#include "foundation/ModalWait.h"
 #include "platform/os/Asker.h"
 
 #include <QGuiApplication>
@@ -67,5 +68,7 @@ int ShowMsgBox(const QString &text, int kind)
         request.defaultButton = AskRequest::Cancel;
         break;
     }
+    // A box is a wait of the user-interface thread (see ModalWait.h).
+    const ModalWaitScope wait;
     return CurrentAsker().ask(request);
 }

@@ -49,6 +49,13 @@ void registerControl(lua_State *L, QObject *obj, const QString &className, const
     }
 }
 
+int g_activeCalls = 0;
+TLua::StopListener &stopListener()
+{
+    static TLua::StopListener listener;
+    return listener;
+}
+
 void pushGlobal(lua_State *L, const QString &name)
 {
     PushText(L, name);
@@ -63,7 +70,7 @@ struct DepthGuard {
     TLua &engine;
 };
 
-TLua::TLua(QObject *anOwner) : QObject(anOwner)
+TLua::TLua(QObject *anOwner) : QObject(anOwner), m_memoryLimit(DefaultScriptMemoryLimit)
 {
     static bool installed = false;
     if (!installed) {
@@ -79,12 +86,52 @@ TLua::~TLua()
     Close();
 }
 
+int TLua::ActiveCalls()
+{
+    return g_activeCalls;
+}
+
+void TLua::SetStopListener(StopListener listener)
+{
+    stopListener() = std::move(listener);
+}
+
+void TLua::SetMemoryLimit(size_t bytes)
+{
+    m_memoryLimit = bytes;
+    if (m_limits)
+        m_limits->memoryLimit = bytes;
+}
+
+size_t TLua::MemoryLimit() const
+{
+    return m_memoryLimit;
+}
+
+void TLua::enter()
+{
+    ++m_depth;
+    ++g_activeCalls;
+}
+
 void TLua::leave()
 {
-    if (--m_depth == 0 && m_closePending) {
+    --g_activeCalls;
+    if (--m_depth > 0)
+        return;
+    // Nothing of a stopped script is on the stack any more.
+    if (m_L)
+        ClearStop(m_L);
+    if (m_closePending) {
         m_closePending = false;
         Close();
     }
+}
+
+int TLua::protectedCall(int nargs, int nresults)
+{
+    const EnforceLimits enforce(m_L);
+    return lua_pcall(m_L, nargs, nresults, 0);
 }
 
 void TLua::Open()
@@ -92,9 +139,12 @@ void TLua::Open()
     Close();
     if (m_L)
         return; // a call is still running; the old state stays until it ends
-    lua_State *L = luaL_newstate();
+    auto limits = std::make_unique<ScriptLimits>();
+    limits->memoryLimit = m_memoryLimit;
+    lua_State *L = NewLimitedState(*limits);
     if (!L)
         return;
+    m_limits = std::move(limits);
     m_L = L;
     InitBindingState(L);
     if (OpenSandboxLibraries(L, m_useDebug) != 0)
@@ -125,6 +175,9 @@ void TLua::Close()
     ClearLuaInstances(L);
     m_L = nullptr;
     lua_close(L);
+    if (m_limits)
+        ReleaseLimits(*m_limits);
+    m_limits.reset();
 }
 
 void TLua::ensureOpen()
@@ -142,10 +195,17 @@ void TLua::SetModuleRoot(const QString &folder)
 
 void TLua::handleError(bool mayRaise)
 {
-    const QString message = lua_type(m_L, -1) == LUA_TSTRING || lua_type(m_L, -1) == LUA_TNUMBER
+    QString message = lua_type(m_L, -1) == LUA_TSTRING || lua_type(m_L, -1) == LUA_TNUMBER
                                 ? ArgText(m_L, -1)
                                 : QStringLiteral("(error object is not a string)");
     lua_pop(m_L, 1);
+    if (m_limits && m_limits->stopped) {
+        // A memory error says only "not enough memory": say which limit.
+        if (!message.contains(QLatin1String("script stopped")))
+            message = QString::fromUtf8(m_limits->reason);
+        if (const StopListener &listener = stopListener())
+            listener(message);
+    }
     bool handled = false;
     if (OnException) {
         const LuaErrorParts parts = SplitLuaError(message);
@@ -161,7 +221,7 @@ void TLua::runChunk(int status, bool mayRaise)
         handleError(mayRaise);
         return;
     }
-    if (lua_pcall(m_L, 0, 0, 0) != 0)
+    if (protectedCall(0, 0) != 0)
         handleError(mayRaise);
 }
 
@@ -311,7 +371,7 @@ int TLua::callPushed(int funcIndex, const QVariantList &args, QVariantList *resu
     }
     for (const QVariant &a : args)
         PushVariant(m_L, a);
-    if (lua_pcall(m_L, int(args.size()), LUA_MULTRET, 0) != 0) {
+    if (protectedCall(int(args.size()), LUA_MULTRET) != 0) {
         try {
             handleError(true);
         } catch (...) {

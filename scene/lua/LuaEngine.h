@@ -10,6 +10,11 @@
 // User-interface thread only. The engine must not be destroyed from inside a
 // call it is running (free it with deleteLater from script callbacks); a
 // Close asked for meanwhile waits until the outermost call returns.
+//
+// The state carries the limits of LuaSandbox.h: a memory cap (64 MB unless
+// set otherwise) and, while a caller arms it, a time limit. A script that a
+// limit stopped is reported like any error, with the reason as its message,
+// and also to the stop listener.
 #pragma once
 
 #include <QObject>
@@ -18,9 +23,12 @@
 #include <lua.hpp>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace vt::lua {
+
+struct ScriptLimits;
 
 class LuaException : public std::runtime_error
 {
@@ -58,6 +66,17 @@ public:
     ~TLua() override;
 
     lua_State *LuaState() const { return m_L; }
+
+    // The memory cap of the state, in bytes (effective at once).
+    void SetMemoryLimit(size_t bytes);
+    size_t MemoryLimit() const;
+    // How many engine calls are on the stack, all engines together: while
+    // one is, nothing may close a theme or run a command under it.
+    static int ActiveCalls();
+    // Told of every script that a limit stopped (time, memory, a refused
+    // function), with the message as reported.
+    using StopListener = std::function<void(const QString &message)>;
+    static void SetStopListener(StopListener listener);
 
     // A new state (closing the old one) with the libraries, the registered
     // global functions and the class types; then OnLoadLibs.
@@ -120,8 +139,9 @@ private:
     int callPushed(int funcIndex, const QVariantList &args, QVariantList *results);
     QString packageField(const char *field) const;
     void setPackageField(const char *field, const QString &value);
-    void enter() { ++m_depth; }
+    void enter();
     void leave();
+    int protectedCall(int nargs, int nresults);
 
     lua_State *m_L = nullptr;
     QString m_libName = QStringLiteral("script");
@@ -132,6 +152,8 @@ private:
     QList<QPair<QByteArray, lua_CFunction>> m_methods;
     int m_depth = 0;
     bool m_closePending = false;
+    std::unique_ptr<ScriptLimits> m_limits;
+    size_t m_memoryLimit;
     friend struct DepthGuard;
 };
 

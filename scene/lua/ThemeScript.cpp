@@ -4,15 +4,15 @@
 #include "scene/ControlCommands.h"
 #include "scene/KindRegistry.h"
 #include "scene/YControlBase.h"
+#include "foundation/ModalWait.h"
 #include "scene/lua/LuaObject.h"
+#include "scene/lua/LuaSandbox.h"
 #include "scene/lua/LuaValue.h"
 #include "scene/timers/DelayCmd.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QHash>
 
-#include <cstdio>
+#include <optional>
 
 namespace vt::lua {
 
@@ -35,37 +35,6 @@ const ClassDef kClasses[] = {
     {"Image", Family::Control},       {"Layer3d", Family::Control},       {"DateTimeData", Family::DataSource},
     {"WeatherData", Family::DataSource}, {"ShortcutData", Family::DataSource},
 };
-
-// ---- time limit ----------------------------------------------------------
-
-struct Deadline {
-    QElapsedTimer clock;
-    qint64 limitMs = 0;
-};
-QHash<lua_State *, Deadline> &deadlines()
-{
-    static QHash<lua_State *, Deadline> map;
-    return map;
-}
-
-void countHook(lua_State *L, lua_Debug *)
-{
-    auto &map = deadlines();
-    auto it = map.find(MainState(L));
-    if (it == map.end() || it->clock.elapsed() <= it->limitMs)
-        return;
-    const qint64 limit = it->limitMs;
-    // The deadline stays until the outermost run ends, so a script that
-    // catches the error with pcall is stopped again at once.
-    // Where the script was, so the message names its file and line. No C++
-    // object may be alive here: lua_error leaves by longjmp.
-    lua_Debug ar;
-    char where[300] = "";
-    if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "Sl", &ar) && ar.currentline > 0)
-        std::snprintf(where, sizeof where, "%s:%d: ", ar.short_src, ar.currentline);
-    lua_pushfstring(L, "%sscript stopped: it ran longer than %d ms", where, int(limit));
-    lua_error(L);
-}
 
 // ---- members -------------------------------------------------------------
 
@@ -291,6 +260,10 @@ void addControlMembers(TLuaClassInfo &info)
         opt.inverse = flag(9);
         opt.waitFinish = flag(10);
         opt.inverseOnFinish = false;
+        // Waiting for the move is not the script's running time.
+        std::optional<ModalWaitScope> wait;
+        if (opt.waitFinish)
+            wait.emplace();
         scene::moveTo(*yc, num(0), num(1), opt);
         return 0;
     });
@@ -362,7 +335,11 @@ void addLoaderMembers(TLuaClassInfo &info)
         auto *container = scene::QueryIntf<scene::IYContainerIntf>(o);
         if (!container || first > top)
             return 0;
-        container->DoAction(o, ArgText(L, first));
+        // The action's commands are the program's work, not the script's,
+        // and may wait (a delay, an animation, a box).
+        const QString action = ArgText(L, first);
+        const ModalWaitScope wait;
+        container->DoAction(o, action);
         return 0;
     });
 }
@@ -399,24 +376,20 @@ const QStringList &ThemeScriptClassNames()
     return names;
 }
 
-ScriptDeadline::ScriptDeadline(lua_State *L, int timeLimitMs) : m_L(L ? MainState(L) : nullptr), m_outer(false)
+ScriptDeadline::ScriptDeadline(lua_State *L, int timeLimitMs) : m_limits(LimitsOf(L))
 {
-    if (!m_L || timeLimitMs <= 0 || deadlines().contains(m_L))
+    if (!m_limits || timeLimitMs <= 0 || m_limits->timeArmed) {
+        m_limits = nullptr;
         return;
-    Deadline d;
-    d.clock.start();
-    d.limitMs = timeLimitMs;
-    deadlines().insert(m_L, d);
-    lua_sethook(m_L, countHook, LUA_MASKCOUNT, 10000);
-    m_outer = true;
+    }
+    ArmTimeLimit(L, timeLimitMs);
 }
 
 ScriptDeadline::~ScriptDeadline()
 {
-    if (!m_outer)
-        return;
-    deadlines().remove(m_L);
-    lua_sethook(m_L, nullptr, 0, 0);
+    // The state may have closed meanwhile (a close deferred to the end of
+    // the call).
+    DisarmTimeLimit(m_limits);
 }
 
 void LuaRegThemeClasses(lua_State *L)

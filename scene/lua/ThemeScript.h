@@ -12,7 +12,8 @@
 //
 // A script that runs too long in one go (an endless loop in a handler) is
 // stopped with an error after a time limit, counted from the start of the
-// outermost run or call.
+// outermost run or call, less the time spent waiting in a message box, for
+// a move with waitFinish or in the commands of Theme:doAction.
 #pragma once
 
 #include "scene/lua/LuaEngine.h"
@@ -60,8 +61,7 @@ public:
     ScriptDeadline &operator=(const ScriptDeadline &) = delete;
 
 private:
-    lua_State *m_L;
-    bool m_outer;
+    ScriptLimits *m_limits; // null unless this one armed the limit
 };
 
 } // namespace vt::lua
