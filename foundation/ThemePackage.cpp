@@ -1,6 +1,7 @@
 #include "foundation/ThemePackage.h"
 
 #include "foundation/Lang.h"
+#include "foundation/ModalWait.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Paths.h"
 #include "platform/os/CodePage.h"
@@ -11,10 +12,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <zip.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -204,9 +212,14 @@ bool planInstall(zip_t *za, const QList<QByteArray> &rawNames, const QString &ma
                 return refuse(QStringLiteral("is a file where the Themes folder belongs"));
             continue;
         }
+        // Blanks around the folder name are not kept: the name is shown and
+        // sent trimmed, so the folder must carry that same name.
+        const QString folder = parts[1].trimmed();
+        if (folder.isEmpty())
+            return refuse(QStringLiteral("has a theme folder name made of blanks"));
         if (plan.folder.isEmpty())
-            plan.folder = parts[1];
-        else if (parts[1] != plan.folder)
+            plan.folder = folder;
+        else if (folder != plan.folder)
             return refuse(QStringLiteral("belongs to a second theme folder besides \"%1\"")
                               .arg(plan.folder));
         if (parts.size() == 2 && !isDir)
@@ -234,6 +247,13 @@ bool planInstall(zip_t *za, const QList<QByteArray> &rawNames, const QString &ma
         const zip_uint64_t size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         if (isDir && size != 0)
             return refuse(QStringLiteral("is a folder with contents"));
+        const zip_uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : size;
+        if (!isDir && qint64(qMin<zip_uint64_t>(size, zip_uint64_t(limits.maxTotalBytes) + 1)) > limits.ratioFreeBytes
+            && double(size) > limits.maxExpansionRatio * double(qMax<zip_uint64_t>(packed, 1)))
+            return refuse(QStringLiteral("would expand from %1 to %2 bytes, more than %3 to 1")
+                              .arg(packed)
+                              .arg(size)
+                              .arg(limits.maxExpansionRatio));
         total += qint64(qMin<zip_uint64_t>(size, zip_uint64_t(limits.maxTotalBytes) + 1));
         if (total > limits.maxTotalBytes)
             return refuse(QStringLiteral("makes the package larger than the %1 bytes allowed")
@@ -273,10 +293,15 @@ bool planInstall(zip_t *za, const QList<QByteArray> &rawNames, const QString &ma
 }
 
 bool extractEntries(zip_t *za, const Plan &plan, const QString &into, const PackageLimits &limits,
-                    QString &error)
+                    const InstallProgress &progress, QString &error)
 {
     QDir root(into);
     qint64 total = 0;
+    qint64 expected = 0;
+    for (const PlannedEntry &e : plan.entries)
+        expected += qint64(e.size);
+    if (progress)
+        progress(0, expected);
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     for (const PlannedEntry &e : plan.entries) {
         const QString target = into + QLatin1Char('/') + e.relative;
@@ -324,6 +349,8 @@ bool extractEntries(zip_t *za, const Plan &plan, const QString &into, const Pack
                 ok = false;
                 break;
             }
+            if (progress)
+                progress(total, expected);
             if (out.write(buffer.constData(), n) != n) {
                 error = QStringLiteral("\"%1\" could not be written: %2").arg(e.relative, out.errorString());
                 ok = false;
@@ -504,7 +531,7 @@ bool MakeThemePackage(const QString &baseFolder, const QString &sourceParent,
 
 ThemeInstallResult InstallThemePackage(const QString &dataRoot, const QString &archiveFile,
                                        const QString &markerName, const ReplaceAsker &askReplace,
-                                       const PackageLimits &limits)
+                                       const PackageLimits &limits, const InstallProgress &progress)
 {
     ThemeInstallResult result;
     const QString packageName = QFileInfo(archiveFile).fileName();
@@ -550,7 +577,7 @@ ThemeInstallResult InstallThemePackage(const QString &dataRoot, const QString &a
     const QString staged = temp.path() + QLatin1Char('/') + plan.folder;
     if (!QDir().mkdir(staged))
         return finish(Status::Failed, QStringLiteral("could not be unpacked into \"%1\"").arg(temp.path()));
-    if (!extractEntries(za.get(), plan, staged, limits, why))
+    if (!extractEntries(za.get(), plan, staged, limits, progress, why))
         return finish(Status::Failed, QStringLiteral("could not be unpacked: ") + why);
 
     if (!QDir().mkpath(themesRoot))
@@ -576,6 +603,54 @@ ThemeInstallResult InstallThemePackage(const QString &dataRoot, const QString &a
     return finish(Status::Installed, {});
 }
 
+namespace {
+
+// On the user-interface thread: the install runs on a worker while this
+// thread waits in an event loop, showing the progress once it takes long.
+ThemeInstallResult installWithProgress(const QString &dataRoot, const QString &archiveFile,
+                                       const QString &marker, const ReplaceAsker &ask)
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app || QThread::currentThread() != app->thread())
+        return InstallThemePackage(dataRoot, archiveFile, marker, ask);
+
+    std::atomic<qint64> done{0};
+    std::atomic<qint64> total{0};
+    ThemeInstallResult result;
+    QThread *worker = QThread::create([&] {
+        result = InstallThemePackage(dataRoot, archiveFile, marker, ask, PackageLimits{},
+                                     [&](qint64 d, qint64 t) {
+                                         done.store(d);
+                                         total.store(t);
+                                     });
+    });
+    const ModalWaitScope wait;
+    QProgressDialog dialog(Lang(QStringLiteral("Installing the theme package")) + QStringLiteral(" \"")
+                               + QFileInfo(archiveFile).fileName() + QLatin1Char('"'),
+                           QString(), 0, 1000);
+    dialog.setWindowTitle(GetLangText(QGuiApplication::applicationDisplayName()));
+    dialog.setMinimumDuration(500);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setValue(0);
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(100);
+    QObject::connect(&tick, &QTimer::timeout, &dialog, [&] {
+        const qint64 t = total.load();
+        dialog.setValue(t > 0 ? int(qMin<qint64>(1000, done.load() * 1000 / t)) : 0);
+    });
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    tick.start();
+    worker->start();
+    loop.exec();
+    worker->wait();
+    delete worker;
+    return result;
+}
+
+} // namespace
+
 bool UnpackThemePackage(const QString &targetFolder, const QString &archiveFile,
                         const QString &fileName, QString &found, bool showErrors,
                         bool confirmOverwrite, const QString &prompt)
@@ -588,7 +663,7 @@ bool UnpackThemePackage(const QString &targetFolder, const QString &archiveFile,
         };
     }
     const QString marker = fileName.trimmed().isEmpty() ? QStringLiteral("theme.vnt") : fileName.trimmed();
-    const ThemeInstallResult r = InstallThemePackage(targetFolder, archiveFile, marker, ask);
+    const ThemeInstallResult r = installWithProgress(targetFolder, archiveFile, marker, ask);
     if (r.installed()) {
         found = r.markerPath;
         return true;

@@ -45,7 +45,16 @@ struct PackageLimits
     qint64 maxEntries = 20000;
     // Sum of the sizes of the extracted files, declared and actually written.
     qint64 maxTotalBytes = qint64(4) << 30;
+    // An entry larger than ratioFreeBytes may expand at most this many times
+    // its packed size: a few kilobytes that unpack to gigabytes are a zip
+    // bomb, while pictures and videos hardly pack at all.
+    double maxExpansionRatio = 100;
+    qint64 ratioFreeBytes = qint64(10) << 20;
 };
+
+// Told while the files are written: bytes written so far of the total. May
+// be called on the thread that installs.
+using InstallProgress = std::function<void(qint64 done, qint64 total)>;
 
 struct ThemeInstallResult
 {
@@ -63,17 +72,22 @@ struct ThemeInstallResult
 using ReplaceAsker = std::function<bool(const QString &existingPath)>;
 
 // Installs a theme package into dataRoot/Themes. Without an asker an existing
-// theme is replaced without asking.
+// theme is replaced without asking. The theme folder is installed under its
+// name without the blanks around it (the name the program shows and loads).
 ThemeInstallResult InstallThemePackage(const QString &dataRoot, const QString &archiveFile,
                                        const QString &markerName = QStringLiteral("theme.vnt"),
                                        const ReplaceAsker &askReplace = {},
-                                       const PackageLimits &limits = {});
+                                       const PackageLimits &limits = {},
+                                       const InstallProgress &progress = {});
 
 // InstallThemePackage with the program's messages: before an installed theme
 // is replaced (confirmOverwrite) a question made of the prompt and the path of
 // its marker file; when a package is refused or fails (showErrors) the
 // translated "UnCompress package failed." with the reason. found becomes the
 // path of the installed marker file, or "false" when nothing was installed.
+// Called on the user-interface thread, the install runs on a worker thread
+// while the caller waits showing its progress, so the desktop keeps being
+// drawn; commands and clicks meanwhile wait (ModalWait.h).
 bool UnpackThemePackage(const QString &targetFolder, const QString &archiveFile,
                         const QString &fileName, QString &found, bool showErrors,
                         bool confirmOverwrite, const QString &prompt);

@@ -1,17 +1,22 @@
 #include "foundation/ThemePackage.h"
+#include "foundation/ModalWait.h"
 #include "platform/ini/LegacyCodePage.h"
 #include "platform/os/Asker.h"
 
 #include "support/PrivateHome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -429,3 +434,94 @@ TEST_F(PackageTest, LegacyCodePageNamesAreDecoded)
 }
 
 } // namespace
+
+TEST_F(PackageTest, ImplausibleExpansionIsRefusedAndHonestLargeFilesInstall)
+{
+    const auto before = snapshot(root);
+    // 16 MiB of zeros in a few kilobytes: no picture or video packs so well.
+    ASSERT_TRUE(makeZip(package, {{"Themes/A/theme.vnt", "{}"}, {"Themes/A/zeros.bin", QByteArray(16 << 20, '\0')}}));
+    ASSERT_LT(QFileInfo(package).size(), 200000);
+    ThemeInstallResult r = InstallThemePackage(root, package);
+    EXPECT_EQ(r.status, Status::Refused);
+    EXPECT_TRUE(r.error.contains("zeros.bin")) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains("more than 100 to 1")) << r.error.toStdString();
+    EXPECT_EQ(snapshot(root), before);
+
+    // A file that hardly packs (a video) installs at any size under the total
+    // cap, and so does a small file that packs very well.
+    QByteArray noise(12 << 20, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (char &c : noise) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    ASSERT_TRUE(makeZip(package, {{"Themes/A/theme.vnt", "{}"}, {"Themes/A/clip.mp4", noise},
+                                  {"Themes/A/blank.txt", QByteArray(1 << 20, ' ')}}));
+    r = InstallThemePackage(root, package);
+    EXPECT_EQ(r.status, Status::Installed) << r.error.toStdString();
+    EXPECT_EQ(QFileInfo(root + "Themes/A/clip.mp4").size(), noise.size());
+}
+
+TEST_F(PackageTest, AThemeFolderNameWithBlanksAroundItInstallsUnderTheTrimmedName)
+{
+    ASSERT_TRUE(makeZip(package, {{"Themes/ Spaced Out /theme.vnt", "{}"}, {"Themes/ Spaced Out /layout.jui", "{}"}}));
+    ThemeInstallResult r = InstallThemePackage(root, package);
+    ASSERT_EQ(r.status, Status::Installed) << r.error.toStdString();
+    EXPECT_EQ(r.themeFolder, "Spaced Out");
+    EXPECT_TRUE(QFileInfo(root + "Themes/Spaced Out/layout.jui").isFile());
+    EXPECT_FALSE(QFileInfo::exists(root + "Themes/ Spaced Out "));
+    EXPECT_EQ(r.markerPath, root + "Themes/Spaced Out/theme.vnt");
+
+    ASSERT_TRUE(makeZip(package, {{"Themes/   /theme.vnt", "{}"}}));
+    r = InstallThemePackage(root, package);
+    EXPECT_EQ(r.status, Status::Refused) << r.error.toStdString();
+}
+
+TEST_F(PackageTest, UnpackRunsOnAWorkerWhileTheUserInterfaceGoesOn)
+{
+    // The replace question comes from the worker; it answers only once the
+    // user-interface thread has turned a few times meanwhile.
+    std::atomic<int> turns{0};
+    std::atomic<int> turnsOutsideAWait{0};
+    class PatientAsker : public Asker
+    {
+    public:
+        explicit PatientAsker(std::atomic<int> &t) : m_turns(t) {}
+        int ask(const AskRequest &) override
+        {
+            onUiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            for (int i = 0; i < 500 && m_turns.load() < 5; ++i)
+                QThread::msleep(10);
+            return AskRequest::Ok;
+        }
+        bool onUiThread = true;
+
+    private:
+        std::atomic<int> &m_turns;
+    } asker(turns);
+    SetAsker(&asker);
+    ASSERT_TRUE(WriteTestFile(root + "Themes/A/theme.vnt", "old"));
+    ASSERT_TRUE(makeZip(package, {{"Themes/A/theme.vnt", "new"}, {"Themes/A/layout.jui", "{}"}}));
+
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        ++turns;
+        if (ModalWaitDepth() == 0)
+            ++turnsOutsideAWait;
+    });
+    tick.start();
+    QString found;
+    EXPECT_TRUE(UnpackThemePackage(root, package, "theme.vnt", found, true, true, "Replace Theme?"));
+    tick.stop();
+    SetAsker(nullptr);
+    EXPECT_EQ(found, root + "Themes/A/theme.vnt");
+    EXPECT_EQ(ReadTestFile(found), "new");
+    EXPECT_FALSE(asker.onUiThread);
+    EXPECT_GE(turns.load(), 5);
+    // Inside a wait all along, so commands and clicks wait meanwhile.
+    EXPECT_EQ(turnsOutsideAWait.load(), 0);
+    EXPECT_EQ(ModalWaitDepth(), 0);
+}
