@@ -2,6 +2,7 @@
 
 #include "runtime/ThemeWindows.h"
 #include "runtime/TrayMenu.h"
+#include "runtime/UiWait.h"
 
 #include "foundation/DebugLog.h"
 #include "foundation/FileAssoc.h"
@@ -49,12 +50,21 @@ TFrmVTMain::TFrmVTMain(RuntimeServices services, TvtThemeInfo *themeInfo, QObjec
     m_tmprt = new QTimer(this);
     m_tmprt->setInterval(500);
     connect(m_tmprt, &QTimer::timeout, this, [this] { m_services.placement->repinTick(); });
+    m_pendingTimer = new QTimer(this);
+    m_pendingTimer->setInterval(50);
+    connect(m_pendingTimer, &QTimer::timeout, this, &TFrmVTMain::runPending);
+    // A script that a limit stopped while its theme loads marks the load.
+    vt::lua::TLua::SetStopListener([self = QPointer<TFrmVTMain>(this)](const QString &message) {
+        if (self && !self->m_loadingTheme.isEmpty() && self->m_loadStopReason.isEmpty())
+            self->m_loadStopReason = message;
+    });
 }
 
 TFrmVTMain::~TFrmVTMain()
 {
     // The form going away by other means than Exit (the session ends).
     AppClosing = true;
+    vt::lua::TLua::SetStopListener({});
     m_tmprt->stop();
     m_services.hook->stopHook();
     m_services.watcher->terminate();
@@ -76,7 +86,14 @@ void TFrmVTMain::FormCreate(const QStringList &arguments)
 {
     InitTray();
     refreshlang();
+    const QString savedTheme = ThemeName;
     HandleCMDLine(arguments);
+    // A theme named on the command line is the user's choice of now.
+    if (ThemeName == savedTheme)
+        skipThemeThatFailedToLoad();
+    else
+        WriteSettingStr(QString::fromLatin1(RootSection), QString::fromLatin1(LoadingThemeKey), QString(),
+                        QString(), true);
     LoadCurTheme();
     m_tray->setHint(Lang(QStringLiteral("Vantora")) + QLatin1Char(' ') + GetAppVersion());
     if (!m_services.hook->startHook())
@@ -146,7 +163,97 @@ bool TFrmVTMain::HandleTextCommand(const QString &text)
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
     if (colon < 0)
         return false;
-    return DoCmd(text.left(colon).trimmed(), text.mid(colon + 1).trimmed(), true);
+    const QString name = text.left(colon).trimmed();
+    const QString param = text.mid(colon + 1).trimmed();
+    if (!UiThreadIsWaiting() && m_pending.isEmpty())
+        return DoCmd(name, param, true);
+    if (!IsKnownCommand(name))
+        return false;
+    deferIfBusy([this, name, param] { DoCmd(name, param, true); }, true,
+                   QStringLiteral("the text command \"%1\"").arg(name));
+    return true;
+}
+
+bool TFrmVTMain::IsKnownCommand(const QString &name)
+{
+    for (const char *known : {"showMsg", "unpack", "loadTheme", "debugTheme", "disabled_debug", "action"})
+        if (SameTextTrim(name, QString::fromLatin1(known)))
+            return true;
+    return false;
+}
+
+bool TFrmVTMain::deferIfBusy(std::function<void()> work, bool anyWait, const QString &what)
+{
+    const bool busy = anyWait ? UiThreadIsWaiting() || !m_pending.isEmpty() : vt::lua::TLua::ActiveCalls() > 0;
+    if (!busy)
+        return false;
+    DebugLog(QStringLiteral("%1 waits until the theme's script or wait under way has ended").arg(what));
+    m_pending.append(std::move(work));
+    if (!m_pendingTimer->isActive())
+        m_pendingTimer->start();
+    return true;
+}
+
+void TFrmVTMain::runPending()
+{
+    QPointer<TFrmVTMain> self(this);
+    while (self && !m_pending.isEmpty() && !UiThreadIsWaiting()) {
+        const std::function<void()> work = m_pending.takeFirst();
+        work();
+    }
+    if (self && m_pending.isEmpty())
+        m_pendingTimer->stop();
+}
+
+void TFrmVTMain::skipThemeThatFailedToLoad()
+{
+    const QString root = QString::fromLatin1(RootSection);
+    const QString failed = ReadSettingStr(root, QString::fromLatin1(LoadingThemeKey), QString()).trimmed();
+    if (failed.isEmpty())
+        return;
+    QString reason = ReadSettingStr(root, QString::fromLatin1(LoadingThemeReasonKey), QString()).trimmed();
+    if (reason.isEmpty())
+        reason = QStringLiteral("the program stopped or hung while the theme was loading");
+    // Told once: the mark goes now.
+    WriteSettingStr(root, QString::fromLatin1(LoadingThemeKey), QString(), QString(), false);
+    WriteSettingStr(root, QString::fromLatin1(LoadingThemeReasonKey), QString(), QString(), true);
+    if (failed.compare(ThemeName, Qt::CaseInsensitive) != 0)
+        return;
+    m_skippedTheme = failed;
+    setCurrentThemeName(QStringLiteral("Default"));
+    const QString text = Lang(QStringLiteral("The theme \"%1\" was not loaded at start: %2. The default theme is "
+                                             "shown; choose the theme again to load it."))
+                             .arg(failed, reason);
+    DebugLog(text);
+    if (m_tray && QSystemTrayIcon::supportsMessages())
+        m_tray->icon()->showMessage(Lang(QStringLiteral("Vantora")), text, QSystemTrayIcon::Warning);
+}
+
+void TFrmVTMain::loadDesktopTheme(const QString &themeName)
+{
+    // The mark lasts until the load, its script included, has returned.
+    const QString root = QString::fromLatin1(RootSection);
+    m_loadingTheme = themeName;
+    m_loadStopReason.clear();
+    WriteSettingStr(root, QString::fromLatin1(LoadingThemeReasonKey), QString(), QString(), false);
+    WriteSettingStr(root, QString::fromLatin1(LoadingThemeKey), themeName, QString(), true);
+    QPointer<TFrmVTMain> self(this);
+    if (m_desktop) {
+        m_desktop->loadTheme(themeName);
+    } else {
+        m_desktop = m_services.windows->createDesktopWindow();
+        m_desktop->showWindow();
+    }
+    if (!self)
+        return;
+    if (m_loadStopReason.isEmpty()) {
+        WriteSettingStr(root, QString::fromLatin1(LoadingThemeKey), QString(), QString(), true);
+    } else {
+        DebugLog(QStringLiteral("the theme \"%1\" had its script stopped while loading: %2")
+                     .arg(themeName, m_loadStopReason));
+        WriteSettingStr(root, QString::fromLatin1(LoadingThemeReasonKey), m_loadStopReason, QString(), true);
+    }
+    m_loadingTheme.clear();
 }
 
 void TFrmVTMain::setCurrentThemeName(const QString &themeName)
@@ -210,6 +317,11 @@ void TFrmVTMain::LoadCurTheme()
 
 void TFrmVTMain::LoadTheme(const QString &themeName, bool reload)
 {
+    // Never under a running script of the current theme (a tray command
+    // inside its message box): the switch waits until the call returned.
+    if (deferIfBusy([this, themeName, reload] { LoadTheme(themeName, reload); }, false,
+                       QStringLiteral("loading the theme \"%1\"").arg(themeName)))
+        return;
     if (!reload && themeName == ThemeName)
         return;
     if (!IsThemeFolderName(themeName))
@@ -248,12 +360,7 @@ void TFrmVTMain::LoadTheme(const QString &themeName, bool reload)
         }
         break;
     default:
-        if (m_desktop) {
-            m_desktop->loadTheme(themeName);
-        } else {
-            m_desktop = m_services.windows->createDesktopWindow();
-            m_desktop->showWindow();
-        }
+        loadDesktopTheme(themeName);
         break;
     }
     // Written with an empty default, so "Default" is stored too.
@@ -368,6 +475,8 @@ void TFrmVTMain::miReloadClick()
 void TFrmVTMain::miExitClick()
 {
     if (m_exiting)
+        return;
+    if (deferIfBusy([this] { miExitClick(); }, false, QStringLiteral("Exit")))
         return;
     m_exiting = true;
     AppClosing = true;

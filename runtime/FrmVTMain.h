@@ -47,7 +47,22 @@ public:
     void HandleCMDLine(const QStringList &arguments);
     // A text command from another program ("name:parameter"): split at the
     // first ":", both parts trimmed; a text without ":" is ignored (false).
+    // Inside a wait of the user-interface thread (UiWait.h) a known command
+    // is answered true at once and runs when the wait has ended.
     bool HandleTextCommand(const QString &text);
+    // Whether the name is one of the text commands.
+    static bool IsKnownCommand(const QString &name);
+    // Work kept for when the wait under way ends, in order.
+    int pendingCount() const { return int(m_pending.size()); }
+
+    // The settings keys of the theme load under way: set before a desktop
+    // theme's load (its script runs then), removed after it unless a script
+    // limit had to stop the script. Found at the next start, the theme is
+    // skipped once for the default theme and the user is told why.
+    static constexpr const char *LoadingThemeKey = "LoadingTheme";
+    static constexpr const char *LoadingThemeReasonKey = "LoadingThemeReason";
+    // The theme skipped at this start, with the reason (empty: none).
+    QString skippedTheme() const { return m_skippedTheme; }
 
     void LoadCurTheme();
     void CloseThemeWindows();
@@ -79,6 +94,15 @@ public:
 
 private:
     void InitTray();
+    // While a theme's script call is on the stack (or, with anyWait, inside
+    // any wait) the work is kept for when it has returned, and the answer is
+    // true; otherwise false and the caller goes on.
+    bool deferIfBusy(std::function<void()> work, bool anyWait, const QString &what);
+    void runPending();
+    // A theme that stopped or ended the program while it loaded last time
+    // is not loaded again by itself.
+    void skipThemeThatFailedToLoad();
+    void loadDesktopTheme(const QString &themeName);
     // Makes the name the current theme name without loading it.
     void setCurrentThemeName(const QString &themeName);
 
@@ -93,4 +117,9 @@ private:
     bool m_settingsOpen = false;
     bool m_exiting = false;
     std::function<void()> m_terminate;
+    QList<std::function<void()>> m_pending;
+    QTimer *m_pendingTimer = nullptr;
+    QString m_loadingTheme;   // the desktop theme whose load runs now
+    QString m_loadStopReason; // what stopped its script meanwhile
+    QString m_skippedTheme;
 };

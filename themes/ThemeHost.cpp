@@ -5,6 +5,7 @@
 
 #include "datasources/DataSource.h"
 #include "foundation/Lang.h"
+#include "foundation/ModalWait.h"
 #include "foundation/Paths.h"
 #include "scene/Actions.h"
 #include "scene/KindRegistry.h"
@@ -115,10 +116,20 @@ void TThemeLoader::changeTheme(const QString &themeName)
     if (m_changeThemePending)
         return;
     m_changeThemePending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_changeThemePending = false;
-        loadTheme(m_pendingTheme, FOwner, FRootControl, true, QString());
-    });
+    QTimer::singleShot(0, this, &TThemeLoader::switchToPendingTheme);
+}
+
+void TThemeLoader::switchToPendingTheme()
+{
+    // Not while a script call or a wait (a message box, a move with wait)
+    // is still under way: the turn of the event loop that runs this may be
+    // that wait's own.
+    if (vt::lua::TLua::ActiveCalls() > 0 || ModalWaitDepth() > 0) {
+        QTimer::singleShot(50, this, &TThemeLoader::switchToPendingTheme);
+        return;
+    }
+    m_changeThemePending = false;
+    loadTheme(m_pendingTheme, FOwner, FRootControl, true, QString());
 }
 
 QString TThemeLoader::GetCmdList()

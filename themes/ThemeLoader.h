@@ -275,6 +275,7 @@ private:
     int m_loadDepth = 0;
     int m_scriptTimeLimitMs = DefaultScriptTimeLimitMs;
     QPointer<QObject> m_delayQueue;
+    void switchToPendingTheme();
     bool m_changeThemePending = false;
     QString m_pendingTheme;
 };

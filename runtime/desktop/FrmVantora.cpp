@@ -1,5 +1,8 @@
 #include "runtime/desktop/FrmVantora.h"
 
+#include "runtime/UiWait.h"
+#include "foundation/DebugLog.h"
+
 #include "foundation/IniStore.h"
 #include "platform/ui/Scene.h"
 #include "platform/ui/Shapes.h"
@@ -229,6 +232,23 @@ void TFrmVantora::OnObjMenuItemClick(TYMenuItem *item)
 bool TFrmVantora::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view->viewport() && !isClosing) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::Wheel:
+            // A click inside a wait (a theme's message box, a script that
+            // waits) would run actions under the waiting code; keeping it
+            // for later makes no sense to the user either.
+            if (UiThreadIsWaiting()) {
+                if (event->type() != QEvent::MouseButtonRelease)
+                    DebugLog(QStringLiteral("a click on the theme was dropped: the theme is waiting"));
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {

@@ -1,0 +1,194 @@
+// The vantora program with a hostile theme: whatever its script does at load
+// or in its load handler, the program answers a text command a few seconds
+// after the script limit, and a theme whose script a limit had to stop (or
+// that ended the program while loading) is not loaded by itself at the next
+// start: the default theme is shown and the skipped theme is named.
+#include "foundation/ThemePackage.h"
+#include "platform/ipc/TextCommandClient.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "support/PrivateHome.h"
+
+#include <memory>
+
+namespace {
+
+const QString MainClass = QStringLiteral("TFrmVTMain");
+constexpr int ScriptLimitMs = 3000; // the loader's default
+
+struct Row {
+    const char *name;
+    const char *script;
+    bool inHandler; // the loop is in the onLoad handler, not the script body
+    bool skippedNextTime;
+};
+
+const Row kRows[] = {
+    {"LoopAtLoad", "while true do end", false, true},
+    {"LoopInHandler", "function onLoaded() while true do end end", true, true},
+    {"PcallLoop", "while true do pcall(function() while true do end end) end", false, true},
+    {"Backtracking", "string.find(string.rep('a', 60), string.rep('a*', 60) .. 'b')", false, true},
+    {"MemoryBomb", "local t, s = {}, ('x'):rep(100000) for i = 1, 1e9 do t[i] = s .. i end", false, true},
+    {"FinalizerLoop",
+     "local p = newproxy(true) getmetatable(p).__gc = function() while true do end end p = nil collectgarbage()",
+     false, true},
+    {"FinalizerError",
+     "local p = newproxy(true) getmetatable(p).__gc = function() error('boom') end p = nil collectgarbage()", false,
+     true},
+    // Plain errors: the program neither hung nor ended, so the theme stays.
+    {"DeepPattern", "string.find(string.rep('a', 100000), string.rep('a?', 100000))", false, false},
+    {"Recursion", "local function f() return 1 + f() end f()", false, false},
+};
+
+class HostileThemeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        m_home.useRuntimeFolder();
+        m_dataRoot = m_home.path() + QStringLiteral("/Documents/Vantora/");
+        ASSERT_TRUE(WriteTestFile(m_dataRoot + "Themes/Default/theme.vnt", R"({"name":"Default"})"));
+        ASSERT_TRUE(WriteTestFile(m_dataRoot + "Themes/Default/layout.jui", "{}"));
+    }
+    void TearDown() override
+    {
+        if (m_process && m_process->state() != QProcess::NotRunning) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+    }
+    void settings(const QString &themeName)
+    {
+        ASSERT_TRUE(WriteTestFile(m_dataRoot + "settings.ini",
+                                  "[Root]\r\nisFirstRun=0\r\nAutoRun=0\r\nThemeName=" + themeName.toUtf8() + "\r\n"));
+    }
+    void start()
+    {
+        m_process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        m_process->setProcessEnvironment(env);
+        m_process->start(QStringLiteral(VT_BIN_DIR "/vantora"), {});
+        ASSERT_TRUE(m_process->waitForStarted(5000));
+    }
+    // Milliseconds from now until the program answers a text command; -1
+    // when it did not within the timeout.
+    static qint64 answerTime(int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            const auto reply = TextCommandClient::send(MainClass, QStringLiteral("action:ping"), 1000);
+            if (reply.status == TextCommandClient::Status::Answered)
+                return clock.elapsed();
+            QThread::msleep(50);
+        }
+        return -1;
+    }
+    // Ends the program the way the session does; its stderr.
+    QString stop()
+    {
+        m_process->terminate();
+        EXPECT_TRUE(m_process->waitForFinished(20000));
+        return QString::fromUtf8(m_process->readAllStandardError());
+    }
+    QString setting(const char *key) const
+    {
+        const QByteArray ini = ReadTestFile(m_dataRoot + "settings.ini");
+        const QByteArray k = QByteArray(key) + '=';
+        qsizetype at = ini.indexOf("\n" + k);
+        if (at < 0)
+            return QString();
+        at += 1 + k.size();
+        qsizetype end = ini.indexOf('\r', at);
+        if (end < 0)
+            end = ini.indexOf('\n', at);
+        return QString::fromUtf8(ini.mid(at, end < 0 ? -1 : end - at));
+    }
+
+    PrivateHome m_home;
+    QString m_dataRoot;
+    std::unique_ptr<QProcess> m_process;
+};
+
+TEST_F(HostileThemeTest, TheProgramAnswersAndTheNextStartSkipsTheTheme)
+{
+    // How long a start with a harmless theme takes here.
+    settings(QStringLiteral("Default"));
+    start();
+    const qint64 baseline = answerTime(60000);
+    ASSERT_GE(baseline, 0) << "the program never answered with the default theme";
+    stop();
+
+    for (const Row &row : kRows) {
+        SCOPED_TRACE(row.name);
+        const QString name = QString::fromLatin1(row.name);
+        const QString folder = m_dataRoot + "Themes/" + name + "/";
+        ASSERT_TRUE(WriteTestFile(folder + "theme.vnt", R"({"name":"hostile"})"));
+        ASSERT_TRUE(WriteTestFile(folder + "layout.jui",
+                                  row.inHandler ? R"({"onLoad":"go","actions":{"go":{"enabled":true,)"
+                                                  R"("commands":[{"cmd":"script","target":"onLoaded"}]}}})"
+                                                : "{}"));
+        ASSERT_TRUE(WriteTestFile(folder + "script.lua", row.script));
+        settings(name);
+
+        start();
+        const qint64 answered = answerTime(60000);
+        EXPECT_GE(answered, 0) << "no answer at all";
+        EXPECT_LT(answered, baseline + ScriptLimitMs + 5000);
+        stop();
+        if (row.skippedNextTime) {
+            EXPECT_EQ(setting("LoadingTheme"), name);
+        }
+
+        start();
+        ASSERT_GE(answerTime(60000), 0);
+        const QString log = stop();
+        if (row.skippedNextTime) {
+            EXPECT_TRUE(log.contains(QStringLiteral("The theme \"%1\" was not loaded at start").arg(name)))
+                << log.toStdString();
+            EXPECT_EQ(setting("ThemeName"), QStringLiteral("Default"));
+        } else {
+            EXPECT_FALSE(log.contains(QStringLiteral("was not loaded at start"))) << log.toStdString();
+            EXPECT_EQ(setting("ThemeName"), name);
+        }
+        // Told once: the mark is gone.
+        EXPECT_TRUE(setting("LoadingTheme").isEmpty());
+    }
+}
+
+TEST_F(HostileThemeTest, AProgramKilledWhileAThemeLoadsSkipsItAtTheNextStart)
+{
+    // A script that waits in a box nobody answers: the program is killed
+    // in the middle of the load.
+    const QString folder = m_dataRoot + "Themes/Stuck/";
+    ASSERT_TRUE(WriteTestFile(folder + "theme.vnt", R"({"name":"Stuck"})"));
+    ASSERT_TRUE(WriteTestFile(folder + "layout.jui", "{}"));
+    ASSERT_TRUE(WriteTestFile(folder + "script.lua", "showMessage('nobody presses OK')"));
+    settings(QStringLiteral("Stuck"));
+    start();
+    QElapsedTimer clock;
+    clock.start();
+    while (setting("LoadingTheme") != QLatin1String("Stuck") && clock.elapsed() < 60000)
+        QThread::msleep(50);
+    ASSERT_EQ(setting("LoadingTheme"), QStringLiteral("Stuck"));
+    QThread::msleep(500);
+    m_process->kill();
+    m_process->waitForFinished(10000);
+
+    start();
+    ASSERT_GE(answerTime(60000), 0);
+    const QString log = stop();
+    EXPECT_TRUE(log.contains(QStringLiteral("The theme \"Stuck\" was not loaded at start"))) << log.toStdString();
+    EXPECT_EQ(setting("ThemeName"), QStringLiteral("Default"));
+}
+
+} // namespace
