@@ -184,7 +184,8 @@ bool TFrmVTMain::IsKnownCommand(const QString &name)
 
 bool TFrmVTMain::deferIfBusy(std::function<void()> work, bool anyWait, const QString &what)
 {
-    const bool busy = anyWait ? UiThreadIsWaiting() || !m_pending.isEmpty() : vt::lua::TLua::ActiveCalls() > 0;
+    const bool busy = anyWait ? UiThreadIsWaiting() || !m_pending.isEmpty()
+                              : vt::lua::TLua::ActiveCalls() > 0 || ModalWaitDepth() > 0;
     if (!busy)
         return false;
     DebugLog(QStringLiteral("%1 waits until the theme's script or wait under way has ended").arg(what));

@@ -94,9 +94,10 @@ public:
 
 private:
     void InitTray();
-    // While a theme's script call is on the stack (or, with anyWait, inside
-    // any wait) the work is kept for when it has returned, and the answer is
-    // true; otherwise false and the caller goes on.
+    // While a theme's script call or a wait of the theme (a message box) is
+    // on the stack, or with anyWait inside any nested event loop, the work
+    // is kept for when it has returned, and the answer is true; otherwise
+    // false and the caller goes on.
     bool deferIfBusy(std::function<void()> work, bool anyWait, const QString &what);
     void runPending();
     // A theme that stopped or ended the program while it loaded last time

@@ -182,23 +182,48 @@ TEST_F(ReentrancyTest, ACommandDuringTheThemesMessageBoxRunsAfterIt)
 
 TEST_F(ReentrancyTest, ACommandDuringTheBoxOfALuaErrorRunsAfterIt)
 {
-    // The error comes from the load handler, a call into the loaded theme.
-    theme("Oops",
-          R"({"onLoad":"go","actions":{"go":{"enabled":true,"commands":[{"cmd":"script","target":"onLoaded"}]}}})",
-          "function onLoaded() error('boom') end");
+    theme("Oops", "{}", "function onLater() error('boom') end");
+    m_form->LoadTheme(QStringLiteral("Oops"), true);
+    ASSERT_EQ(shownTheme(), QStringLiteral("Oops"));
     bool answered = false;
+    int callsInBox = 0;
     m_box.onOpen = [&] {
+        callsInBox = vt::lua::TLua::ActiveCalls();
         answered = m_form->HandleTextCommand(QStringLiteral("loadTheme:Plain"));
         // The tray's switch waits the same way.
         m_form->LoadTheme(QStringLiteral("Elsewhere"), true);
         EXPECT_EQ(m_form->pendingCount(), 2);
+        EXPECT_EQ(shownTheme(), QStringLiteral("Oops"));
         m_box.close();
     };
-    m_form->LoadTheme(QStringLiteral("Oops"), true);
+    // A handler of the theme that fails: its error box opens inside the call.
+    QTimer::singleShot(0, [this] { m_factory->last->themeLoader()->Call(QStringLiteral("onLater"), nullptr); });
+    ASSERT_TRUE(vt_test::waitUntil([&] { return !m_box.texts.isEmpty() && !m_box.isOpen(); }, 5000));
     ASSERT_EQ(m_box.texts.size(), 1);
     EXPECT_TRUE(m_box.texts.first().contains(QStringLiteral("boom"))) << m_box.texts.first().toStdString();
+    EXPECT_GT(callsInBox, 0);
     EXPECT_TRUE(answered);
     // Both in the order they came.
+    EXPECT_TRUE(vt_test::waitUntil([&] { return m_form->pendingCount() == 0; }, 5000));
+    EXPECT_EQ(shownTheme(), QStringLiteral("Elsewhere"));
+}
+
+TEST_F(ReentrancyTest, CommandsDuringTheLoadProblemsBoxRunAfterIt)
+{
+    // A script error at load is one of the load's problems, shown in one box
+    // once the load returned.
+    theme("Broken", "{}", "error('boom at load')");
+    bool answered = false;
+    m_box.onOpen = [&] {
+        answered = m_form->HandleTextCommand(QStringLiteral("loadTheme:Plain"));
+        m_form->LoadTheme(QStringLiteral("Elsewhere"), true);
+        EXPECT_EQ(m_form->pendingCount(), 2);
+        m_box.close();
+    };
+    m_form->LoadTheme(QStringLiteral("Broken"), true);
+    ASSERT_TRUE(vt_test::waitUntil([&] { return !m_box.texts.isEmpty() && !m_box.isOpen(); }, 5000));
+    EXPECT_TRUE(m_box.texts.first().contains(QStringLiteral("boom at load"))) << m_box.texts.first().toStdString();
+    EXPECT_TRUE(answered);
     EXPECT_TRUE(vt_test::waitUntil([&] { return m_form->pendingCount() == 0; }, 5000));
     EXPECT_EQ(shownTheme(), QStringLiteral("Elsewhere"));
 }
