@@ -1,7 +1,8 @@
 // The web wallpaper in a private X session: which page a theme source names,
 // a fixture web theme drawn on the screen and clicked through the desktop
 // hook, a local page kept to its own theme folder (no other file, no remote
-// address), and the page paused while another program covers the screen.
+// address), the page paused while another program covers the screen, and
+// no browser menu on a right click.
 #include "runtime/desktop/FullScreenWatcher.h"
 #include "runtime/web/FrmVtWeb.h"
 #include "runtime/web/WebBrowser.h"
@@ -18,6 +19,7 @@
 #include "foundation/Paths.h"
 #include "themes/ProgramConfig.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
@@ -290,6 +292,21 @@ var n = 0; setInterval(function () { n++; document.title = String(n); }, 50);
     Q_EMIT watcher.changed(false);
     EXPECT_FALSE(window->isPaused());
     EXPECT_TRUE(waitUntil([&] { return title().toInt() > frozen.toInt() + 3; }, 20000));
+}
+
+TEST_F(WebWallpaperTest, ARightClickOnThePageOpensNoMenuOfTheBrowser)
+{
+    webTheme("Menu", R"(<!doctype html><html><head><title>menu</title></head>
+<body style="margin:0;background:#204060"></body></html>)");
+    // In front of the icons the page takes real input.
+    IsShowDeskIcons = false;
+    showPage();
+    EXPECT_FALSE(window->mIsDeskmenuPopuped);
+    xdotool({"mousemove", "500", "400", "click", "3"});
+    EXPECT_TRUE(waitUntil([&] { return window->mIsDeskmenuPopuped; }, 20000));
+    pump(300);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    xdotool({"key", "Escape"});
 }
 
 } // namespace
