@@ -13,6 +13,7 @@
 #include "platform/ui/effects/Effect.h"
 #include "scene/Actions.h"
 #include "scene/KindRegistry.h"
+#include "scene/controls/VtControls.h"
 #include "scene/controls/VtImage.h"
 #include "scene/controls/VtViewPager.h"
 #include "themes/SettingPage.h"
@@ -237,6 +238,24 @@ TEST_F(Panel, EffectsShownAddedFirstOrLastAndRemovedByUnchecking)
     // a page shown after it shows no effect frame
     panel->InitAllFM(theme.loader->pager()->Pages().first());
     EXPECT_TRUE(panel->VisibleEffectFrames().isEmpty());
+}
+
+TEST_F(Panel, AnEffectFrameTakesItsExactClassOnly)
+{
+    panel->InitAllFM(obj("Panel"));
+    ASSERT_TRUE(panel->AddEffect("TInnerGlowEffect"));
+    EXPECT_EQ(panel->VisibleEffectFrames(), QStringList{"TFmInnerGlowEffect"});
+}
+
+TEST_F(Panel, BackgroundEditsOfA3DLayerReachItsSurface)
+{
+    QObject *stage = obj("Stage");
+    panel->InitAllFM(stage);
+    auto *frame = qobject_cast<TFmBindBase *>(panel->Frame("TfmPos"));
+    ASSERT_NE(frame, nullptr);
+    vt::scene::AsYRectangleBase(stage)->Background()->setColor(QColor(200, 10, 10));
+    frame->DoLayer3DChangePaint();
+    EXPECT_EQ(qobject_cast<vt::scene::TVtLayer3D *>(stage)->Content()->fill()->color(), QColor(200, 10, 10));
 }
 
 TEST_F(Panel, NoMoreEffectsOnceAllArePresent)
