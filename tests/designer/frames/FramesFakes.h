@@ -37,6 +37,7 @@ public:
 };
 
 // The theme "Panel": a text, a picture with a shadow, a layer, a 3D layer, a
+// GIF, an animated picture, a swimming layer, a
 // date-and-time and a system-information source, a setting page and an
 // action with a move command, loaded in edit mode.
 class PanelTheme
@@ -82,7 +83,10 @@ public:
           {"type": "image", "name": "Logo", "left": 40, "top": 80, "width": 80, "height": 80,
            "effects": {"ShadowEffect": {"distance": 4}}},
           {"type": "layer", "name": "Panel", "left": 180, "top": 80, "width": 100, "height": 100},
-          {"type": "layer3D", "name": "Stage", "left": 40, "top": 190, "width": 100, "height": 80}
+          {"type": "layer3D", "name": "Stage", "left": 40, "top": 190, "width": 100, "height": 80},
+          {"type": "gif", "name": "Anim", "left": 0, "top": 0, "width": 20, "height": 20},
+          {"type": "animateImage", "name": "Strip", "left": 0, "top": 0, "width": 20, "height": 20},
+          {"type": "swimLayer", "name": "Fish", "left": 0, "top": 0, "width": 20, "height": 20}
         ]
       }
     }

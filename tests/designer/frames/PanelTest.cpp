@@ -112,6 +112,9 @@ TEST_F(Panel, FramesAndOrderForEachKind)
         {"Logo", with({"TFmImage", "TFmImageAlign", "TFmOverlayImg"})},
         {"Panel", with({})},
         {"Stage", with({"TFMLayer3DRotationAngle"})},
+        {"Anim", with({"TFmImage", "TFmOverlayImg"})},
+        {"Strip", with({"TFmAnimateImage", "TFmAnimateImageSetting", "TFmOverlayImg"})},
+        {"Fish", with({"TFmSwimLayer"})},
         {"Clock", {"TFmYDsBase", "TFmDsDateTime"}},
         {"Sys", {"TFmYDsBase"}},
     };
@@ -120,6 +123,11 @@ TEST_F(Panel, FramesAndOrderForEachKind)
         panel->InitAllFM(obj(r.object));
         EXPECT_EQ(panel->VisibleFrames(), r.frames);
     }
+    panel->InitAllFM(obj("Anim"));
+    EXPECT_EQ(panel->Frame("TFmImage")->Caption(), QStringLiteral("GIF Image"));
+    EXPECT_FALSE(row<QCheckBox>("TfmPos", "AutoSize")->isHidden());
+    panel->InitAllFM(obj("Fish"));
+    EXPECT_TRUE(row<QCheckBox>("TfmPos", "AutoSize")->isHidden());
     // the text object: the order the user sees, and which start expanded
     panel->InitAllFM(obj("Title"));
     EXPECT_EQ(panel->VisibleFrames(),
@@ -397,7 +405,7 @@ TEST_F(Panel, RenameValidatesAndRekeysAndDeleteLeavesNoStaleEntry)
         EXPECT_NE(theme.loader->GetCmdIntfObj(o->objectName()), nullptr) << o->objectName().toStdString();
     }
     names.sort();
-    EXPECT_EQ(names, (QStringList{"Logo", "Panel", "Stage", "Sys", "Timer"}));
+    EXPECT_EQ(names, (QStringList{"Anim", "Fish", "Logo", "Panel", "Stage", "Strip", "Sys", "Timer"}));
 }
 
 TEST_F(Panel, RenamingAPageChecksTheOtherPages)
