@@ -18,12 +18,14 @@
 #include "scene/controls/VtViewPager.h"
 #include "scene/kinds/WallpaperAttr.h"
 #include "scene/lua/LuaObject.h"
+#include "themes/DesignerHooks.h"
 #include "themes/ProgramConfig.h"
 #include "themes/SettingPage.h"
 #include "themes/ThemeCatalogue.h"
 #include "themes/ThemeInfo.h"
 
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <exception>
@@ -66,6 +68,8 @@ bool isLocalPath(const QString &path)
 void TThemeLoader::LoadJUI(const QString &aJUIFile, QObject *AOwner, Control *aParent)
 {
     m_layoutFile = aJUIFile;
+    if (m_hooks)
+        m_hooks->LayoutReading(aJUIFile);
     std::unique_ptr<JsonNode> doc;
     if (!QFileInfo(aJUIFile).isFile()) {
         report(aJUIFile, QStringLiteral("the layout file is missing; the theme shows one empty page"));
@@ -144,6 +148,8 @@ void TThemeLoader::LoadAttr(JsonNode *nd)
 
 void TThemeLoader::LoadDataSources(JsonNode *aJs, QObject *AOwner)
 {
+    if (m_hooks)
+        m_hooks->DataSourcesReading();
     if (!aJs || !aJs->isContainer())
         return;
     for (int i = 0; i < aJs->count(); ++i)
@@ -186,6 +192,8 @@ void TThemeLoader::LoadDataSourceItem(JsonNode *aJs, QObject *AOwner)
         YCmdList.insert(key, yo);
         VtdsList.insert(key, ds);
     }
+    if (m_hooks)
+        m_hooks->DataSourceRead(ds);
 }
 
 void TThemeLoader::LoadPages(JsonNode *aJs, QObject *AOwner, Control *aParent)
@@ -211,10 +219,12 @@ void TThemeLoader::LoadPages(JsonNode *aJs, QObject *AOwner, Control *aParent)
         TvtPage *page = (i == 0 && vp->PageCount() > 0) ? vp->Pages().first() : vp->AddPage();
         m_source.noteMade(member, page);
         page->setName(member->name());
-        if (member->isObject()) {
+        if (member->isObject())
             LoadWallpaperAttr(page, member);
+        if (m_hooks)
+            m_hooks->PageRead(page);
+        if (member->isObject())
             LoadPage(member, AOwner, page);
-        }
     }
 }
 
@@ -227,26 +237,31 @@ void TThemeLoader::LoadPage(JsonNode *aJs, QObject *AOwner, Control *aParent)
         LoadYObject(controls->at(i), AOwner, aParent, 1);
 }
 
-void TThemeLoader::LoadYObject(JsonNode *aJs, QObject *AOwner, Control *aParent, int depth)
+Control *TThemeLoader::LoadYObjectEntry(JsonNode *aJs, Control *aParent, bool cloneMode)
+{
+    return LoadYObject(aJs, this, aParent, 1, cloneMode);
+}
+
+Control *TThemeLoader::LoadYObject(JsonNode *aJs, QObject *AOwner, Control *aParent, int depth, bool cloneMode)
 {
     if (!aJs)
-        return;
+        return nullptr;
     if (!aJs->isObject()) {
         KeepUnmadeEntry(aJs, aParent);
-        return;
+        return nullptr;
     }
     if (depth > MaxLayoutDepth) {
         KeepUnmadeEntry(aJs, aParent);
         report(m_layoutFile,
                QStringLiteral("objects are nested deeper than %1 levels; the deeper ones are left out").arg(MaxLayoutDepth));
-        return;
+        return nullptr;
     }
     const QString type = entryType(aJs);
-    const QString name = memberText(aJs, "name");
+    QString name = memberText(aJs, "name");
     if (type.isEmpty() || name.isEmpty()) {
         KeepUnmadeEntry(aJs, aParent);
         report(m_layoutFile, QStringLiteral("an object without type or name is left out"));
-        return;
+        return nullptr;
     }
     QObject *obj = KindRegistry::Create(type, AOwner);
     auto *c = qobject_cast<Control *>(obj);
@@ -254,9 +269,11 @@ void TThemeLoader::LoadYObject(JsonNode *aJs, QObject *AOwner, Control *aParent,
         delete obj;
         KeepUnmadeEntry(aJs, aParent);
         ReportProblem(m_layoutFile, name, QStringLiteral("unknown type \"%1\"; it is left out").arg(type));
-        return;
+        return nullptr;
     }
     m_source.noteMade(aJs, c);
+    if (cloneMode && m_hooks)
+        name = m_hooks->UniqueObjectName(type);
     c->setName(name);
     c->setParentControl(aParent);
     if (YObjectBase *yo = GetYObjectBase(c)) {
@@ -272,11 +289,13 @@ void TThemeLoader::LoadYObject(JsonNode *aJs, QObject *AOwner, Control *aParent,
     const QString src = memberText(aJs, "src");
     if (!src.trimmed().isEmpty() && isLocalPath(src) && !QFileInfo(FullPath(src)).isFile())
         ReportProblem(m_layoutFile, name, QStringLiteral("picture \"%1\" not found").arg(src));
+    if (m_hooks)
+        m_hooks->ObjectRead(c);
     JsonNode *kids = aJs->find(QStringLiteral("controls"));
     if (kids && kids->isContainer()) {
         Control *host = childHost(c);
         for (int i = kids->count() - 1; i >= 0; --i)
-            LoadYObject(kids->at(i), AOwner, host, depth + 1);
+            LoadYObject(kids->at(i), AOwner, host, depth + 1, cloneMode);
         if (auto *l3d = qobject_cast<TVtLayer3D *>(c))
             l3d->Loaded();
     }
@@ -284,6 +303,7 @@ void TThemeLoader::LoadYObject(JsonNode *aJs, QObject *AOwner, Control *aParent,
     // remembered as it stands once its children are there.
     if (depth == 1 && !m_readingLayout)
         m_source.finish([this](QObject *o) { return writerView(o); });
+    return c;
 }
 
 void TThemeLoader::KeepUnmadeEntry(JsonNode *aJs, QObject *aContainer)
@@ -309,6 +329,8 @@ void TThemeLoader::LoadSettings(JsonNode *aJs, QObject *AOwner)
         LoadSettingPages(*aJs, AOwner);
     else
         ClearSettingPages();
+    if (m_hooks)
+        m_hooks->SettingPagesRead();
 }
 
 // ---- writing ----------------------------------------------------------------
@@ -595,5 +617,24 @@ bool TThemeLoader::SaveTheme(QString *error)
     if (!infoDoc->saveFile(infoFile, error))
         return false;
     const QString layout = CurLayoutFileName.isEmpty() ? QStringLiteral("layout.jui") : CurLayoutFileName;
-    return BuildLayoutDocument()->saveFile(target(m_layoutFile, layout), error);
+    if (!BuildLayoutDocument()->saveFile(target(m_layoutFile, layout), error))
+        return false;
+    return SaveScriptText(error);
+}
+
+bool TThemeLoader::SaveScriptText(QString *error) const
+{
+    QString text;
+    if (!m_hooks || !m_hooks->ScriptToSave(&text))
+        return true;
+    // The designer's script is always "script.lua" (as spelt on disk);
+    // written whole or not at all, an emptied script as an empty file.
+    const QString file = CurThemeFile(QStringLiteral("script.lua"));
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(file, out.errorString());
+        return false;
+    }
+    return true;
 }

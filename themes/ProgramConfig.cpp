@@ -237,7 +237,12 @@ void LoadCfg()
     IsGlobalMute = ReadSettingBool(root, QStringLiteral("IsGlobalMute"), false);
     DefaultVolume = ReadSettingInt(root, QStringLiteral("DefaultVolume"), 40);
     IsShowBgGrid = ReadSettingBool(root, QStringLiteral("IsShowBgGrid"), true);
-    IsTestThemeWithLocal = ReadSettingBool(root, QStringLiteral("IsTestThemeWithLocal"), true);
+    // The device list once wrote this key into section "device": read there
+    // when "Root" has none (both are written to "Root" now).
+    const QString localKey = QStringLiteral("IsTestThemeWithLocal");
+    IniDocument *settings = SettingIni().document();
+    const bool localInRoot = !settings || settings->hasKey(root, localKey);
+    IsTestThemeWithLocal = ReadSettingBool(localInRoot ? root : QStringLiteral("device"), localKey, true);
 
     SetStringsJsonPath(DesignerStringsPath() + QStringLiteral("strings.json"));
 }

@@ -23,6 +23,8 @@
 #include "scene/lua/ThemeScript.h"
 #include "scene/timers/DelayCmd.h"
 #include "scene/timers/YTimer.h"
+#include "platform/os/CodePage.h"
+#include "themes/DesignerHooks.h"
 #include "themes/ProgramConfig.h"
 #include "themes/SettingPage.h"
 #include "themes/ThemeCatalogue.h"
@@ -30,6 +32,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -281,7 +284,15 @@ void TThemeLoader::loadTheme(const QString &AThemeName, QObject *AOwner, vt::ui:
         if (!FIsEditMode)
             OpenConfigIni(CurThemeFile(QStringLiteral("config.ini")));
         LoadFolderFonts(CurThemeFile(QStringLiteral("Fonts")), true);
+        if (m_hooks)
+            m_hooks->WallpaperReady(imgWp);
         LoadThemeLayout(this, FRootControl, aLayoutFileName);
+        if (FIsEditMode && vp) {
+            // The canvas selects the objects, not the pages under them.
+            vp->setHitTest(false);
+            if (vp->Bg())
+                vp->Bg()->setHitTest(false);
+        }
         if (TAniThread *t = TAniThread::Instance())
             t->SetIsPause(false);
         if (!FIsEditMode) {
@@ -330,6 +341,8 @@ void TThemeLoader::closeTheme()
     m_source.clear();
     labelMap.clear();
     RemovePrivateFonts();
+    if (m_hooks)
+        m_hooks->ThemeClosed();
 }
 
 void TThemeLoader::InitThemeInfo()
@@ -420,6 +433,12 @@ void TThemeLoader::LoadScript(JsonNode *aJs, QObject *AOwner)
         if (folder.isEmpty() || !canon.startsWith(folder + QLatin1Char('/'))) {
             report(src, QStringLiteral("the script file lies outside the theme folder and is not run"));
             return;
+        }
+        if (m_hooks) {
+            // The designer edits the text before the script runs.
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly))
+                m_hooks->ScriptRead(DecodeTextBytes(f.readAll()).text);
         }
         if (type.contains(QLatin1String("lua"))) {
             scriptType = 0;

@@ -35,6 +35,7 @@
 #include <memory>
 #include <vector>
 
+class IThemeDesignerHooks;
 class JsonNode;
 class TvtDataSource;
 struct lua_State;
@@ -131,6 +132,10 @@ public:
     MessageSink summarySink;
     // Problems of the last load (and those reported since), in order.
     const QList<TThemeProblem> &LoadProblems() const { return m_problems; }
+    // The designer's view of reading, closing and saving (not owned; null in
+    // the runtime).
+    void SetDesignerHooks(IThemeDesignerHooks *hooks) { m_hooks = hooks; }
+    IThemeDesignerHooks *designerHooks() const { return m_hooks; }
     QStringList LoadMessages() const { return m_messages; }
     // Records one problem: the debug log, the message sink, the list. During
     // a load it waits for the summary; outside one the runtime shows it.
@@ -145,6 +150,10 @@ public:
 
     // ---- the layout document (LayoutIO.cpp) ------------------------------
     void LoadJUI(const QString &aJUIFile, QObject *AOwner, vt::ui::Control *aParent);
+    // One object entry (and its children) read below aParent, as the layout
+    // reader does; in clone mode every name read is replaced by one not yet
+    // taken. The new control, or null when the entry was left out.
+    vt::ui::Control *LoadYObjectEntry(JsonNode *aJs, vt::ui::Control *aParent, bool cloneMode);
     // Writes theme.vnt and the current layout file; false with the reason.
     bool SaveTheme(QString *error = nullptr);
     // The layout document of the scene as it stands (what SaveTheme writes).
@@ -220,7 +229,9 @@ private:
     void LoadDataSourceItem(JsonNode *aJs, QObject *AOwner);
     void LoadPages(JsonNode *aJs, QObject *AOwner, vt::ui::Control *aParent);
     void LoadPage(JsonNode *aJs, QObject *AOwner, vt::ui::Control *aParent);
-    void LoadYObject(JsonNode *aJs, QObject *AOwner, vt::ui::Control *aParent, int depth);
+    vt::ui::Control *LoadYObject(JsonNode *aJs, QObject *AOwner, vt::ui::Control *aParent, int depth,
+                                 bool cloneMode = false);
+    bool SaveScriptText(QString *error) const;
     void LoadActions(JsonNode *nd, QObject *AOwner);
     void LoadSettings(JsonNode *aJs, QObject *AOwner);
     void LoadAttr(JsonNode *nd);
@@ -243,6 +254,7 @@ private:
     QString labelCacheFile(const QString &aFileName) const;
 
     bool FIsEditMode = false;
+    IThemeDesignerHooks *m_hooks = nullptr;
     QPointer<vt::lua::TLua> xlua;
     lua_State *L = nullptr;
     int scriptType = 0;

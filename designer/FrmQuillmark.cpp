@@ -1,0 +1,917 @@
+#include "designer/FrmQuillmark.h"
+
+#include "designer/DesignerCommands.h"
+#include "designer/canvas/DesignCanvas.h"
+#include "designer/dialogs/FrmDesigOption.h"
+#include "datasources/DataSource.h"
+#include "foundation/Lang.h"
+#include "foundation/MsgBox.h"
+#include "foundation/ValueText.h"
+#include "platform/ipc/TextCommandServer.h"
+#include "platform/os/Launcher.h"
+#include "platform/ui/Shapes.h"
+#include "scene/KindRegistry.h"
+#include "scene/YObjectBase.h"
+#include "scene/controls/VtViewPager.h"
+#include "scene/kinds/WallpaperAttr.h"
+#include "themes/ProgramConfig.h"
+#include "themes/SettingPage.h"
+#include "themes/ThemeCatalogue.h"
+#include "themes/ThemeInfo.h"
+#include "themes/ThemeLoader.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace designer {
+
+namespace {
+
+QPointer<TFrmQuillmark> g_form;
+
+constexpr int MaxLogLines = 1001;
+// How often a command that waits for a load or a dialog looks again.
+constexpr int PendingRetryMs = 100;
+
+const char *const RootStyle = "tvobjRootItem";
+const char *const ObjectStyle = "tvObjItemStyle1";
+
+// A strip item that keeps its data source weakly.
+class StripItem : public QListWidgetItem
+{
+public:
+    explicit StripItem(const QString &text) : QListWidgetItem(text, nullptr, QListWidgetItem::UserType + 1) {}
+    QPointer<QObject> source;
+};
+
+QLabel *titleLabel(QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setStyleSheet(QStringLiteral("font-weight: bold; padding: 2px 4px;"));
+    return l;
+}
+
+} // namespace
+
+TFrmQuillmark *FrmQuillmark()
+{
+    return g_form.data();
+}
+
+std::function<void(TFrmQuillmark &)> &TFrmQuillmark::PropertyPanelFactory()
+{
+    static std::function<void(TFrmQuillmark &)> factory;
+    return factory;
+}
+
+std::function<void(TFrmQuillmark &)> &TFrmQuillmark::ActionPanelFactory()
+{
+    static std::function<void(TFrmQuillmark &)> factory;
+    return factory;
+}
+
+// ---- creation -------------------------------------------------------------
+
+TFrmQuillmark::TFrmQuillmark(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("FrmQuillmark"));
+    g_form = this;
+    AppClosing = false;
+    buildForm();
+    // InitVars
+    m_layCenterBottom->setVisible(false);
+    m_isInitFinished = false;
+    FThemeLoader = std::make_unique<TThemeLoader>(this, ThemeName, m_canvas->layDesignRoot(), true, -1, -1);
+    QPointer<TFrmQuillmark> self(this);
+    FThemeLoader->messageSink = [self](const QString &text) {
+        if (self)
+            self->PrintLog(text);
+    };
+    FThemeLoader->SetDesignerHooks(this);
+    RefreshLang();
+    if (QScreen *s = screen())
+        setGeometry(s->availableGeometry());
+}
+
+TFrmQuillmark::~TFrmQuillmark()
+{
+    if (!m_closed)
+        FormClose();
+    m_server.reset();
+    // The panels show the theme's objects: they go before the theme does.
+    delete m_propertyPanel.data();
+    delete m_actionPanel.data();
+    FThemeLoader->SetDesignerHooks(nullptr);
+    FThemeLoader->messageSink = nullptr;
+    m_tvObj->clear();
+    FThemeLoader.reset();
+    scriptFuncList.clear();
+    if (g_form == this)
+        g_form.clear();
+}
+
+void TFrmQuillmark::buildForm()
+{
+    auto *central = new QWidget(this);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Top bar: the system menu button; the preview buttons join it later.
+    m_plTopBar = new QWidget(central);
+    m_plTopBar->setObjectName(QStringLiteral("plTopBar"));
+    auto *top = new QHBoxLayout(m_plTopBar);
+    top->setContentsMargins(4, 2, 4, 2);
+    m_sbtMenu = new QToolButton(m_plTopBar);
+    m_sbtMenu->setObjectName(QStringLiteral("sbtMenu"));
+    m_sbtMenu->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    top->addWidget(m_sbtMenu);
+    top->addStretch(1);
+    column->addWidget(m_plTopBar);
+
+    m_pmSys = new QMenu(this);
+    m_pmSys->setObjectName(QStringLiteral("pmSys"));
+    m_miNew = m_pmSys->addAction(QString());
+    m_miNew->setObjectName(QStringLiteral("miNew"));
+    m_miOpen = m_pmSys->addAction(QString());
+    m_miOpen->setObjectName(QStringLiteral("miOpen"));
+    m_miOpenFolder = m_pmSys->addAction(QString());
+    m_miOpenFolder->setObjectName(QStringLiteral("miOpenFolder"));
+    m_pmSys->addSeparator();
+    m_miSave = m_pmSys->addAction(QString());
+    m_miSave->setObjectName(QStringLiteral("miSave"));
+    m_miSave->setShortcut(QKeySequence::Save);
+    addAction(m_miSave);
+    // "Save As..." is listed and does nothing.
+    m_miSaveAs = m_pmSys->addAction(QStringLiteral("Save As..."));
+    m_miSaveAs->setObjectName(QStringLiteral("miSaveAs"));
+    m_pmSys->addSeparator();
+    m_miExit = m_pmSys->addAction(QString());
+    m_miExit->setObjectName(QStringLiteral("miExit"));
+    connect(m_miNew, &QAction::triggered, this, &TFrmQuillmark::miNewClick);
+    connect(m_miOpen, &QAction::triggered, this, &TFrmQuillmark::miOpenClick);
+    connect(m_miOpenFolder, &QAction::triggered, this, &TFrmQuillmark::miOpenFolderClick);
+    connect(m_miSave, &QAction::triggered, this, &TFrmQuillmark::miSaveClick);
+    connect(m_miExit, &QAction::triggered, this, &TFrmQuillmark::miExitClick);
+    connect(m_sbtMenu, &QToolButton::clicked, this, [this] {
+        // At the bottom-left corner of the button.
+        m_pmSys->popup(m_sbtMenu->mapToGlobal(QPoint(0, m_sbtMenu->height())));
+    });
+
+    // The designer area: left, centre and right columns.
+    m_layDesign = new QWidget(central);
+    m_layDesign->setObjectName(QStringLiteral("layDesign"));
+    auto *designBox = new QVBoxLayout(m_layDesign);
+    designBox->setContentsMargins(0, 0, 0, 0);
+    m_splMain = new QSplitter(Qt::Horizontal, m_layDesign);
+    designBox->addWidget(m_splMain);
+    column->addWidget(m_layDesign, 1);
+
+    // Left: the tree over the component box.
+    m_layLeft = new QWidget(m_splMain);
+    m_layLeft->setObjectName(QStringLiteral("layLeft"));
+    auto *left = new QVBoxLayout(m_layLeft);
+    left->setContentsMargins(0, 0, 0, 0);
+    auto *leftSplit = new QSplitter(Qt::Vertical, m_layLeft);
+    m_tvObj = new QTreeWidget(leftSplit);
+    m_tvObj->setObjectName(QStringLiteral("tvObj"));
+    m_tvObj->setHeaderHidden(true);
+    m_tvObj->setAlternatingRowColors(true);
+    m_epdComp = new QWidget(leftSplit);
+    m_epdComp->setObjectName(QStringLiteral("epdComp"));
+    auto *comp = new QVBoxLayout(m_epdComp);
+    comp->setContentsMargins(0, 0, 0, 0);
+    m_lbCompTitle = titleLabel(m_epdComp);
+    comp->addWidget(m_lbCompTitle);
+    m_tcComponet = new QTabWidget(m_epdComp);
+    m_tcComponet->setObjectName(QStringLiteral("tcComponet"));
+    m_lboxControl = new QListWidget;
+    m_lboxControl->setObjectName(QStringLiteral("lboxControl"));
+    m_lboxDataSource = new QListWidget;
+    m_lboxDataSource->setObjectName(QStringLiteral("lboxDataSource"));
+    m_tcComponet->addTab(m_lboxControl, QString());
+    m_tcComponet->addTab(m_lboxDataSource, QString());
+    comp->addWidget(m_tcComponet);
+    leftSplit->addWidget(m_tvObj);
+    leftSplit->addWidget(m_epdComp);
+    leftSplit->setStretchFactor(0, 3);
+    leftSplit->setStretchFactor(1, 1);
+    left->addWidget(leftSplit);
+
+    // Centre: "Loading..." over the Designer and Script tabs.
+    m_layCenter = new QWidget(m_splMain);
+    m_layCenter->setObjectName(QStringLiteral("layCenter"));
+    auto *center = new QVBoxLayout(m_layCenter);
+    center->setContentsMargins(0, 0, 0, 0);
+    m_lbLoading = new QLabel(m_layCenter);
+    m_lbLoading->setObjectName(QStringLiteral("lbLoading"));
+    m_lbLoading->setAlignment(Qt::AlignCenter);
+    center->addWidget(m_lbLoading);
+    m_tcCenter = new QTabWidget(m_layCenter);
+    m_tcCenter->setObjectName(QStringLiteral("tcCenter"));
+    m_tcCenter->setTabPosition(QTabWidget::South);
+    center->addWidget(m_tcCenter, 1);
+
+    m_tabDesign = new QWidget;
+    m_tabDesign->setObjectName(QStringLiteral("tabDesign"));
+    auto *design = new QVBoxLayout(m_tabDesign);
+    design->setContentsMargins(0, 0, 0, 0);
+    auto *designSplit = new QSplitter(Qt::Vertical, m_tabDesign);
+    auto *canvasBox = new QWidget(designSplit);
+    auto *canvasColumn = new QVBoxLayout(canvasBox);
+    canvasColumn->setContentsMargins(0, 0, 0, 0);
+    canvasColumn->setSpacing(0);
+    m_canvas = new TDesignCanvas(canvasBox);
+    canvasColumn->addWidget(m_canvas, 1);
+    m_lboxDS = new QListWidget(canvasBox);
+    m_lboxDS->setObjectName(QStringLiteral("lboxDS"));
+    m_lboxDS->setFlow(QListView::LeftToRight);
+    m_lboxDS->setFixedHeight(28);
+    m_lboxDS->setGridSize(QSize(150, 24));
+    canvasColumn->addWidget(m_lboxDS);
+    m_epdAction = new QWidget(designSplit);
+    m_epdAction->setObjectName(QStringLiteral("epdAction"));
+    auto *action = new QVBoxLayout(m_epdAction);
+    action->setContentsMargins(0, 0, 0, 0);
+    m_lbActionTitle = titleLabel(m_epdAction);
+    action->addWidget(m_lbActionTitle);
+    m_lbActionLoading = new QLabel(m_epdAction);
+    m_lbActionLoading->setObjectName(QStringLiteral("lbActionLoading"));
+    m_lbActionLoading->setAlignment(Qt::AlignCenter);
+    action->addWidget(m_lbActionLoading, 1);
+    designSplit->addWidget(canvasBox);
+    designSplit->addWidget(m_epdAction);
+    designSplit->setStretchFactor(0, 4);
+    designSplit->setStretchFactor(1, 1);
+    design->addWidget(designSplit);
+
+    m_tabScript = new QWidget;
+    m_tabScript->setObjectName(QStringLiteral("tabScript"));
+    auto *script = new QVBoxLayout(m_tabScript);
+    script->setContentsMargins(0, 0, 0, 0);
+    m_se = new TScriptEditor(m_tabScript);
+    script->addWidget(m_se);
+    m_tcCenter->addTab(m_tabDesign, QString());
+    m_tcCenter->addTab(m_tabScript, QString());
+
+    // Right: the property panel's place over the log.
+    m_pnlRight = new QWidget(m_splMain);
+    m_pnlRight->setObjectName(QStringLiteral("pnlRight"));
+    auto *right = new QVBoxLayout(m_pnlRight);
+    right->setContentsMargins(0, 0, 0, 0);
+    m_lbPropLoading = new QLabel(m_pnlRight);
+    m_lbPropLoading->setObjectName(QStringLiteral("lbPropLoading"));
+    m_lbPropLoading->setAlignment(Qt::AlignCenter);
+    right->addWidget(m_lbPropLoading, 1);
+    m_layCenterBottom = new QWidget(m_pnlRight);
+    m_layCenterBottom->setObjectName(QStringLiteral("layCenterBottom"));
+    auto *log = new QVBoxLayout(m_layCenterBottom);
+    log->setContentsMargins(0, 0, 0, 0);
+    m_lbLogTitle = titleLabel(m_layCenterBottom);
+    log->addWidget(m_lbLogTitle);
+    m_lboxLog = new QListWidget(m_layCenterBottom);
+    m_lboxLog->setObjectName(QStringLiteral("lboxLog"));
+    m_lboxLog->setAlternatingRowColors(true);
+    log->addWidget(m_lboxLog);
+    right->addWidget(m_layCenterBottom);
+
+    m_splMain->addWidget(m_layLeft);
+    m_splMain->addWidget(m_layCenter);
+    m_splMain->addWidget(m_pnlRight);
+    m_splMain->setStretchFactor(0, 1);
+    m_splMain->setStretchFactor(1, 4);
+    m_splMain->setStretchFactor(2, 1);
+    setCentralWidget(central);
+
+    connect(m_tvObj, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current, QTreeWidgetItem *) {
+        if (m_isInitFinished)
+            selectNode(current);
+    });
+    connect(m_tvObj, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int) {
+        if (!m_isInitFinished)
+            return;
+        // The check box of an object's node is its visibility.
+        if (TDesignTreeItem *d = asDesignItem(item))
+            if (auto *c = qobject_cast<vt::ui::Control *>(d->object.data()))
+                if (c->isControlVisible() != (item->checkState(0) == Qt::Checked)) {
+                    c->setVisible(item->checkState(0) == Qt::Checked);
+                    InitProp(c);
+                }
+    });
+}
+
+void TFrmQuillmark::RefreshLang()
+{
+    m_lbActionTitle->setText(Lang(QStringLiteral("Action and Command")));
+    m_lbActionLoading->setText(Lang(QStringLiteral("Loading...")));
+    m_lbPropLoading->setText(Lang(QStringLiteral("Loading...")));
+    m_lbLoading->setText(Lang(QStringLiteral("Loading...")));
+    m_sbtMenu->setText(Lang(QStringLiteral("Quillmark")));
+    m_lbLogTitle->setText(Lang(QStringLiteral("Log")));
+    m_tcCenter->setTabText(0, Lang(QStringLiteral("Designer")));
+    m_tcCenter->setTabText(1, Lang(QStringLiteral("Script")));
+    m_lbCompTitle->setText(Lang(QStringLiteral("Component library")));
+    m_tcComponet->setTabText(0, Lang(QStringLiteral("Control")));
+    m_tcComponet->setTabText(1, Lang(QStringLiteral("DataSource")));
+    m_miNew->setText(Lang(QStringLiteral("New Theme")) + QStringLiteral("..."));
+    m_miOpen->setText(Lang(QStringLiteral("Open Theme")) + QStringLiteral("..."));
+    m_miSave->setText(Lang(QStringLiteral("Save")));
+    m_miExit->setText(Lang(QStringLiteral("Exit")));
+    m_miOpenFolder->setText(Lang(QStringLiteral("Open Theme Folder")) + QStringLiteral("..."));
+}
+
+vt::ui::Layout *TFrmQuillmark::layDesignRoot() const
+{
+    return m_canvas->layDesignRoot();
+}
+
+// ---- showing ----------------------------------------------------------------
+
+bool TFrmQuillmark::FormShow(const QStringList &programArguments)
+{
+    m_lbLoading->setVisible(true);
+    m_layLeft->setVisible(false);
+    m_pnlRight->setVisible(false);
+    m_tcCenter->setVisible(false);
+    showMaximized();
+    QApplication::processEvents();
+
+    QString chosen;
+    const QString candidate = EditThemeArgument(programArguments);
+    if (!candidate.isEmpty()) {
+        const QString problem = ThemeNameProblem(candidate);
+        if (problem.isEmpty())
+            chosen = candidate;
+        else if (QFileInfo(ThemesPath() + candidate).isDir() || candidate.contains(QLatin1Char('/'))
+                 || candidate.contains(QLatin1Char('\\')) || candidate == QLatin1String("..")
+                 || candidate == QLatin1String("."))
+            // Not a missing theme but a name that leads elsewhere.
+            ShowMsgBox(problem, 1);
+    }
+    if (chosen.isEmpty()) {
+        chosen = newThemeDialog ? newThemeDialog(this) : QString();
+        if (chosen.isEmpty()) {
+            // Cancel: no editor, no theme, no socket; the program ends.
+            m_closed = true;
+            AppClosing = true;
+            hide();
+            return false;
+        }
+    }
+    m_se->initScriptEditor();
+    LoadTheme(chosen);
+    QString error;
+    if (!StartCommandServer(&error))
+        PrintLog(Lang(QStringLiteral("Commands from Vantora cannot be received:")) + QLatin1Char(' ') + error);
+    return true;
+}
+
+// ---- loading ------------------------------------------------------------------
+
+void TFrmQuillmark::loadIntoLoader(const QString &aThemeName, const QString &aLayoutFileName)
+{
+    FThemeLoader->loadTheme(aThemeName, nullptr, nullptr, true, aLayoutFileName);
+}
+
+void TFrmQuillmark::LoadTheme(const QString &aThemeName, const QString &aLayoutFileName)
+{
+    if (aThemeName.isEmpty())
+        return;
+    m_isInitFinished = false;
+    m_loading = true;
+    setUpdatesEnabled(false);
+    try {
+        m_tvObj->clear();
+        m_themeNode = m_windowNode = m_firstPageNode = m_dataSourcesNode = m_settingsNode = nullptr;
+        m_lboxDS->clear();
+        if (m_actionClear)
+            m_actionClear();
+        m_themeNode = AddTreeItem(m_tvObj, nullptr, Lang(QStringLiteral("Theme")) + QStringLiteral(" - ") + aThemeName,
+                                  QString::fromLatin1(KindTheme), &CurThemeInfo(), QString::fromLatin1(RootStyle), 1);
+        m_themeNode->setExpanded(true);
+        m_windowNode = AddTreeItem(m_tvObj, m_themeNode, Lang(QStringLiteral("Layout")), QString::fromLatin1(KindLayout),
+                                   nullptr, QString::fromLatin1(RootStyle), 63);
+        loadIntoLoader(aThemeName, aLayoutFileName);
+        const TvtThemeInfo &info = CurThemeInfo();
+        m_canvas->SetDesignScreenSize(info.defWidth, info.curHeight);
+        // The panels come after the form has drawn the tree, queued behind
+        // this load.
+        QPointer<TFrmQuillmark> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (!self)
+                return;
+            self->InitPropertysFrame();
+            self->InitActionFrame();
+        });
+        if (m_themeNode)
+            m_tvObj->setCurrentItem(m_themeNode);
+    } catch (const std::exception &e) {
+        PrintLog(Lang(QStringLiteral("The theme could not be loaded:")) + QLatin1Char(' ') + QString::fromUtf8(e.what()));
+    } catch (...) {
+        PrintLog(Lang(QStringLiteral("The theme could not be loaded.")));
+    }
+    restoreAfterLoad(aThemeName);
+    if (m_windowNode)
+        m_windowNode->setExpanded(true);
+    if (m_themeNode)
+        selectNode(m_themeNode);
+    schedulePending();
+}
+
+void TFrmQuillmark::restoreAfterLoad(const QString &aThemeName)
+{
+    m_loading = false;
+    m_isInitFinished = true;
+    m_layLeft->setVisible(true);
+    m_pnlRight->setVisible(true);
+    m_tcCenter->setVisible(true);
+    m_lbLoading->setVisible(false);
+    setUpdatesEnabled(true);
+    setWindowTitle(Lang(QStringLiteral("Quillmark")) + QStringLiteral(" - ") + aThemeName);
+}
+
+void TFrmQuillmark::selectNode(QTreeWidgetItem *item)
+{
+    TDesignTreeItem *node = asDesignItem(item);
+    if (!node)
+        return;
+    if (node->kind == QLatin1String(KindPage))
+        FThemeLoader->SetActivePage(node->object);
+    if (node->object)
+        InitProp(node->object);
+}
+
+// ---- the loader's designer hooks ------------------------------------------------
+
+void TFrmQuillmark::ThemeClosed()
+{
+    m_firstPageNode = nullptr;
+    m_se->clear();
+    scriptFuncList.clear();
+}
+
+void TFrmQuillmark::WallpaperReady(vt::scene::TvtWallpaperImage *wallpaper)
+{
+    if (m_windowNode)
+        m_windowNode->object = wallpaper;
+}
+
+void TFrmQuillmark::LayoutReading(const QString &)
+{
+    m_firstPageNode = nullptr;
+}
+
+void TFrmQuillmark::ScriptRead(const QString &text)
+{
+    m_se->setText(text);
+    UpdateScriptFuncList();
+}
+
+void TFrmQuillmark::DataSourcesReading()
+{
+    m_dataSourcesNode = AddTreeItem(m_tvObj, m_themeNode, Lang(QStringLiteral("Data Sources")),
+                                    QString::fromLatin1(KindDataSources), nullptr, QString::fromLatin1(RootStyle), 55);
+    m_dataSourcesNode->setExpanded(true);
+}
+
+void TFrmQuillmark::hookObject(QObject *obj)
+{
+    vt::scene::YObjectBase *yo = vt::scene::GetYObjectBase(obj);
+    if (!yo)
+        return;
+    QPointer<TFrmQuillmark> self(this);
+    yo->OnEditModeMouseDown = [self](QObject *sender, vt::ui::MouseButton, int, QPointF) {
+        if (self)
+            self->YConOnEditModeMouseDown(sender);
+    };
+}
+
+void TFrmQuillmark::DataSourceRead(TvtDataSource *source)
+{
+    if (!source)
+        return;
+    if (!m_dataSourcesNode)
+        DataSourcesReading();
+    const QString type = vt::scene::KindRegistry::TypeNameOf(source);
+    const int image = GetTypeImageIndex(type);
+    AddTreeItem(m_tvObj, m_dataSourcesNode, source->objectName(), QString::fromLatin1(KindDataSource), source,
+                QString::fromLatin1(RootStyle), image);
+    auto *item = new StripItem(source->objectName());
+    item->source = source;
+    m_lboxDS->addItem(item);
+    hookObject(source);
+}
+
+void TFrmQuillmark::PageRead(vt::scene::TvtPage *page)
+{
+    if (!page || !m_windowNode)
+        return;
+    QString text = page->name();
+    if (text.trimmed().startsWith(QLatin1String("page"), Qt::CaseInsensitive))
+        text = Lang(QStringLiteral("Page")) + text.trimmed().mid(4);
+    TDesignTreeItem *node = AddTreeItem(m_tvObj, m_windowNode, text, QString::fromLatin1(KindPage), page,
+                                        QString::fromLatin1(RootStyle), 30);
+    node->tag = 7002;
+    node->setExpanded(true);
+    if (!m_firstPageNode)
+        m_firstPageNode = node;
+}
+
+QString TFrmQuillmark::UniqueObjectName(const QString &typeName)
+{
+    return GetUnqNameByTree(m_tvObj, typeName, 1);
+}
+
+TDesignTreeItem *TFrmQuillmark::nodeOf(const QObject *obj) const
+{
+    return FindNodeByObject(m_tvObj, obj);
+}
+
+TDesignTreeItem *TFrmQuillmark::parentNodeFor(vt::ui::Control *control) const
+{
+    // The nearest ancestor with a node (a 3D layer's content has none: its
+    // layer has), else the layout node.
+    for (vt::ui::Control *p = control->parentControl(); p; p = p->parentControl()) {
+        if (p == m_canvas->layDesignRoot())
+            break;
+        // Objects are read front-most last: the nearest node was made last,
+        // so the search starts at the newest nodes.
+        if (TDesignTreeItem *n = nodeOf(p))
+            return n;
+    }
+    return m_windowNode;
+}
+
+void TFrmQuillmark::ObjectRead(vt::ui::Control *control)
+{
+    if (!control)
+        return;
+    TDesignTreeItem *parent = parentNodeFor(control);
+    // Children are read from the back-most to the front-most; the first
+    // node among siblings is the front-most object.
+    const QString type = vt::scene::KindRegistry::TypeNameOf(control);
+    TDesignTreeItem *node = AddTreeItem(m_tvObj, parent, control->name(), QString::fromLatin1(KindObject), control,
+                                        QString::fromLatin1(ObjectStyle), GetTypeImageIndex(type), 0);
+    node->setCheckState(0, control->isControlVisible() ? Qt::Checked : Qt::Unchecked);
+    hookObject(control);
+}
+
+void TFrmQuillmark::SettingPagesRead()
+{
+    m_settingsNode = AddTreeItem(m_tvObj, m_themeNode, Lang(QStringLiteral("Settings")),
+                                 QString::fromLatin1(KindSettings), nullptr, QString::fromLatin1(RootStyle), 65);
+    m_settingsNode->setExpanded(true);
+    for (const auto &page : SettingPageList()) {
+        TDesignTreeItem *node = AddTreeItem(m_tvObj, m_settingsNode, page->Caption.trimmed(),
+                                            QString::fromLatin1(KindSettingPage), page.get(),
+                                            QString::fromLatin1(RootStyle), 66);
+        node->setExpanded(true);
+    }
+}
+
+bool TFrmQuillmark::ScriptToSave(QString *text)
+{
+    // An unchanged script stays as it is on disk, byte for byte; a changed
+    // one is written even when emptied.
+    const bool exists = QFileInfo::exists(CurThemeFile(QStringLiteral("script.lua")));
+    if (m_se->isModified() || (!exists && !m_se->text().trimmed().isEmpty())) {
+        *text = m_se->text();
+        return true;
+    }
+    return false;
+}
+
+// ---- saving ---------------------------------------------------------------------
+
+bool TFrmQuillmark::Save()
+{
+    QString error;
+    if (!FThemeLoader->SaveTheme(&error)) {
+        const QString text = Lang(QStringLiteral("The theme could not be saved:")) + QStringLiteral("\r\n") + error;
+        PrintLog(text);
+        ShowMsgBox(text, 1);
+        return false;
+    }
+    m_se->setModified(false);
+    return true;
+}
+
+bool TFrmQuillmark::AskSaveChanges()
+{
+    QString text = Lang(QStringLiteral("Save changes to theme \"%s\"?"));
+    text.replace(QLatin1String("%s"), FThemeLoader->CurThemeName());
+    switch (ShowMsgBox(text, 3)) {
+    case 6: // Yes: a failed save keeps the theme open, so nothing is lost.
+        return Save();
+    case 7: // No
+        return true;
+    default: // Cancel, or the box closed
+        return false;
+    }
+}
+
+// ---- text commands ----------------------------------------------------------------
+
+bool TFrmQuillmark::StartCommandServer(QString *error)
+{
+    if (m_server && m_server->isListening())
+        return true;
+    QPointer<TFrmQuillmark> self(this);
+    m_server = std::make_unique<TextCommandServer>([self](const QString &text) {
+        return self ? self->ReceiveText(text) : false;
+    });
+    return m_server->listen(QString::fromLatin1(DesignerWindowClass), error);
+}
+
+bool TFrmQuillmark::ReceiveText(const QString &text)
+{
+    QString command;
+    QString parameter;
+    if (!SplitTextCommand(text, &command, &parameter))
+        return false;
+    if (!SameTextTrim(command, QStringLiteral("showMsg")) && !SameTextTrim(command, QStringLiteral("editTheme")))
+        return false;
+    // The sender waits for the answer only, not for a question or a load.
+    m_pending.push_back({command, parameter});
+    schedulePending();
+    return true;
+}
+
+bool TFrmQuillmark::isBusy() const
+{
+    return m_loading || !m_isInitFinished || QApplication::activeModalWidget() != nullptr;
+}
+
+void TFrmQuillmark::schedulePending()
+{
+    if (m_pending.empty() || m_pendingScheduled)
+        return;
+    m_pendingScheduled = true;
+    QPointer<TFrmQuillmark> self(this);
+    QTimer::singleShot(isBusy() ? PendingRetryMs : 0, this, [self] {
+        if (self)
+            self->runPending();
+    });
+}
+
+void TFrmQuillmark::runPending()
+{
+    m_pendingScheduled = false;
+    while (!m_pending.empty()) {
+        if (isBusy() || m_closed) {
+            if (!m_closed)
+                schedulePending();
+            return;
+        }
+        const PendingCommand next = m_pending.front();
+        m_pending.pop_front();
+        DoCmd(next.command, next.parameter);
+    }
+}
+
+bool TFrmQuillmark::DoCmd(const QString &cmdtxt, const QString &pmStr)
+{
+    if (SameTextTrim(cmdtxt, QStringLiteral("showMsg"))) {
+        ShowMsgBox(pmStr, 0);
+        return true;
+    }
+    if (SameTextTrim(cmdtxt, QStringLiteral("editTheme"))) {
+        if (isBusy()) {
+            // Never a load nested in a half-built scene or under a dialog.
+            m_pending.push_back({cmdtxt, pmStr});
+            schedulePending();
+            return true;
+        }
+        editTheme(pmStr.trimmed());
+        return true;
+    }
+    return false;
+}
+
+void TFrmQuillmark::editTheme(const QString &name)
+{
+    raise();
+    activateWindow();
+    if (name.isEmpty())
+        return;
+    const QString problem = ThemeNameProblem(name);
+    if (!problem.isEmpty()) {
+        PrintLog(problem);
+        ShowMsgBox(problem, 1);
+        return;
+    }
+    if (!AskSaveChanges())
+        return;
+    LoadTheme(name);
+}
+
+// ---- system menu --------------------------------------------------------------------
+
+void TFrmQuillmark::miNewClick()
+{
+    if (!AskSaveChanges())
+        return;
+    const QString name = newThemeDialog ? newThemeDialog(this) : QString();
+    if (!name.isEmpty())
+        LoadTheme(name);
+}
+
+void TFrmQuillmark::miOpenClick()
+{
+    const QString file = openThemeFileDialog
+                             ? openThemeFileDialog(this, ThemesPath())
+                             : QFileDialog::getOpenFileName(this, Lang(QStringLiteral("Open Theme")), ThemesPath(),
+                                                            QStringLiteral("Vantora Theme (*.vnt)"));
+    if (file.isEmpty())
+        return;
+    const QFileInfo info(file);
+    if (info.fileName().compare(QLatin1String("theme.vnt"), Qt::CaseInsensitive) != 0)
+        return;
+    const QString name = QFileInfo(info.absolutePath()).fileName();
+    if (name.isEmpty())
+        return;
+    // Only a theme of the themes folder opens: one elsewhere would be
+    // mistaken for the theme of the same name there.
+    const QString parent = QFileInfo(QFileInfo(info.absolutePath()).absolutePath()).canonicalFilePath();
+    const QString themes = QFileInfo(ThemesPath()).canonicalFilePath();
+    if (themes.isEmpty() || parent != themes || !IsThemeFolderName(name)) {
+        const QString text = Lang(QStringLiteral("Only themes in %1 can be opened; %2 lies elsewhere."))
+                                 .arg(ThemesPath(), QDir::toNativeSeparators(file));
+        PrintLog(text);
+        ShowMsgBox(text, 1);
+        return;
+    }
+    if (!AskSaveChanges())
+        return;
+    LoadTheme(name);
+}
+
+void TFrmQuillmark::miOpenFolderClick()
+{
+    CurrentLauncher().openUrl(QUrl::fromLocalFile(CurThemePath()));
+}
+
+void TFrmQuillmark::miSaveClick()
+{
+    Save();
+}
+
+void TFrmQuillmark::miExitClick()
+{
+    close();
+}
+
+// ---- panels ---------------------------------------------------------------------------
+
+void TFrmQuillmark::InitPropertysFrame()
+{
+    if (m_propertyPanel || !PropertyPanelFactory())
+        return;
+    PropertyPanelFactory()(*this);
+    if (m_tvObj->currentItem())
+        selectNode(m_tvObj->currentItem());
+}
+
+void TFrmQuillmark::SetPropertyPanel(QWidget *panel, std::function<void(QObject *)> showObject)
+{
+    if (!panel)
+        return;
+    setUpdatesEnabled(false);
+    m_lbPropLoading->setVisible(false);
+    auto *box = static_cast<QVBoxLayout *>(m_pnlRight->layout());
+    box->insertWidget(0, panel, 1);
+    m_propertyPanel = panel;
+    m_propShow = std::move(showObject);
+    setUpdatesEnabled(true);
+}
+
+void TFrmQuillmark::InitActionFrame()
+{
+    if (m_actionPanel) {
+        m_lbActionLoading->setVisible(false);
+        if (m_actionUpdate)
+            m_actionUpdate();
+        return;
+    }
+    if (ActionPanelFactory())
+        ActionPanelFactory()(*this);
+}
+
+void TFrmQuillmark::SetActionPanel(QWidget *panel, std::function<void()> clear, std::function<void()> update)
+{
+    if (!panel)
+        return;
+    setUpdatesEnabled(false);
+    m_lbActionLoading->setVisible(false);
+    m_epdAction->layout()->addWidget(panel);
+    m_actionPanel = panel;
+    m_actionClear = std::move(clear);
+    m_actionUpdate = std::move(update);
+    setUpdatesEnabled(true);
+    if (m_actionUpdate)
+        m_actionUpdate();
+}
+
+void TFrmQuillmark::InitProp(QObject *AObj)
+{
+    if (m_propertyPanel && m_propShow)
+        m_propShow(AObj);
+}
+
+// ---- script, log, options ---------------------------------------------------------------
+
+void TFrmQuillmark::UpdateScriptFuncList()
+{
+    scriptFuncList = ParseScriptFunctions(m_se->text());
+}
+
+void TFrmQuillmark::SwitchToScriptEditor()
+{
+    m_tcCenter->setCurrentWidget(m_tabScript);
+    m_se->editor()->setFocus();
+}
+
+void TFrmQuillmark::PrintLog(const QString &aLog)
+{
+    while (m_lboxLog->count() >= MaxLogLines)
+        delete m_lboxLog->takeItem(0);
+    m_lboxLog->addItem(QDateTime::currentDateTime().toString(QStringLiteral("[hh:mm:ss]")) + QStringLiteral(": ")
+                       + aLog);
+    m_lboxLog->scrollToBottom();
+}
+
+void TFrmQuillmark::ShowLogPanel(bool show)
+{
+    m_layCenterBottom->setVisible(show);
+}
+
+void TFrmQuillmark::ShowOptions()
+{
+    QPointer<TFrmQuillmark> self(this);
+    auto *dialog = new TFrmDesigOption(this, [self](bool on) {
+        if (!self || !self->FThemeLoader)
+            return;
+        if (vt::scene::TvtWallpaperImage *wp = self->FThemeLoader->wallpaper())
+            wp->Grid()->setKind(on ? vt::ui::BrushKind::Solid : vt::ui::BrushKind::None);
+    });
+    // The dialog frees itself when closed.
+    dialog->exec();
+}
+
+void TFrmQuillmark::YConOnEditModeMouseDown(QObject *sender)
+{
+    if (!m_isInitFinished)
+        return;
+    if (TDesignTreeItem *node = nodeOf(sender))
+        m_tvObj->setCurrentItem(node);
+}
+
+// ---- closing ---------------------------------------------------------------------------------
+
+void TFrmQuillmark::closeEvent(QCloseEvent *event)
+{
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    // FormCloseQuery: always the save question.
+    if (!AskSaveChanges()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TFrmQuillmark::FormClose()
+{
+    m_closed = true;
+    AppClosing = true;
+    m_pending.clear();
+    if (m_server)
+        m_server->close();
+    delete m_actionPanel.data();
+}
+
+} // namespace designer

@@ -1,0 +1,248 @@
+// The designer's one main form: the theme tree on the left, the design
+// canvas and the script editor in the middle, the property panel and the log
+// on the right, the system menu in the top bar. It owns the edit-mode theme
+// loader bound to the canvas's design root and, as that loader's designer
+// hooks, builds the tree while the loader reads. Vantora reaches it through
+// the text-command socket "FMTFrmQuillmark".
+//
+// Exactly one exists for the run; dialogs and panels reach it through
+// FrmQuillmark().
+#pragma once
+
+#include "designer/DesignTree.h"
+#include "designer/script/ScriptEditor.h"
+#include "themes/DesignerHooks.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QListWidget;
+class QMenu;
+class QAction;
+class QSplitter;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+class TextCommandServer;
+class TThemeLoader;
+
+namespace vt::ui {
+class Control;
+class Layout;
+} // namespace vt::ui
+
+namespace designer {
+
+class TDesignCanvas;
+class IDeviceDirectory;
+
+class TFrmQuillmark : public QMainWindow, public IThemeDesignerHooks
+{
+    Q_OBJECT
+public:
+    // FormCreate: the parts of the form, the edit-mode loader on the design
+    // root, the component box, the texts.
+    explicit TFrmQuillmark(QWidget *parent = nullptr);
+    // FormDestroy.
+    ~TFrmQuillmark() override;
+
+    // FormShow: chooses the theme from the program's arguments or from the
+    // New Theme dialog, builds the script editor and loads the theme. False
+    // when the user cancelled the dialog: the program ends.
+    bool FormShow(const QStringList &programArguments);
+
+    // ---- themes ------------------------------------------------------------
+    void LoadTheme(const QString &aThemeName, const QString &aLayoutFileName = QString());
+    // Writes the theme; false (told in a box and the log) when it failed.
+    bool Save();
+    // The save question; true when the caller may go on (Yes saved, or No).
+    bool AskSaveChanges();
+
+    // ---- text commands -----------------------------------------------------
+    // Listens on the socket "FMTFrmQuillmark"; false when it cannot.
+    bool StartCommandServer(QString *error = nullptr);
+    // A text as the socket delivers it: known commands are answered at once
+    // with true and run right after, never inside the sender's wait.
+    bool ReceiveText(const QString &text);
+    // One command: "showMsg" and "editTheme" are known (true), others not.
+    // An "editTheme" that comes while a theme loads or a dialog is open waits
+    // until both are over.
+    bool DoCmd(const QString &cmdtxt, const QString &pmStr);
+    int pendingCommandCount() const { return int(m_pending.size()); }
+
+    // ---- system menu ---------------------------------------------------------
+    void miNewClick();
+    void miOpenClick();
+    void miOpenFolderClick();
+    void miSaveClick();
+    void miExitClick();
+    QMenu *pmSys() const { return m_pmSys; }
+
+    // Seams for the dialogs that choose a theme (tests answer instead):
+    // the New Theme dialog gives the new theme's name, empty on Cancel; the
+    // open dialog gives the chosen file, empty on Cancel.
+    std::function<QString(QWidget *parent)> newThemeDialog;
+    std::function<QString(QWidget *parent, const QString &startFolder)> openThemeFileDialog;
+
+    // ---- panels --------------------------------------------------------------
+    // Made once, after the first theme load, by these factories (set by the
+    // program); the factory places its panel with SetPropertyPanel or
+    // SetActionPanel.
+    static std::function<void(TFrmQuillmark &)> &PropertyPanelFactory();
+    static std::function<void(TFrmQuillmark &)> &ActionPanelFactory();
+    void InitPropertysFrame();
+    void InitActionFrame();
+    // The property panel fills the right column; showObject shows an object
+    // in it (InitProp).
+    void SetPropertyPanel(QWidget *panel, std::function<void(QObject *)> showObject);
+    QWidget *propertyPanel() const { return m_propertyPanel; }
+    QWidget *pnlRight() const { return m_pnlRight; }
+    // The action panel fills the "Action and Command" expander; clear runs
+    // before each load, update after it.
+    void SetActionPanel(QWidget *panel, std::function<void()> clear, std::function<void()> update);
+    QWidget *actionPanel() const { return m_actionPanel; }
+    QWidget *epdAction() const { return m_epdAction; }
+    void InitProp(QObject *AObj);
+
+    // ---- the parts other parts reach -----------------------------------------
+    TThemeLoader *ThemeLoader() const { return FThemeLoader.get(); }
+    TDesignCanvas *canvas() const { return m_canvas; }
+    vt::ui::Layout *layDesignRoot() const;
+    QTreeWidget *tvObj() const { return m_tvObj; }
+    QListWidget *lboxDS() const { return m_lboxDS; }
+    QListWidget *lboxLog() const { return m_lboxLog; }
+    QTabWidget *tcCenter() const { return m_tcCenter; }
+    QWidget *tabDesign() const { return m_tabDesign; }
+    QWidget *tabScript() const { return m_tabScript; }
+    QWidget *layLeft() const { return m_layLeft; }
+    QLabel *lbLoading() const { return m_lbLoading; }
+    QToolButton *sbtMenu() const { return m_sbtMenu; }
+    TScriptEditor *se() const { return m_se; }
+    bool IsInitFinished() const { return m_isInitFinished; }
+    TDesignTreeItem *themeNode() const { return m_themeNode; }
+    TDesignTreeItem *WindowNode() const { return m_windowNode; }
+    TDesignTreeItem *FirstPageNode() const { return m_firstPageNode; }
+    TDesignTreeItem *dataSourcesNode() const { return m_dataSourcesNode; }
+    TDesignTreeItem *settingsNode() const { return m_settingsNode; }
+    // The node of an object, data source, page or setting page, or null.
+    TDesignTreeItem *nodeOf(const QObject *obj) const;
+
+    // The script's functions, as UpdateScriptFuncList last found them.
+    QList<RStrIntItem> scriptFuncList;
+    void UpdateScriptFuncList();
+    void SwitchToScriptEditor();
+
+    void PrintLog(const QString &aLog);
+    void ShowLogPanel(bool show);
+
+    // Where the designer finds receivers (null: none known).
+    std::shared_ptr<IDeviceDirectory> devices;
+    // The options dialog (grid switch).
+    void ShowOptions();
+
+    // The edit-mode press and release on a theme object.
+    void YConOnEditModeMouseDown(QObject *sender);
+
+    // ---- IThemeDesignerHooks -------------------------------------------------
+    void ThemeClosed() override;
+    void WallpaperReady(vt::scene::TvtWallpaperImage *wallpaper) override;
+    void LayoutReading(const QString &layoutFile) override;
+    void ScriptRead(const QString &text) override;
+    void DataSourcesReading() override;
+    void DataSourceRead(TvtDataSource *source) override;
+    void PageRead(vt::scene::TvtPage *page) override;
+    QString UniqueObjectName(const QString &typeName) override;
+    void ObjectRead(vt::ui::Control *control) override;
+    void SettingPagesRead() override;
+    bool ScriptToSave(QString *text) override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    // The loader's part of LoadTheme (tests make it fail).
+    virtual void loadIntoLoader(const QString &aThemeName, const QString &aLayoutFileName);
+
+private:
+    void buildForm();
+    void RefreshLang();
+    void FormClose();
+    void restoreAfterLoad(const QString &aThemeName);
+    void selectNode(QTreeWidgetItem *item);
+    void runPending();
+    void schedulePending();
+    bool isBusy() const;
+    void editTheme(const QString &name);
+    TDesignTreeItem *parentNodeFor(vt::ui::Control *control) const;
+    void hookObject(QObject *obj);
+
+    std::unique_ptr<TThemeLoader> FThemeLoader;
+    std::unique_ptr<TextCommandServer> m_server;
+    TDesignCanvas *m_canvas = nullptr;
+    QTreeWidget *m_tvObj = nullptr;
+    QListWidget *m_lboxDS = nullptr;
+    QListWidget *m_lboxLog = nullptr;
+    QListWidget *m_lboxControl = nullptr;
+    QListWidget *m_lboxDataSource = nullptr;
+    QTabWidget *m_tcComponet = nullptr;
+    QTabWidget *m_tcCenter = nullptr;
+    QWidget *m_tabDesign = nullptr;
+    QWidget *m_tabScript = nullptr;
+    QWidget *m_plTopBar = nullptr;
+    QWidget *m_layDesign = nullptr;
+    QWidget *m_layLeft = nullptr;
+    QWidget *m_layCenter = nullptr;
+    QWidget *m_pnlRight = nullptr;
+    QWidget *m_epdAction = nullptr;
+    QWidget *m_epdComp = nullptr;
+    QWidget *m_layCenterBottom = nullptr;
+    QLabel *m_lbLoading = nullptr;
+    QLabel *m_lbPropLoading = nullptr;
+    QLabel *m_lbActionLoading = nullptr;
+    QLabel *m_lbActionTitle = nullptr;
+    QLabel *m_lbCompTitle = nullptr;
+    QLabel *m_lbLogTitle = nullptr;
+    QToolButton *m_sbtMenu = nullptr;
+    QMenu *m_pmSys = nullptr;
+    QAction *m_miNew = nullptr;
+    QAction *m_miOpen = nullptr;
+    QAction *m_miOpenFolder = nullptr;
+    QAction *m_miSave = nullptr;
+    QAction *m_miSaveAs = nullptr;
+    QAction *m_miExit = nullptr;
+    QSplitter *m_splMain = nullptr;
+    TScriptEditor *m_se = nullptr;
+
+    QPointer<QWidget> m_propertyPanel;
+    std::function<void(QObject *)> m_propShow;
+    QPointer<QWidget> m_actionPanel;
+    std::function<void()> m_actionClear;
+    std::function<void()> m_actionUpdate;
+
+    bool m_isInitFinished = false;
+    bool m_loading = false;
+    bool m_closed = false;
+    TDesignTreeItem *m_themeNode = nullptr;
+    TDesignTreeItem *m_windowNode = nullptr;
+    TDesignTreeItem *m_firstPageNode = nullptr;
+    TDesignTreeItem *m_dataSourcesNode = nullptr;
+    TDesignTreeItem *m_settingsNode = nullptr;
+
+    struct PendingCommand
+    {
+        QString command;
+        QString parameter;
+    };
+    std::deque<PendingCommand> m_pending;
+    bool m_pendingScheduled = false;
+};
+
+// The program's one main form (null before it exists and after it is gone).
+TFrmQuillmark *FrmQuillmark();
+
+} // namespace designer

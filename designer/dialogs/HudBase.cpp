@@ -1,0 +1,227 @@
+#include "designer/dialogs/HudBase.h"
+
+#include "foundation/Lang.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSizeGrip>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace designer {
+
+namespace {
+
+const char *const HudStyle = R"(
+QFrame#plWindow { background: #2b2d30; border: 1px solid #505050; }
+QFrame#plWindow QLabel { color: #e0e0e0; }
+QLabel#text { font-weight: bold; }
+QToolButton#close { border: none; color: #c0c0c0; padding: 2px 6px; }
+QToolButton#close:hover { color: white; background: #c0392b; }
+)";
+
+} // namespace
+
+TfrmHudBase::TfrmHudBase(QWidget *parent) : QDialog(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(373, 318);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_plWindow = new QFrame(this);
+    m_plWindow->setObjectName(QStringLiteral("plWindow"));
+    m_plWindow->setStyleSheet(QString::fromLatin1(HudStyle));
+    m_plWindow->installEventFilter(this);
+    outer->addWidget(m_plWindow);
+
+    // The content sits 20 from the sides and the bottom and 40 from the top,
+    // below the title row.
+    auto *grid = new QGridLayout(m_plWindow);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    auto *titleRow = new QWidget(m_plWindow);
+    titleRow->setFixedHeight(40);
+    titleRow->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    auto *titleLayout = new QHBoxLayout(titleRow);
+    titleLayout->setContentsMargins(20, 0, 8, 0);
+    m_title = new QLabel(titleRow);
+    m_title->setObjectName(QStringLiteral("text"));
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_close = new QToolButton(titleRow);
+    m_close->setObjectName(QStringLiteral("close"));
+    m_close->setText(QStringLiteral("\u2715"));
+    m_close->setAutoRaise(true);
+    titleLayout->addWidget(m_title, 1);
+    titleLayout->addWidget(m_close);
+    titleRow->installEventFilter(this);
+    grid->addWidget(titleRow, 0, 0, 1, 2);
+
+    auto *contentBox = new QWidget(m_plWindow);
+    auto *contentLayout = new QVBoxLayout(contentBox);
+    contentLayout->setContentsMargins(20, 0, 20, 20);
+    m_layRoot = new QWidget(contentBox);
+    m_layRoot->setObjectName(QStringLiteral("layRoot"));
+    contentLayout->addWidget(m_layRoot);
+    grid->addWidget(contentBox, 1, 0, 1, 2);
+    grid->setRowStretch(1, 1);
+
+    m_grip = new QSizeGrip(m_plWindow);
+    m_grip->setObjectName(QStringLiteral("sizegrip"));
+    grid->addWidget(m_grip, 1, 1, Qt::AlignRight | Qt::AlignBottom);
+
+    connect(m_close, &QToolButton::clicked, this, &TfrmHudBase::DoCloseClick);
+    // FormCreate
+    IsNeedDeActionEffect = false;
+    isClosing = false;
+    IsShowing = false;
+    IsCanResize = true;
+    RefreshLang();
+}
+
+void TfrmHudBase::RefreshLang()
+{
+    m_title->setText(getlang(m_caption));
+}
+
+QString TfrmHudBase::getlang(const QString &s)
+{
+    return Lang(s);
+}
+
+void TfrmHudBase::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    setWindowTitle(getlang(caption));
+    m_title->setText(getlang(caption));
+}
+
+void TfrmHudBase::setCanResize(bool on)
+{
+    IsCanResize = on;
+    m_grip->setVisible(on);
+}
+
+void TfrmHudBase::DoCloseClick()
+{
+    isClosing = true;
+    close();
+}
+
+bool TfrmHudBase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() == Qt::LeftButton) {
+            QWindow *w = windowHandle();
+            if (!(w && w->startSystemMove())) {
+                m_dragging = true;
+                m_dragOffset = me->globalPosition().toPoint() - frameGeometry().topLeft();
+            }
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseMove && m_dragging) {
+        move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_dragOffset);
+        return true;
+    } else if (event->type() == QEvent::MouseButtonRelease && m_dragging) {
+        m_dragging = false;
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmHudBase::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        // A second Esc while closing does nothing.
+        if (!isClosing)
+            close();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmHudBase::centreOnParent()
+{
+    QWidget *p = parentWidget() ? parentWidget()->window() : nullptr;
+    const QRect area = p ? p->frameGeometry()
+                         : (screen() ? screen()->availableGeometry() : QRect(0, 0, width(), height()));
+    move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+void TfrmHudBase::showEvent(QShowEvent *event)
+{
+    if (!IsShowing)
+        centreOnParent();
+    m_grip->setVisible(IsCanResize);
+    IsShowing = true;
+    QDialog::showEvent(event);
+}
+
+void TfrmHudBase::closeEvent(QCloseEvent *event)
+{
+    isClosing = true;
+    QDialog::closeEvent(event);
+}
+
+void TfrmHudBase::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            FormActivate();
+        else
+            FormDeactivate();
+    }
+    QDialog::changeEvent(event);
+}
+
+void TfrmHudBase::FormActivate()
+{
+    if (IsNeedDeActionEffect && !isClosing)
+        FIsActive = true;
+}
+
+void TfrmHudBase::FormDeactivate()
+{
+    if (IsNeedDeActionEffect && !isClosing)
+        FIsActive = false;
+}
+
+// ---- pop-up -----------------------------------------------------------------
+
+TFrmPopupHudBase::TFrmPopupHudBase(QWidget *parent) : TfrmHudBase(parent)
+{
+    resize(352, 250);
+}
+
+void TFrmPopupHudBase::showEvent(QShowEvent *event)
+{
+    QApplication::processEvents();
+    TfrmHudBase::showEvent(event);
+    IsShowing = true;
+}
+
+void TFrmPopupHudBase::FormActivate()
+{
+}
+
+void TFrmPopupHudBase::FormDeactivate()
+{
+    // Another window took the focus: the picker goes.
+    if (!isClosing && isVisible()) {
+        isClosing = true;
+        close();
+    }
+}
+
+} // namespace designer

@@ -1,0 +1,33 @@
+#include "designer/FrmQuillmark.h"
+#include "designer/dialogs/NewThemeStandIn.h"
+#include "foundation/EditMode.h"
+#include "foundation/Lang.h"
+#include "foundation/Paths.h"
+#include "foundation/ScreenInfo.h"
+#include "themes/ProgramConfig.h"
+
+#include <QApplication>
+
+#include <clocale>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quillmark"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
+    // Number texts of the libraries underneath must not follow the locale.
+    std::setlocale(LC_NUMERIC, "C");
+    // The designer's behaviour of the shared layers, once, before anything
+    // is read.
+    SetDesignerBuild(true);
+    InitUserLocale();
+    InitPaths();
+    InitScreen();
+    LoadCfg();
+
+    designer::TFrmQuillmark form;
+    form.newThemeDialog = designer::AskNewTheme;
+    if (!form.FormShow(QApplication::arguments()))
+        return 0;
+    return QApplication::exec();
+}

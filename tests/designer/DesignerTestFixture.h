@@ -1,0 +1,71 @@
+#pragma once
+// A private data root for the designer's tests: HOME points into a temporary
+// folder, the process runs as the designer, the program configuration is
+// loaded there, and questions are answered by a scripted asker. Themes come
+// from the shipped resources or from the test data folders.
+#include "foundation/EditMode.h"
+#include "foundation/IniStore.h"
+#include "foundation/Paths.h"
+#include "platform/os/Asker.h"
+#include "support/PrivateHome.h"
+#include "themes/ProgramConfig.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+class DesignerFixture
+{
+public:
+    DesignerFixture()
+    {
+        InitPaths();
+        m_exe = m_home.path() + QStringLiteral("/prog/");
+        QDir().mkpath(m_exe + QStringLiteral("Res"));
+        SetExePath(m_exe);
+        SetDesignerBuild(true);
+        LoadCfg();
+        SetAsker(&asker);
+    }
+    ~DesignerFixture()
+    {
+        SetAsker(nullptr);
+        SettingIni().close();
+        SetDesignerBuild(false);
+        AppClosing = false;
+    }
+    DesignerFixture(const DesignerFixture &) = delete;
+    DesignerFixture &operator=(const DesignerFixture &) = delete;
+
+    static QString shippedThemes() { return QStringLiteral(VT_SOURCE_DIR "/resources/Themes/"); }
+    static QString dataDir() { return QStringLiteral(VT_TEST_DATA_DIR "/"); }
+
+    // Copies a folder into the Themes folder as `as`.
+    static bool copyTheme(const QString &from, const QString &as)
+    {
+        const QString to = ThemesPath() + as;
+        bool ok = QFileInfo(from).isDir();
+        QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            const QString target = to + f.mid(from.size());
+            QDir().mkpath(QFileInfo(target).path());
+            QFile::remove(target);
+            ok = QFile::copy(f, target) && ok;
+        }
+        return ok;
+    }
+    bool installDefault(const QString &as = QStringLiteral("Default")) const
+    {
+        return copyTheme(shippedThemes() + QStringLiteral("Default"), as);
+    }
+
+    QString home() const { return m_home.path(); }
+
+    ScriptedAsker asker{AskRequest::No};
+
+private:
+    PrivateHome m_home;
+    QString m_exe;
+};
