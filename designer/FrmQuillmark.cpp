@@ -613,7 +613,7 @@ bool TFrmQuillmark::Save()
         ShowMsgBox(text, 1);
         return false;
     }
-    m_se->setModified(false);
+    m_se->clearModified();
     return true;
 }
 

@@ -174,6 +174,15 @@ void TfrmHudBase::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
+void TfrmHudBase::done(int result)
+{
+    isClosing = true;
+    QDialog::done(result);
+    // exec() frees a modal dialog itself (the flag is off while it runs).
+    if (testAttribute(Qt::WA_DeleteOnClose))
+        deleteLater();
+}
+
 void TfrmHudBase::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::ActivationChange) {

@@ -57,6 +57,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // OK and Cancel of a dialog that is not modal free it too.
+    void done(int result) override;
     void changeEvent(QEvent *event) override;
     virtual void FormActivate();
     virtual void FormDeactivate();

@@ -202,9 +202,9 @@ bool TScriptEditor::isModified() const
     return se->isModified();
 }
 
-void TScriptEditor::setModified(bool modified)
+void TScriptEditor::clearModified()
 {
-    se->setModified(modified);
+    se->setModified(false);
 }
 
 QStringList TScriptEditor::lines() const

@@ -46,7 +46,9 @@ public:
     void setText(const QString &text);
     void clear();
     bool isModified() const;
-    void setModified(bool modified);
+    // Only an edit marks the text changed; this clears the mark (after a
+    // save).
+    void clearModified();
     QStringList lines() const;
 
     // The file as text (its byte-order mark or UTF-8, else the legacy code

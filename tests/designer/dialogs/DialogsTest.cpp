@@ -15,9 +15,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSizeGrip>
-#include <QTest>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
 
@@ -26,6 +28,32 @@
 using namespace designer;
 
 namespace {
+
+// Input arrives as events, as the window system delivers it.
+void pressEsc(QWidget *w)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+void clickOn(QWidget *w)
+{
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    const QPointF global = w->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+class FakeDevices : public IDeviceDirectory
+{
+public:
+    QList<RemoteDevice> devices() const override { return list; }
+    void search() override { ++searches; }
+    QList<RemoteDevice> list;
+    int searches = 0;
+};
 
 class DialogsTest : public ::testing::Test
 {
@@ -45,13 +73,13 @@ TEST_F(DialogsTest, EscAndTheCloseButtonCloseADialogThatFreesItself)
         EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("Device List"));
         EXPECT_TRUE(dialog->sizeGrip()->isVisibleTo(dialog));
         if (way == 0) {
-            QTest::keyClick(dialog, Qt::Key_Escape);
+            pressEsc(dialog);
             EXPECT_TRUE(dialog->isClosing);
             // A second Esc while it closes does nothing.
             if (dialog)
-                QTest::keyClick(dialog, Qt::Key_Escape);
+                pressEsc(dialog);
         } else {
-            dialog->closeButton()->click();
+            clickOn(dialog->closeButton());
         }
         EXPECT_TRUE(vt_test::waitUntil([&] { return dialog.isNull(); }, 2000)) << way;
     }
@@ -60,7 +88,7 @@ TEST_F(DialogsTest, EscAndTheCloseButtonCloseADialogThatFreesItself)
 TEST_F(DialogsTest, AModalDialogIsFreedOnceByItself)
 {
     QPointer<TfrmHudBase> dialog = new TfrmHudBase;
-    QTimer::singleShot(0, dialog, [&] { QTest::keyClick(dialog, Qt::Key_Escape); });
+    QTimer::singleShot(0, dialog, [&] { pressEsc(dialog); });
     const int result = dialog->exec();
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_TRUE(vt_test::waitUntil([&] { return dialog.isNull(); }, 2000));
@@ -72,11 +100,13 @@ TEST_F(DialogsTest, APopupClosesWhenItLosesActivation)
     popup->show();
     QApplication::processEvents();
     EXPECT_TRUE(popup->IsShowing);
-    // What the window system sends when another window becomes active.
-    QEvent deactivate(QEvent::WindowDeactivate);
-    QApplication::sendEvent(popup, &deactivate);
-    QEvent change(QEvent::ActivationChange);
-    QApplication::sendEvent(popup, &change);
+    popup->activateWindow();
+    QApplication::processEvents();
+    // Another window becomes the active one.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QApplication::processEvents();
     EXPECT_TRUE(vt_test::waitUntil([&] { return popup.isNull(); }, 2000));
 }
 
@@ -98,14 +128,6 @@ TEST_F(DialogsTest, TheGridOptionIsAppliedAndKept)
     EXPECT_FALSE(IsShowBgGrid);
 }
 
-class FakeDevices : public IDeviceDirectory
-{
-public:
-    QList<RemoteDevice> devices() const override { return list; }
-    void search() override { ++searches; }
-    QList<RemoteDevice> list;
-    int searches = 0;
-};
 
 TEST_F(DialogsTest, TheDeviceListKeepsTheChoice)
 {
@@ -125,7 +147,7 @@ TEST_F(DialogsTest, TheDeviceListKeepsTheChoice)
     list->lboxDevice()->itemClicked(list->lboxDevice()->item(2));
     EXPECT_EQ(list->lboxDevice()->item(2)->checkState(), Qt::Unchecked);
     list->chbLocal()->setChecked(false);
-    list->btOKClick();
+    clickOn(list->btOK());
     EXPECT_EQ(ReceiverList, (QStringList{"id-a", "id-b"}));
     EXPECT_FALSE(IsTestThemeWithLocal);
     EXPECT_TRUE(vt_test::waitUntil([&] { return list.isNull(); }, 2000));
@@ -151,7 +173,7 @@ TEST_F(DialogsTest, TheDeviceListKeepsTheChoice)
     EXPECT_TRUE(ReceiverList.isEmpty());
     // Only the local Vantora is a choice too.
     list->chbLocal()->setChecked(true);
-    list->btOKClick();
+    clickOn(list->btOK());
     EXPECT_TRUE(IsTestThemeWithLocal);
     EXPECT_TRUE(vt_test::waitUntil([&] { return list.isNull(); }, 2000));
 }
@@ -181,9 +203,15 @@ TEST_F(DialogsTest, TheLocalChoiceIsReadWhereItIsWritten)
     SettingIni().close();
     ASSERT_TRUE(WriteTestFile(settings, "[device]\r\nIsTestThemeWithLocal=1\r\n"));
     LoadCfg();
-    auto *list = new TFrmDeviceList(nullptr);
+    FakeDevices devices;
+    devices.list = {{"Wall", "id"}};
+    auto *list = new TFrmDeviceList(&devices);
+    list->show();
+    QApplication::processEvents();
     list->chbLocal()->setChecked(false);
-    list->btOKClick();
+    QPointer<TFrmDeviceList> guard(list);
+    clickOn(list->btOK());
+    EXPECT_TRUE(vt_test::waitUntil([&] { return guard.isNull(); }, 2000));
     SettingIni().close();
     LoadCfg();
     EXPECT_FALSE(IsTestThemeWithLocal);

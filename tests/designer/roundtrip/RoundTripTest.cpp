@@ -18,7 +18,12 @@
 #include "scene/controls/VtViewPager.h"
 #include "themes/ThemeLoader.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QColor>
+#include <QDateTime>
+#include <QSet>
+#include <QThread>
 #include <QImage>
 #include <QMetaProperty>
 #include <QPointF>
@@ -82,7 +87,22 @@ struct SceneDump
     QStringList objects;
     QStringList actions;
     QStringList sources;
+    // Every line, objects, then actions, then data sources.
+    QStringList lines() const
+    {
+        QStringList out = objects;
+        for (const QString &a : actions)
+            out << QStringLiteral("action ") + a;
+        for (const QString &d : sources)
+            out << QStringLiteral("source ") + d;
+        return out;
+    }
 };
+
+QString keyOf(const QString &line)
+{
+    return line.section(QLatin1Char('='), 0, 0);
+}
 
 SceneDump dumpScene(TThemeLoader &loader)
 {
@@ -160,24 +180,54 @@ protected:
         ASSERT_EQ(form.ThemeLoader()->CurThemeName(), theme);
         ASSERT_TRUE(form.Save());
     }
+    // The lines of b that differ from a, leaving out the keys in skip.
+    static QStringList differences(const QStringList &a, const QStringList &b, const QSet<QString> &skip)
+    {
+        QStringList out;
+        if (a.size() != b.size())
+            out << QStringLiteral("%1 lines became %2").arg(a.size()).arg(b.size());
+        // A Windows path ("Images\\Logo.png") may come back with "/": the
+        // same file on every system.
+        const auto same = [](QString x, QString y) {
+            return x.replace(QLatin1Char('\\'), QLatin1Char('/')) == y.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        };
+        for (int i = 0; i < qMin(a.size(), b.size()); ++i)
+            if (!same(a[i], b[i]) && !skip.contains(keyOf(a[i])))
+                out << a[i] + QStringLiteral("\n    became ") + b[i];
+        return out;
+    }
+    QStringList sceneLines(const QString &theme, const QString &as)
+    {
+        QStringList lines = runtimeScene(theme).lines();
+        // The theme folder's name is in nothing but file paths.
+        for (QString &l : lines)
+            l.replace(QLatin1String("/Themes/") + theme + QLatin1Char('/'), QLatin1String("/Themes/") + as + QLatin1Char('/'));
+        return lines;
+    }
     void expectSameScene(const QString &original, const QString &saved)
     {
-        const SceneDump a = runtimeScene(original);
-        const SceneDump b = runtimeScene(saved);
-        // Compared line by line, so a failure names what changed.
-        EXPECT_EQ(a.objects.size(), b.objects.size());
-        for (int i = 0; i < qMin(a.objects.size(), b.objects.size()); ++i) {
-            // The theme folder's name is in nothing but file paths.
-            QString left = a.objects[i];
-            left.replace(QLatin1String("/Themes/") + original + QLatin1Char('/'),
-                         QLatin1String("/Themes/") + saved + QLatin1Char('/'));
-            if (left != b.objects[i]) {
-                ADD_FAILURE() << left.toStdString() << "\n  became\n" << b.objects[i].toStdString();
-                break;
-            }
-        }
-        EXPECT_EQ(a.actions, b.actions);
-        EXPECT_EQ(a.sources, b.sources);
+        // What follows the clock (a seconds bar, the date source's time)
+        // differs between two loads of the same theme a second apart; it is
+        // left out of the comparison.
+        const QStringList first = sceneLines(original, saved);
+        const qint64 second = QDateTime::currentSecsSinceEpoch();
+        while (QDateTime::currentSecsSinceEpoch() == second)
+            QThread::msleep(20);
+        const QStringList before = sceneLines(original, saved);
+        QSet<QString> volatileKeys;
+        for (int i = 0; i < qMin(first.size(), before.size()); ++i)
+            if (first[i] != before[i])
+                volatileKeys.insert(keyOf(first[i]));
+        ASSERT_EQ(first.size(), before.size());
+        const QStringList after = sceneLines(saved, saved);
+        const QStringList again = sceneLines(original, saved);
+        // Either neighbour in time (a minute may turn between two loads).
+        const QStringList d1 = differences(before, after, volatileKeys);
+        const QStringList d2 = differences(again, after, volatileKeys);
+        if (!d1.isEmpty() && !d2.isEmpty())
+            ADD_FAILURE() << d1.mid(0, 20).join(QLatin1Char('\n')).toStdString();
+        EXPECT_GT(after.size(), 20);
+        EXPECT_LT(volatileKeys.size(), 10) << QStringList(volatileKeys.values()).join(QLatin1Char(' ')).toStdString();
     }
 
     DesignerFixture env;

@@ -8,6 +8,7 @@
 #include "designer/canvas/DesignCanvas.h"
 #include "platform/ipc/TextCommandClient.h"
 #include "platform/json/JsonNode.h"
+#include "platform/os/Launcher.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Shapes.h"
 #include "scene/KindRegistry.h"
@@ -16,12 +17,17 @@
 #include "support/EventLoopWait.h"
 #include "themes/SettingPage.h"
 #include "themes/ThemeCatalogue.h"
+#include "themes/ThemeInfo.h"
 #include "themes/ThemeLoader.h"
+
+#include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QUrl>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -190,8 +196,7 @@ TEST_F(ShellTest, TheSaveQuestionBranches)
     ASSERT_FALSE(original.isEmpty());
 
     // Cancel: the theme stays, nothing is written.
-    form->se()->setText(QStringLiteral("-- changed\n"));
-    form->se()->setModified(true);
+    form->se()->editor()->setText(QStringLiteral("-- changed\n"));
     env.asker.setAnswer(AskRequest::Cancel);
     form->DoCmd(QStringLiteral("editTheme"), QStringLiteral("Second"));
     EXPECT_EQ(current(), QStringLiteral("Default"));
@@ -207,8 +212,7 @@ TEST_F(ShellTest, TheSaveQuestionBranches)
     EXPECT_EQ(ReadTestFile(script), original);
 
     // Yes: saved first, then the next theme.
-    form->se()->setText(QStringLiteral("-- saved\n"));
-    form->se()->setModified(true);
+    form->se()->editor()->setText(QStringLiteral("-- saved\n"));
     env.asker.setAnswer(AskRequest::Yes);
     form->DoCmd(QStringLiteral("editTheme"), QStringLiteral("Default"));
     EXPECT_EQ(current(), QStringLiteral("Default"));
