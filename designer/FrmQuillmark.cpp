@@ -1,6 +1,8 @@
 #include "designer/FrmQuillmark.h"
 
 #include "designer/DesignerCommands.h"
+#include "designer/PanelHost.h"
+#include "designer/frames/Propertys.h"
 #include "designer/canvas/DesignCanvas.h"
 #include "designer/dialogs/FrmDesigOption.h"
 #include "datasources/DataSource.h"
@@ -79,12 +81,6 @@ TFrmQuillmark *FrmQuillmark()
     return g_form.data();
 }
 
-std::function<void(TFrmQuillmark &)> &TFrmQuillmark::PropertyPanelFactory()
-{
-    static std::function<void(TFrmQuillmark &)> factory;
-    return factory;
-}
-
 std::function<void(TFrmQuillmark &)> &TFrmQuillmark::ActionPanelFactory()
 {
     static std::function<void(TFrmQuillmark &)> factory;
@@ -98,6 +94,7 @@ TFrmQuillmark::TFrmQuillmark(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("FrmQuillmark"));
     g_form = this;
     AppClosing = false;
+    m_panelHost = std::make_unique<TPanelHost>(this);
     buildForm();
     // InitVars
     m_layCenterBottom->setVisible(false);
@@ -119,7 +116,8 @@ TFrmQuillmark::~TFrmQuillmark()
     if (!m_closed)
         FormClose();
     m_server.reset();
-    // The panels show the theme's objects: they go before the theme does.
+    // The panels show the theme's objects and bind to them: they go before
+    // the theme does.
     delete m_propertyPanel.data();
     delete m_actionPanel.data();
     FThemeLoader->SetDesignerHooks(nullptr);
@@ -407,6 +405,9 @@ void TFrmQuillmark::LoadTheme(const QString &aThemeName, const QString &aLayoutF
         m_lboxDS->clear();
         if (m_actionClear)
             m_actionClear();
+        // The panel lets go of the old theme's objects before they go.
+        if (m_propertyPanel)
+            m_propertyPanel->InitAllFM(nullptr);
         m_themeNode = AddTreeItem(m_tvObj, nullptr, Lang(QStringLiteral("Theme")) + QStringLiteral(" - ") + aThemeName,
                                   QString::fromLatin1(KindTheme), &CurThemeInfo(), QString::fromLatin1(RootStyle), 1);
         m_themeNode->setExpanded(true);
@@ -458,8 +459,34 @@ void TFrmQuillmark::selectNode(QTreeWidgetItem *item)
         return;
     if (node->kind == QLatin1String(KindPage))
         FThemeLoader->SetActivePage(node->object);
+    if (node->kind == QLatin1String(KindDataSources) || node->kind == QLatin1String(KindSettings)) {
+        // A group node shows itself: its text and kind.
+        if (m_propertyPanel)
+            m_propertyPanel->InitAllFM(vt::frames::RShownObj::TreeNode(node->text(0), node->kind));
+        return;
+    }
     if (node->object)
         InitProp(node->object);
+}
+
+void TFrmQuillmark::UpdateTreeNodeByObj(QObject *obj)
+{
+    TDesignTreeItem *node = nodeOf(obj);
+    if (!node)
+        return;
+    if (auto *c = qobject_cast<vt::ui::Control *>(obj)) {
+        if (node->kind == QLatin1String(KindObject)) {
+            node->setText(0, c->name());
+            node->setCheckState(0, c->isControlVisible() ? Qt::Checked : Qt::Unchecked);
+        }
+    } else if (auto *ds = qobject_cast<TvtDataSource *>(obj)) {
+        node->setText(0, ds->objectName());
+        for (int i = 0; i < m_lboxDS->count(); ++i)
+            if (static_cast<StripItem *>(m_lboxDS->item(i))->source == ds)
+                m_lboxDS->item(i)->setText(ds->objectName());
+    } else if (auto *page = qobject_cast<TSettingPage *>(obj)) {
+        node->setText(0, page->Caption);
+    }
 }
 
 // ---- the loader's designer hooks ------------------------------------------------
@@ -784,26 +811,35 @@ void TFrmQuillmark::miExitClick()
 
 // ---- panels ---------------------------------------------------------------------------
 
-void TFrmQuillmark::InitPropertysFrame()
+vt::frames::TFmPropertys *TFrmQuillmark::propertyPanel() const
 {
-    if (m_propertyPanel || !PropertyPanelFactory())
-        return;
-    PropertyPanelFactory()(*this);
-    if (m_tvObj->currentItem())
-        selectNode(m_tvObj->currentItem());
+    return m_propertyPanel.data();
 }
 
-void TFrmQuillmark::SetPropertyPanel(QWidget *panel, std::function<void(QObject *)> showObject)
+void TFrmQuillmark::InitPropertysFrame()
 {
-    if (!panel)
+    if (m_propertyPanel || m_closed)
         return;
+    auto *panel = new vt::frames::TFmPropertys(m_panelHost.get(), m_pnlRight);
+    panel->setObjectName(QStringLiteral("FmPropertys"));
+    QPointer<TFrmQuillmark> self(this);
+    panel->OnUpdateSelection = [self](QObject *obj) {
+        if (self)
+            self->m_panelHost->UpdateSelection(obj);
+    };
+    panel->OnUpdateTreeNodeByObj = [self](QObject *obj) {
+        if (self)
+            self->UpdateTreeNodeByObj(obj);
+    };
+    panel->RefreshLang();
+    panel->InitAllFM(nullptr);
     setUpdatesEnabled(false);
     m_lbPropLoading->setVisible(false);
-    auto *box = static_cast<QVBoxLayout *>(m_pnlRight->layout());
-    box->insertWidget(0, panel, 1);
+    static_cast<QVBoxLayout *>(m_pnlRight->layout())->insertWidget(0, panel, 1);
     m_propertyPanel = panel;
-    m_propShow = std::move(showObject);
     setUpdatesEnabled(true);
+    if (m_tvObj->currentItem())
+        selectNode(m_tvObj->currentItem());
 }
 
 void TFrmQuillmark::InitActionFrame()
@@ -835,8 +871,8 @@ void TFrmQuillmark::SetActionPanel(QWidget *panel, std::function<void()> clear, 
 
 void TFrmQuillmark::InitProp(QObject *AObj)
 {
-    if (m_propertyPanel && m_propShow)
-        m_propShow(AObj);
+    if (m_propertyPanel)
+        m_propertyPanel->InitAllFM(AObj);
 }
 
 // ---- script, log, options ---------------------------------------------------------------

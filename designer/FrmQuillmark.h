@@ -38,9 +38,14 @@ class Control;
 class Layout;
 } // namespace vt::ui
 
+namespace vt::frames {
+class TFmPropertys;
+}
+
 namespace designer {
 
 class TDesignCanvas;
+class TPanelHost;
 class IDeviceDirectory;
 
 class TFrmQuillmark : public QMainWindow, public IThemeDesignerHooks
@@ -92,24 +97,24 @@ public:
     std::function<QString(QWidget *parent, const QString &startFolder)> openThemeFileDialog;
 
     // ---- panels --------------------------------------------------------------
-    // Made once, after the first theme load, by these factories (set by the
-    // program); the factory places its panel with SetPropertyPanel or
-    // SetActionPanel.
-    static std::function<void(TFrmQuillmark &)> &PropertyPanelFactory();
+    // Both are made once, after the first theme load has been drawn. The
+    // property panel fills the right column; the action panel comes from
+    // its factory (set by the program), which places it with SetActionPanel.
     static std::function<void(TFrmQuillmark &)> &ActionPanelFactory();
     void InitPropertysFrame();
     void InitActionFrame();
-    // The property panel fills the right column; showObject shows an object
-    // in it (InitProp).
-    void SetPropertyPanel(QWidget *panel, std::function<void(QObject *)> showObject);
-    QWidget *propertyPanel() const { return m_propertyPanel; }
+    vt::frames::TFmPropertys *propertyPanel() const;
     QWidget *pnlRight() const { return m_pnlRight; }
     // The action panel fills the "Action and Command" expander; clear runs
     // before each load, update after it.
     void SetActionPanel(QWidget *panel, std::function<void()> clear, std::function<void()> update);
     QWidget *actionPanel() const { return m_actionPanel; }
     QWidget *epdAction() const { return m_epdAction; }
+    // Shows an object in the property panel, when the panel exists.
     void InitProp(QObject *AObj);
+    // A node's text and check box after its object was renamed or shown or
+    // hidden.
+    void UpdateTreeNodeByObj(QObject *obj);
 
     // ---- the parts other parts reach -----------------------------------------
     TThemeLoader *ThemeLoader() const { return FThemeLoader.get(); }
@@ -218,8 +223,8 @@ private:
     QSplitter *m_splMain = nullptr;
     TScriptEditor *m_se = nullptr;
 
-    QPointer<QWidget> m_propertyPanel;
-    std::function<void(QObject *)> m_propShow;
+    std::unique_ptr<TPanelHost> m_panelHost;
+    QPointer<vt::frames::TFmPropertys> m_propertyPanel;
     QPointer<QWidget> m_actionPanel;
     std::function<void()> m_actionClear;
     std::function<void()> m_actionUpdate;

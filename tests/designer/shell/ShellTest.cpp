@@ -6,6 +6,7 @@
 #include "designer/DesignerTestFixture.h"
 #include "designer/FrmQuillmark.h"
 #include "designer/canvas/DesignCanvas.h"
+#include "designer/frames/Propertys.h"
 #include "platform/ipc/TextCommandClient.h"
 #include "platform/json/JsonNode.h"
 #include "platform/os/Launcher.h"
@@ -458,6 +459,41 @@ TEST_F(ShellTest, CloneModeGivesEveryObjectAFreeName)
     vt::ui::Control *plain = loader->LoadYObjectEntry(entry, page, false);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->name(), QStringLiteral("group"));
+}
+
+TEST_F(ShellTest, ThePropertyPanelShowsTheChosenNode)
+{
+    shown();
+    // Made once, after the first load has been drawn.
+    ASSERT_TRUE(vt_test::waitUntil([&] { return form->propertyPanel() != nullptr; }, 5000));
+    vt::frames::TFmPropertys *panel = form->propertyPanel();
+    EXPECT_EQ(panel->parentWidget(), form->pnlRight());
+    EXPECT_EQ(panel->Shown().obj(), &CurThemeInfo());
+
+    vt::ui::Control *object = nullptr;
+    for (QObject *o : form->ThemeLoader()->Objects())
+        if ((object = qobject_cast<vt::ui::Control *>(o)))
+            break;
+    ASSERT_NE(object, nullptr);
+    form->tvObj()->setCurrentItem(form->nodeOf(object));
+    EXPECT_EQ(panel->Shown().obj(), object);
+    form->tvObj()->setCurrentItem(form->dataSourcesNode());
+    EXPECT_TRUE(panel->Shown().isTreeNode);
+    EXPECT_EQ(panel->Shown().nodeKind, QStringLiteral("datasources"));
+
+    // Hidden through its check box, renamed: the node follows.
+    form->nodeOf(object)->setCheckState(0, Qt::Unchecked);
+    EXPECT_FALSE(object->isControlVisible());
+    ASSERT_TRUE(form->ThemeLoader()->RenameYObject(object, QStringLiteral("renamedOne")));
+    form->UpdateTreeNodeByObj(object);
+    EXPECT_EQ(form->nodeOf(object)->text(0), QStringLiteral("renamedOne"));
+
+    // The next theme: the same panel, refilled.
+    env.asker.setAnswer(AskRequest::No);
+    form->DoCmd(QStringLiteral("editTheme"), QStringLiteral("Second"));
+    vt_test::pump(50);
+    EXPECT_EQ(form->propertyPanel(), panel);
+    EXPECT_EQ(panel->Shown().obj(), &CurThemeInfo());
 }
 
 } // namespace
