@@ -2,6 +2,8 @@
 
 #include "foundation/DateUtils.h"
 #include "foundation/JsonRoutines.h"
+#include "foundation/Paths.h"
+#include "foundation/ValueText.h"
 
 void YDateTimeDataObject::SavePropertys(JsonNode *js)
 {
@@ -18,8 +20,45 @@ void YDateTimeDataObject::SavePropertys(JsonNode *js)
     SetJsonInt(js, QStringLiteral("prefixZeroStyle"), source->PrefixZeroStyle(), 0);
 }
 
+void YShortcutDataObject::SavePropertys(JsonNode *js)
+{
+    auto *source = qobject_cast<TvtShortcutData *>(ds());
+    if (js && source) {
+        SetJsonStr(js, QStringLiteral("path"), source->Path(), QString());
+        SetJsonStr(js, QStringLiteral("icon"), GetShortPath(source->Icon()), QString());
+        SetJsonStr(js, QStringLiteral("displayName"), source->DisplayName(), QString());
+        SetJsonStr(js, QStringLiteral("param"), source->Param(), QString());
+        SetJsonStr(js, QStringLiteral("directory"), source->Directory(), QString());
+        // A source starts with 1 (normal): 0 (hidden) must be written.
+        SetJsonInt(js, QStringLiteral("showcmd"), source->Showcmd(), 1);
+        SetJsonInt(js, QStringLiteral("hotKey"), source->HotKey(), 0);
+    }
+    TvtDataSourceBehaviour::SavePropertys(js);
+}
+
+QString YShortcutDataObject::GetCmdList()
+{
+    QString list = TvtDataSourceBehaviour::GetCmdList();
+    AppendLine(list, QStringLiteral("OpenShortcut"));
+    return list;
+}
+
+void YSpectrumDataObject::SavePropertys(JsonNode *js)
+{
+    TvtDataSourceBehaviour::SavePropertys(js);
+    auto *source = qobject_cast<TVtSpectrumData *>(ds());
+    if (!js || !source)
+        return;
+    SetJsonInt(js, QStringLiteral("interval"), int(source->Interval()), 50);
+    SetJsonInt(js, QStringLiteral("maxHeight"), source->MaxHeight(), 100);
+    SetJsonInt(js, QStringLiteral("itemCount"), source->ItemCount(), 20);
+}
+
 void RegisterDataSourceKinds()
 {
     vt::scene::KindRegistry::Register<YDateTimeData>(QStringLiteral("DateTimeData"));
     vt::scene::KindRegistry::Register<YSysInfoData>(QStringLiteral("SysInfoData"));
+    vt::scene::KindRegistry::Register<YShortcutData>(QStringLiteral("ShortcutData"));
+    vt::scene::KindRegistry::Register<YSpectrumData>(QStringLiteral("SpectrumData"));
+    vt::scene::KindRegistry::Register<YSpectrum>(QStringLiteral("Spectrum"));
 }

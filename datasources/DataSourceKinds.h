@@ -3,6 +3,9 @@
 // source class plus the data-source behaviour (TvtDataSourceBehaviour) that
 // loads its members, runs its commands and the actions of its two events.
 #include "datasources/DateTimeData.h"
+#include "datasources/ShortcutData.h"
+#include "datasources/Spectrum.h"
+#include "datasources/SpectrumData.h"
 #include "datasources/SysInfoData.h"
 #include "scene/KindRegistry.h"
 
@@ -32,6 +35,46 @@ public:
     using YKind::YKind;
 };
 
-// Registers the data-source kinds under their type names; part of the
-// start-up, after the scene's kinds; safe to call more than once.
+// The shortcut behaviour writes the launcher's members and lists
+// "OpenShortcut" among its commands.
+class YShortcutDataObject : public TvtDataSourceBehaviour
+{
+    Q_OBJECT
+
+public:
+    using TvtDataSourceBehaviour::TvtDataSourceBehaviour;
+    void SavePropertys(JsonNode *js) override;
+    QString GetCmdList() override;
+};
+
+class YShortcutData : public vt::scene::YKind<TvtShortcutData, YShortcutDataObject>
+{
+    Q_OBJECT
+
+public:
+    using YKind::YKind;
+};
+
+// The spectrum behaviour writes the band settings (its interval defaults
+// to 50 ms).
+class YSpectrumDataObject : public TvtDataSourceBehaviour
+{
+    Q_OBJECT
+
+public:
+    using TvtDataSourceBehaviour::TvtDataSourceBehaviour;
+    void SavePropertys(JsonNode *js) override;
+};
+
+class YSpectrumData : public vt::scene::YKind<TVtSpectrumData, YSpectrumDataObject>
+{
+    Q_OBJECT
+
+public:
+    using YKind::YKind;
+};
+
+// Registers the data-source kinds (and the spectrum view, which draws a
+// spectrum source) under their type names; part of the start-up, after the
+// scene's kinds; safe to call more than once.
 void RegisterDataSourceKinds();

@@ -7,6 +7,8 @@
 // application; a program or a "Run" command line starts with an argument
 // list, never through a shell; power and session actions go to logind.
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 #include <memory>
 
@@ -18,14 +20,64 @@ class QWidget;
 // exists; empty when the target names nothing (command words among them).
 QString ResolveShellTarget(const QString &target);
 
+// What a theme's shortcut may do, and how it is decided.
+//
+// Documents, folders and addresses open in the desktop's handler for them,
+// from anywhere. A program (an executable file, or a file whose type runs
+// code when opened), a "Run" command line and the power and session words
+// start only from an action that the user's input started; a program or
+// command line then asks once, naming the exact program and arguments, and
+// the answer Yes is remembered per theme and target in settings.ini; the
+// power words ask every time. Programs start with an argument list, never
+// through a shell. Words that have no equivalent on this desktop, and
+// targets that name nothing, are refused with a logged reason.
+enum class ShellTargetKind { Document, Folder, Address, Program, RunLine, Power, Session, None };
+enum class ShellDecision { Open, Ask, Refuse };
+
+struct ShellContext {
+    // The action was started by the user's input (IsUserInputActive()).
+    bool fromUserInput = false;
+    // The theme a remembered confirmation belongs to (its folder name).
+    QString themeId;
+};
+
+struct ShellPlan {
+    ShellTargetKind kind = ShellTargetKind::None;
+    ShellDecision decision = ShellDecision::Refuse;
+    // Why it is refused (empty otherwise).
+    QString reason;
+    // Document, Folder, Address, and a Program opened through its handler.
+    QUrl url;
+    // Program and RunLine: what starts, with which arguments, where.
+    QString program;
+    QStringList arguments;
+    QString workFolder;
+    // Power and Session: the command word as the table spells it
+    // ("Shutdown", "Restart", "Logout", "Sleep", "ShowDesktop",
+    // "CloseMonitor"), and its delay in seconds.
+    QString command;
+    double delaySeconds = 0;
+};
+
+// What RunShellCommand would do with the target; changes nothing.
+ShellPlan PlanShellCommand(const QString &target, const QString &parameters, const QString &workFolder,
+                           const ShellContext &context);
+
 // Opens a target or runs a command word ("Run", "ShowDesktop", "Shutdown",
-// "Restart", "Logout", "Sleep", "CloseMonitor" and their other spellings).
-// parameters reach a program as one argument; for "Shutdown" and "Restart"
-// they are the delay in whole seconds, for "CloseMonitor" in seconds.
-// showCommand is accepted for the callers' sake and has no effect here.
-// Power and session actions ask first. Callable from any thread.
-void RunShellCommand(const QString &target, const QString &parameters, const QString &workFolder,
-                     int showCommand = 1);
+// "Restart", "Logout", "Sleep", "CloseMonitor" and their other spellings)
+// as planned above; true when something was started. parameters reach a
+// program as one argument; for "Shutdown" and "Restart" they are the delay
+// in whole seconds, for "CloseMonitor" in seconds. showCommand is accepted
+// for the callers' sake and has no effect here. Callable from any thread:
+// questions and the remembered answers are handled on the user-interface
+// thread.
+bool RunShellCommand(const QString &target, const QString &parameters, const QString &workFolder,
+                     int showCommand = 1, const ShellContext &context = {});
+
+// The settings.ini section and key under which the answer for a program of
+// a theme is remembered.
+QString ShellConfirmSection();
+QString ShellConfirmKey(const QString &themeId, const ShellPlan &plan);
 
 // Turns the monitors off now, or after the delay without blocking the caller.
 void CloseMonitor(double delaySeconds);

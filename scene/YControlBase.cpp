@@ -3,6 +3,7 @@
 #include "foundation/ControlExt.h"
 #include "foundation/DebugLog.h"
 #include "foundation/JsonRoutines.h"
+#include "foundation/UserInput.h"
 #include "foundation/ValueText.h"
 #include "platform/json/JsonNode.h"
 #include "platform/ui/ClassRegistry.h"
@@ -515,7 +516,10 @@ void YControlBase::DoMouseUp(ui::MouseButton Button, ui::ShiftState Shift, QPoin
     if (pressed && c->pointInObject(absolute) && clickNowMs() - m_lastMouseDownMs < ClickMaxMs
         && QLineF(absolute, m_lastMouseDownPt).length() < ClickMaxDistance) {
         LogEvent(" OnClick");
-        DoEventAction(m_onClick);
+        {
+            const UserInputScope byTheUser;
+            DoEventAction(m_onClick);
+        }
         if (!alive)
             return;
     }
@@ -527,6 +531,7 @@ void YControlBase::DoDblClick()
     if (!m_con)
         return;
     LogEvent(" OnDblclick");
+    const UserInputScope byTheUser;
     DoEventAction(m_onDblClick);
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/DebugLog.h"
 
 #include "foundation/IniStore.h"
+#include "foundation/UserInput.h"
 #include "platform/ui/Scene.h"
 #include "platform/ui/Shapes.h"
 #include "scene/Actions.h"
@@ -225,8 +226,10 @@ void TFrmVantora::InitObjPopupMenu(const QList<TYMenuItem *> &lst)
 
 void TFrmVantora::OnObjMenuItemClick(TYMenuItem *item)
 {
-    if (item && FThemeLoader)
+    if (item && FThemeLoader) {
+        const UserInputScope byTheUser;
         FThemeLoader->DoAction(item, item->OnClick);
+    }
 }
 
 bool TFrmVantora::eventFilter(QObject *watched, QEvent *event)

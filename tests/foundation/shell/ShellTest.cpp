@@ -1,7 +1,9 @@
+#include "foundation/IniStore.h"
 #include "foundation/Lang.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Paths.h"
 #include "foundation/Shell.h"
+#include "platform/ini/IniDocument.h"
 #include "platform/ipc/TextCommandServer.h"
 #include "platform/os/Asker.h"
 #include "platform/os/Launcher.h"
@@ -43,6 +45,8 @@ protected:
         ASSERT_TRUE(theme.isValid());
         SetBasePath(theme.path());
         SetDesktopPath(theme.path() + QStringLiteral("/Desktop"));
+        ASSERT_TRUE(settings.isValid());
+        OpenSettingIni(settings.filePath(QStringLiteral("settings.ini")));
     }
     void TearDown() override
     {
@@ -55,72 +59,192 @@ protected:
     RecordingLauncher launcher;
     ScriptedAsker asker;
     QTemporaryDir theme;
+    QTemporaryDir settings;
 };
 
 } // namespace
 
-TEST_F(ShellCommands, TargetsOpenTheirPlaceAndCommandsDoTheirAction)
+TEST_F(ShellCommands, EachTargetIsOpenedAskedForOrRefusedByWhoStartedIt)
 {
-    QFile program(theme.filePath(QStringLiteral("Tools/run me.sh")));
     QDir(theme.path()).mkdir(QStringLiteral("Tools"));
-    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-    program.close();
-    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile document(theme.filePath(QStringLiteral("readme.txt")));
-    ASSERT_TRUE(document.open(QIODevice::WriteOnly));
-    document.close();
+    QDir(theme.path()).mkdir(QStringLiteral("Desktop"));
+    const auto makeFile = [&](const QString &name, const QByteArray &text, bool executable) {
+        QFile f(theme.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        if (executable)
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    makeFile(QStringLiteral("Tools/run me.sh"), "#!/bin/sh\n", true);
+    makeFile(QStringLiteral("readme.txt"), "words\n", false);
+    makeFile(QStringLiteral("Tools/setup.sh"), "#!/bin/sh\necho\n", false);
+    makeFile(QStringLiteral("Tools/app.desktop"), "[Desktop Entry]\nType=Application\nExec=x\n", false);
 
+    const QString tools = theme.path() + QStringLiteral("/Tools");
+    enum Decision { Open, Ask, Refuse };
     struct Case {
         QString target;
         QString parameters;
-        int answer;
-        QStringList calls;
+        ShellTargetKind kind;
+        Decision click;
+        Decision onLoad;
+        QStringList calls; // from a click, every question answered OK
     };
-    const QString tools = theme.path() + QStringLiteral("/Tools");
+    using K = ShellTargetKind;
+    const QString computer = QStringLiteral("open computer:///");
     const Case cases[] = {
-        {QStringLiteral("My Computer"), {}, 1, {QStringLiteral("open computer:///")}},
-        {QString(), {}, 1, {QStringLiteral("open computer:///")}},
-        {QStringLiteral("  recycle bin "), {}, 1, {QStringLiteral("open trash:///")}},
-        {QStringLiteral("回收站"), {}, 1, {QStringLiteral("open trash:///")}},
-        {QStringLiteral("网络"), {}, 1, {QStringLiteral("open network:///")}},
-        {QStringLiteral("Desktop"), {}, 1, {QStringLiteral("open file://") + theme.path() + QStringLiteral("/Desktop/")}},
-        {QStringLiteral("http://example.invalid/x"), {}, 1, {QStringLiteral("open http://example.invalid/x")}},
-        {QStringLiteral("https://example.invalid/"), {}, 1, {QStringLiteral("open https://example.invalid/")}},
-        {QStringLiteral("www.example.invalid"), {}, 1, {QStringLiteral("open http://www.example.invalid")}},
-        {QStringLiteral("Browser"), {}, 1, {QStringLiteral("open https://www.bing.com/")}},
-        {QStringLiteral("Readme.TXT"), {}, 1, {QStringLiteral("open file://") + theme.path() + QStringLiteral("/readme.txt")}},
-        {QStringLiteral("tools\\Run Me.sh"), QStringLiteral("a b; rm -rf ~"), 1,
+        // documents, folders and addresses: from anywhere
+        {QStringLiteral("My Computer"), {}, K::Folder, Open, Open, {computer}},
+        {QString(), {}, K::Folder, Open, Open, {computer}},
+        {QStringLiteral("  recycle bin "), {}, K::Folder, Open, Open, {QStringLiteral("open trash:///")}},
+        {QStringLiteral("回收站"), {}, K::Folder, Open, Open, {QStringLiteral("open trash:///")}},
+        {QStringLiteral("网络"), {}, K::Folder, Open, Open, {QStringLiteral("open network:///")}},
+        {QStringLiteral("Desktop"), {}, K::Folder, Open, Open,
+         {QStringLiteral("open file://") + theme.path() + QStringLiteral("/Desktop/")}},
+        {QStringLiteral("Tools"), {}, K::Folder, Open, Open, {QStringLiteral("open file://") + tools}},
+        {QStringLiteral("http://example.invalid/x"), {}, K::Address, Open, Open,
+         {QStringLiteral("open http://example.invalid/x")}},
+        {QStringLiteral("https://example.invalid/"), {}, K::Address, Open, Open,
+         {QStringLiteral("open https://example.invalid/")}},
+        {QStringLiteral("www.example.invalid"), {}, K::Address, Open, Open,
+         {QStringLiteral("open http://www.example.invalid")}},
+        {QStringLiteral("Browser"), {}, K::Address, Open, Open, {QStringLiteral("open https://www.bing.com/")}},
+        {QStringLiteral("Readme.TXT"), {}, K::Document, Open, Open,
+         {QStringLiteral("open file://") + theme.path() + QStringLiteral("/readme.txt")}},
+        // programs and files that run code: asked for, and only from a click
+        {QStringLiteral("tools\\Run Me.sh"), QStringLiteral("a b; rm -rf ~"), K::Program, Ask, Refuse,
          {QStringLiteral("start ") + tools + QStringLiteral("/run me.sh [a b; rm -rf ~] in ") + tools}},
-        {QStringLiteral("Run"), QString(), 1, {}},
-        {QStringLiteral("运行"), QStringLiteral("prog \"a b\" c;d"), 1, {QStringLiteral("start prog [a b|c;d] in ")}},
-        {QStringLiteral("ShowDesktop"), {}, 1, {QStringLiteral("toggle desktop")}},
-        {QStringLiteral("Shutdown"), {}, 1, {QStringLiteral("power poweroff 0")}},
-        {QStringLiteral("Shutdown"), QStringLiteral("30"), 1, {QStringLiteral("power poweroff 30")}},
-        {QStringLiteral("Shutdown"), QStringLiteral("30 -r"), 1, {QStringLiteral("power poweroff 0")}},
-        {QStringLiteral("Shutdown"), {}, 2, {}},
-        {QStringLiteral("Restart"), QStringLiteral("5"), 1, {QStringLiteral("power reboot 5")}},
-        {QStringLiteral("Logout"), {}, 1, {QStringLiteral("power logout 0")}},
-        {QStringLiteral("Sleep"), {}, 1, {QStringLiteral("power suspend 0")}},
-        {QStringLiteral("Sleep"), {}, 2, {}},
-        {QStringLiteral("Close Monitor"), {}, 1, {QStringLiteral("monitor off")}},
-        {QStringLiteral("Control Panel"), {}, 1, {}},
-        {QStringLiteral("Shutdown Dialog"), {}, 1, {}},
-        {QStringLiteral("no such thing"), {}, 1, {}},
+        {QStringLiteral("Tools/setup.sh"), {}, K::Program, Ask, Refuse,
+         {QStringLiteral("open file://") + tools + QStringLiteral("/setup.sh")}},
+        {QStringLiteral("Tools/app.desktop"), {}, K::Program, Ask, Refuse,
+         {QStringLiteral("open file://") + tools + QStringLiteral("/app.desktop")}},
+        {QStringLiteral("运行"), QStringLiteral("prog \"a b\" c;d"), K::RunLine, Ask, Refuse,
+         {QStringLiteral("start prog [a b|c;d] in ")}},
+        {QStringLiteral("Run"), QString(), K::RunLine, Refuse, Refuse, {}},
+        // power words ask, session words need only the click
+        {QStringLiteral("Shutdown"), {}, K::Power, Ask, Refuse, {QStringLiteral("power poweroff 0")}},
+        {QStringLiteral("Shutdown"), QStringLiteral("30"), K::Power, Ask, Refuse, {QStringLiteral("power poweroff 30")}},
+        {QStringLiteral("Shutdown"), QStringLiteral("30 -r"), K::Power, Ask, Refuse, {QStringLiteral("power poweroff 0")}},
+        {QStringLiteral("Restart"), QStringLiteral("5"), K::Power, Ask, Refuse, {QStringLiteral("power reboot 5")}},
+        {QStringLiteral("Logout"), {}, K::Power, Ask, Refuse, {QStringLiteral("power logout 0")}},
+        {QStringLiteral("Sleep"), {}, K::Power, Ask, Refuse, {QStringLiteral("power suspend 0")}},
+        {QStringLiteral("ShowDesktop"), {}, K::Session, Open, Refuse, {QStringLiteral("toggle desktop")}},
+        {QStringLiteral("Close Monitor"), {}, K::Session, Open, Refuse, {QStringLiteral("monitor off")}},
+        // no equivalent here, or nothing at all: refused with a reason
+        {QStringLiteral("Control Panel"), {}, K::None, Refuse, Refuse, {}},
+        {QStringLiteral("RasLink"), {}, K::None, Refuse, Refuse, {}},
+        {QStringLiteral("Shutdown Dialog"), {}, K::None, Refuse, Refuse, {}},
+        {QStringLiteral("no such thing"), {}, K::None, Refuse, Refuse, {}},
     };
+    const auto decision = [](ShellDecision d) {
+        return d == ShellDecision::Open ? Open : d == ShellDecision::Ask ? Ask : Refuse;
+    };
+    const ShellContext click{true, QStringLiteral("T")};
+    const ShellContext onLoad{false, QStringLiteral("T")};
     for (const Case &c : cases) {
         SCOPED_TRACE((c.target + QStringLiteral(" / ") + c.parameters).toStdString());
+        const ShellPlan byClick = PlanShellCommand(c.target, c.parameters, QString(), click);
+        const ShellPlan byLoad = PlanShellCommand(c.target, c.parameters, QString(), onLoad);
+        EXPECT_EQ(byClick.kind, c.kind);
+        EXPECT_EQ(decision(byClick.decision), c.click);
+        EXPECT_EQ(decision(byLoad.decision), c.onLoad);
+        if (c.click == Refuse || c.onLoad == Refuse) {
+            EXPECT_FALSE((c.click == Refuse ? byClick : byLoad).reason.isEmpty());
+        }
+
+        // From the theme's load nothing but documents, folders and
+        // addresses starts, and nobody is asked.
         launcher.clear();
-        asker.setAnswer(c.answer);
-        RunShellCommand(c.target, c.parameters, QString());
+        asker.clear();
+        RunShellCommand(c.target, c.parameters, QString(), 1, onLoad);
+        EXPECT_EQ(launcher.calls(), c.onLoad == Open ? c.calls : QStringList());
+        EXPECT_TRUE(asker.requests().isEmpty());
+
+        // From a click, with every question answered OK.
+        launcher.clear();
+        asker.setAnswer(AskRequest::Ok);
+        RunShellCommand(c.target, c.parameters, QString(), 1, click);
         EXPECT_EQ(launcher.calls(), c.calls);
+        EXPECT_EQ(asker.requests().size(), c.click == Ask ? 1 : 0);
     }
+}
+
+TEST_F(ShellCommands, AProgramAsksOnceNamingItsArgumentsAndTheAnswerIsKeptPerThemeAndTarget)
+{
+    QFile program(theme.filePath(QStringLiteral("tool")));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString tool = theme.filePath(QStringLiteral("tool"));
+    const ShellContext blue{true, QStringLiteral("Blue")};
+
+    asker.setAnswer(AskRequest::Cancel);
+    EXPECT_FALSE(RunShellCommand(QStringLiteral("tool"), QStringLiteral("--x \"y\""), QString(), 1, blue));
+    ASSERT_EQ(asker.requests().size(), 1);
+    const AskRequest question = asker.requests().first();
+    EXPECT_TRUE(question.text.contains(tool)) << question.text.toStdString();
+    EXPECT_TRUE(question.text.contains(QStringLiteral("\"--x \"y\"\""))) << question.text.toStdString();
+    EXPECT_EQ(question.defaultButton, int(AskRequest::Cancel));
+    EXPECT_TRUE(launcher.calls().isEmpty());
+
+    // Cancel is not remembered: the next click asks again; OK is.
+    asker.clear();
+    asker.setAnswer(AskRequest::Ok);
+    EXPECT_TRUE(RunShellCommand(QStringLiteral("tool"), QStringLiteral("--x \"y\""), QString(), 1, blue));
+    EXPECT_TRUE(RunShellCommand(QStringLiteral("tool"), QStringLiteral("--x \"y\""), QString(), 1, blue));
+    EXPECT_EQ(asker.requests().size(), 1);
+    EXPECT_EQ(launcher.calls().size(), 2);
+
+    // Kept in settings.ini, on disk at once.
+    IniDocument saved;
+    ASSERT_TRUE(saved.load(settings.filePath(QStringLiteral("settings.ini"))));
+    EXPECT_EQ(saved.keys(ShellConfirmSection()).size(), 1);
+
+    // Another argument, another theme, or a delayed start from the theme
+    // itself: asked again, or refused.
+    asker.clear();
+    RunShellCommand(QStringLiteral("tool"), QStringLiteral("--other"), QString(), 1, blue);
+    RunShellCommand(QStringLiteral("tool"), QStringLiteral("--x \"y\""), QString(), 1, {true, QStringLiteral("Red")});
+    EXPECT_EQ(asker.requests().size(), 2);
+    launcher.clear();
+    EXPECT_FALSE(RunShellCommand(QStringLiteral("tool"), QStringLiteral("--x \"y\""), QString(), 1,
+                                 {false, QStringLiteral("Blue")}));
+    EXPECT_TRUE(launcher.calls().isEmpty());
+
+    // Power words ask every time.
+    asker.clear();
+    RunShellCommand(QStringLiteral("Sleep"), QString(), QString(), 1, blue);
+    RunShellCommand(QStringLiteral("Sleep"), QString(), QString(), 1, blue);
+    EXPECT_EQ(asker.requests().size(), 2);
+}
+
+TEST_F(ShellCommands, AWorkerThreadAsksAndRemembersOnTheUserInterfaceThread)
+{
+    QFile program(theme.filePath(QStringLiteral("tool")));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    std::atomic<int> started{-1};
+    std::thread worker([&] {
+        started = RunShellCommand(QStringLiteral("tool"), QString(), QString(), 1, {true, QStringLiteral("T")}) ? 1 : 0;
+    });
+    spin(5000, [&] { return started.load() >= 0; });
+    worker.join();
+    EXPECT_EQ(started.load(), 1);
+    EXPECT_EQ(asker.requests().size(), 1);
+    EXPECT_FALSE(ReadSettingStr(ShellConfirmSection(),
+                                ShellConfirmKey(QStringLiteral("T"), PlanShellCommand(QStringLiteral("tool"), {}, {},
+                                                                                     {true, QStringLiteral("T")})),
+                                QString())
+                     .isEmpty());
 }
 
 TEST_F(ShellCommands, PowerActionsAskFirst)
 {
     SetLangIniFilePath(QStringLiteral(VT_BIN_DIR "/Lang/zh_CN.txt"));
     asker.setAnswer(2);
-    RunShellCommand(QStringLiteral("Restart"), QString(), QString());
+    RunShellCommand(QStringLiteral("Restart"), QString(), QString(), 1, {true, QString()});
     ASSERT_EQ(asker.requests().size(), 1);
     const AskRequest request = asker.requests().first();
     EXPECT_EQ(request.text, QStringLiteral("确定要重新启动吗？"));
@@ -135,7 +259,7 @@ TEST_F(ShellCommands, MonitorOffWithADelayReturnsAtOnce)
 {
     QElapsedTimer clock;
     clock.start();
-    RunShellCommand(QStringLiteral("CloseMonitor"), QStringLiteral("0.3"), QString());
+    RunShellCommand(QStringLiteral("CloseMonitor"), QStringLiteral("0.3"), QString(), 1, {true, QString()});
     EXPECT_LT(clock.elapsed(), 100);
     EXPECT_TRUE(launcher.calls().isEmpty());
     spin(3000, [&] { return !launcher.calls().isEmpty(); });

@@ -1,0 +1,282 @@
+#include "datasources/Spectrum.h"
+
+#include "foundation/ControlDrawing.h"
+#include "foundation/JsonRoutines.h"
+#include "foundation/ValueText.h"
+#include "platform/json/JsonNode.h"
+#include "platform/ui/Canvas.h"
+#include "scene/intf/ObjectIntf.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+using namespace vt::ui;
+
+TVtSpectrum::TVtSpectrum(QObject *aOwner)
+    : TVtRectangle(aOwner), m_itemStroke(new StrokeBrush(BrushKind::Solid, QColor::fromRgba(0xFF00FF00u), this))
+{
+    fill()->setKind(BrushKind::None);
+    stroke()->setKind(BrushKind::None);
+    m_itemStroke->setThickness(10);
+    connect(m_itemStroke, &SubObject::changed, this, [this] {
+        updateOverhang();
+        repaint();
+    });
+    updateOverhang();
+}
+
+TVtSpectrum::~TVtSpectrum()
+{
+    if (m_source)
+        m_source->RemoveView(this);
+}
+
+void TVtSpectrum::SetStyle(TSpectrumStyle s)
+{
+    if (s == m_style)
+        return;
+    m_style = s;
+    repaint();
+}
+
+qreal TVtSpectrum::LineSize() const
+{
+    return m_itemStroke->thickness();
+}
+
+void TVtSpectrum::SetLineSize(qreal v)
+{
+    m_itemStroke->setThickness(v);
+}
+
+void TVtSpectrum::SetItemStroke(const StrokeBrush *v)
+{
+    if (v)
+        m_itemStroke->assign(v);
+}
+
+void TVtSpectrum::SetDotSize(qreal v)
+{
+    if (!std::isfinite(v) || v == m_dotSize)
+        return;
+    m_dotSize = v;
+    updateOverhang();
+    repaint();
+}
+
+void TVtSpectrum::SetDataSource(TVtSpectrumData *source)
+{
+    if (source == m_source)
+        return;
+    if (m_source)
+        m_source->RemoveView(this);
+    m_source = source;
+    if (source)
+        source->AddView(this);
+    updateOverhang();
+    repaint();
+}
+
+void TVtSpectrum::SetDataSourceObject(QObject *source)
+{
+    if (!source) {
+        SetDataSource(nullptr);
+        return;
+    }
+    if (auto *spectrum = qobject_cast<TVtSpectrumData *>(source))
+        SetDataSource(spectrum);
+}
+
+QString TVtSpectrum::DataSourceName() const
+{
+    return m_source ? m_source->objectName() : QString();
+}
+
+void TVtSpectrum::SetDataSourceName(const QString &name)
+{
+    vt::scene::IYContainerIntf *container = iw();
+    if (!container)
+        return;
+    try {
+        if (auto *spectrum = qobject_cast<TVtSpectrumData *>(container->GetDSbyName(name.trimmed())))
+            SetDataSource(spectrum);
+    } catch (...) {
+    }
+}
+
+void TVtSpectrum::SourceChanged()
+{
+    updateOverhang();
+    repaint();
+}
+
+void TVtSpectrum::SourceGone(TVtSpectrumData *source)
+{
+    if (source != m_source)
+        return;
+    m_source = nullptr;
+    repaint();
+}
+
+QPointF TVtSpectrum::RingCentre() const
+{
+    const qreal r = RingRadius();
+    return {r, r};
+}
+
+qreal TVtSpectrum::RingRadius() const
+{
+    return std::min(width(), height()) / 2;
+}
+
+void TVtSpectrum::updateOverhang()
+{
+    // Bars and rays reach up to MaxHeight past the control's edge, with
+    // their thickness and dots on top.
+    const qreal reach = m_source ? qreal(std::max(0, m_source->MaxHeight())) : 0;
+    const qreal o = std::max<qreal>(1, reach + m_itemStroke->thickness() + std::max<qreal>(0, m_dotSize) + 1);
+    if (std::fabs(o - m_overhang) < 1e-9)
+        return;
+    prepareGeometryChange();
+    m_overhang = o;
+}
+
+void TVtSpectrum::paintContent(QPainter *painter)
+{
+    TVtRectangle::paintContent(painter);
+    TVtSpectrumData *source = m_source;
+    if (!painter || !source)
+        return;
+    const QVector<int> &values = source->Values();
+    const int n = int(values.size());
+    if (n <= 0 || m_style == Wave)
+        return;
+    const StrokeBrush &stroke = *m_itemStroke;
+    if (m_style == HorzLine) {
+        const qreal w = width() / n;
+        const qreal h = LineSize() / 2;
+        for (int i = 0; i < n; ++i) {
+            const qreal x = i * w + h;
+            canvas::drawLine(painter, {x, height() - h}, {x, height() - h - values[i]}, 1, stroke);
+        }
+        return;
+    }
+    const qreal r = RingRadius();
+    const QBrush dotBrush(stroke.color());
+    for (int i = 0; i < n; ++i) {
+        // Clockwise from straight up.
+        const double a = (360.0 / n * i) * std::numbers::pi / 180.0;
+        const double sa = std::sin(a);
+        const double ca = std::cos(a);
+        const QPointF inner(r + sa * r, r - ca * r);
+        const QPointF outer(r + sa * (r + values[i]), r - ca * (r + values[i]));
+        canvas::drawLine(painter, inner, outer, 1, stroke);
+        if (m_style == RingLineDot) {
+            painter->save();
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(dotBrush);
+            painter->drawEllipse(outer, m_dotSize, m_dotSize);
+            painter->restore();
+        }
+    }
+}
+
+// ---- the kind's behaviour ---------------------------------------------------
+
+namespace {
+
+bool readNumber(const QVariant &v, double &out)
+{
+    if (v.typeId() != QMetaType::QString) {
+        bool ok = false;
+        out = v.toDouble(&ok);
+        return ok;
+    }
+    return TryTextToFloat(v.toString().trimmed(), out);
+}
+
+} // namespace
+
+YSpectrumObject::YSpectrumObject(QObject *aOwner, QObject *aObj)
+    : YRectangleBase(aOwner, aObj), m_sp(qobject_cast<TVtSpectrum *>(aObj))
+{
+}
+
+void YSpectrumObject::SetProperty(const QString &n, const QVariant &v)
+{
+    TVtSpectrum *s = m_sp;
+    if (!s) {
+        YRectangleBase::SetProperty(n, v);
+        return;
+    }
+    StrokeBrush *st = s->ItemStroke();
+    using Apply = std::function<bool(const QVariant &)>;
+    const auto number = [](std::function<void(double)> set) -> Apply {
+        return [set](const QVariant &x) {
+            double d = 0;
+            if (!readNumber(x, d) || !std::isfinite(d))
+                return false;
+            set(d);
+            return true;
+        };
+    };
+    const auto whole = [number](std::function<void(int)> set) -> Apply {
+        return number([set](double d) { set(int(RoundHalfEven(d))); });
+    };
+    const auto colour = [](std::function<void(QColor)> set, AlphaColor fallback) -> Apply {
+        return [set, fallback](const QVariant &x) {
+            set(QColor::fromRgba(TextToColorTrim(x.toString(), fallback)));
+            return true;
+        };
+    };
+    const QList<QPair<const char *, Apply>> table = {
+        {"itemStroke.color", colour([st](QColor c) { st->setColor(c); }, 0xFF000000u)},
+        {"itemStroke.kind", whole([st](int i) { st->setKind(BrushKind(i)); })},
+        {"itemStroke.Thickness", number([st](double d) { st->setThickness(d); })},
+        {"LineSize", number([st](double d) { st->setThickness(d); })},
+        {"itemStroke.dash", whole([st](int i) { st->setDash(StrokeDash(i)); })},
+        {"itemStroke.join", whole([st](int i) { st->setJoin(StrokeJoin(i)); })},
+        {"itemStroke.cap", whole([st](int i) { st->setCap(StrokeCap(i)); })},
+        // Written by the layout writer, so read back the same way.
+        {"itemStroke.gradient.startColor",
+         colour([st](QColor c) { st->gradient()->setPointColor(0, c); }, 0xFF000000u)},
+        {"itemStroke.gradient.stopColor",
+         colour([st](QColor c) { st->gradient()->setPointColor(1, c); }, 0xFFFFFFFFu)},
+        {"itemStroke.gradient.direction", whole([st](int i) { SetGradientDirection(st->gradient(), i); })},
+        {"itemStroke.gradient.style", whole([st](int i) { st->gradient()->setStyle(GradientStyle(i)); })},
+    };
+    for (const auto &e : table)
+        if (SameTextTrim(n, QLatin1String(e.first))) {
+            if (e.second(v))
+                return;
+            break;
+        }
+    YRectangleBase::SetProperty(n, v);
+}
+
+void YSpectrumObject::SavePropertys(JsonNode *js)
+{
+    if (TVtSpectrum *s = m_sp; js && s) {
+        const StrokeBrush *st = s->ItemStroke();
+        SetJsonInt(js, QStringLiteral("style"), int(s->Style()), 0);
+        SetJsonFloat(js, QStringLiteral("lineSize"), float(s->LineSize()), 10);
+        SetJsonFloat(js, QStringLiteral("dotSize"), float(s->DotSize()), 2.5f);
+        SetJsonStr(js, QStringLiteral("dataSourceName"), s->DataSourceName(), QString());
+        SetJsonStr(js, QStringLiteral("itemStroke.color"), AlphaColorToText(st->color().rgba()),
+                   QStringLiteral("0,255,0,255"));
+        SetJsonInt(js, QStringLiteral("itemStroke.kind"), int(st->kind()), 1);
+        SetJsonStr(js, QStringLiteral("itemStroke.gradient.startColor"),
+                   AlphaColorToText(st->gradient()->pointColor(0).rgba()), QStringLiteral("0,0,0,255"));
+        SetJsonStr(js, QStringLiteral("itemStroke.gradient.stopColor"),
+                   AlphaColorToText(st->gradient()->pointColor(1).rgba()), QStringLiteral("255,255,255,255"));
+        SetJsonInt(js, QStringLiteral("itemStroke.gradient.direction"), GetGradientDirection(st->gradient()), 0);
+        SetJsonInt(js, QStringLiteral("itemStroke.gradient.style"), int(st->gradient()->style()), 0);
+        SetJsonInt(js, QStringLiteral("itemStroke.cap"), int(st->cap()), 0);
+        SetJsonInt(js, QStringLiteral("itemStroke.dash"), int(st->dash()), 0);
+    }
+    YRectangleBase::SavePropertys(js);
+}

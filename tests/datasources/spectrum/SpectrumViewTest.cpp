@@ -1,0 +1,201 @@
+// The spectrum view and the two spectrum kinds: binding by source name, the
+// four styles painted from the source's heights, and the layout members
+// read and written.
+#include "datasources/DataSourceKinds.h"
+#include "datasources/Spectrum.h"
+
+#include "platform/audio/AudioCapture.h"
+#include "platform/json/JsonNode.h"
+#include "support/SceneHostFake.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vt::scene;
+using vt::audio::SignalCapture;
+
+namespace {
+
+// Every capture made meanwhile is a silent test capture.
+struct NoSoundServer
+{
+    NoSoundServer()
+    {
+        vt::audio::SetLoopbackCaptureFactory([] { return std::make_unique<SignalCapture>(); });
+        RegisterDataSourceKinds();
+    }
+    ~NoSoundServer() { vt::audio::SetLoopbackCaptureFactory({}); }
+};
+
+// The view painted into a picture of its own size plus a margin, with the
+// source's heights set by hand.
+QImage render(TVtSpectrum &view, int margin = 0)
+{
+    QImage image(int(view.width()) + 2 * margin, int(view.height()) + 2 * margin, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.translate(margin, margin);
+    view.paint(&p, nullptr, nullptr);
+    p.end();
+    return image;
+}
+
+bool green(const QImage &image, int x, int y)
+{
+    const QColor c = image.pixelColor(x, y);
+    return c.green() > 200 && c.red() < 60 && c.alpha() > 200;
+}
+
+} // namespace
+
+TEST(SpectrumView, BindsByNameOnlyToASpectrumSourceAndForgetsItWhenItGoes)
+{
+    NoSoundServer quiet;
+    FakeSceneHost host;
+    auto spectrum = std::unique_ptr<QObject>(KindRegistry::Create(QStringLiteral("spectrumData"), &host));
+    auto clock = std::unique_ptr<QObject>(KindRegistry::Create(QStringLiteral("DateTimeData"), &host));
+    auto *source = qobject_cast<TVtSpectrumData *>(spectrum.get());
+    ASSERT_TRUE(source);
+    source->SetName(QStringLiteral("music"));
+    host.sources.insert(QStringLiteral("music"), source);
+    host.sources.insert(QStringLiteral("clock"), clock.get());
+
+    auto viewObject = std::unique_ptr<QObject>(KindRegistry::Create(QStringLiteral("Spectrum"), &host));
+    auto *view = qobject_cast<TVtSpectrum *>(viewObject.get());
+    ASSERT_TRUE(view);
+    view->SetDataSourceName(QStringLiteral("clock"));
+    EXPECT_EQ(view->DataSource(), nullptr);
+    view->SetDataSourceName(QStringLiteral(" Music "));
+    EXPECT_EQ(view->DataSource(), source);
+    EXPECT_EQ(view->DataSourceName(), QStringLiteral("music"));
+    EXPECT_EQ(source->Views(), QList<TVtSpectrum *>{view});
+    view->SetDataSourceName(QStringLiteral("clock")); // unchanged
+    EXPECT_EQ(view->DataSource(), source);
+
+    viewObject.reset();
+    EXPECT_TRUE(source->Views().isEmpty());
+
+    viewObject.reset(KindRegistry::Create(QStringLiteral("Spectrum"), &host));
+    view = qobject_cast<TVtSpectrum *>(viewObject.get());
+    view->SetDataSourceName(QStringLiteral("music"));
+    spectrum.reset();
+    EXPECT_EQ(view->DataSource(), nullptr);
+    EXPECT_TRUE(view->DataSourceName().isEmpty());
+    render(*view); // nothing to draw, nothing freed used
+}
+
+TEST(SpectrumView, StylesPaintTheHeights)
+{
+    NoSoundServer quiet;
+    FakeSceneHost host;
+    auto capture = std::make_unique<SignalCapture>();
+    TVtSpectrumData source(&host, std::move(capture));
+    source.SetItemCount(4);
+    // 1 kHz into 4 bands: bins 1, 2..10, 11..101, 102..1023 at 48 kHz.
+    static_cast<SignalCapture *>(source.capture())->feedSine(1.0, 1000, 4096);
+    source.UpdateLabels();
+    const QVector<int> v = source.Values();
+    ASSERT_EQ(v.size(), 4);
+    ASSERT_EQ(v[2], 100);
+    for (int i : {0, 1, 3})
+        ASSERT_LT(v[i], 20) << i;
+
+    TVtSpectrum view;
+    view.setSize({200, 100});
+    EXPECT_EQ(view.LineSize(), 10);
+    EXPECT_EQ(view.DotSize(), 2.5);
+    EXPECT_EQ(view.ItemStroke()->color(), QColor::fromRgba(0xFF00FF00u));
+    EXPECT_EQ(view.Style(), TVtSpectrum::HorzLine);
+    EXPECT_FALSE(green(render(view), 105, 94)); // no source: no bars
+
+    view.SetDataSource(&source);
+    // Bars: band i at x = i * 50 + 5, rising from y = 95 by its height.
+    QImage bars = render(view);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const int x = i * 50 + 5;
+        const int top = 95 - v[i];
+        if (v[i] > 3) {
+            EXPECT_TRUE(green(bars, x, 94));
+            EXPECT_TRUE(green(bars, x, std::max(0, top + 2)));
+        }
+        if (top - 3 >= 0) {
+            EXPECT_FALSE(green(bars, x, top - 3));
+        }
+        EXPECT_FALSE(green(bars, x + 20, 94));
+    }
+
+    // A ring of 200 x 100 lies around (50, 50) with radius 50.
+    EXPECT_EQ(view.RingCentre(), QPointF(50, 50));
+    EXPECT_EQ(view.RingRadius(), 50);
+    view.SetStyle(TVtSpectrum::RingLine);
+    view.SetLineSize(2);
+    const int m = 120; // rays reach out past the control
+    QImage ring = render(view, m);
+    // Band 2 points straight down from (50, 100); band 1 to the right of
+    // (100, 50), band 3 to the left of (0, 50).
+    EXPECT_TRUE(green(ring, m + 50, m + 100 + v[2] / 2));
+    EXPECT_TRUE(green(ring, m + 50, m + 101));
+    EXPECT_FALSE(green(ring, m + 50, m + 100 + v[2] + 4));
+    EXPECT_FALSE(green(ring, m + 50, m + 50)); // the centre stays empty
+    EXPECT_FALSE(green(ring, m + 150, m + 50)); // the right half of the control too
+
+    view.SetStyle(TVtSpectrum::RingLineDot);
+    view.SetDotSize(6);
+    QImage dots = render(view, m);
+    // The dot at the tip of band 2 is wider than its ray.
+    EXPECT_TRUE(green(dots, m + 50 + 4, m + 100 + v[2]));
+    EXPECT_FALSE(green(ring, m + 50 + 4, m + 100 + v[2]));
+
+    view.SetStyle(TVtSpectrum::Wave);
+    QImage wave = render(view, m);
+    EXPECT_FALSE(green(wave, m + 50, m + 100 + v[2] / 2));
+}
+
+TEST(SpectrumKinds, LayoutMembersAreReadAndWrittenBack)
+{
+    NoSoundServer quiet;
+    FakeSceneHost host;
+    auto spectrum = std::unique_ptr<QObject>(KindRegistry::Create(QStringLiteral("SpectrumData"), &host));
+    auto *source = qobject_cast<TVtSpectrumData *>(spectrum.get());
+    ASSERT_TRUE(source);
+    source->SetName(QStringLiteral("music"));
+    host.sources.insert(QStringLiteral("music"), source);
+    EXPECT_EQ(source->Interval(), 50);
+    GetYDataSourceBase(source)->LoadAttr(
+        ParseTestJson(R"({"name":"music","maxHeight":80,"itemCount":32,"interval":40})").get());
+    EXPECT_EQ(source->MaxHeight(), 80);
+    EXPECT_EQ(source->ItemCount(), 32);
+    EXPECT_EQ(source->Interval(), 40);
+    JsonNode saved;
+    GetYDataSourceBase(source)->SavePropertys(&saved);
+    EXPECT_EQ(saved.find(QStringLiteral("maxHeight"))->toInt(), 80);
+    EXPECT_EQ(saved.find(QStringLiteral("itemCount"))->toInt(), 32);
+    EXPECT_EQ(saved.find(QStringLiteral("interval"))->toInt(), 40);
+
+    auto viewObject = std::unique_ptr<QObject>(KindRegistry::Create(QStringLiteral("spectrum"), &host));
+    auto *view = qobject_cast<TVtSpectrum *>(viewObject.get());
+    ASSERT_TRUE(view);
+    GetYObjectBase(view)->LoadAttr(ParseTestJson(R"({"name":"bars","width":300,"height":120,"style":2,
+        "dataSourceName":"music","lineSize":4,"dotSize":3.5,"itemStroke.color":"255,0,0,255",
+        "itemStroke.cap":1})")
+                                       .get());
+    EXPECT_EQ(view->Style(), TVtSpectrum::RingLineDot);
+    EXPECT_EQ(view->DataSource(), source);
+    EXPECT_EQ(view->LineSize(), 4);
+    EXPECT_EQ(view->DotSize(), 3.5);
+    EXPECT_EQ(view->ItemStroke()->color(), QColor(255, 0, 0));
+    EXPECT_EQ(int(view->ItemStroke()->cap()), 1);
+
+    JsonNode out;
+    GetYObjectBase(view)->SavePropertys(&out);
+    EXPECT_EQ(out.find(QStringLiteral("style"))->toInt(), 2);
+    EXPECT_EQ(out.find(QStringLiteral("dataSourceName"))->toText(), QStringLiteral("music"));
+    EXPECT_EQ(out.find(QStringLiteral("lineSize"))->toFloat(), 4.0);
+    EXPECT_EQ(out.find(QStringLiteral("itemStroke.color"))->toText(), QStringLiteral("255,0,0,255"));
+    EXPECT_EQ(out.find(QStringLiteral("itemStroke.cap"))->toInt(), 1);
+}
