@@ -197,9 +197,9 @@ TEST(SpectrumBands, NoSoundServerLogsOnceAndLeavesTheBandsEmpty)
     s.signal->setState(AudioCapture::State::Failed, QStringLiteral("no sound server: Connection refused"));
     for (int i = 0; i < 5; ++i)
         s.ds->UpdateLabels();
-    ASSERT_TRUE(FlushDebugLog(2000));
-    EXPECT_TRUE(vt_test::waitUntil([&] { return !lines.isEmpty(); }, 2000));
-    vt_test::pump(50);
+    // The log server answers on this thread: wait while its events run.
+    EXPECT_TRUE(vt_test::waitUntil([&] { return !lines.isEmpty(); }, 5000));
+    vt_test::pump(200);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines.first().contains(QStringLiteral("spec"))) << lines.first().toStdString();
     EXPECT_TRUE(lines.first().contains(QStringLiteral("Connection refused")));
