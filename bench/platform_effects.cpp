@@ -2,7 +2,9 @@
 // full-screen 1920x1080 Gaussian blur, on one core of this machine. The
 // control's picture is rendered once; each timed run makes the effects run
 // again on it and paints the result, which is what a change of an effect's
-// parameter costs. Prints the median of several runs.
+// parameter costs. Then the paint of a full-screen picture with nine-slice
+// margins and a tiled centre, against the plain tiled picture. Prints the
+// median of several runs.
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/PropertyResolver.h"
@@ -10,6 +12,7 @@
 #include "platform/ui/effects/Effect.h"
 #include "platform/ui/effects/EffectClasses.h"
 #include "platform/ui/effects/ImageFilters.h"
+#include "scene/controls/VtImage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -112,6 +115,39 @@ int main(int argc, char **argv)
         std::printf("  %-28s %8.2f ms\n", c.name, ms);
         delete effect;
         QCoreApplication::processEvents();
+    }
+
+    // A 64x64 picture with 8-pixel margins over the whole screen: its
+    // centre is 48x48 tiles, about nine hundred of them.
+    std::printf("\npicture of 1920x1080, 64x64 picture tiled, per paint:\n");
+    Scene screen;
+    screen.setSceneRect(0, 0, 1920, 1080);
+    QImage tile(64, 64, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&tile);
+        QLinearGradient g(0, 0, 64, 64);
+        g.setColorAt(0, QColor(40, 120, 40));
+        g.setColorAt(1, QColor(220, 220, 90));
+        p.fillRect(tile.rect(), g);
+    }
+    auto *picture = new vt::scene::TvtImage(nullptr);
+    picture->setBounds(0, 0, 1920, 1080);
+    picture->Bitmap()->setImage(tile);
+    picture->SetWrapMode(vt::scene::TvtImage::Tile);
+    screen.addItem(picture);
+    QImage full(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    auto paintScreen = [&] {
+        full.fill(Qt::transparent);
+        QPainter p(&full);
+        screen.render(&p);
+    };
+    for (const bool margins : {false, true}) {
+        const qreal m = margins ? 8 : 0;
+        picture->BitmapMargins()->set(m, m, m, m);
+        QCoreApplication::processEvents();
+        paintScreen();
+        const double ms = medianMs(9, paintScreen);
+        std::printf("  %-28s %8.2f ms\n", margins ? "nine-slice, tiled centre" : "plain tiled", ms);
     }
     return 0;
 }

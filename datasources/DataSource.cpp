@@ -73,9 +73,19 @@ const QList<TvtDataSource *> &TvtDataSource::AllDataSources()
     return registry();
 }
 
+bool TvtDataSource::IsUsableKeyName(const QString &name)
+{
+    if (name.isEmpty() || name.trimmed() != name)
+        return false;
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control || QStringView(u".{}$[]=/\\").contains(c))
+            return false;
+    return true;
+}
+
 bool TvtDataSource::SetName(const QString &name)
 {
-    if (!vt::ui::Control::isValidName(name))
+    if (!vt::ui::Control::isValidName(name) && !IsUsableKeyName(name))
         return false;
     setObjectName(name);
     return true;
@@ -141,9 +151,12 @@ void TvtDataSource::SetInterval(qint64 v)
 
 void TvtDataSource::InitFinished()
 {
-    m_isIniting = false;
+    // The saved settings still land while initialising, so that an
+    // "enabled=0" the user saved goes into the cache like the layout's
+    // value instead of being switched back on below.
     if (!IsEditMode)
         LoadConfig();
+    m_isIniting = false;
     if (m_enabledCache && m_timer)
         m_timer->SetEnabled(true);
 }

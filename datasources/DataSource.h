@@ -62,10 +62,16 @@ public:
     // Every live data source, in creation order.
     static const QList<TvtDataSource *> &AllDataSources();
 
-    // Names are identifiers (letters, digits, "_", not starting with a digit)
-    // or empty: the name becomes a config.ini section, a label prefix and a
-    // file name. False, and the name unchanged, for anything else.
+    // Names are identifiers in the wide sense (vt::ui::Control::isIdentifier:
+    // 时钟 is one), usable keys (IsUsableKeyName) or empty: the name becomes
+    // a config.ini section and a label prefix. False, and the name
+    // unchanged, for anything else.
     bool SetName(const QString &name);
+    // A name that is no identifier but still works as a label prefix and a
+    // section name ("my-clock"): no blanks around it, none of ". { } $ [ ]
+    // = / \", no control characters. Scripts reach such a source only by
+    // _G["my-clock"], so the loader reports it.
+    static bool IsUsableKeyName(const QString &name);
 
     // ---- state ------------------------------------------------------------
     // Set by the loader: in edit mode configuration is neither loaded nor

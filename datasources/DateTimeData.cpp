@@ -1,5 +1,7 @@
 #include "datasources/DateTimeData.h"
 
+#include "platform/ui/CheckedNumber.h"
+
 #include "datasources/SettingPageDateTime.h"
 #include "foundation/ChineseCalendar.h"
 #include "foundation/DateUtils.h"
@@ -7,6 +9,7 @@
 #include "foundation/Lang.h"
 #include "foundation/ValueText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -69,7 +72,7 @@ DateTimeLabels::DateTimeLabels()
 QDateTime DateTimeLabels::zoneDateTime(const DateTimeSettings &settings) const
 {
     const double offset = settings.timeZoneOffset;
-    if (!std::isfinite(offset))
+    if (!std::isfinite(offset) || std::fabs(offset) > kMaxTimeZoneOffsetHours)
         return QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
     const qint64 hours = qint64(std::trunc(offset)) - (settings.dst ? 1 : 0);
     const qint64 minutes = qint64(std::trunc((offset - std::trunc(offset)) * 60.0));
@@ -80,12 +83,13 @@ QDateTime DateTimeLabels::zoneDateTime(const DateTimeSettings &settings) const
 
 int DateTimeLabels::offsetDayFor(const QDate &date, const DateTimeSettings &settings) const
 {
-    return int(zoneDateTime(settings).date().daysTo(date));
+    const qint64 days = zoneDateTime(settings).date().daysTo(date);
+    return int(std::clamp<qint64>(days, -kMaxOffsetDays, kMaxOffsetDays));
 }
 
 QDateTime DateTimeLabels::update(const DateTimeSettings &settings, const Setter &set)
 {
-    const QDateTime t = zoneDateTime(settings).addDays(settings.offsetDay);
+    const QDateTime t = zoneDateTime(settings).addDays(std::clamp(settings.offsetDay, -kMaxOffsetDays, kMaxOffsetDays));
     setClockLabels(t, settings, set);
     if (t.date() != lastDate_) {
         lastDate_ = t.date();
@@ -271,6 +275,19 @@ void TvtDateTimeData::SetDate(const QDate &v)
         return;
     m_settings.offsetDay = m_labels.offsetDayFor(v, m_settings);
     Refresh();
+}
+
+void TvtDateTimeData::SetTimeZoneOffset(float v)
+{
+    if (const auto h = vt::ui::CheckedNumber(double(v), -kMaxTimeZoneOffsetHours, kMaxTimeZoneOffsetHours,
+                                             u"timeZoneOffset"))
+        m_settings.timeZoneOffset = *h;
+}
+
+void TvtDateTimeData::SetOffsetDay(int v)
+{
+    if (const auto d = vt::ui::CheckedInt(double(v), -kMaxOffsetDays, kMaxOffsetDays, u"offsetDay"))
+        m_settings.offsetDay = *d;
 }
 
 void TvtDateTimeData::SetPrefixZeroStyle(int v)

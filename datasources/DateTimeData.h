@@ -21,6 +21,13 @@
 // Leading zero of the hour texts; stored as 0, 1, 2.
 enum class TPrefixZeroStyle : quint8 { Auto = 0, AlwaysNoZero = 1, AlwaysZero = 2 };
 
+// The zone offsets and day offsets a source takes: the widest real zone
+// lies 14 hours from UTC, and a hundred years either way covers every clock
+// a theme shows (and the calendar tables). Beyond them the offsets are
+// clamped, NaN and the infinities refused, each logged.
+constexpr double kMaxTimeZoneOffsetHours = 24;
+constexpr int kMaxOffsetDays = 36525;
+
 struct DateTimeSettings {
     double timeZoneOffset = 0; // hours from UTC; the fraction is part of an hour
     bool dst = false;          // takes one hour off the offset
@@ -103,7 +110,7 @@ public:
     QString TimeZoneName() const { return m_settings.timeZoneName; }
     void SetTimeZoneName(const QString &v) { m_settings.timeZoneName = v; }
     float TimeZoneOffset() const { return float(m_settings.timeZoneOffset); }
-    void SetTimeZoneOffset(float v) { m_settings.timeZoneOffset = v; }
+    void SetTimeZoneOffset(float v);
     // Kept for the theme; no label shows it.
     QString TimeZoneGMT() const { return m_timeZoneGMT; }
     void SetTimeZoneGMT(const QString &v) { m_timeZoneGMT = v; }
@@ -120,7 +127,7 @@ public:
     // Shows that date from the next refresh on (an invalid date is ignored).
     void SetDate(const QDate &v);
     int OffsetDay() const { return m_settings.offsetDay; }
-    void SetOffsetDay(int v) { m_settings.offsetDay = v; }
+    void SetOffsetDay(int v);
     int PrefixZeroStyle() const { return int(m_settings.prefixZeroStyle); }
     // Values outside 0..2 give Auto.
     void SetPrefixZeroStyle(int v);

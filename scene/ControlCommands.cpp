@@ -2,6 +2,7 @@
 
 #include "foundation/IniStore.h"
 #include "foundation/ValueText.h"
+#include "platform/ui/CheckedNumber.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/PropertyResolver.h"
@@ -140,20 +141,21 @@ void cmdChangeProperty(YControlBase &target, const TCmdParams &pms, ConfigSaver 
     const QString value = target.ParseAllTags(GetDicStr(&pms, QStringLiteral("value"), QString()));
     if (property.isEmpty())
         return;
-    const QString lower = property.trimmed().toLower();
-    bool scaled = lower == QLatin1String("position.x") || lower == QLatin1String("position.y");
-    for (const auto &e : target.scaleValueMap().items())
-        scaled = scaled || e.first.toLower() == lower;
     QString stored = value;
-    if (scaled) {
+    if (!target.ScaleKeyOf(property).isEmpty()) {
+        // A design-size value (geometry, font size, radius, border): given
+        // in design units, shown scaled.
         double d = 0;
         if (!TryTextToFloat(value.trimmed(), d))
             d = 0;
-        const float applied = target.conScale(float(d));
-        target.SetProperty(property, double(applied));
+        const std::optional<double> checked =
+            ui::CheckedNumber(d, -ui::kMaxCoordinate, ui::kMaxCoordinate, property.trimmed());
+        if (!checked)
+            return;
+        const double applied = target.ScaledWrite(property, *checked);
         // The value on the screen: the saved settings are applied after the
         // window scale, so they come back at the same screen size.
-        stored = QString::number(double(applied), 'g', 9);
+        stored = QString::number(applied, 'g', 9);
     } else {
         target.SetProperty(property, value);
     }
@@ -243,7 +245,9 @@ void cmdCustomAni(YControlBase &target, const TCmdParams &pms, ConfigSaver &)
     const QString propertyName = GetDicStr(&pms, QStringLiteral("propertyName"), QString());
     if (propertyName.trimmed().isEmpty())
         return;
-    customAniTo(target, propertyName, startValue, stopValue, commandOptions(p));
+    // Design-size values run in design units, as the layout gives them.
+    customAniTo(target, propertyName, target.ScaledValue(propertyName, startValue),
+                target.ScaledValue(propertyName, stopValue), commandOptions(p));
 }
 
 void cmdResize(YControlBase &target, const TCmdParams &pms, ConfigSaver &saver)

@@ -257,8 +257,50 @@ void YObjectBase::ApplyScale()
 {
     if (!m_obj || m_winScale == 1.0f)
         return;
+    for (const auto &e : m_scaleValueMap.items()) {
+        ApplyScaleValue(e.first, e.second * double(m_winScale));
+        if (!m_obj)
+            return;
+    }
+}
+
+void YObjectBase::ApplyScaleValue(const QString &key, double value)
+{
+    ui::SetPropertyByPath(m_obj, key, value);
+}
+
+QString YObjectBase::ScaleKeyOf(const QString &path) const
+{
+    QString p = path.trimmed();
+    if (p.compare(QLatin1String("Position.X"), Qt::CaseInsensitive) == 0)
+        p = QStringLiteral("left");
+    else if (p.compare(QLatin1String("Position.Y"), Qt::CaseInsensitive) == 0)
+        p = QStringLiteral("top");
     for (const auto &e : m_scaleValueMap.items())
-        ui::SetPropertyByPath(m_obj, e.first, double(conScale(float(e.second))));
+        if (e.first.compare(p, Qt::CaseInsensitive) == 0)
+            return e.first;
+    return QString();
+}
+
+double YObjectBase::ScaledValue(const QString &path, double value) const
+{
+    return m_winScale != 1.0f && !ScaleKeyOf(path).isEmpty() ? value * double(m_winScale) : value;
+}
+
+double YObjectBase::UnscaledValue(const QString &path, double value) const
+{
+    return m_winScale != 1.0f && m_winScale != 0.0f && !ScaleKeyOf(path).isEmpty() ? value / double(m_winScale)
+                                                                                    : value;
+}
+
+double YObjectBase::ScaledWrite(const QString &path, double value)
+{
+    const QString key = ScaleKeyOf(path);
+    const double applied = key.isEmpty() ? value : value * double(m_winScale);
+    SetProperty(path, applied);
+    if (!key.isEmpty())
+        m_scaleValueMap.insert(key, value);
+    return applied;
 }
 
 void YObjectBase::PaintChanged(QObject *)

@@ -188,6 +188,18 @@ public:
     virtual void SavePropertys(JsonNode *js);
 
     // ---- scaling --------------------------------------------------------
+    // The scaling rule, decided once here: a theme is designed for one
+    // screen width, and every design-size value of an object scales with
+    // the window scale (the screen's width over the design width) - its
+    // geometry (left, top, width, height), a text's font size, and a
+    // rectangle's corner radii and border thickness. One scale for both
+    // axes, so a round shape (a page dot whose radius is half its size)
+    // stays round at every screen size. The design-size keys live in
+    // scaleValueMap (SaveScaleValue of each class); a value written later
+    // in design units, by the changeProperty command, a command animation
+    // or a script, goes through ScaledWrite, which applies it scaled and
+    // records it as the new design value, so a later scale change starts
+    // from it.
     float conScale(float v) const;
     int conScale(int v) const;
     float conUnScale(float v) const;
@@ -198,6 +210,18 @@ public:
     // Writes every design-size value times the window scale (nothing at 1).
     virtual void ApplyScale();
     virtual void PaintChanged(QObject *Sender);
+    // The design-size key a property path names (its case as the map keeps
+    // it), empty when the path is not scaled. "Position.X" and "Position.Y"
+    // count as "left" and "top".
+    QString ScaleKeyOf(const QString &path) const;
+    // Writes a value given in design units: a scaled key gets value times
+    // the window scale and becomes the key's design value; any other path
+    // gets the value as it is. The value on the screen is the result.
+    double ScaledWrite(const QString &path, double value);
+    // The screen value of a design value for a path (unchanged when the
+    // path is not scaled), and back.
+    double ScaledValue(const QString &path, double value) const;
+    double UnscaledValue(const QString &path, double value) const;
 
     // ---- commands (IYCMDIntf) -------------------------------------------
     // "script" calls the script function named by the "target" parameter.
@@ -260,6 +284,10 @@ protected:
     QString iniSection() const;
 
     TScaleValueMap &scaleValues() { return m_scaleValueMap; }
+    // Applies one design-size value already scaled; the base writes the
+    // property path on obj, a class whose keys name its own members
+    // overrides it.
+    virtual void ApplyScaleValue(const QString &key, double value);
 
 private:
     QPointer<QObject> m_owner;

@@ -165,11 +165,24 @@ void TThemeLoader::LoadDataSourceItem(JsonNode *aJs, QObject *AOwner)
         return;
     }
     const QString type = entryType(aJs);
-    const QString name = memberText(aJs, "name");
+    QString name = memberText(aJs, "name");
     if (type.isEmpty() || name.isEmpty()) {
         m_source.noteSkipped(aJs, this);
         report(m_layoutFile, QStringLiteral("a data source without type or name is left out"));
         return;
+    }
+    if (!Control::isIdentifier(name)) {
+        if (TvtDataSource::IsUsableKeyName(name)) {
+            ReportProblem(m_layoutFile, name,
+                          QStringLiteral("the data source's name is no identifier; its tags work, a script reaches it "
+                                         "only as _G[\"%1\"]")
+                              .arg(name));
+        } else {
+            const QString made = uniqueObjectName(KindRegistry::CanonicalName(type));
+            ReportProblem(m_layoutFile, name,
+                          QStringLiteral("the data source's name cannot be used; it is called \"%1\"").arg(made));
+            name = made;
+        }
     }
     QObject *obj = KindRegistry::Create(type, AOwner);
     auto *ds = qobject_cast<TvtDataSource *>(obj);
@@ -262,6 +275,16 @@ Control *TThemeLoader::LoadYObject(JsonNode *aJs, QObject *AOwner, Control *aPar
         KeepUnmadeEntry(aJs, aParent);
         report(m_layoutFile, QStringLiteral("an object without type or name is left out"));
         return nullptr;
+    }
+    if (!Control::isIdentifier(name)) {
+        // Never the empty name: all refused objects would share it, and its
+        // settings section, and be dropped at the next load.
+        const QString made = uniqueObjectName(KindRegistry::CanonicalName(type));
+        ReportProblem(m_layoutFile, name,
+                      QStringLiteral("a name is a letter or \"_\" followed by letters, digits or \"_\"; "
+                                     "it is called \"%1\"")
+                          .arg(made));
+        name = made;
     }
     QObject *obj = KindRegistry::Create(type, AOwner);
     auto *c = qobject_cast<Control *>(obj);

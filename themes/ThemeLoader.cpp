@@ -10,6 +10,7 @@
 #include "foundation/ScreenInfo.h"
 #include "foundation/ThemeFonts.h"
 #include "platform/json/JsonNode.h"
+#include "platform/ui/PictureCache.h"
 #include "platform/ui/effects/EffectClasses.h"
 #include "scene/Actions.h"
 #include "scene/ControlCommands.h"
@@ -160,6 +161,22 @@ void TThemeLoader::InitContainControls()
 void TThemeLoader::DelControls()
 {
     delete vp.data();
+}
+
+QString TThemeLoader::uniqueObjectName(const QString &type) const
+{
+    QString base;
+    for (const QChar c : type)
+        if (c.isLetterOrNumber() || c == u'_')
+            base += c;
+    if (!vt::ui::Control::isIdentifier(base))
+        base = QStringLiteral("Object");
+    for (int n = 1;; ++n) {
+        const QString made = base + u'_' + QString::number(n);
+        const QString key = made.toLower();
+        if (!YObjList.contains(key) && !VtdsList.contains(key))
+            return made;
+    }
 }
 
 QString WithoutFilePrefix(const QString &message, const QString &file)
@@ -338,6 +355,8 @@ void TThemeLoader::closeTheme()
     YObjList.clear();
     YCmdList.clear();
     DelControls();
+    // The decoded pictures cap holds per theme: what no object shows goes.
+    vt::ui::PictureCache::instance().trim();
     m_source.clear();
     labelMap.clear();
     RemovePrivateFonts();

@@ -224,6 +224,10 @@ public:
 private:
     void report(const QString &file, const QString &problem) { ReportProblem(file, QString(), problem); }
     void showLoadSummary();
+    // A name for an object or source whose own cannot be used: its type,
+    // "_" and the first number no object of the theme has, so every such
+    // object keeps its own settings section.
+    QString uniqueObjectName(const QString &type) const;
     // LayoutIO helpers
     void LoadDataSources(JsonNode *aJs, QObject *AOwner);
     void LoadDataSourceItem(JsonNode *aJs, QObject *AOwner);

@@ -31,6 +31,9 @@ int showBox(const AskRequest &request)
     case AskRequest::Icon::Question: icon = QMessageBox::Question; break;
     }
     QMessageBox box(icon, request.caption, request.text);
+    // Texts come from themes, scripts and text commands ("showMsg"): they are
+    // shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     QHash<QAbstractButton *, int> codes;
     for (const auto &button : request.buttons) {

@@ -1,5 +1,7 @@
 #include "platform/ui/Control.h"
 
+#include "platform/ui/CheckedNumber.h"
+
 #include "platform/ui/Scene.h"
 
 #include <QPainter>
@@ -47,9 +49,27 @@ Control::~Control() = default;
 
 bool Control::isValidName(const QString &name)
 {
-    // A letter of any script or "_", then letters, decimal digits or "_".
-    static const QRegularExpression identifier(QStringLiteral("^[\\p{L}_][\\p{L}\\p{Nd}_]*$"));
-    return name.isEmpty() || identifier.match(name).hasMatch();
+    return name.isEmpty() || isIdentifier(name);
+}
+
+bool Control::isIdentifier(QStringView name)
+{
+    // An identifier in the wide sense: a letter of any script or "_", then
+    // letters, combining marks, digits or "_" (日期, Ämter, नमस्ते are names),
+    // read by code points so that letters beyond the first plane count.
+    if (name.isEmpty())
+        return false;
+    bool first = true;
+    for (const char32_t u : name.toUcs4()) {
+        const QChar::Category cat = QChar::category(u);
+        const bool letter = QChar::isLetter(u) || u == U'_';
+        const bool mark = cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining;
+        const bool digit = cat == QChar::Number_DecimalDigit;
+        if (first ? !letter : !(letter || mark || digit))
+            return false;
+        first = false;
+    }
+    return true;
 }
 
 bool Control::setName(const QString &name)
@@ -159,9 +179,10 @@ Scene *Control::uiScene() const
 
 void Control::setSize(QSizeF size)
 {
-    size = QSizeF(std::max<qreal>(0, size.width()), std::max<qreal>(0, size.height()));
     if (!std::isfinite(size.width()) || !std::isfinite(size.height()))
         return;
+    // No negative sizes, none off into infinity.
+    size = QSizeF(std::clamp<qreal>(size.width(), 0, kMaxCoordinate), std::clamp<qreal>(size.height(), 0, kMaxCoordinate));
     if (std::fabs(size.width() - m_size.width()) < 1e-9 && std::fabs(size.height() - m_size.height()) < 1e-9)
         return;
     prepareGeometryChange();

@@ -70,11 +70,13 @@ public:
     QObject *owner() const { return m_owner; }
     void setOwner(QObject *owner) { m_owner = owner; }
     QString name() const { return objectName(); }
-    // Names are identifiers (letters of any script, digits, "_", not
-    // starting with a digit) or empty; anything else is refused and false
-    // is answered.
+    // Names are identifiers (isIdentifier) or empty; anything else is
+    // refused and false is answered.
     bool setName(const QString &name);
     static bool isValidName(const QString &name);
+    // A letter of any script or "_", then letters, combining marks, decimal
+    // digits of any script or "_". Never empty.
+    static bool isIdentifier(QStringView name);
 
     Control *parentControl() const;
     void setParentControl(Control *parent);

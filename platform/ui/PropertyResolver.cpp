@@ -1,5 +1,6 @@
 #include "platform/ui/PropertyResolver.h"
 
+#include "platform/ui/CheckedNumber.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/SubObjects.h"
 #include "platform/ui/ValueConvert.h"
@@ -7,6 +8,7 @@
 #include <QColor>
 #include <QGraphicsObject>
 #include <QHash>
+#include <QLocale>
 #include <QMetaEnum>
 #include <QMutex>
 #include <QPointF>
@@ -14,6 +16,7 @@
 #include <QSizeF>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
@@ -179,14 +182,19 @@ bool convertEnum(const QMetaProperty &p, const QVariant &value, QVariant *out)
     } else {
         return false;
     }
-    if (!e.isFlag() && !e.valueToKey(result))
+    // A number becomes an enumeration only when it names one of its values.
+    if (!e.isFlag() && !e.valueToKey(result)) {
+        qCWarning(lcNumbers, "%s: %d is no value of %s; it is ignored", p.name(), result, e.name());
         return false;
+    }
     if (e.isFlag()) {
         int all = 0;
         for (int k = 0; k < e.keyCount(); ++k)
             all |= e.value(k);
-        if (result & ~all)
+        if (result & ~all) {
+            qCWarning(lcNumbers, "%s: %d holds flags %s does not have; it is ignored", p.name(), result, e.name());
             return false;
+        }
     }
     *out = QVariant(p.metaType(), &result);
     return true;
@@ -241,6 +249,21 @@ bool PropertyResolver::convertFor(const QMetaProperty &p, const QVariant &value,
 {
     if (!p.isValid() || !out)
         return false;
+    // Reals are checked once, here, whatever they are written to: NaN and
+    // the infinities are refused, huge values clamped.
+    const QString what = QString::fromLatin1(p.name());
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        if (!CheckedNumber(value.toDouble(), -kMaxMagnitude, kMaxMagnitude, what))
+            return false;
+    } else if (isTextual(value)) {
+        // "nan" and "inf" spelled out: a number, but none to use.
+        bool ok = false;
+        const double d = QLocale::c().toDouble(value.toString().trimmed(), &ok);
+        if (ok && !CheckedNumber(d, -kMaxMagnitude, kMaxMagnitude, what))
+            return false;
+    }
+    const auto real = [&](double d) { return CheckedNumberOr(d, 0.0, -kMaxMagnitude, kMaxMagnitude, what); };
+    const auto realPoint = [&](QPointF pt) { return QPointF(real(pt.x()), real(pt.y())); };
     if (p.isEnumType())
         return convertEnum(p, value, out);
     const int target = p.metaType().id();
@@ -263,8 +286,8 @@ bool PropertyResolver::convertFor(const QMetaProperty &p, const QVariant &value,
     case QMetaType::UShort: return fitInt<ushort>(intOf(value), out);
     case QMetaType::LongLong: return fitInt<qint64>(intOf(value), out);
     case QMetaType::ULongLong: return fitInt<quint64>(intOf(value), out);
-    case QMetaType::Double: *out = doubleOf(value); return true;
-    case QMetaType::Float: *out = float(doubleOf(value)); return true;
+    case QMetaType::Double: *out = real(doubleOf(value)); return true;
+    case QMetaType::Float: *out = float(real(doubleOf(value))); return true;
     case QMetaType::QString: *out = textOf(value); return true;
     case QMetaType::QColor: {
         if (isTextual(value)) {
@@ -290,9 +313,13 @@ bool PropertyResolver::convertFor(const QMetaProperty &p, const QVariant &value,
             auto n = convert::toNumbers(value.toString(), 4);
             if (!n)
                 return false;
-            r = QRectF(QPointF((*n)[0], (*n)[1]), QPointF((*n)[2], (*n)[3]));
+            r = QRectF(realPoint({(*n)[0], (*n)[1]}), realPoint({(*n)[2], (*n)[3]}));
         } else if (value.canConvert<QRectF>()) {
-            r = value.toRectF();
+            const QRectF raw = value.toRectF();
+            if (!std::isfinite(raw.left()) || !std::isfinite(raw.top()) || !std::isfinite(raw.width()) ||
+                !std::isfinite(raw.height()))
+                return false;
+            r = QRectF(realPoint(raw.topLeft()), realPoint(raw.bottomRight()));
         } else {
             return false;
         }
@@ -306,10 +333,11 @@ bool PropertyResolver::convertFor(const QMetaProperty &p, const QVariant &value,
         auto n = convert::toNumbers(value.toString(), 2);
         if (!n)
             return false;
+        const QPointF pt = realPoint({(*n)[0], (*n)[1]});
         if (target == QMetaType::QPointF)
-            *out = QPointF((*n)[0], (*n)[1]);
+            *out = pt;
         else
-            *out = QSizeF((*n)[0], (*n)[1]);
+            *out = QSizeF(pt.x(), pt.y());
         return true;
     }
     default:
@@ -448,7 +476,10 @@ bool SetPropertyByPath(QObject *instance, QStringView path, const QVariant &valu
         if (isTextual(value))
             return sub->assignText(value.toString());
         if (value.canConvert<QPointF>() && qobject_cast<Position *>(sub)) {
-            static_cast<Position *>(sub)->setPoint(value.toPointF());
+            const QPointF pt = value.toPointF();
+            if (!std::isfinite(pt.x()) || !std::isfinite(pt.y()))
+                return false;
+            static_cast<Position *>(sub)->setPoint(pt);
             return true;
         }
         return false;

@@ -171,7 +171,12 @@ void Text::textChanged()
 
 void Text::paintContent(QPainter *painter)
 {
-    drawText(painter, localRect(), m_text, m_font->toQFont(), m_color, m_hAlign, m_vAlign, m_wordWrap, m_trimming);
+    if (m_text.isEmpty())
+        return;
+    const QRectF box = localRect();
+    const QFont font = m_font->toQFont();
+    drawTextLines(painter, box, m_layout.lines(m_text, font, box.size(), m_wordWrap, m_trimming), font, m_color,
+                  m_hAlign, m_vAlign);
 }
 
 // ---- registry ---------------------------------------------------------------

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ui/Control.h"
+#include "platform/ui/TextLayout.h"
 
 namespace vt::ui {
 
@@ -88,6 +89,8 @@ public:
     void setWordWrap(bool on);
     bool autoSize() const { return m_autoSize; }
     void setAutoSize(bool on);
+    // How often the text was laid out for painting (once per change).
+    int layoutCount() const { return m_layout.layouts(); }
 
 protected:
     void paintContent(QPainter *painter) override;
@@ -103,6 +106,7 @@ private:
     TextTrimming m_trimming = TextTrimming::None;
     bool m_wordWrap = true;
     bool m_autoSize = false;
+    TextLayoutCache m_layout;
 };
 
 // Registers the standard controls by name ("Layout", "Rectangle", "Text")

@@ -1,5 +1,11 @@
 #include "platform/ui/SubObjects.h"
 
+#include "platform/ui/CheckedNumber.h"
+#include "platform/ui/PictureCache.h"
+
+#include <algorithm>
+#include <cmath>
+
 #include "platform/ui/ValueConvert.h"
 
 #include <QBrush>
@@ -59,6 +65,11 @@ Position::Position(QObject *parent, QPointF initial) : SubObject(parent), m_poin
 
 void Position::setPoint(QPointF p)
 {
+    // The last guard of every road to a position: nothing lands at NaN or
+    // off into infinity.
+    if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+        return;
+    p = QPointF(std::clamp(p.x(), -kMaxCoordinate, kMaxCoordinate), std::clamp(p.y(), -kMaxCoordinate, kMaxCoordinate));
     if (nearlySame(p.x(), m_point.x()) && nearlySame(p.y(), m_point.y()))
         return;
     m_point = p;
@@ -147,7 +158,11 @@ void Font::setFamily(const QString &f)
 
 void Font::setSize(qreal s)
 {
-    if (!(s > 0) || nearlySame(s, m_size))
+    if (!(s > 0) || !std::isfinite(s))
+        return;
+    // Glyphs larger than any screen only cost time.
+    s = std::min<qreal>(s, kMaxFontSize);
+    if (nearlySame(s, m_size))
         return;
     m_size = s;
     notifyChanged();
@@ -233,14 +248,8 @@ static QImage readImage(QImageReader &reader, QString *error, const QString &wha
 
 bool Bitmap::loadFromFile(const QString &path)
 {
-    m_error.clear();
-    QImage img;
-    if (!QFileInfo(path).isFile()) {
-        m_error = QStringLiteral("%1: no such file").arg(path);
-    } else {
-        QImageReader reader(path);
-        img = readImage(reader, &m_error, path);
-    }
+    // Shared by file: objects showing one picture hold one decoded copy.
+    const QImage img = PictureCache::instance().load(path, &m_error);
     setImage(img);
     return !img.isNull();
 }

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vt::ui {
@@ -148,8 +149,31 @@ void drawText(QPainter *p, const QRectF &box, const QString &text, const QFont &
 {
     if (text.isEmpty() || opacity <= 0 || color.alpha() == 0)
         return;
-    const TextLines lines = layoutText(text, font, box.size(), wordWrap, trimming);
-    if (lines.lines.isEmpty())
+    drawTextLines(p, box, layoutText(text, font, box.size(), wordWrap, trimming), font, color, horizontal, vertical,
+                  opacity);
+}
+
+const TextLines &TextLayoutCache::lines(const QString &text, const QFont &font, const QSizeF &box, bool wordWrap,
+                                        TextTrimming trimming)
+{
+    if (!m_valid || m_box != box || m_wordWrap != wordWrap || m_trimming != trimming || m_font != font ||
+        m_text != text) {
+        m_lines = layoutText(text, font, box, wordWrap, trimming);
+        m_text = text;
+        m_font = font;
+        m_box = box;
+        m_wordWrap = wordWrap;
+        m_trimming = trimming;
+        m_valid = true;
+        ++m_layouts;
+    }
+    return m_lines;
+}
+
+void drawTextLines(QPainter *p, const QRectF &box, const TextLines &lines, const QFont &font, const QColor &color,
+                   TextAlign horizontal, TextAlign vertical, qreal opacity)
+{
+    if (lines.lines.isEmpty() || opacity <= 0 || color.alpha() == 0 || !(lines.lineHeight > 0))
         return;
     const QFontMetricsF fm(font);
     qreal y = box.top();
@@ -163,7 +187,14 @@ void drawText(QPainter *p, const QRectF &box, const QString &text, const QFont &
     p->setClipRect(box, Qt::IntersectClip);
     p->setFont(font);
     p->setPen(color);
-    for (const QString &line : lines.lines) {
+    // Lines above the box are skipped without measuring them, and the walk
+    // ends below it: a long text costs what it shows.
+    qsizetype first = 0;
+    if (y + lines.lineHeight < box.top())
+        first = std::min<qsizetype>(lines.lines.size(), qsizetype(std::floor((box.top() - y) / lines.lineHeight)));
+    y += lines.lineHeight * qreal(first);
+    for (qsizetype i = first; i < lines.lines.size() && y < box.bottom(); ++i) {
+        const QString &line = lines.lines.at(i);
         const qreal w = fm.horizontalAdvance(line);
         qreal x = box.left();
         switch (horizontal) {

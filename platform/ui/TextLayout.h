@@ -29,5 +29,32 @@ TextLines layoutText(const QString &text, const QFont &font, const QSizeF &box, 
 
 void drawText(QPainter *p, const QRectF &box, const QString &text, const QFont &font, const QColor &color,
               TextAlign horizontal, TextAlign vertical, bool wordWrap, TextTrimming trimming, qreal opacity = 1);
+// Draws lines laid out before (layoutText with the box's size); only the
+// lines that reach into the box are drawn.
+void drawTextLines(QPainter *p, const QRectF &box, const TextLines &lines, const QFont &font, const QColor &color,
+                   TextAlign horizontal, TextAlign vertical, qreal opacity = 1);
+
+// The lines of one text, laid out again only when the text, the font, the
+// box's size, the wrapping or the trimming changed: a text of megabytes
+// costs its layout once per change, not at every repaint.
+class TextLayoutCache
+{
+public:
+    const TextLines &lines(const QString &text, const QFont &font, const QSizeF &box, bool wordWrap,
+                           TextTrimming trimming);
+    // How often the lines were laid out.
+    int layouts() const { return m_layouts; }
+    void clear() { m_valid = false; }
+
+private:
+    bool m_valid = false;
+    QString m_text;
+    QFont m_font;
+    QSizeF m_box;
+    bool m_wordWrap = false;
+    TextTrimming m_trimming = TextTrimming::None;
+    TextLines m_lines;
+    int m_layouts = 0;
+};
 
 } // namespace vt::ui

@@ -82,7 +82,33 @@ void forEachTile(qreal start, qreal areaLen, qreal len, F &&f)
 class PainterCanvas final : public BitmapCanvas
 {
 public:
-    PainterCanvas(QPainter *p, ScaledPictureCopy *cache) : m_p(p), m_cache(cache) {}
+    PainterCanvas(QPainter *p, ScaledPictureCopy *cache, TilePictureCopy *tile = nullptr)
+        : m_p(p), m_cache(cache), m_tile(tile)
+    {
+    }
+
+    // One pattern fill, as the plain tiled picture is drawn: the tiles one
+    // by one cost a draw call each (thousands on a full screen).
+    bool FillTiles(const QImage &image, const QRectF &source, const QRectF &area, qreal opacity) override
+    {
+        const QRect part = source.toAlignedRect();
+        if (!m_tile || QRectF(part) != source || !image.rect().contains(part) || !hasArea(area))
+            return false;
+        TilePictureCopy &t = *m_tile;
+        if (t.key != image.cacheKey() || t.source != part || t.image.isNull()) {
+            t.image = image.copy(part);
+            t.key = image.cacheKey();
+            t.source = part;
+        }
+        m_p->save();
+        m_p->setClipRect(area, Qt::IntersectClip);
+        m_p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        m_p->setOpacity(m_p->opacity() * opacity);
+        m_p->setBrushOrigin(area.topLeft());
+        m_p->fillRect(area, QBrush(t.image));
+        m_p->restore();
+        return true;
+    }
 
     void DrawBitmap(const QImage &image, const QRectF &source, const QRectF &target, qreal opacity,
                     bool highSpeed) override
@@ -129,6 +155,7 @@ private:
 
     QPainter *m_p;
     ScaledPictureCopy *m_cache;
+    TilePictureCopy *m_tile;
 };
 
 // Collects the area the pieces cover.
@@ -490,6 +517,8 @@ void TvtImage::DrawBitmap(BitmapCanvas &canvas, const QRectF &R, qreal opacity, 
         if (m_wrapMode == Tile) {
             if (!(tw > 0) || !(th > 0))
                 return;
+            if (canvas.FillTiles(img, QRectF(mL, mT, tw, th), centre, opacity))
+                return;
             forEachTile(centre.left(), centre.width(), tw, [&](qreal x) {
                 forEachTile(centre.top(), centre.height(), th, [&](qreal y) {
                     const QRectF c = QRectF(x, y, tw, th).intersected(centre);
@@ -569,7 +598,7 @@ void TvtImage::paintContent(QPainter *painter)
             painter->fillRect(r, QBrush(m_bitmap->image()));
         } else {
             // The painter already holds the absolute matrix and opacity.
-            PainterCanvas canvas(painter, m_margins->isEmpty() ? &m_scaled : nullptr);
+            PainterCanvas canvas(painter, m_margins->isEmpty() ? &m_scaled : nullptr, &m_tile);
             DrawBitmap(canvas, r, 1, m_bitmap);
         }
         painter->restore();

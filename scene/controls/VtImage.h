@@ -46,6 +46,23 @@ public:
     virtual ~BitmapCanvas() = default;
     virtual void DrawBitmap(const QImage &image, const QRectF &source, const QRectF &target, qreal opacity,
                             bool highSpeed) = 0;
+    // The tiled centre of a nine-slice picture: `source` repeated from the
+    // top-left of `area` and cut by it. A canvas that can fill it at once
+    // (a pattern fill) does so and answers true; otherwise it gets the
+    // tiles one by one through DrawBitmap.
+    virtual bool FillTiles(const QImage &, const QRectF & /*source*/, const QRectF & /*area*/, qreal /*opacity*/)
+    {
+        return false;
+    }
+};
+
+// The part of a picture a pattern fill repeats, copied once per picture
+// and part.
+struct TilePictureCopy
+{
+    qint64 key = 0;
+    QRect source;
+    QImage image;
 };
 
 // Nine-slice margins in pixels of the picture. Every change signals
@@ -188,6 +205,7 @@ private:
     std::shared_ptr<std::atomic<bool>> m_cancelDownload;
     qreal m_overhang = 1;
     ScaledPictureCopy m_scaled;
+    TilePictureCopy m_tile;
 };
 
 // The background picture of a theme and of every page: a picture with a

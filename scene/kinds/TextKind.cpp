@@ -3,6 +3,7 @@
 #include "foundation/JsonRoutines.h"
 #include "foundation/ValueText.h"
 #include "platform/json/JsonNode.h"
+#include "platform/ui/CheckedNumber.h"
 
 namespace vt::scene {
 
@@ -25,7 +26,9 @@ void YTextObject::SetProperty(const QString &n, const QVariant &v)
     if (t && SameTextTrim(n, QStringLiteral("font.size"))) {
         double d = 0;
         if (v.typeId() == QMetaType::QString ? TryTextToFloat(v.toString().trimmed(), d) : (d = v.toDouble(), true)) {
-            t->font()->setSize(d);
+            // A font has a size above 0; none is drawn a screen high.
+            if (const auto size = ui::CheckedNumber(d, 1, ui::kMaxFontSize, u"font.size"))
+                t->font()->setSize(*size);
             return;
         }
     }
@@ -51,6 +54,23 @@ void YTextObject::SavePropertys(JsonNode *js)
         SetJsonInt(js, QStringLiteral("trimming"), int(t->trimming()), 0);
     }
     YRectangleBase::SavePropertys(js);
+}
+
+void YTextObject::SaveScaleValue()
+{
+    YRectangleBase::SaveScaleValue();
+    if (TvtText *t = m_txt)
+        scaleValues().insert(QStringLiteral("font.size"), double(RoundHalfEven(t->font()->size())));
+}
+
+void YTextObject::ApplyScaleValue(const QString &key, double value)
+{
+    if (TvtText *t = m_txt; t && SameTextTrim(key, QStringLiteral("font.size"))) {
+        if (value > 0)
+            t->font()->setSize(value);
+        return;
+    }
+    YRectangleBase::ApplyScaleValue(key, value);
 }
 
 void YTextObject::SetBindingValue(const QString &s)

@@ -18,8 +18,12 @@ public:
 
     void SetProperty(const QString &n, const QVariant &v) override;
     void SavePropertys(JsonNode *js) override;
+    // The rectangle's design-size values, then "font.size" (rounded to a
+    // whole number): a text scales with the window as its box does.
+    void SaveScaleValue() override;
 
 protected:
+    void ApplyScaleValue(const QString &key, double value) override;
     void SetBindingValue(const QString &s) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "foundation/JsonRoutines.h"
 #include "foundation/ValueText.h"
 #include "platform/json/JsonNode.h"
+#include "platform/ui/CheckedNumber.h"
 #include "scene/controls/VtImage.h"
 
 namespace vt::scene {
@@ -24,9 +25,16 @@ void LoadWallpaperAttr(TvtImage *image, JsonNode *json)
     image->SetSrc(GetJsonStr(json, QStringLiteral("src"), QString()));
     image->fill()->setColor(
         QColor::fromRgba(TextToColorTrim(GetJsonStr(json, QStringLiteral("color"), QStringLiteral("0,0,0,0")), 0)));
-    image->SetWrapMode(TvtImage::TvtImageWrapMode(GetJsonInt(json, QStringLiteral("wrapMode"), 6)));
-    image->SethAlign(TvtImage::TYImageAlign(GetJsonInt(json, QStringLiteral("hAlign"), 1)));
-    image->SetvAlign(TvtImage::TYImageAlign(GetJsonInt(json, QStringLiteral("vAlign"), defaultVAlign(image))));
+    // A layout number becomes a mode or an alignment only when it names one;
+    // any other keeps the default.
+    using Mode = TvtImage::TvtImageWrapMode;
+    using Align = TvtImage::TYImageAlign;
+    const int defV = defaultVAlign(image);
+    image->SetWrapMode(
+        vt::ui::CheckedEnum<Mode>(GetJsonInt(json, QStringLiteral("wrapMode"), 6), u"wrapMode").value_or(Mode(6)));
+    image->SethAlign(vt::ui::CheckedEnum<Align>(GetJsonInt(json, QStringLiteral("hAlign"), 1), u"hAlign").value_or(Align(1)));
+    image->SetvAlign(
+        vt::ui::CheckedEnum<Align>(GetJsonInt(json, QStringLiteral("vAlign"), defV), u"vAlign").value_or(Align(defV)));
 }
 
 void SaveWallpaperAttr(TvtImage *image, JsonNode *json)

@@ -5,6 +5,7 @@
 #include "foundation/ValueText.h"
 #include "platform/json/JsonNode.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CheckedNumber.h"
 #include "platform/ui/Control.h"
 #include "scene/ControlCommands.h"
 #include "scene/controls/VtControls.h"
@@ -31,29 +32,54 @@ QColor textColour(const QVariant &v, AlphaColor fallback)
     return QColor::fromRgba(TextToColorTrim(v.toString(), fallback));
 }
 
-bool readWhole(const QVariant &v, int &out)
+bool readReal(const QVariant &v, double &out)
 {
-    bool ok = false;
-    const qint64 i = v.toLongLong(&ok);
-    if (ok && v.typeId() != QMetaType::QString) {
-        out = int(i);
-        return true;
-    }
     double d = 0;
-    if (!TryTextToFloat(v.toString().trimmed(), d))
+    if (v.typeId() != QMetaType::QString) {
+        bool ok = false;
+        d = v.toDouble(&ok);
+        if (!ok)
+            return false;
+    } else if (!TryTextToFloat(v.toString().trimmed(), d)) {
         return false;
-    out = int(RoundHalfEven(d));
+    }
+    const std::optional<double> c = CheckedNumber(d, -kMaxCoordinate, kMaxCoordinate, u"rectangle member");
+    if (!c)
+        return false;
+    out = *c;
     return true;
 }
 
-bool readReal(const QVariant &v, double &out)
+bool readWhole(const QVariant &v, qint64 &out)
 {
-    if (v.typeId() != QMetaType::QString) {
-        bool ok = false;
-        out = v.toDouble(&ok);
-        return ok;
-    }
-    return TryTextToFloat(v.toString().trimmed(), out);
+    double d = 0;
+    if (!readReal(v, d))
+        return false;
+    out = qint64(RoundHalfEven(d));
+    return true;
+}
+
+using Apply = std::function<bool(const QVariant &)>;
+
+// A whole number that must name a value of the enumeration E: anything else
+// is refused here (and logged) rather than cast into it.
+template <class E>
+Apply wholeEnum(const QString &name, std::function<void(E)> set)
+{
+    return [set, what = name.trimmed()](const QVariant &x) {
+        qint64 i = 0;
+        if (!readWhole(x, i))
+            return false;
+        if (const std::optional<E> e = CheckedEnum<E>(i, what))
+            set(*e);
+        return true;
+    };
+}
+
+// A size that cannot be negative (a radius, a border's thickness).
+double notNegative(double d)
+{
+    return d < 0 ? 0 : d;
 }
 
 // One brush's members under a prefix ("background", "border"), shared by
@@ -144,16 +170,6 @@ void YRectangleBase::SetProperty(const QString &n, const QVariant &v)
         return;
     Brush *bg = m_background;
     StrokeBrush *bd = m_border;
-    using Apply = std::function<bool(const QVariant &)>;
-    const auto whole = [](std::function<void(int)> set) -> Apply {
-        return [set](const QVariant &x) {
-            int i = 0;
-            if (!readWhole(x, i))
-                return false;
-            set(i);
-            return true;
-        };
-    };
     const auto real = [](std::function<void(double)> set) -> Apply {
         return [set](const QVariant &x) {
             double d = 0;
@@ -170,23 +186,32 @@ void YRectangleBase::SetProperty(const QString &n, const QVariant &v)
         };
     };
     const QList<QPair<const char *, Apply>> table = {
-        {"corner.xRadius", real([this](double d) { SetxRadius(float(d)); })},
-        {"corner.yRadius", real([this](double d) { SetyRadius(float(d)); })},
+        {"corner.xRadius", real([this](double d) { SetxRadius(float(notNegative(d))); })},
+        {"corner.yRadius", real([this](double d) { SetyRadius(float(notNegative(d))); })},
         {"corner.corners",
          [this](const QVariant &x) {
              SetCorners(vt::ui::Corners(TextToCorners(x.toString())));
              return true;
          }},
-        {"corner.cornerType", whole([this](int i) { SetCornerType(vt::ui::CornerType(i)); })},
+        {"corner.cornerType", wholeEnum<vt::ui::CornerType>(n, [this](vt::ui::CornerType e) { SetCornerType(e); })},
         {"background.color", colour([bg](QColor c) { bg->setColor(c); }, 0xFFFFFFFFu)},
-        {"background.kind", whole([bg](int i) { bg->setKind(BrushKind(i)); })},
+        {"background.kind", wholeEnum<BrushKind>(n, [bg](BrushKind e) { bg->setKind(e); })},
         {"background.gradient.startColor",
          colour([bg](QColor c) { bg->gradient()->setPointColor(0, c); }, 0xFF000000u)},
         {"background.gradient.stopColor",
          colour([bg](QColor c) { bg->gradient()->setPointColor(1, c); }, 0xFFFFFFFFu)},
-        {"background.gradient.direction", whole([bg](int i) { SetGradientDirection(bg->gradient(), i); })},
-        {"background.gradient.style", whole([bg](int i) { bg->gradient()->setStyle(GradientStyle(i)); })},
-        {"background.bitmap.wrapMode", whole([bg](int i) { bg->bitmap()->setWrapMode(vt::ui::WrapMode(i)); })},
+        {"background.gradient.direction",
+         [bg](const QVariant &x) {
+             qint64 i = 0;
+             if (!readWhole(x, i))
+                 return false;
+             if (i >= 0 && i <= 3)
+                 SetGradientDirection(bg->gradient(), int(i));
+             return true;
+         }},
+        {"background.gradient.style", wholeEnum<GradientStyle>(n, [bg](GradientStyle e) { bg->gradient()->setStyle(e); })},
+        {"background.bitmap.wrapMode",
+         wholeEnum<vt::ui::WrapMode>(n, [bg](vt::ui::WrapMode e) { bg->bitmap()->setWrapMode(e); })},
         {"background.bitmap.src",
          [this](const QVariant &x) {
              // A missing file keeps the bitmap there was.
@@ -197,11 +222,11 @@ void YRectangleBase::SetProperty(const QString &n, const QVariant &v)
              return true;
          }},
         {"border.color", colour([bd](QColor c) { bd->setColor(c); }, 0xFF000000u)},
-        {"border.kind", whole([bd](int i) { bd->setKind(BrushKind(i)); })},
-        {"border.size", real([bd](double d) { bd->setThickness(d); })},
-        {"border.dash", whole([bd](int i) { bd->setDash(StrokeDash(i)); })},
-        {"border.join", whole([bd](int i) { bd->setJoin(StrokeJoin(i)); })},
-        {"border.cap", whole([bd](int i) { bd->setCap(StrokeCap(i)); })},
+        {"border.kind", wholeEnum<BrushKind>(n, [bd](BrushKind e) { bd->setKind(e); })},
+        {"border.size", real([bd](double d) { bd->setThickness(notNegative(d)); })},
+        {"border.dash", wholeEnum<StrokeDash>(n, [bd](StrokeDash e) { bd->setDash(e); })},
+        {"border.join", wholeEnum<StrokeJoin>(n, [bd](StrokeJoin e) { bd->setJoin(e); })},
+        {"border.cap", wholeEnum<StrokeCap>(n, [bd](StrokeCap e) { bd->setCap(e); })},
     };
     for (const auto &e : table)
         if (SameTextTrim(n, QLatin1String(e.first))) {
@@ -240,6 +265,27 @@ void YRectangleBase::SavePropertys(JsonNode *js)
         SetJsonInt(js, QStringLiteral("border.cap"), int(bd->cap()), 0);
     }
     YControlBase::SavePropertys(js);
+}
+
+void YRectangleBase::SaveScaleValue()
+{
+    YControlBase::SaveScaleValue();
+    scaleValues().insert(QStringLiteral("corner.xRadius"), m_xRadius);
+    scaleValues().insert(QStringLiteral("corner.yRadius"), m_yRadius);
+    scaleValues().insert(QStringLiteral("border.size"), m_border->thickness());
+}
+
+void YRectangleBase::ApplyScaleValue(const QString &key, double value)
+{
+    // Members of this behaviour, not property paths of the control.
+    if (SameTextTrim(key, QStringLiteral("corner.xRadius")))
+        SetxRadius(float(value));
+    else if (SameTextTrim(key, QStringLiteral("corner.yRadius")))
+        SetyRadius(float(value));
+    else if (SameTextTrim(key, QStringLiteral("border.size")))
+        m_border->setThickness(value);
+    else
+        YControlBase::ApplyScaleValue(key, value);
 }
 
 void YRectangleBase::OnConPainting(QObject *Sender, QPainter *Canvas, const QRectF &ARect)

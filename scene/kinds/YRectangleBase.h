@@ -54,7 +54,14 @@ public:
     void OnConPainting(QObject *Sender, QPainter *Canvas, const QRectF &ARect) override;
     void OnConPaint(QObject *Sender, QPainter *Canvas, const QRectF &ARect) override;
 
+    // The control's design-size values, then the corner radii and the
+    // border thickness under their layout names ("corner.xRadius",
+    // "corner.yRadius", "border.size"), which scale with the window as the
+    // geometry does (see YObjectBase).
+    void SaveScaleValue() override;
+
 protected:
+    void ApplyScaleValue(const QString &key, double value) override;
     bool DoControlCmd(QObject *Sender, const QString &aCmd, const TCmdParams &pms) override;
 
 private:

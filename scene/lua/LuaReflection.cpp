@@ -1,6 +1,10 @@
 #include "scene/lua/LuaReflection.h"
 
+#include "foundation/ValueText.h"
+#include "platform/ui/CheckedNumber.h"
 #include "platform/ui/PropertyResolver.h"
+#include "scene/KindRegistry.h"
+#include "scene/YObjectBase.h"
 
 #include <QColor>
 #include <QMetaEnum>
@@ -46,8 +50,19 @@ bool ReadPublishedProperty(QObject *object, const QString &name, QVariant &value
 
 void WritePropertyPath(QObject *object, const QString &path, const QString &text)
 {
-    if (object)
-        ui::SetPropertyByPath(object, path, QVariant(text));
+    if (!object)
+        return;
+    // A design-size value (font.size, a radius ...) is given in design
+    // units and scales with the window, as the layout's own value does.
+    if (scene::YObjectBase *yo = scene::GetYObjectBase(object); yo && !yo->ScaleKeyOf(path).isEmpty()) {
+        double d = 0;
+        if (TryTextToFloat(text, d)) {
+            if (const auto v = ui::CheckedNumber(d, -ui::kMaxCoordinate, ui::kMaxCoordinate, path.trimmed()))
+                yo->ScaledWrite(path, *v);
+            return;
+        }
+    }
+    ui::SetPropertyByPath(object, path, QVariant(text));
 }
 
 } // namespace vt::lua

@@ -1,5 +1,6 @@
 #include "scene/lua/LuaValue.h"
 
+#include "platform/ui/CheckedNumber.h"
 #include "scene/lua/LuaObject.h"
 
 #include <QDateTime>
@@ -48,14 +49,18 @@ QString ValueText(lua_State *L, int idx)
 
 double ArgNumber(lua_State *L, int idx, double def)
 {
-    if (lua_type(L, idx) == LUA_TNUMBER)
-        return lua_tonumber(L, idx);
-    if (lua_type(L, idx) == LUA_TSTRING) {
+    double d = def;
+    if (lua_type(L, idx) == LUA_TNUMBER) {
+        d = lua_tonumber(L, idx);
+    } else if (lua_type(L, idx) == LUA_TSTRING) {
         bool ok = false;
-        const double d = ArgText(L, idx).trimmed().toDouble(&ok);
-        return ok ? d : def;
+        d = ArgText(L, idx).trimmed().toDouble(&ok);
+        if (!ok)
+            return def;
+    } else {
+        return def;
     }
-    return def;
+    return ui::CheckedNumberOr(d, def, -ui::kMaxMagnitude, ui::kMaxMagnitude, u"script argument");
 }
 
 bool ArgBool(lua_State *L, int idx, bool def)

@@ -40,6 +40,9 @@ QVariant ToVariant(lua_State *L, int idx);
 QString ArgText(lua_State *L, int idx);
 // As ArgText, but booleans give "true" and "false".
 QString ValueText(lua_State *L, int idx);
+// A number or a numeric string; NaN and the infinities give def, values
+// beyond +-1e9 are clamped (both logged), so a script's number is safe to
+// turn into a whole number or a position.
 double ArgNumber(lua_State *L, int idx, double def = 0);
 bool ArgBool(lua_State *L, int idx, bool def = false);
 void PushText(lua_State *L, const QString &s);

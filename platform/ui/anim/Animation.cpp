@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/CheckedNumber.h"
 #include "platform/ui/anim/AnimationTimer.h"
 
 namespace vt::ui {
@@ -34,6 +35,18 @@ void Animation::unschedule()
 {
     if (m_scheduled)
         AnimationTimer::instance().remove(this);
+}
+
+void Animation::setDuration(double seconds)
+{
+    if (const auto v = CheckedNumber(seconds, 0.0, kMaxAnimationSeconds, u"animation duration"))
+        m_duration = *v;
+}
+
+void Animation::setDelay(double seconds)
+{
+    if (const auto v = CheckedNumber(seconds, 0.0, kMaxAnimationSeconds, u"animation delay"))
+        m_delay = *v;
 }
 
 double Animation::normalizedTime() const
@@ -181,6 +194,9 @@ void Animation::advance(double delta)
 
 void Animation::step(double delta)
 {
+    // A stalled or broken clock must not spin the loop below.
+    if (!std::isfinite(delta) || delta < 0.0 || !(m_span > 0.0))
+        delta = 0.0;
     if (m_loop) {
         // Whole periods change nothing; dropping them bounds the loop below
         // however long the program was stalled.

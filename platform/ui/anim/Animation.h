@@ -46,9 +46,12 @@ public:
     ~Animation() override;
 
     double duration() const { return m_duration; }
-    void setDuration(double seconds) { m_duration = seconds; }
+    // Both are checked where they enter: NaN and the infinities are refused
+    // (the value stays), anything else is clamped into 0 to
+    // kMaxAnimationSeconds, so no pass is empty of time or endless.
+    void setDuration(double seconds);
     double delay() const { return m_delay; }
-    void setDelay(double seconds) { m_delay = seconds; }
+    void setDelay(double seconds);
     Easing::AnimationType animationType() const { return m_type; }
     void setAnimationType(Easing::AnimationType type) { m_type = type; }
     Easing::Interpolation interpolation() const { return m_interpolation; }

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "platform/ui/CheckedNumber.h"
 #include "platform/ui/anim/AnimatedProperty.h"
 
 namespace vt::ui {
@@ -9,6 +10,20 @@ namespace vt::ui {
 FloatAnimation::FloatAnimation(QObject *parent)
     : Animation(parent)
 {
+}
+
+// NaN and the infinities are refused, huge values clamped: the values go
+// into properties at every frame.
+void FloatAnimation::setStartValue(double v)
+{
+    if (const auto c = CheckedNumber(v, -kMaxMagnitude, kMaxMagnitude, u"animation start value"))
+        m_start = *c;
+}
+
+void FloatAnimation::setStopValue(double v)
+{
+    if (const auto c = CheckedNumber(v, -kMaxMagnitude, kMaxMagnitude, u"animation stop value"))
+        m_stop = *c;
 }
 
 bool FloatAnimation::animates(const QString &path) const

@@ -24,9 +24,9 @@ public:
     QString propertyName() const { return m_propertyName; }
     void setPropertyName(const QString &path) { m_propertyName = path; }
     double startValue() const { return m_start; }
-    void setStartValue(double v) { m_start = v; }
+    void setStartValue(double v);
     double stopValue() const { return m_stop; }
-    void setStopValue(double v) { m_stop = v; }
+    void setStopValue(double v);
     // When on, the first frame takes the property's value as StartValue.
     bool startFromCurrent() const { return m_startFromCurrent; }
     void setStartFromCurrent(bool on) { m_startFromCurrent = on; }

@@ -2,6 +2,7 @@
 
 #include <QSizeF>
 
+#include "platform/ui/CheckedNumber.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/anim/AnimatedProperty.h"
 #include "platform/ui/anim/FloatAnimation.h"
@@ -11,6 +12,32 @@ namespace vt::ui {
 PointAnimation::PointAnimation(QObject *parent)
     : Animation(parent)
 {
+}
+
+namespace {
+
+// A point whose coordinates are both usable; huge ones are clamped.
+std::optional<QPointF> checkedPoint(QPointF v, QStringView what)
+{
+    const auto x = CheckedNumber(v.x(), -kMaxMagnitude, kMaxMagnitude, what);
+    const auto y = CheckedNumber(v.y(), -kMaxMagnitude, kMaxMagnitude, what);
+    if (!x || !y)
+        return std::nullopt;
+    return QPointF(*x, *y);
+}
+
+} // namespace
+
+void PointAnimation::setStartValue(QPointF v)
+{
+    if (const auto p = checkedPoint(v, u"animation start point"))
+        m_start = *p;
+}
+
+void PointAnimation::setStopValue(QPointF v)
+{
+    if (const auto p = checkedPoint(v, u"animation stop point"))
+        m_stop = *p;
 }
 
 void PointAnimation::firstFrame()

@@ -29,9 +29,9 @@ public:
     QString propertyName() const { return m_propertyName; }
     void setPropertyName(const QString &path) { m_propertyName = path; }
     QPointF startValue() const { return m_start; }
-    void setStartValue(QPointF v) { m_start = v; }
+    void setStartValue(QPointF v);
     QPointF stopValue() const { return m_stop; }
-    void setStopValue(QPointF v) { m_stop = v; }
+    void setStopValue(QPointF v);
     bool startFromCurrent() const { return m_startFromCurrent; }
     void setStartFromCurrent(bool on) { m_startFromCurrent = on; }
 

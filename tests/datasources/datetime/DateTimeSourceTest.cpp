@@ -264,3 +264,28 @@ TEST(DateTimeSource, SettingsPage)
     EXPECT_EQ(dialog.height(), 252);
     ConfigIni().close();
 }
+
+TEST(DateTimeSource, OffsetsBeyondAnyClockAreClamped)
+{
+    // Before, 1e30 hours overflowed the conversion and two thousand million
+    // days showed the year 5477840.
+    struct Case
+    {
+        const char *layout;
+        float offset;
+        int offsetDay;
+        const char *year;
+    } cases[] = {
+        {R"({"timeZoneOffset":1e30,"offsetDay":2000000000})", 24, 36525, "2124"},
+        {R"({"timeZoneOffset":-1e30,"offsetDay":-2000000000})", -24, -36525, "1924"},
+        {R"({"timeZoneOffset":"NaN","offsetDay":0})", 0, 0, "2024"},
+    };
+    for (const Case &k : cases) {
+        Clock c(utc(2024, 5, 15, 13, 5, 8), k.layout);
+        ASSERT_TRUE(c.source);
+        EXPECT_FLOAT_EQ(c.source->TimeZoneOffset(), k.offset) << k.layout;
+        EXPECT_EQ(c.source->OffsetDay(), k.offsetDay) << k.layout;
+        c.tick();
+        EXPECT_EQ(c.label("year"), QLatin1String(k.year)) << k.layout;
+    }
+}

@@ -517,7 +517,9 @@ TEST(DataSourceConfig, SettingsInTheSourcesSection)
     s.SetName(QStringLiteral("Clock"));
     s.InitFinished();
     EXPECT_EQ(s.Interval(), 2000);
-    EXPECT_TRUE(s.GetEnabled()) << "\"enabled\" applies while initialising; the layout's wish wins";
+    EXPECT_FALSE(s.GetEnabled()) << "a source the user switched off stays off at the next load";
+    EXPECT_TRUE(s.Cmd(QStringLiteral("Start")));
+    EXPECT_TRUE(s.GetEnabled()) << "and is switched on again by a command";
 
     // Saving: "enabled" always, "interval" only when not 1000.
     s.SetInterval(1000);

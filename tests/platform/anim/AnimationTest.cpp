@@ -15,9 +15,11 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace vt::ui;
@@ -544,4 +546,43 @@ TEST(AnimationTimerLive, DrivesAnimationsFromTheEventLoop)
     EXPECT_LT(elapsed.elapsed(), 4000);
     EXPECT_GT(target.opacityWrites, 2) << "it moved in frames";
     EXPECT_FALSE(AnimationTimer::instance().isActive());
+}
+
+TEST_F(AnimationTest, UnusableTimesAndValuesNeverSpinTheEngine)
+{
+    // NaN and the infinities are refused (the values before stay), huge and
+    // negative times are clamped: a looping animation still advances and
+    // every frame ends.
+    struct Case
+    {
+        double duration;
+        double delay;
+        double stop;
+    } cases[] = {
+        {std::nan(""), std::nan(""), std::nan("")},
+        {INFINITY, -INFINITY, INFINITY},
+        {1e300, 1e300, 1e300},
+        {-5, -5, -1e300},
+    };
+    for (const Case &c : cases) {
+        FloatAnimation *a = opacityAnimation();
+        a->setDuration(c.duration);
+        a->setDelay(c.delay);
+        a->setStopValue(c.stop);
+        a->setLoop(true);
+        a->setAutoReverse(true);
+        EXPECT_TRUE(std::isfinite(a->duration()) && a->duration() >= 0 && a->duration() <= 1e6);
+        EXPECT_TRUE(std::isfinite(a->delay()) && a->delay() >= 0 && a->delay() <= 1e6);
+        EXPECT_TRUE(std::isfinite(a->stopValue()));
+        QElapsedTimer watch;
+        watch.start();
+        a->start();
+        for (int i = 0; i < 10; ++i)
+            clock.advance(1e7);
+        EXPECT_LT(watch.elapsed(), 2000);
+        EXPECT_TRUE(std::isfinite(target.property("Opacity").toDouble()));
+        a->setOnFinish({});
+        a->stopAtCurrent();
+        delete a;
+    }
 }

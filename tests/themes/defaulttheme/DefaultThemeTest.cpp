@@ -14,12 +14,14 @@
 #include "platform/ui/Scene.h"
 #include "platform/ui/Shapes.h"
 #include "platform/ui/SubObjects.h"
+#include "platform/ui/TextLayout.h"
 #include "scene/Actions.h"
 #include "scene/KindRegistry.h"
 #include "scene/ScaleEffect.h"
 #include "scene/YControlBase.h"
 #include "scene/controls/VtControls.h"
 #include "scene/controls/VtViewPager.h"
+#include "scene/kinds/YRectangleBase.h"
 #include "scene/lua/LuaEngine.h"
 #include "support/ThemeFixture.h"
 #include "themes/ProgramConfig.h"
@@ -33,6 +35,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -412,6 +415,100 @@ TEST_F(DefaultThemeTest, OtherScreenShapesGetALayoutThatFitsThem)
             }
     }
     EXPECT_TRUE(stage->messages.isEmpty()) << stage->messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// Where the glyphs of a text land in its box's coordinates, as the text
+// control draws them: each line measured by its own ink.
+QRectF inkOf(const vt::ui::Text &t, const vt::ui::TextLines &lines, const QFont &font)
+{
+    const QFontMetricsF fm(font);
+    const QRectF box = t.localRect();
+    qreal y = box.top();
+    if (t.vertTextAlign() == vt::ui::TextAlign::Center)
+        y += (box.height() - lines.height()) / 2;
+    else if (t.vertTextAlign() == vt::ui::TextAlign::Trailing)
+        y = box.bottom() - lines.height();
+    QRectF ink;
+    for (const QString &line : lines.lines) {
+        const qreal w = fm.horizontalAdvance(line);
+        qreal x = box.left();
+        if (t.horzTextAlign() == vt::ui::TextAlign::Center)
+            x += (box.width() - w) / 2;
+        else if (t.horzTextAlign() == vt::ui::TextAlign::Trailing)
+            x = box.right() - w;
+        const QRectF glyphs = fm.tightBoundingRect(line).translated(x, y + lines.ascent);
+        if (!line.trimmed().isEmpty())
+            ink = ink.isNull() ? glyphs : ink.united(glyphs);
+        y += lines.lineHeight;
+    }
+    return ink;
+}
+
+TEST_F(DefaultThemeTest, TextsFitTheirBoxesAtEveryScreenSize)
+{
+    struct Screen
+    {
+        int width, height;
+    } screens[] = {{1920, 1080}, {1366, 768}, {1280, 1024}, {3840, 2160}};
+    for (const Screen &s : screens) {
+        const std::string size = QStringLiteral("%1x%2").arg(s.width).arg(s.height).toStdString();
+        SCOPED_TRACE(size);
+        ApplyScreenSize(s.width, s.height);
+        ThemeStage screen(s.width, s.height);
+        screen.loader->loadTheme(ThemeName);
+        for (TvtDataSource *source : screen.loader->DataSources())
+            source->ForceRefresh();
+        QCoreApplication::processEvents();
+        const float scale = screen.loader->winScale();
+        // The round page dots stay round.
+        for (const char *dot : {"Dot11", "Dot12", "Dot21", "Dot22"}) {
+            auto *c = qobject_cast<vt::ui::Control *>(screen.loader->FindObject(QLatin1String(dot)));
+            auto *r = qobject_cast<YRectangleBase *>(GetYObjectBase(c));
+            ASSERT_TRUE(c && r) << dot;
+            EXPECT_NEAR(c->width(), c->height(), 0.01) << dot;
+            EXPECT_NEAR(r->xRadius() * 2, c->width(), 0.5) << dot;
+            EXPECT_NEAR(r->yRadius() * 2, c->height(), 0.5) << dot;
+        }
+        QMap<vt::ui::Control *, QList<TvtText *>> cards;
+        for (QObject *o : screen.loader->Objects()) {
+            auto *t = qobject_cast<TvtText *>(o);
+            if (!t || t->text().trimmed().isEmpty())
+                continue;
+            const QFont font = t->font()->toQFont();
+            // The font follows the window as the box does.
+            if (YObjectBase *b = GetYObjectBase(t)) {
+                const double design = b->scaleValueMap().value(QStringLiteral("font.size"), 0);
+                if (scale != 1.0f) {
+                    EXPECT_NEAR(t->font()->size(), design * scale, 0.01) << t->name().toStdString();
+                }
+            }
+            // Every text fits its box: each line's width, and the glyphs as
+            // they are drawn.
+            const vt::ui::TextLines lines =
+                vt::ui::layoutText(t->text(), font, t->localRect().size(), t->wordWrap(), t->trimming());
+            const QFontMetricsF fm(font);
+            for (const QString &line : lines.lines)
+                EXPECT_LE(fm.horizontalAdvance(line), t->width() + 1)
+                    << t->name().toStdString() << ": \"" << line.toStdString() << "\"";
+            const QRectF ink = inkOf(*t, lines, font);
+            EXPECT_TRUE(t->localRect().adjusted(-1, -1, 1, 1).contains(ink))
+                << t->name().toStdString() << " \"" << t->text().toStdString() << "\": ink " << ink.top() << ".."
+                << ink.bottom() << " of a box 0.." << t->height();
+            if (vt::ui::Control *card = t->parentControl(); card && qobject_cast<TvtLayer *>(card))
+                cards[card] << t;
+        }
+        // No two text boxes of one card overlap.
+        for (auto it = cards.cbegin(); it != cards.cend(); ++it)
+            for (int i = 0; i < it->size(); ++i)
+                for (int j = i + 1; j < it->size(); ++j) {
+                    const QRectF a = it->at(i)->boundsRect(), b = it->at(j)->boundsRect();
+                    const QRectF both = a.intersected(b);
+                    EXPECT_TRUE(both.width() < 0.5 || both.height() < 0.5)
+                        << it.key()->name().toStdString() << ": " << it->at(i)->name().toStdString() << " and "
+                        << it->at(j)->name().toStdString();
+                }
+    }
+    ApplyScreenSize(kWidth, kHeight);
 }
 
 TEST_F(DefaultThemeTest, OnlyTheBackgroundCoversTheScreen)
