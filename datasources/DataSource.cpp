@@ -85,6 +85,14 @@ bool TvtDataSource::IsUsableKeyName(const QString &name)
 
 bool TvtDataSource::SetName(const QString &name)
 {
+    if (!vt::ui::Control::isValidName(name))
+        return false;
+    setObjectName(name);
+    return true;
+}
+
+bool TvtDataSource::SetLayoutName(const QString &name)
+{
     if (!vt::ui::Control::isValidName(name) && !IsUsableKeyName(name))
         return false;
     setObjectName(name);

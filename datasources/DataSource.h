@@ -63,10 +63,14 @@ public:
     static const QList<TvtDataSource *> &AllDataSources();
 
     // Names are identifiers in the wide sense (vt::ui::Control::isIdentifier:
-    // 时钟 is one), usable keys (IsUsableKeyName) or empty: the name becomes
-    // a config.ini section and a label prefix. False, and the name
-    // unchanged, for anything else.
+    // 时钟 is one) or empty: the name becomes a config.ini section, a label
+    // prefix and a file name. False, and the name unchanged, for anything
+    // else.
     bool SetName(const QString &name);
+    // The name a layout gives: an identifier, or else a usable key
+    // (IsUsableKeyName), so that the layout's tags keep working. False, and
+    // the name unchanged, for anything else.
+    bool SetLayoutName(const QString &name);
     // A name that is no identifier but still works as a label prefix and a
     // section name ("my-clock"): no blanks around it, none of ". { } $ [ ]
     // = / \", no control characters. Scripts reach such a source only by

@@ -193,7 +193,7 @@ void TThemeLoader::LoadDataSourceItem(JsonNode *aJs, QObject *AOwner)
         return;
     }
     m_source.noteMade(aJs, ds);
-    ds->SetName(name);
+    ds->SetLayoutName(name);
     ds->IsEditMode = FIsEditMode;
     m_ownedSources << ds;
     if (YObjectBase *yo = GetYObjectBase(ds)) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vt::ui {
 
@@ -93,27 +94,56 @@ TextLines layoutText(const QString &text, const QFont &font, const QSizeF &box, 
     normal.remove(u'\r');
     const QStringList paragraphs = normal.split(u'\n');
     QList<RawLine> raw;
-    for (int pi = 0; pi < paragraphs.size(); ++pi) {
+    // Without trimming, a text that runs far beyond its box is laid out only
+    // so far: lines more than two box heights below it never show, and a
+    // text of megabytes must not cost its whole layout. (A box without a
+    // height, as the auto-size asks, lays out everything.)
+    // With trimming, one line more than fits tells that the text goes on.
+    qsizetype maxLines = std::numeric_limits<qsizetype>::max();
+    if (box.height() > 0 && out.lineHeight > 0) {
+        const double fit = trimming == TextTrimming::None ? std::ceil(3 * box.height() / out.lineHeight) + 1
+                                                          : std::floor((box.height() + 0.01) / out.lineHeight) + 2;
+        maxLines = qsizetype(std::min(fit, 1e9));
+    }
+    for (int pi = 0; pi < paragraphs.size() && raw.size() < maxLines; ++pi) {
         const QString &par = paragraphs[pi];
         if (!wordWrap || box.width() <= 0 || par.isEmpty()) {
             raw.append({par, pi, 0});
             continue;
         }
-        QTextLayout layout(par, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (;;) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(box.width());
+        // With a line budget only a prefix of a long paragraph is laid out,
+        // doubled until it yields one line more than the budget (so the
+        // last kept line is broken as in the whole paragraph) or is whole.
+        const qsizetype need = maxLines - raw.size();
+        const bool budget = maxLines != std::numeric_limits<qsizetype>::max();
+        qsizetype take = par.size();
+        if (budget) {
+            const double perLine = box.width() / std::max(1.0, fm.averageCharWidth() / 2) + 2;
+            take = std::min<qsizetype>(par.size(), qsizetype(std::min(double(need + 1) * perLine, 1e9)));
         }
-        layout.endLayout();
-        for (int i = 0; i < layout.lineCount(); ++i) {
-            const QTextLine line = layout.lineAt(i);
-            raw.append({par.mid(line.textStart(), line.textLength()), pi, line.textStart()});
+        for (;;) {
+            QTextLayout layout(take == par.size() ? par : par.left(take), font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (qsizetype made = 0; !budget || made <= need; ++made) {
+                QTextLine line = layout.createLine();
+                if (!line.isValid())
+                    break;
+                line.setLineWidth(box.width());
+            }
+            layout.endLayout();
+            if (take < par.size() && layout.lineCount() <= need) {
+                take = std::min<qsizetype>(par.size(), take * 2);
+                continue;
+            }
+            const int count = budget ? int(std::min<qsizetype>(layout.lineCount(), need)) : layout.lineCount();
+            for (int i = 0; i < count; ++i) {
+                const QTextLine line = layout.lineAt(i);
+                raw.append({par.mid(line.textStart(), line.textLength()), pi, line.textStart()});
+            }
+            break;
         }
     }
 
@@ -133,9 +163,11 @@ TextLines layoutText(const QString &text, const QFont &font, const QSizeF &box, 
             // ellipsis, within the box's width.
             // The cut is made in everything from this line on, so character
             // trimming fills the line up to the ellipsis.
-            QString rest = paragraphs[l.paragraph].mid(l.start);
-            for (int pi = l.paragraph + 1; pi < paragraphs.size(); ++pi)
-                rest += u' ' + paragraphs[pi];
+            // Only what can fill the line is measured.
+            const qsizetype enough = qsizetype(box.width() / std::max(1.0, fm.averageCharWidth() / 4)) + 16;
+            QString rest = paragraphs[l.paragraph].mid(l.start, enough);
+            for (int pi = l.paragraph + 1; pi < paragraphs.size() && rest.size() < enough; ++pi)
+                rest += u' ' + paragraphs[pi].left(enough);
             out.lines.append(elide(rest, fm, box.width(), trimming, true));
         } else {
             out.lines.append(elide(l.text, fm, box.width(), trimming, false));

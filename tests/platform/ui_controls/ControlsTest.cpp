@@ -72,12 +72,15 @@ TEST(ControlTree, OwnerNamesParentsAndChildren)
     EXPECT_EQ(root.parentItem(), nullptr);
 
     EXPECT_TRUE(root.setName("root_1"));
-    for (const char *bad : {"1abc", "a b", "a.b", "a-b", "١x"})
+    for (const char *bad : {"1abc", "a b", "a.b", "a-b", "١x", "1日", "\xCC\x88" "a"})
         EXPECT_FALSE(root.setName(QString::fromUtf8(bad))) << bad;
     EXPECT_EQ(root.name(), "root_1");
-    // letters of any script count
-    for (const char *good : {"ä", "图片1", "Ωmega_2"})
+    // Identifiers of any script: letters, combining marks and digits of any
+    // script after a letter or "_", letters beyond the first plane too.
+    for (const char *good : {"ä", "图片1", "Ωmega_2", "Ämter", "日期", "时钟_2", "नमस्ते", "_٣", "\xF0\xA0\x80\x80" "x"}) {
         EXPECT_TRUE(root.setName(QString::fromUtf8(good))) << good;
+        EXPECT_EQ(root.name(), QString::fromUtf8(good));
+    }
     EXPECT_TRUE(root.setName("root_1"));
 
     auto *a = new Layout;
