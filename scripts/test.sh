@@ -7,12 +7,8 @@ jobs=$(nproc)
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVT_SANITIZE=ON -DVT_WERROR=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" >/dev/null
 cmake --build build-test -j "$jobs"
-cd build-test
-ctest --output-on-failure -j "$jobs" "$@"
-
 # The GIF decoder under libFuzzer for 60 s, in a small clang build of the
-# decoder alone.
-cd ..
+# decoder alone; the test run comes last so that its summary closes the output.
 cmake -S . -B build-fuzz -G Ninja -DVT_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
 cmake --build build-fuzz -j "$jobs"
@@ -25,3 +21,6 @@ if ! build-fuzz/tests/fuzz/fuzz_gif -max_total_time=60 -rss_limit_mb=2048 -artif
   exit 1
 fi
 tail -n 1 build-fuzz/fuzz.log
+
+cd build-test
+ctest --output-on-failure -j "$jobs" "$@"

@@ -5,6 +5,10 @@
 // its bindings; ParseTestJson reads a layout fragment. Header only; for
 // test programs linked against the scene layer.
 #include "platform/json/JsonNode.h"
+#include "platform/ui/effects/EffectClasses.h"
+#include "scene/ScaleEffect.h"
+#include "scene/controls/ControlClasses.h"
+#include "scene/kinds/SceneKinds.h"
 #include "scene/YObjectBase.h"
 
 #include <gtest/gtest.h>
@@ -114,4 +118,14 @@ inline std::unique_ptr<JsonNode> ParseTestJson(const char *json)
     auto node = JsonNode::parse(QByteArray(json), &error);
     EXPECT_TRUE(node) << error.toStdString();
     return node;
+}
+
+// Registers every class a layout fragment of scene objects can name: the
+// effects, the scale effect, the controls and the object kinds.
+inline void RegisterSceneClassesForTests()
+{
+    vt::ui::registerEffectClasses();
+    vt::scene::RegisterScaleEffect();
+    vt::scene::RegisterSceneControls();
+    vt::scene::RegisterSceneKinds();
 }

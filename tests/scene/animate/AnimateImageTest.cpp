@@ -49,10 +49,7 @@ class AnimateImage : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        vt::ui::registerEffectClasses();
-        RegisterScaleEffect();
-        RegisterSceneControls();
-        RegisterSceneKinds();
+        RegisterSceneClassesForTests();
     }
     void SetUp() override
     {

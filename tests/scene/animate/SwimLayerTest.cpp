@@ -29,10 +29,7 @@ class SwimLayer : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        vt::ui::registerEffectClasses();
-        RegisterScaleEffect();
-        RegisterSceneControls();
-        RegisterSceneKinds();
+        RegisterSceneClassesForTests();
     }
     void SetUp() override { parent.setSize({100, 60}); }
 

@@ -52,10 +52,7 @@ class GifPlayer : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        vt::ui::registerEffectClasses();
-        RegisterScaleEffect();
-        RegisterSceneControls();
-        RegisterSceneKinds();
+        RegisterSceneClassesForTests();
     }
     void SetUp() override
     {

@@ -41,10 +41,7 @@ class NumbersTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        vt::ui::registerEffectClasses();
-        RegisterScaleEffect();
-        RegisterSceneControls();
-        RegisterSceneKinds();
+        RegisterSceneClassesForTests();
     }
     NumbersTest() { OpenConfigIni(dir.filePath(QStringLiteral("config.ini"))); }
 

@@ -32,10 +32,7 @@ class ScalingTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        vt::ui::registerEffectClasses();
-        RegisterScaleEffect();
-        RegisterSceneControls();
-        RegisterSceneKinds();
+        RegisterSceneClassesForTests();
     }
     ScalingTest() { OpenConfigIni(dir.filePath(QStringLiteral("config.ini"))); }
 
