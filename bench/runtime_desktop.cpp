@@ -569,6 +569,25 @@ struct InProcessBench
     InProcessRuntime runtime;
 };
 
+// Starts the prepared program with its output discarded and its errors in a
+// file beside the private home, and waits until its socket answers (at most
+// 20 s). Answers the error file, or nothing when the program did not start.
+QString startVantora(QProcess &vantora, const FreshHome &home, const char *measure)
+{
+    vantora.setStandardOutputFile(QProcess::nullDevice());
+    const QString errors = QDir::cleanPath(home.home() + QStringLiteral("/../vantora.err"));
+    vantora.setStandardErrorFile(errors);
+    vantora.start();
+    if (!vantora.waitForStarted(5000)) {
+        std::fprintf(stderr, "%s: vantora did not start\n", measure);
+        return QString();
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (!TextCommandClient::isRunning(QString::fromLatin1(RuntimeWindowClass)) && waited.elapsed() < 20000)
+        QThread::msleep(100);
+    return errors;
+}
 
 // The idle program: CPU time and wake-ups of vantora, started with an empty
 // home on the display this bench runs on, after it settled.
@@ -583,18 +602,9 @@ int measureIdle(int seconds)
     const QString what = ensureDefaultTheme(binFolder(), home.themesFolder());
     QProcess vantora;
     vantora.setProgram(program);
-    vantora.setStandardOutputFile(QProcess::nullDevice());
-    const QString errors = QDir::cleanPath(home.home() + QStringLiteral("/../vantora.err"));
-    vantora.setStandardErrorFile(errors);
-    vantora.start();
-    if (!vantora.waitForStarted(5000)) {
-        std::fprintf(stderr, "idle: vantora did not start\n");
+    const QString errors = startVantora(vantora, home, "idle");
+    if (errors.isEmpty())
         return 1;
-    }
-    QElapsedTimer waited;
-    waited.start();
-    while (!TextCommandClient::isRunning(QString::fromLatin1(RuntimeWindowClass)) && waited.elapsed() < 20000)
-        QThread::msleep(100);
     // The first paint, the first data-source refreshes and the fonts are
     // done by then; what follows is the steady state.
     QThread::sleep(5);
@@ -656,18 +666,9 @@ int measureWebIdle(int seconds)
         env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
         vantora.setProcessEnvironment(env);
     }
-    vantora.setStandardOutputFile(QProcess::nullDevice());
-    const QString errors = QDir::cleanPath(home.home() + QStringLiteral("/../vantora.err"));
-    vantora.setStandardErrorFile(errors);
-    vantora.start();
-    if (!vantora.waitForStarted(5000)) {
-        std::fprintf(stderr, "webidle: vantora did not start\n");
+    const QString errors = startVantora(vantora, home, "webidle");
+    if (errors.isEmpty())
         return 1;
-    }
-    QElapsedTimer waited;
-    waited.start();
-    while (!TextCommandClient::isRunning(QString::fromLatin1(RuntimeWindowClass)) && waited.elapsed() < 20000)
-        QThread::msleep(100);
     // The engine starts its helpers and draws the page once.
     QThread::sleep(10);
     const qint64 pid = vantora.processId();

@@ -8,6 +8,7 @@
 #include "foundation/Paths.h"
 #include "platform/os/Asker.h"
 #include "support/PrivateHome.h"
+#include "support/ThemeFixture.h"
 #include "themes/ProgramConfig.h"
 
 #include <QDir>
@@ -44,17 +45,7 @@ public:
     // Copies a folder into the Themes folder as `as`.
     static bool copyTheme(const QString &from, const QString &as)
     {
-        const QString to = ThemesPath() + as;
-        bool ok = QFileInfo(from).isDir();
-        QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString f = it.next();
-            const QString target = to + f.mid(from.size());
-            QDir().mkpath(QFileInfo(target).path());
-            QFile::remove(target);
-            ok = QFile::copy(f, target) && ok;
-        }
-        return ok;
+        return ThemeFixture::CopyFolder(from, ThemesPath() + as, QDir::Files | QDir::Hidden);
     }
     bool installDefault(const QString &as = QStringLiteral("Default")) const
     {

@@ -40,9 +40,14 @@ public:
     // Copies tests/themes/data/<name> into the Themes folder as `as`.
     bool install(const QString &name, const QString &as = QString()) const
     {
-        const QString from = dataDir() + name;
-        const QString to = ThemesPath() + (as.isEmpty() ? name : as);
-        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+        return CopyFolder(dataDir() + name, ThemesPath() + (as.isEmpty() ? name : as));
+    }
+
+    // Copies every file below `from` to the same place below `to`, replacing
+    // what is there; false when `from` is no folder or a copy failed.
+    static bool CopyFolder(const QString &from, const QString &to, QDir::Filters filters = QDir::Files)
+    {
+        QDirIterator it(from, filters, QDirIterator::Subdirectories);
         bool ok = QFileInfo(from).isDir();
         while (it.hasNext()) {
             const QString f = it.next();
