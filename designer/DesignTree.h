@@ -6,9 +6,12 @@
 
 #include <QPointer>
 #include <QString>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 
-class QTreeWidget;
+class QListWidget;
+class QMenu;
+class QMimeData;
 
 namespace designer {
 
@@ -52,5 +55,88 @@ QString GetUnqNameByTree(QTreeWidget *tree, const QString &aName, int aStart = 1
 
 // The first node (depth first) whose object is obj, or null.
 TDesignTreeItem *FindNodeByObject(QTreeWidget *tree, const QObject *obj);
+
+// Whether a node of the tree (an item of the list) shows exactly this
+// text, without case.
+bool TreeViewHasText(QTreeWidget *tree, const QString &text);
+bool ListBoxHasText(QListWidget *list, const QString &text);
+// The file in the current theme folder when the name is not blank and the
+// file exists there; else the name as given.
+QString ThemeFileFullPath(const QString &fileName);
+
+// The items of the tree menu shown for a node kind, by object name:
+// "miNewPage", "miNewSettingpage", "miDelete", "miDv2" (the separator before
+// the z-order items), "miBringtofront", "miSenttoback", "miClone".
+QStringList TreeMenuItems(const QString &kind);
+// Whether a dragged node may be dropped on a target node: only an object's
+// node, onto the node of a page or another object that is neither the
+// dragged node nor below it.
+bool CanDropTreeNode(const TDesignTreeItem *dragged, const TDesignTreeItem *target);
+// The first n from 1 for which no page under the layout node is named
+// "page<n>" (without case).
+int FirstFreePageNumber(const QTreeWidgetItem *layoutNode);
+
+class TFrmQuillmark;
+
+// The commands of the tree and of the canvas's object menu; each acts on the
+// selected node and does nothing for a node of another kind.
+namespace tree {
+// A new page after the last, named after the first free number; selected.
+TDesignTreeItem *NewPage(TFrmQuillmark &form);
+// A new setting page named after the first free "SettingPage" number.
+TDesignTreeItem *NewSettingPage(TFrmQuillmark &form);
+// Deletes the node and what it stands for; the only page is emptied
+// instead. The row above is selected afterwards.
+void Delete(TFrmQuillmark &form);
+// A copy of the selected object 4 pixels right and down, its objects
+// copied along under free names; the copy's node is selected.
+TDesignTreeItem *Clone(TFrmQuillmark &form);
+// The selected object or page to the front (first node) or back (last).
+void BringToFront(TFrmQuillmark &form, bool front);
+// Empties a page: its objects and their nodes go, and only they leave the
+// loader's lists.
+void ClearPage(TFrmQuillmark &form, TDesignTreeItem *pageNode);
+// Moves an object into the target's control, keeping its place on the
+// screen; its node becomes the target's first child (the front). False when
+// the drop is not allowed.
+bool Reparent(TFrmQuillmark &form, TDesignTreeItem *dragged, TDesignTreeItem *target);
+} // namespace tree
+
+// The drag data of a tree node: the node's address, checked against the
+// tree before it is used.
+inline constexpr char TreeNodeMimeType[] = "application/x-quillmark-tree-node";
+
+// The theme tree: the tree menu at the pointer, drags of object nodes to
+// another parent.
+class TDesignTree : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    explicit TDesignTree(TFrmQuillmark *form, QWidget *parent = nullptr);
+    QMenu *pmTv() const { return m_pmTv; }
+    // Shows the menu's items for the selected node's kind.
+    void pmTvPopup();
+    // The node a drag carries, when it is a node of this tree.
+    TDesignTreeItem *draggedNode(const QMimeData *data) const;
+    void RefreshLang();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    bool acceptDrag(QDropEvent *event) const;
+
+    TFrmQuillmark *m_form;
+    QMenu *m_pmTv = nullptr;
+    QPointer<QObject> m_pressedObject;
+    QPoint m_pressPt;
+    bool m_pressed = false;
+    bool m_dragging = false;
+};
 
 } // namespace designer

@@ -3,7 +3,10 @@
 #include "designer/DesignerCommands.h"
 #include "designer/PanelHost.h"
 #include "designer/frames/Propertys.h"
+#include "designer/canvas/ComponentBox.h"
 #include "designer/canvas/DesignCanvas.h"
+#include "designer/canvas/RatioBar.h"
+#include "designer/canvas/Selection.h"
 #include "designer/dialogs/FrmDesigOption.h"
 #include "datasources/DataSource.h"
 #include "foundation/Lang.h"
@@ -11,6 +14,7 @@
 #include "foundation/ValueText.h"
 #include "platform/ipc/TextCommandServer.h"
 #include "platform/os/Launcher.h"
+#include "platform/ui/Scene.h"
 #include "platform/ui/Shapes.h"
 #include "scene/KindRegistry.h"
 #include "scene/YObjectBase.h"
@@ -36,6 +40,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -192,7 +197,7 @@ void TFrmQuillmark::buildForm()
     auto *left = new QVBoxLayout(m_layLeft);
     left->setContentsMargins(0, 0, 0, 0);
     auto *leftSplit = new QSplitter(Qt::Vertical, m_layLeft);
-    m_tvObj = new QTreeWidget(leftSplit);
+    m_tvObj = new TDesignTree(this, leftSplit);
     m_tvObj->setObjectName(QStringLiteral("tvObj"));
     m_tvObj->setHeaderHidden(true);
     m_tvObj->setAlternatingRowColors(true);
@@ -204,9 +209,9 @@ void TFrmQuillmark::buildForm()
     comp->addWidget(m_lbCompTitle);
     m_tcComponet = new QTabWidget(m_epdComp);
     m_tcComponet->setObjectName(QStringLiteral("tcComponet"));
-    m_lboxControl = new QListWidget;
+    m_lboxControl = new TComponentList(ComponentControlBox);
     m_lboxControl->setObjectName(QStringLiteral("lboxControl"));
-    m_lboxDataSource = new QListWidget;
+    m_lboxDataSource = new TComponentList(ComponentDataSourceBox);
     m_lboxDataSource->setObjectName(QStringLiteral("lboxDataSource"));
     m_tcComponet->addTab(m_lboxControl, QString());
     m_tcComponet->addTab(m_lboxDataSource, QString());
@@ -301,6 +306,7 @@ void TFrmQuillmark::buildForm()
     m_splMain->setStretchFactor(1, 4);
     m_splMain->setStretchFactor(2, 1);
     setCentralWidget(central);
+    buildCanvasParts();
 
     connect(m_tvObj, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current, QTreeWidgetItem *) {
         if (m_isInitFinished)
@@ -400,6 +406,7 @@ void TFrmQuillmark::LoadTheme(const QString &aThemeName, const QString &aLayoutF
     m_loading = true;
     setUpdatesEnabled(false);
     try {
+        m_selection->HideSelectObj();
         m_tvObj->clear();
         m_themeNode = m_windowNode = m_firstPageNode = m_dataSourcesNode = m_settingsNode = nullptr;
         m_lboxDS->clear();
@@ -416,6 +423,7 @@ void TFrmQuillmark::LoadTheme(const QString &aThemeName, const QString &aLayoutF
         loadIntoLoader(aThemeName, aLayoutFileName);
         const TvtThemeInfo &info = CurThemeInfo();
         m_canvas->SetDesignScreenSize(info.defWidth, info.curHeight);
+        m_ratio->InitThemeRatioList();
         // The panels come after the form has drawn the tree, queued behind
         // this load.
         QPointer<TFrmQuillmark> self(this);
@@ -457,8 +465,13 @@ void TFrmQuillmark::selectNode(QTreeWidgetItem *item)
     TDesignTreeItem *node = asDesignItem(item);
     if (!node)
         return;
+    m_selection->HideSelectObj();
     if (node->kind == QLatin1String(KindPage))
         FThemeLoader->SetActivePage(node->object);
+    if (node->kind == QLatin1String(KindObject))
+        m_selection->SelectObj(node->object);
+    if (node->kind == QLatin1String(KindDataSource))
+        SelectDataSource(node->object);
     if (node->kind == QLatin1String(KindDataSources) || node->kind == QLatin1String(KindSettings)) {
         // A group node shows itself: its text and kind.
         if (m_propertyPanel)
@@ -528,9 +541,9 @@ void TFrmQuillmark::hookObject(QObject *obj)
     if (!yo)
         return;
     QPointer<TFrmQuillmark> self(this);
-    yo->OnEditModeMouseDown = [self](QObject *sender, vt::ui::MouseButton, int, QPointF) {
+    yo->OnEditModeMouseDown = [self](QObject *sender, vt::ui::MouseButton button, int, QPointF) {
         if (self)
-            self->YConOnEditModeMouseDown(sender);
+            self->YConOnEditModeMouseDown(sender, int(button));
     };
 }
 
@@ -567,7 +580,10 @@ void TFrmQuillmark::PageRead(vt::scene::TvtPage *page)
 
 QString TFrmQuillmark::UniqueObjectName(const QString &typeName)
 {
-    return GetUnqNameByTree(m_tvObj, typeName, 1);
+    // Named after the kind as registered ("Image1"), whatever the spelling
+    // of the entry.
+    const QString canonical = vt::scene::KindRegistry::CanonicalName(typeName);
+    return GetUnqNameByTree(m_tvObj, canonical.isEmpty() ? typeName : canonical, 1);
 }
 
 TDesignTreeItem *TFrmQuillmark::nodeOf(const QObject *obj) const
@@ -915,12 +931,51 @@ void TFrmQuillmark::ShowOptions()
     dialog->exec();
 }
 
-void TFrmQuillmark::YConOnEditModeMouseDown(QObject *sender)
+void TFrmQuillmark::YConOnEditModeMouseDown(QObject *sender, int button)
 {
     if (!m_isInitFinished)
         return;
     if (TDesignTreeItem *node = nodeOf(sender))
         m_tvObj->setCurrentItem(node);
+    m_selection->SelectObj(sender);
+    if (button == int(vt::ui::MouseButton::Right))
+        vt::ui::Scene::popupMenu(m_pmObj);
+}
+
+void TFrmQuillmark::tvObjChange(QTreeWidgetItem *item)
+{
+    selectNode(item);
+}
+
+TDesignTreeItem *TFrmQuillmark::FirstPageNode() const
+{
+    for (int i = 0; m_windowNode && i < m_windowNode->childCount(); ++i)
+        if (TDesignTreeItem *d = asDesignItem(m_windowNode->child(i)); d && d->kind == QLatin1String(KindPage))
+            return d;
+    return nullptr;
+}
+
+void TFrmQuillmark::RemoveStripItem(QObject *source)
+{
+    for (int i = m_lboxDS->count() - 1; i >= 0; --i)
+        if (static_cast<StripItem *>(m_lboxDS->item(i))->source == source)
+            delete m_lboxDS->takeItem(i);
+}
+
+void TFrmQuillmark::SelectDataSource(QObject *source)
+{
+    if (TDesignTreeItem *node = nodeOf(source); node && m_tvObj->currentItem() != node)
+        m_tvObj->setCurrentItem(node);
+    for (int i = 0; i < m_lboxDS->count(); ++i)
+        if (static_cast<StripItem *>(m_lboxDS->item(i))->source == source) {
+            const QSignalBlocker block(m_lboxDS);
+            m_lboxDS->setCurrentRow(i);
+        }
+}
+
+QObject *TFrmQuillmark::stripSource(QListWidgetItem *item) const
+{
+    return item ? static_cast<StripItem *>(item)->source.data() : nullptr;
 }
 
 // ---- closing ---------------------------------------------------------------------------------

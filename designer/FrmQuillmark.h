@@ -23,7 +23,9 @@
 #include <memory>
 
 class QLabel;
+class QMimeData;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QAction;
 class QSplitter;
@@ -44,7 +46,11 @@ class TFmPropertys;
 
 namespace designer {
 
+class TComponentList;
 class TDesignCanvas;
+class TDesignTree;
+class TRatioController;
+class TSelectionController;
 class TPanelHost;
 class IDeviceDirectory;
 
@@ -133,7 +139,8 @@ public:
     bool IsInitFinished() const { return m_isInitFinished; }
     TDesignTreeItem *themeNode() const { return m_themeNode; }
     TDesignTreeItem *WindowNode() const { return m_windowNode; }
-    TDesignTreeItem *FirstPageNode() const { return m_firstPageNode; }
+    // The first page's node (the first page node under the layout node).
+    TDesignTreeItem *FirstPageNode() const;
     TDesignTreeItem *dataSourcesNode() const { return m_dataSourcesNode; }
     TDesignTreeItem *settingsNode() const { return m_settingsNode; }
     // The node of an object, data source, page or setting page, or null.
@@ -153,7 +160,32 @@ public:
     void ShowOptions();
 
     // The edit-mode press and release on a theme object.
-    void YConOnEditModeMouseDown(QObject *sender);
+    void YConOnEditModeMouseDown(QObject *sender, int button = 0);
+
+    // ---- tree and canvas -------------------------------------------------------
+    TSelectionController *selection() const { return m_selection; }
+    TRatioController *ratio() const { return m_ratio; }
+    TComponentList *lboxControl() const { return m_lboxControl; }
+    TComponentList *lboxDataSource() const { return m_lboxDataSource; }
+    QMenu *pmObj() const { return m_pmObj; }
+    QMenu *pmDs() const { return m_pmDs; }
+    // The selected node shown: the frame, the active page, the panel.
+    void tvObjChange(QTreeWidgetItem *item);
+    // The strip item of a data source goes (the source is being deleted).
+    void RemoveStripItem(QObject *source);
+    // Its tree node and strip item become selected.
+    void SelectDataSource(QObject *source);
+    // The data source of a strip item.
+    QObject *stripSource(QListWidgetItem *item) const;
+    // A component dropped at a point of the canvas view.
+    void DropOnCanvas(const QMimeData *data, QPoint viewPos);
+    // The selection frame's object double-clicked: a picture asks for its
+    // file, a text for its words.
+    void selectionObjDblClick(QObject *obj);
+    // Seams for the questions of a double click (tests answer instead): the
+    // picture file chosen (a theme path, empty on Cancel); the new text.
+    std::function<QString()> importPictureDialog;
+    std::function<QString(const QString &current, bool *ok)> inputTextDialog;
 
     // ---- IThemeDesignerHooks -------------------------------------------------
     void ThemeClosed() override;
@@ -170,6 +202,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // The loader's part of LoadTheme (tests make it fail).
     virtual void loadIntoLoader(const QString &aThemeName, const QString &aLayoutFileName);
 
@@ -189,11 +222,16 @@ private:
     std::unique_ptr<TThemeLoader> FThemeLoader;
     std::unique_ptr<TextCommandServer> m_server;
     TDesignCanvas *m_canvas = nullptr;
-    QTreeWidget *m_tvObj = nullptr;
+    TSelectionController *m_selection = nullptr;
+    TRatioController *m_ratio = nullptr;
+    TDesignTree *m_tvObj = nullptr;
     QListWidget *m_lboxDS = nullptr;
     QListWidget *m_lboxLog = nullptr;
-    QListWidget *m_lboxControl = nullptr;
-    QListWidget *m_lboxDataSource = nullptr;
+    TComponentList *m_lboxControl = nullptr;
+    TComponentList *m_lboxDataSource = nullptr;
+    QMenu *m_pmObj = nullptr;
+    QMenu *m_pmDs = nullptr;
+    void buildCanvasParts();
     QTabWidget *m_tcComponet = nullptr;
     QTabWidget *m_tcCenter = nullptr;
     QWidget *m_tabDesign = nullptr;

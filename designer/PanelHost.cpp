@@ -2,6 +2,7 @@
 
 #include "designer/FrmQuillmark.h"
 #include "designer/canvas/DesignCanvas.h"
+#include "designer/canvas/Selection.h"
 #include "foundation/Lang.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Paths.h"
@@ -28,7 +29,9 @@ void TPanelHost::UpdateTreeNodeByObj(QObject *obj)
 
 void TPanelHost::UpdateSelection(QObject *)
 {
-    // The selection frame follows its object with the canvas tools.
+    // The selection frame follows its object.
+    if (TSelectionController *s = m_form->selection())
+        s->UpdateSelectObj();
     InvalidateDesigner();
 }
 

@@ -255,6 +255,17 @@ Control *TThemeLoader::LoadYObjectEntry(JsonNode *aJs, Control *aParent, bool cl
     return LoadYObject(aJs, this, aParent, 1, cloneMode);
 }
 
+TvtDataSource *TThemeLoader::LoadDataSourceEntry(JsonNode *aJs)
+{
+    const int before = m_ownedSources.size();
+    LoadDataSourceItem(aJs, this);
+    TvtDataSource *made = m_ownedSources.size() > before ? m_ownedSources.last().data() : nullptr;
+    // Remembered as it stands, while the entry still exists.
+    if (!m_readingLayout)
+        m_source.finish([this](QObject *o) { return writerView(o); });
+    return made;
+}
+
 Control *TThemeLoader::LoadYObject(JsonNode *aJs, QObject *AOwner, Control *aParent, int depth, bool cloneMode)
 {
     if (!aJs)

@@ -154,6 +154,9 @@ public:
     // reader does; in clone mode every name read is replaced by one not yet
     // taken. The new control, or null when the entry was left out.
     vt::ui::Control *LoadYObjectEntry(JsonNode *aJs, vt::ui::Control *aParent, bool cloneMode);
+    // One data-source entry read as the layout reader does (the designer's
+    // component box); the new source, or null when the entry was left out.
+    TvtDataSource *LoadDataSourceEntry(JsonNode *aJs);
     // Writes theme.vnt and the current layout file; false with the reason.
     bool SaveTheme(QString *error = nullptr);
     // The layout document of the scene as it stands (what SaveTheme writes).

@@ -1,0 +1,202 @@
+#include "designer/canvas/Selection.h"
+
+#include "designer/canvas/DesignCanvas.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/PropertyResolver.h"
+#include "platform/ui/Shapes.h"
+#include "scene/KindRegistry.h"
+#include "scene/controls/VtControls.h"
+#include "scene/controls/VtViewPager.h"
+
+namespace designer {
+
+using vt::ui::Control;
+
+QPointF ObjectPosToSelection(const Control *object, const Control *frame)
+{
+    if (!object || !frame)
+        return {};
+    // Scene coordinates already pass through every 3D layer's projection.
+    const QPointF absolute = object->localToAbsolute(QPointF(0, 0));
+    const Control *host = frame->parentControl();
+    return host ? host->absoluteToLocal(absolute) : absolute;
+}
+
+QPointF SelectionPosToObject(const Control *frame, const Control *object)
+{
+    if (!object || !frame)
+        return {};
+    const QPointF absolute = frame->localToAbsolute(QPointF(0, 0));
+    const Control *parent = object->parentControl();
+    return parent ? parent->absoluteToLocal(absolute) : absolute;
+}
+
+vt::scene::TvtPage *GetYObjParentPage(const Control *control)
+{
+    return control ? control->findAncestor<vt::scene::TvtPage>() : nullptr;
+}
+
+bool NudgeRect(QRectF frame, int key, Qt::KeyboardModifiers modifiers, QRectF *out)
+{
+    int dx = 0, dy = 0;
+    switch (key) {
+    case Qt::Key_Left: dx = -1; break;
+    case Qt::Key_Right: dx = 1; break;
+    case Qt::Key_Up: dy = -1; break;
+    case Qt::Key_Down: dy = 1; break;
+    default: return false;
+    }
+    if (modifiers & Qt::ControlModifier)
+        frame.translate(10 * dx, 10 * dy);
+    else if (modifiers & Qt::ShiftModifier)
+        frame.setSize(QSizeF(frame.width() + dx, frame.height() + dy));
+    else
+        frame.translate(dx, dy);
+    *out = frame;
+    return true;
+}
+
+namespace {
+
+// Pictures and texts that size themselves: the frame shows only its outline.
+bool sizesItself(const Control *c)
+{
+    const QString type = vt::scene::KindRegistry::TypeNameOf(c);
+    if (type != QLatin1String("Image") && type != QLatin1String("AnimateImage") && type != QLatin1String("Text"))
+        return false;
+    return vt::ui::PropertyByPath(const_cast<Control *>(c), u"AutoSize", false).toBool();
+}
+
+} // namespace
+
+TSelectionController::TSelectionController(TDesignCanvas *canvas, QObject *parent)
+    : QObject(parent), m_canvas(canvas)
+{
+    vt::scene::TvtSelection *f = frame();
+    connect(f, &Control::onMouseDown, this, [this](vt::ui::MouseButton b, vt::ui::ShiftState, QPointF) {
+        if (b == vt::ui::MouseButton::Left)
+            framePressed();
+    });
+    connect(f, &vt::scene::TvtSelection::onTrack, this, &TSelectionController::frameTracked);
+    connect(f, &Control::onMouseUp, this, [this](vt::ui::MouseButton b, vt::ui::ShiftState, QPointF) {
+        if (b == vt::ui::MouseButton::Left)
+            frameReleased();
+    });
+    connect(f, &Control::onDblClick, this, [this] {
+        if (m_object && onDoubleClick)
+            onDoubleClick(m_object);
+    });
+}
+
+vt::scene::TvtSelection *TSelectionController::frame() const
+{
+    return m_canvas->selectionObj();
+}
+
+Control *TSelectionController::object() const
+{
+    return m_object.data();
+}
+
+void TSelectionController::SelectObj(QObject *object)
+{
+    auto *c = qobject_cast<Control *>(object);
+    if (!c)
+        return;
+    m_object = c;
+    frame()->SetTagObject(c);
+    UpdateSelectObj();
+}
+
+void TSelectionController::UpdateSelectObj()
+{
+    Control *c = m_object.data();
+    if (!c) {
+        HideSelectObj();
+        return;
+    }
+    if (vt::scene::TvtPage *page = GetYObjParentPage(c); page && onActivePage)
+        onActivePage(page);
+    vt::scene::TvtSelection *f = frame();
+    f->SetHideSelection(false);
+    if (!c->isControlEnabled() || c->isLocked()) {
+        f->setControlEnabled(false);
+        f->SetHideSelection(true);
+    } else {
+        f->setControlEnabled(true);
+        f->SetHideSelection(sizesItself(c));
+    }
+    const double s = m_canvas->zoomFactor();
+    const QPointF at = ObjectPosToSelection(c, f);
+    f->setBounds(at.x(), at.y(), c->width() * s, c->height() * s);
+    f->bringToFront();
+    f->setVisible(true);
+}
+
+void TSelectionController::HideSelectObj()
+{
+    m_object.clear();
+    m_mouseDown = false;
+    frame()->SetTagObject(nullptr);
+    frame()->setVisible(false);
+    if (onHidden)
+        onHidden();
+}
+
+void TSelectionController::UpdateObjBySelection(bool notify)
+{
+    Control *c = m_object.data();
+    if (!c)
+        return;
+    vt::scene::TvtSelection *f = frame();
+    const double s = m_canvas->zoomFactor();
+    const QPointF at = SelectionPosToObject(f, c);
+    // Through the same paths the panel and the layout use.
+    vt::ui::SetPropertyByPath(c, u"Position.X", at.x());
+    vt::ui::SetPropertyByPath(c, u"Position.Y", at.y());
+    vt::ui::SetPropertyByPath(c, u"Width", f->width() / s);
+    vt::ui::SetPropertyByPath(c, u"Height", f->height() / s);
+    if (notify && notifyBindings) {
+        notifyBindings(c, QStringLiteral("Position"));
+        notifyBindings(c, QStringLiteral("Width"));
+        notifyBindings(c, QStringLiteral("Height"));
+    }
+}
+
+bool TSelectionController::Nudge(int key, Qt::KeyboardModifiers modifiers)
+{
+    vt::scene::TvtSelection *f = frame();
+    if (!m_object || !f->isVisible())
+        return false;
+    QRectF r;
+    if (!NudgeRect(f->boundsRect(), key, modifiers, &r))
+        return false;
+    f->setBounds(r);
+    UpdateObjBySelection(true);
+    return true;
+}
+
+void TSelectionController::framePressed()
+{
+    m_mouseDown = true;
+    if (m_object && onPressed)
+        onPressed(m_object);
+}
+
+void TSelectionController::frameTracked()
+{
+    if (m_mouseDown)
+        UpdateObjBySelection(false);
+}
+
+void TSelectionController::frameReleased()
+{
+    if (!m_mouseDown)
+        return;
+    UpdateObjBySelection(true);
+    m_canvas->layDesignRoot()->repaint();
+    UpdateSelectObj();
+    m_mouseDown = false;
+}
+
+} // namespace designer

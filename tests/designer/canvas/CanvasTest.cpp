@@ -1,0 +1,393 @@
+// The design canvas: zoom steps, fit, the zoom box and the scroll extent;
+// the selection frame over its object at several zooms and on a turned 3D
+// layer, and the object following the frame; arrow-key nudging; hit tests;
+// the component box and the entries of new objects.
+#include "designer/tree/SmallTheme.h"
+
+#include "designer/canvas/ComponentBox.h"
+#include "designer/canvas/DesignCanvas.h"
+#include "designer/canvas/Selection.h"
+#include "designer/canvas/Zoom.h"
+#include "designer/frames/Propertys.h"
+#include "platform/json/JsonNode.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Scene.h"
+#include "scene/KindRegistry.h"
+#include "scene/controls/VtControls.h"
+#include "scene/controls/VtViewPager.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMimeData>
+#include <QKeyEvent>
+#include <QToolButton>
+
+using designer::TDesignCanvas;
+
+namespace {
+
+TEST(ZoomMath, StepsLimitsOriginalAndPercentages)
+{
+    const struct
+    {
+        QString flag;
+        double from;
+        bool changed;
+        double to;
+        QString mode;
+    } cases[] = {
+        {"in", 1.0, true, 1.05, ""},   {"out", 1.0, true, 0.95, ""},  {"out", 0.2, false, 0.2, ""},
+        {"out", 0.22, true, 0.2, ""},  {"in", 2.0, false, 2.0, ""},   {"in", 1.98, true, 2.0, ""},
+        {"org", 0.4, true, 1.0, "org"}, {"fit", 1.0, true, 0.5, "fit"}, {"150%", 1.0, true, 1.5, ""},
+        {" 70.4 %", 1.0, true, 0.7, ""}, {"-20%", 1.0, false, 1.0, ""}, {"0%", 1.0, false, 1.0, ""},
+        {"abc%", 1.0, false, 1.0, ""}, {"zoom", 1.0, false, 1.0, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.flag + QStringLiteral(" from ") + QString::number(c.from)).toStdString());
+        const designer::ZoomRequest r = designer::ZoomFor(c.flag, c.from, 0.5);
+        EXPECT_EQ(r.changed, c.changed);
+        EXPECT_NEAR(r.scale, c.to, 1e-9);
+        EXPECT_EQ(r.mode, c.mode);
+    }
+    // Steps down from 1 end at 0.2, never below; the box shows whole percents.
+    double s = 1;
+    for (int i = 0; i < 30; ++i)
+        s = designer::ZoomFor(QStringLiteral("out"), s, 1).scale;
+    EXPECT_NEAR(s, 0.2, 1e-9);
+    EXPECT_EQ(designer::ZoomText(s), QStringLiteral("20%"));
+    EXPECT_EQ(designer::ZoomText(0.95), QStringLiteral("95%"));
+    EXPECT_EQ(designer::ZoomText(0.5104), QStringLiteral("51%"));
+}
+
+TEST(ZoomMath, FitAndScrollExtent)
+{
+    const double fit = designer::FitScale(QSizeF(1000, 600), 30, QSizeF(1920, 1080));
+    EXPECT_NEAR(fit, 0.5104, 1e-4);
+    EXPECT_EQ(designer::ZoomText(fit), QStringLiteral("51%"));
+    EXPECT_EQ(designer::ScrollExtent(QSizeF(1000, 600), QSizeF(1920, 1080)), QSizeF(3840, 2160));
+    EXPECT_EQ(designer::ScrollExtent(QSizeF(1000, 600), QSizeF(500, 300)), QSizeF(2000, 1200));
+}
+
+TEST(Nudge, ArrowKeysMoveOrSizeTheFrame)
+{
+    const QRectF start(100, 100, 50, 40);
+    const struct
+    {
+        int key;
+        Qt::KeyboardModifiers mods;
+        QRectF result;
+    } cases[] = {
+        {Qt::Key_Right, Qt::NoModifier, {101, 100, 50, 40}},
+        {Qt::Key_Up, Qt::NoModifier, {100, 99, 50, 40}},
+        {Qt::Key_Right, Qt::ControlModifier, {110, 100, 50, 40}},
+        {Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier, {100, 110, 50, 40}},
+        {Qt::Key_Left, Qt::ShiftModifier, {100, 100, 49, 40}},
+        {Qt::Key_Right, Qt::ShiftModifier, {100, 100, 51, 40}},
+        {Qt::Key_Up, Qt::ShiftModifier, {100, 100, 50, 39}},
+        {Qt::Key_Down, Qt::ShiftModifier | Qt::AltModifier, {100, 100, 50, 41}},
+    };
+    for (const auto &c : cases) {
+        QRectF out;
+        ASSERT_TRUE(designer::NudgeRect(start, c.key, c.mods, &out));
+        EXPECT_EQ(out, c.result) << c.key << " " << int(c.mods);
+    }
+    QRectF out;
+    EXPECT_FALSE(designer::NudgeRect(start, Qt::Key_A, Qt::NoModifier, &out));
+}
+
+TEST(ComponentEntries, NewObjectsAndDataSources)
+{
+    const struct
+    {
+        QString type;
+        QString name;
+        int x, y;
+        QByteArray json;
+    } cases[] = {
+        {"Text", "Text1", 120, 40,
+         R"({"name":"Text1","text":"Text1","height":22,"width":100,"left":120,"top":40})"},
+        {"Image", "Image1", 0, 0, R"({"name":"Image1","left":0,"top":0})"},
+        {"Layer3D", "Layer3D2", -5, 7, R"({"name":"Layer3D2","left":-5,"top":7})"},
+    };
+    for (const auto &c : cases) {
+        auto e = designer::NewObjectEntry(c.type, c.name, c.x, c.y);
+        EXPECT_EQ(e->name(), c.type.left(1).toLower() + c.type.mid(1));
+        EXPECT_EQ(e->toJson(JsonNode::Format::Compact), c.json);
+    }
+    auto ds = designer::NewDataSourceEntry(QStringLiteral("DateTimeData"), QStringLiteral("DateTimeData1"));
+    EXPECT_EQ(ds->name(), QStringLiteral("dateTimeData"));
+    EXPECT_EQ(ds->toJson(JsonNode::Format::Compact), QByteArray(R"({"name":"DateTimeData1"})"));
+}
+
+class CanvasTest : public ::testing::Test
+{
+protected:
+    DesignerFixture env;
+    SmallThemeForm small{env};
+    designer::TFrmQuillmark &form() { return *small.form; }
+    TDesignCanvas *canvas() { return form().canvas(); }
+    vt::scene::TvtSelection *frame() { return canvas()->selectionObj(); }
+    // The scene point of a control's local point.
+    static QPointF seen(const vt::ui::Control *c, QPointF local = {}) { return c->localToAbsolute(local); }
+};
+
+TEST_F(CanvasTest, ZoomButtonsBoxAndExtent)
+{
+    canvas()->zoom(QStringLiteral("100%"));
+    // The button hinted "Zoom In" makes the canvas larger.
+    EXPECT_EQ(canvas()->sbtZoomIn()->toolTip(), QStringLiteral("Zoom In"));
+    canvas()->sbtZoomIn()->click();
+    EXPECT_NEAR(canvas()->zoomFactor(), 1.05, 1e-9);
+    EXPECT_EQ(canvas()->rctBg()->width(), 1280 * 1.05);
+    EXPECT_EQ(canvas()->sbtZoomOut()->toolTip(), QStringLiteral("Zoom Out"));
+    canvas()->sbtZoomOut()->click();
+    canvas()->sbtZoomOut()->click();
+    EXPECT_NEAR(canvas()->zoomFactor(), 0.95, 1e-9);
+    EXPECT_EQ(canvas()->combzoom()->currentText(), QStringLiteral("95%"));
+
+    // "150%" from the box: no mode, so the zoom button fits next.
+    canvas()->combzoom()->setCurrentIndex(canvas()->combzoom()->findText(QStringLiteral("150%")));
+    EXPECT_NEAR(canvas()->zoomFactor(), 1.5, 1e-9);
+    EXPECT_EQ(canvas()->zoomMode(), QString());
+    EXPECT_EQ(canvas()->combzoom()->currentIndex(), 0);
+    EXPECT_EQ(canvas()->combzoom()->currentText(), QStringLiteral("150%"));
+    const QSize box = canvas()->boxSize();
+    EXPECT_EQ(canvas()->scrollExtent(),
+              QSizeF(2 * std::max<double>(box.width(), 1280 * 1.5), 2 * std::max<double>(box.height(), 800 * 1.5)));
+    canvas()->sbtZoom()->click();
+    EXPECT_EQ(canvas()->zoomMode(), QStringLiteral("fit"));
+    const double fit = designer::FitScale(QSizeF(box), canvas()->tbarRatio()->height(), QSizeF(1280, 800));
+    EXPECT_NEAR(canvas()->zoomFactor(), fit, 1e-9);
+    canvas()->sbtZoom()->click();
+    EXPECT_EQ(canvas()->zoomMode(), QStringLiteral("org"));
+    EXPECT_NEAR(canvas()->zoomFactor(), 1.0, 1e-9);
+
+    // The wheel zooms: away from the user larger, towards smaller.
+    QWheelEvent up(QPointF(50, 50), canvas()->view()->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                   QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas()->view()->viewport(), &up);
+    EXPECT_NEAR(canvas()->zoomFactor(), 1.05, 1e-9);
+    QWheelEvent down(QPointF(50, 50), canvas()->view()->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas()->view()->viewport(), &down);
+    QApplication::sendEvent(canvas()->view()->viewport(), &down);
+    EXPECT_NEAR(canvas()->zoomFactor(), 0.95, 1e-9);
+}
+
+TEST_F(CanvasTest, TheFrameCoversItsObjectAndTheObjectFollowsTheFrame)
+{
+    QList<QPair<QObject *, QString>> told;
+    form().selection()->notifyBindings = [&told](QObject *o, const QString &m) { told.append({o, m}); };
+    const struct
+    {
+        QString object;
+        double zoom;
+    } cases[] = {{"Image1", 0.5}, {"Image1", 1.0}, {"Image1", 2.0}, {"Caption", 2.0},
+                 {"Inside", 0.5}, {"Inside", 1.0}, {"Inside", 2.0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.object + QStringLiteral(" at ") + QString::number(c.zoom)).toStdString());
+        canvas()->zoom(QString::number(int(c.zoom * 100)) + QLatin1Char('%'));
+        small.select(c.object);
+        vt::ui::Control *obj = small.control(c.object);
+        ASSERT_EQ(form().selection()->object(), obj);
+        ASSERT_TRUE(frame()->isVisible());
+        // The frame's corner is where the screen shows the object's origin.
+        const QPointF corner = seen(frame());
+        EXPECT_NEAR(corner.x(), seen(obj).x(), 1e-6);
+        EXPECT_NEAR(corner.y(), seen(obj).y(), 1e-6);
+        EXPECT_NEAR(frame()->width(), obj->width() * c.zoom, 1e-9);
+        EXPECT_NEAR(frame()->height(), obj->height() * c.zoom, 1e-9);
+
+        // Moved and sized by 20 canvas pixels: the object's origin lies under
+        // the new corner, its size grows by 20 / zoom.
+        const QSizeF size = obj->size();
+        told.clear();
+        frame()->setBounds(frame()->boundsRect().adjusted(20, 10, 40, 30));
+        form().selection()->UpdateObjBySelection(true);
+        EXPECT_NEAR(seen(obj).x(), seen(frame()).x(), 1e-6);
+        EXPECT_NEAR(seen(obj).y(), seen(frame()).y(), 1e-6);
+        EXPECT_NEAR(obj->width(), size.width() + 20 / c.zoom, 1e-6);
+        EXPECT_NEAR(obj->height(), size.height() + 20 / c.zoom, 1e-6);
+        EXPECT_EQ(told, (QList<QPair<QObject *, QString>>{
+                            {obj, "Position"}, {obj, "Width"}, {obj, "Height"}}));
+    }
+    // Without a flat layer between: on the turned 3D layer the object moves
+    // in the layer's plane, so a frame moved 20 pixels right moves it more.
+    canvas()->zoom(QStringLiteral("100%"));
+    small.select(QStringLiteral("Inside"));
+    vt::ui::Control *inside = small.control(QStringLiteral("Inside"));
+    const QPointF before = inside->position()->point();
+    frame()->setBounds(frame()->boundsRect().translated(20, 0));
+    form().selection()->UpdateObjBySelection(false);
+    EXPECT_GT(std::abs(inside->position()->point().x() - before.x()), 0.5);
+}
+
+TEST_F(CanvasTest, ADisabledOrLockedObjectGetsAnOutlineOnly)
+{
+    vt::ui::Control *back = small.control(QStringLiteral("Back"));
+    const struct
+    {
+        bool enabled, locked, frameEnabled, outline;
+    } cases[] = {{true, false, true, false}, {false, false, false, true}, {true, true, false, true}};
+    for (const auto &c : cases) {
+        back->setControlEnabled(c.enabled);
+        back->setLocked(c.locked);
+        form().selection()->SelectObj(back);
+        EXPECT_EQ(frame()->isControlEnabled(), c.frameEnabled);
+        EXPECT_EQ(frame()->HideSelection(), c.outline);
+    }
+}
+
+TEST_F(CanvasTest, ArrowKeysNudgeTheSelectedObjectOnTheScaledCanvas)
+{
+    canvas()->zoom(QStringLiteral("50%"));
+    QWidget *view = canvas()->view();
+    form().activateWindow();
+    view->setFocus();
+    // A key as the application delivers it: to the focused control.
+    const auto keyClick = [this](QWidget *, int key, Qt::KeyboardModifiers mods) {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &form();
+        QKeyEvent press(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods);
+        QApplication::sendEvent(target, &release);
+    };
+    vt::ui::Control *back = small.control(QStringLiteral("Back"));
+    // Nothing selected: nothing moves.
+    form().selection()->HideSelectObj();
+    keyClick(view, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(back->position()->point(), QPointF(600, 20));
+
+    small.select(QStringLiteral("Back"));
+    view->setFocus();
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QPointF pos;
+        QSizeF size;
+    } steps[] = {
+        {Qt::Key_Right, Qt::ControlModifier, {620, 20}, {300, 200}},
+        {Qt::Key_Down, Qt::NoModifier, {620, 22}, {300, 200}},
+        {Qt::Key_Left, Qt::ShiftModifier, {620, 22}, {298, 200}},
+        {Qt::Key_Up, Qt::ShiftModifier, {620, 22}, {298, 198}},
+    };
+    for (const auto &s : steps) {
+        keyClick(view, s.key, s.mods);
+        EXPECT_NEAR(back->position()->point().x(), s.pos.x(), 1e-6);
+        EXPECT_NEAR(back->position()->point().y(), s.pos.y(), 1e-6);
+        EXPECT_NEAR(back->width(), s.size.width(), 1e-6);
+        EXPECT_NEAR(back->height(), s.size.height(), 1e-6);
+    }
+}
+
+TEST_F(CanvasTest, ThePointOfTheViewFindsTheFrontMostThemeObject)
+{
+    canvas()->zoom(QStringLiteral("100%"));
+    auto viewPoint = [this](const vt::ui::Control *c, QPointF local) {
+        return canvas()->view()->mapFromScene(c->localToAbsolute(local));
+    };
+    const struct
+    {
+        QString object;
+        QPointF local;
+        QString found; // empty: nothing
+    } cases[] = {
+        {"Front", {20, 20}, "Front"},
+        {"Caption", {10, 10}, "Caption"},
+        {"Image1", {100, 60}, "Image1"},
+        {"Inside", {50, 30}, "Inside"},
+    };
+    // The frame over an object does not hide it.
+    small.select(QStringLiteral("Image1"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.object.toStdString());
+        vt::ui::Control *hit = canvas()->ObjectAtViewPoint(viewPoint(small.control(c.object), c.local));
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(hit->name(), c.found);
+    }
+    EXPECT_EQ(canvas()->ObjectAtViewPoint(QPoint(2, 2)), nullptr);
+}
+
+TEST_F(CanvasTest, EachComponentIsAddedWithItsEntry)
+{
+    // Each control kind, double-clicked with the page selected, lands at
+    // (0, 0) in the page; a text is 100 by 22.
+    small.select(QStringLiteral("Page3"));
+    QListWidget *controls = form().lboxControl();
+    ASSERT_EQ(controls->count(), 8);
+    QStringList names;
+    for (int i = 0; i < controls->count(); ++i) {
+        const QString type = controls->item(i)->data(Qt::UserRole).toString();
+        small.select(QStringLiteral("Page3"));
+        designer::TDesignTreeItem *node = designer::AddNewObj(form(), type, 0, 0);
+        ASSERT_NE(node, nullptr) << type.toStdString();
+        auto *c = qobject_cast<vt::ui::Control *>(node->object.data());
+        EXPECT_EQ(vt::scene::KindRegistry::TypeNameOf(c).toLower(), type.toLower());
+        EXPECT_EQ(c->findAncestor<vt::scene::TvtPage>()->objectName(), QStringLiteral("page3"));
+        EXPECT_EQ(c->position()->point(), QPointF(0, 0));
+        EXPECT_EQ(form().tvObj()->currentItem(), node);
+        names << node->text(0);
+    }
+    EXPECT_EQ(names, (QStringList{"Image2", "Text1", "Layer1", "Layer3D1", "AnimateImage1", "GIF1", "SwimLayer1",
+                                  "Spectrum1"}));
+    EXPECT_EQ(small.control(QStringLiteral("Text1"))->size(), QSizeF(100, 22));
+    // Next to a selected object: the same parent.
+    small.select(QStringLiteral("Caption"));
+    designer::TDesignTreeItem *sibling = designer::AddNewObj(form(), QStringLiteral("Text"), 7, 8);
+    ASSERT_NE(sibling, nullptr);
+    EXPECT_EQ(qobject_cast<vt::ui::Control *>(sibling->object.data())->parentControl()->name(),
+              QStringLiteral("Image1"));
+    EXPECT_EQ(sibling->parent(), small.node(QStringLiteral("Image1")));
+
+    // Data sources: those of this build.
+    QStringList sources;
+    for (const QString &type : designer::ComponentDataSourceTypes()) {
+        if (!vt::scene::KindRegistry::IsRegistered(type)) {
+            // The weather source joins the box once its kind is there.
+            EXPECT_EQ(type, QStringLiteral("WeatherData"));
+            continue;
+        }
+        designer::TDesignTreeItem *node = designer::AddNewDS(form(), type);
+        ASSERT_NE(node, nullptr) << type.toStdString();
+        EXPECT_EQ(node->parent(), form().dataSourcesNode());
+        sources << node->text(0);
+    }
+    EXPECT_EQ(form().lboxDataSource()->count(), sources.size());
+    EXPECT_EQ(form().lboxDS()->count(), 2 + sources.size());
+    EXPECT_TRUE(sources.contains(QStringLiteral("DateTimeData1")));
+
+    // All of them are saved with their kinds.
+    small.saveAndReload();
+    for (const QString &n : names)
+        EXPECT_NE(small.control(n), nullptr) << n.toStdString();
+    for (const QString &n : sources)
+        EXPECT_NE(form().ThemeLoader()->GetDSbyName(n), nullptr) << n.toStdString();
+    EXPECT_EQ(small.control(QStringLiteral("Text2"))->position()->point(), QPointF(7, 8));
+}
+
+TEST_F(CanvasTest, ADropAddsTheComponentUnderThePointer)
+{
+    canvas()->zoom(QStringLiteral("50%"));
+    small.select(QStringLiteral("Page1"));
+    const QPoint at = canvas()->view()->mapFromScene(
+        canvas()->layDesignRoot()->localToAbsolute(QPointF(240, 100)));
+    QMimeData data;
+    data.setData(QString::fromLatin1(designer::ComponentMimeType), "control:Text");
+    ASSERT_TRUE(canvas()->canDrop(&data));
+    form().DropOnCanvas(&data, at);
+    vt::ui::Control *made = small.control(QStringLiteral("Text1"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_NEAR(made->position()->point().x(), 240, 2.1);
+    EXPECT_NEAR(made->position()->point().y(), 100, 2.1);
+    // Other data is refused.
+    QMimeData other;
+    other.setText(QStringLiteral("control:Text"));
+    EXPECT_FALSE(canvas()->canDrop(&other));
+    QMimeData bad;
+    bad.setData(QString::fromLatin1(designer::ComponentMimeType), "elsewhere:Text");
+    EXPECT_FALSE(canvas()->canDrop(&bad));
+}
+
+} // namespace
