@@ -1,8 +1,11 @@
 #include "platform/ui/PictureCache.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <vector>
@@ -13,6 +16,21 @@ namespace {
 
 // The largest single picture, decoded (8192 by 8192 at four bytes a pixel).
 constexpr int kMaxPictureMegabytes = 256;
+
+// The workers that decode large pictures: at most two, leaving a core to
+// the scene, and below it in priority, so that the user-interface thread
+// answers while they work.
+QThreadPool &decodePool()
+{
+    static QThreadPool pool;
+    static const bool once = [] {
+        pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 2));
+        pool.setThreadPriority(QThread::LowPriority);
+        return true;
+    }();
+    (void)once;
+    return pool;
+}
 
 } // namespace
 
@@ -85,15 +103,9 @@ QImage PictureCache::load(const QString &path, QString *error)
     const qint64 fileSize = info.size();
     {
         QMutexLocker lock(&m_mutex);
-        auto it = m_entries.find(key);
-        if (it != m_entries.end()) {
-            if (it->modified == modified && it->fileSize == fileSize) {
-                it->lastUse = ++m_clock;
-                return it->image;
-            }
-            m_used -= bytesOf(it->image);
-            m_entries.erase(it);
-        }
+        QImage held;
+        if (heldLocked(key, modified, fileSize, &held))
+            return held;
     }
 
     QImageReader::setAllocationLimit(kMaxPictureMegabytes);
@@ -138,6 +150,86 @@ QImage PictureCache::load(const QString &path, QString *error)
     m_entries.insert(key, Entry{image, modified, fileSize, ++m_clock});
     m_used += bytesOf(image);
     return image;
+}
+
+bool PictureCache::heldLocked(const QString &key, qint64 modified, qint64 fileSize, QImage *image)
+{
+    auto it = m_entries.find(key);
+    if (it == m_entries.end())
+        return false;
+    if (it->modified == modified && it->fileSize == fileSize) {
+        it->lastUse = ++m_clock;
+        *image = it->image;
+        return true;
+    }
+    m_used -= bytesOf(it->image);
+    m_entries.erase(it);
+    return false;
+}
+
+bool PictureCache::loadLater(const QString &path, QObject *context, Done done)
+{
+    const QFileInfo info(path);
+    const QString key = info.absoluteFilePath();
+    bool background = false;
+    if (info.isFile() && QCoreApplication::instance()) {
+        QMutexLocker lock(&m_mutex);
+        QImage held;
+        if (heldLocked(key, info.lastModified().toMSecsSinceEpoch(), info.size(), &held)) {
+            lock.unlock();
+            done(held, QString());
+            return true;
+        }
+        auto pending = m_pending.find(key);
+        if (pending != m_pending.end()) {
+            pending->append(Waiter{context, std::move(done)});
+            return false;
+        }
+        lock.unlock();
+        // The header tells the size without decoding.
+        const QSize announced = QImageReader(path).size();
+        background = announced.isValid() && qint64(announced.width()) * announced.height() > kBackgroundPixels;
+    }
+    if (!background) {
+        QString error;
+        const QImage image = load(path, &error);
+        done(image, error);
+        return true;
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        auto pending = m_pending.find(key);
+        if (pending != m_pending.end()) {
+            pending->append(Waiter{context, std::move(done)});
+            return false;
+        }
+        m_pending.insert(key, {Waiter{context, std::move(done)}});
+    }
+    decodePool().start([this, path, key] {
+        QString error;
+        const QImage image = load(path, &error);
+        QObject *app = QCoreApplication::instance();
+        if (!app) {
+            QMutexLocker lock(&m_mutex);
+            m_pending.remove(key);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            app, [this, key, image, error] { finishLater(key, image, error); }, Qt::QueuedConnection);
+    });
+    return false;
+}
+
+void PictureCache::finishLater(const QString &key, const QImage &image, const QString &error)
+{
+    QList<Waiter> waiters;
+    {
+        QMutexLocker lock(&m_mutex);
+        waiters = m_pending.take(key);
+    }
+    for (const Waiter &w : waiters)
+        if (w.context)
+            w.done(image, error);
 }
 
 void PictureCache::trim()

@@ -15,8 +15,12 @@
 
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QMutex>
+#include <QPointer>
 #include <QString>
+
+#include <functional>
 
 namespace vt::ui {
 
@@ -31,6 +35,19 @@ public:
     // naming the file and the problem, for a missing, undecodable or too
     // large file, or one past the cap.
     QImage load(const QString &path, QString *error);
+
+    // Pictures of more pixels than this are decoded on a worker by
+    // loadLater (a 2048 by 2048 picture takes a few dozen milliseconds).
+    static constexpr qint64 kBackgroundPixels = qint64(2048) * 2048;
+
+    // The picture of a file, as load gives it, handed to `done` on the
+    // user-interface thread. A picture that is held already, or small, is
+    // handed at once (true is answered); a large one is decoded on a worker
+    // and handed when it is ready, so that the program goes on answering
+    // meanwhile (false). One decode serves everyone who asks for the file
+    // while it runs. Nothing is handed once `context` has gone.
+    using Done = std::function<void(const QImage &image, const QString &error)>;
+    bool loadLater(const QString &path, QObject *context, Done done);
 
     void setBudgetBytes(qint64 bytes);
     qint64 budgetBytes() const;
@@ -50,13 +67,24 @@ private:
         qint64 fileSize = 0;
         quint64 lastUse = 0;
     };
+    struct Waiter
+    {
+        QPointer<QObject> context;
+        Done done;
+    };
     static qint64 bytesOf(const QImage &image);
+    // Whether a held picture of `key` is still that of the file.
+    bool heldLocked(const QString &key, qint64 modified, qint64 fileSize, QImage *image);
+    // Hands a finished decode to those who wait for it.
+    void finishLater(const QString &key, const QImage &image, const QString &error);
     // Drops unused pictures, oldest first, until `needed` more bytes fit;
     // false when they cannot.
     bool makeRoom(qint64 needed);
 
     mutable QMutex m_mutex;
     QHash<QString, Entry> m_entries;
+    // Decodes running on a worker, by file, with who waits for them.
+    QHash<QString, QList<Waiter>> m_pending;
     qint64 m_budget = kDefaultBudgetBytes;
     qint64 m_used = 0;
     quint64 m_clock = 0;

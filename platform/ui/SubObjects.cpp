@@ -208,6 +208,7 @@ Bitmap::Bitmap(QObject *parent) : SubObject(parent) {}
 
 void Bitmap::setImage(const QImage &image)
 {
+    ++m_serial;
     if (image.isNull())
         m_image = QImage();
     else
@@ -217,6 +218,7 @@ void Bitmap::setImage(const QImage &image)
 
 void Bitmap::setSize(int w, int h)
 {
+    ++m_serial;
     if (w <= 0 || h <= 0) {
         if (m_image.isNull())
             return;
@@ -252,6 +254,23 @@ bool Bitmap::loadFromFile(const QString &path)
     const QImage img = PictureCache::instance().load(path, &m_error);
     setImage(img);
     return !img.isNull();
+}
+
+void Bitmap::loadFromFileLater(const QString &path)
+{
+    const quint64 serial = ++m_serial;
+    PictureCache::instance().loadLater(path, this, [this, serial](const QImage &image, const QString &error) {
+        if (serial != m_serial)
+            return;
+        if (image.isNull()) {
+            m_error = error;
+            emit loaded(false);
+            return;
+        }
+        m_error.clear();
+        setImage(image);
+        emit loaded(true);
+    });
 }
 
 bool Bitmap::loadFromData(const QByteArray &data)

@@ -156,15 +156,26 @@ public:
     // undecodable file; errorString() names the file and the problem.
     bool loadFromFile(const QString &path);
     bool loadFromData(const QByteArray &data);
+    // Loads a picture file as the picture cache hands it: a large file not
+    // decoded yet arrives later, and the bitmap keeps its picture until
+    // then. `loaded` tells the outcome either way, at once or later; on
+    // failure the picture stays as it was. A picture set meanwhile wins
+    // over a load still running.
+    void loadFromFileLater(const QString &path);
     QString errorString() const { return m_error; }
     void flipHorizontal();
     QImage copyRect(const QRect &rect) const;
 
     bool assign(const SubObject *other) override;
 
+signals:
+    void loaded(bool ok);
+
 private:
     QImage m_image;
     QString m_error;
+    // Counts the pictures set, so that a late load knows it was overtaken.
+    quint64 m_serial = 0;
 };
 
 class BrushBitmap : public SubObject

@@ -237,6 +237,14 @@ TvtImage::TvtImage(QObject *aOwner)
     stroke()->setKind(vt::ui::BrushKind::None);
     connect(m_bitmap, &vt::ui::SubObject::changed, this, &TvtImage::BitmapChanged);
     connect(m_overlay, &vt::ui::SubObject::changed, this, &TvtImage::BitmapChanged);
+    // Large pictures arrive from a worker; a failure is told when it is known.
+    for (vt::ui::Bitmap *b : {m_bitmap, m_overlay})
+        connect(b, &vt::ui::Bitmap::loaded, this, [this, b](bool ok) {
+            if (!ok)
+                report(b->errorString());
+            else if (b == m_bitmap)
+                m_lastError.clear();
+        });
     connect(m_margins, &vt::ui::SubObject::changed, this, &TvtImage::placementChanged);
 }
 
@@ -264,13 +272,7 @@ void TvtImage::SetSrc(const QString &Value)
         m_lastError.clear();
         m_bitmap->setSize(0, 0);
     } else {
-        vt::ui::Bitmap decoded;
-        if (decoded.loadFromFile(file)) {
-            m_lastError.clear();
-            m_bitmap->setImage(decoded.image());
-        } else {
-            report(decoded.errorString());
-        }
+        m_bitmap->loadFromFileLater(file);
     }
     DoChanged();
 }
@@ -291,11 +293,7 @@ void TvtImage::SetOverlaySrc(const QString &Value)
     if (file.isEmpty()) {
         m_overlay->setSize(0, 0);
     } else {
-        vt::ui::Bitmap decoded;
-        if (decoded.loadFromFile(file))
-            m_overlay->setImage(decoded.image());
-        else
-            report(decoded.errorString());
+        m_overlay->loadFromFileLater(file);
     }
     repaint();
 }

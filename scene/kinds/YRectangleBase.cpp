@@ -100,6 +100,12 @@ YRectangleBase::YRectangleBase(QObject *aOwner, QObject *aObj)
       m_corners(kAllCorners)
 {
     connect(m_background, &SubObject::changed, this, [this] { PaintChanged(m_background); });
+    // A background picture that cannot be shown shows nothing.
+    Bitmap *backgroundBitmap = m_background->bitmap()->bitmap();
+    connect(backgroundBitmap, &Bitmap::loaded, this, [backgroundBitmap](bool ok) {
+        if (!ok)
+            backgroundBitmap->setSize(1, 1);
+    });
     connect(m_border, &SubObject::changed, this, [this] { PaintChanged(m_border); });
 }
 
@@ -150,9 +156,10 @@ void YRectangleBase::SetBackgroundBitmapSrc(const QString &v)
     m_bitmapSrc = v;
     const QString full = FullPath(v);
     Bitmap *bmp = m_background->bitmap()->bitmap();
-    if (!full.isEmpty() && QFileInfo::exists(full) && bmp->loadFromFile(full))
-        return;
-    bmp->setSize(1, 1);
+    if (!full.isEmpty() && QFileInfo::exists(full))
+        bmp->loadFromFileLater(full);
+    else
+        bmp->setSize(1, 1);
 }
 
 void YRectangleBase::LoadPropertys()
@@ -218,7 +225,7 @@ void YRectangleBase::SetProperty(const QString &n, const QVariant &v)
              m_bitmapSrc = x.toString();
              const QString full = FullPath(m_bitmapSrc);
              if (!full.isEmpty() && QFileInfo::exists(full))
-                 m_background->bitmap()->bitmap()->loadFromFile(full);
+                 m_background->bitmap()->bitmap()->loadFromFileLater(full);
              return true;
          }},
         {"border.color", colour([bd](QColor c) { bd->setColor(c); }, 0xFF000000u)},

@@ -50,6 +50,13 @@ void registerControl(lua_State *L, QObject *obj, const QString &className, const
 }
 
 int g_activeCalls = 0;
+// Lua's own messages for a stack that ran out, and the pattern matcher's
+// refusal of nesting past its depth.
+bool RanOutOfStack(const QString &message)
+{
+    return message.contains(QLatin1String("stack overflow")) || message.contains(QLatin1String("pattern too complex"));
+}
+
 TLua::StopListener &stopListener()
 {
     static TLua::StopListener listener;
@@ -203,6 +210,12 @@ void TLua::handleError(bool mayRaise)
         // A memory error says only "not enough memory": say which limit.
         if (!message.contains(QLatin1String("script stopped")))
             message = QString::fromUtf8(m_limits->reason);
+        if (const StopListener &listener = stopListener())
+            listener(message);
+    } else if (RanOutOfStack(message)) {
+        // Endless recursion and a pattern nested past what the matcher
+        // takes are limits of the engine too: the script is stopped by them
+        // as surely as by the clock.
         if (const StopListener &listener = stopListener())
             listener(message);
     }

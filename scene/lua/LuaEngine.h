@@ -74,7 +74,8 @@ public:
     // one is, nothing may close a theme or run a command under it.
     static int ActiveCalls();
     // Told of every script that a limit stopped (time, memory, a refused
-    // function), with the message as reported.
+    // function, a stack that ran out, a pattern nested too deep), with the
+    // message as reported.
     using StopListener = std::function<void(const QString &message)>;
     static void SetStopListener(StopListener listener);
 

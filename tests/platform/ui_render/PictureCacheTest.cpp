@@ -1,6 +1,7 @@
 // Decoded pictures shared by file, with a cap on their total memory.
 #include "platform/ui/PictureCache.h"
 #include "platform/ui/SubObjects.h"
+#include "support/EventLoopWait.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -97,4 +98,66 @@ TEST_F(PictureCacheTest, TheTotalDecodedMemoryHasACap)
     bc.setSize(0, 0);
     cache.trim();
     EXPECT_EQ(cache.usedBytes(), 512 * 512 * 4);
+}
+
+TEST_F(PictureCacheTest, LargePicturesAreDecodedOnAWorkerOnceForEveryone)
+{
+    // Just past the size decoded at once.
+    const QString big = picture("big.png", 2100, Qt::darkCyan);
+    const QString small = picture("small.png", 64, Qt::red);
+
+    Bitmap first, second, overtaken;
+    auto gone = std::make_unique<Bitmap>();
+    QList<bool> firstLoaded;
+    QObject::connect(&first, &Bitmap::loaded, [&](bool ok) { firstLoaded << ok; });
+    first.loadFromFileLater(big);
+    second.loadFromFileLater(big);
+    overtaken.loadFromFileLater(big);
+    gone->loadFromFileLater(big);
+    EXPECT_TRUE(first.isEmpty()) << "decoded on the caller's thread";
+    EXPECT_TRUE(firstLoaded.isEmpty());
+    // Set while the decode runs: the newer picture stays.
+    overtaken.loadFromFileLater(small);
+    EXPECT_EQ(overtaken.width(), 64) << "a small picture is there at once";
+    gone.reset();
+
+    ASSERT_TRUE(vt_test::waitUntil([&] { return !first.isEmpty() && !second.isEmpty(); }, 60000));
+    ASSERT_EQ(firstLoaded.count(), 1);
+    EXPECT_TRUE(firstLoaded.first());
+    EXPECT_EQ(first.width(), 2100);
+    EXPECT_EQ(first.image().cacheKey(), second.image().cacheKey());
+    vt_test::pump(50);
+    EXPECT_EQ(overtaken.width(), 64);
+    EXPECT_EQ(cache.decodeCount(), 2) << "one decode of each file";
+
+    // Held now: handed at once.
+    Bitmap later;
+    later.loadFromFileLater(big);
+    EXPECT_EQ(later.width(), 2100);
+}
+
+TEST_F(PictureCacheTest, ALargePictureThatFailsKeepsWhatWasShownAndSaysWhy)
+{
+    // A header that announces a large picture over data that is cut off.
+    const QString whole = picture("whole.png", 2100, Qt::blue);
+    QFile in(whole);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray head = in.read(200);
+    in.close();
+    const QString cut = dir.filePath(QStringLiteral("cut.png"));
+    QFile out(cut);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(head);
+    out.close();
+
+    Bitmap b;
+    b.setSize(10, 10);
+    QList<bool> loaded;
+    QObject::connect(&b, &Bitmap::loaded, [&](bool ok) { loaded << ok; });
+    b.loadFromFileLater(cut);
+    EXPECT_TRUE(loaded.isEmpty());
+    ASSERT_TRUE(vt_test::waitUntil([&] { return !loaded.isEmpty(); }, 60000));
+    EXPECT_FALSE(loaded.first());
+    EXPECT_EQ(b.width(), 10);
+    EXPECT_TRUE(b.errorString().contains(cut)) << b.errorString().toStdString();
 }

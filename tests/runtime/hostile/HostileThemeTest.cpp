@@ -2,13 +2,15 @@
 // or in its load handler, the program answers a text command a few seconds
 // after the script limit, and a theme whose script a limit had to stop (or
 // that ended the program while loading) is not loaded by itself at the next
-// start: the default theme is shown and the skipped theme is named.
+// start: the default theme is shown and the skipped theme is named. A theme
+// of huge pictures and texts does not keep it from answering either.
 #include "foundation/ThemePackage.h"
 #include "platform/ipc/TextCommandClient.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QThread>
 
@@ -16,6 +18,7 @@
 
 #include "support/PrivateHome.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -42,9 +45,11 @@ const Row kRows[] = {
     {"FinalizerError",
      "local p = newproxy(true) getmetatable(p).__gc = function() error('boom') end p = nil collectgarbage()", false,
      true},
-    // Plain errors: the program neither hung nor ended, so the theme stays.
-    {"DeepPattern", "string.find(string.rep('a', 100000), string.rep('a?', 100000))", false, false},
-    {"Recursion", "local function f() return 1 + f() end f()", false, false},
+    // Stopped by the engine's own limits, which would overflow the stack.
+    {"DeepPattern", "string.find(string.rep('a', 100000), string.rep('a?', 100000))", false, true},
+    {"Recursion", "local function f() return 1 + f() end f()", false, true},
+    // A plain error: the theme stays.
+    {"PlainError", "error('a mistake of the author')", false, false},
 };
 
 class HostileThemeTest : public ::testing::Test
@@ -163,6 +168,60 @@ TEST_F(HostileThemeTest, TheProgramAnswersAndTheNextStartSkipsTheTheme)
         // Told once: the mark is gone.
         EXPECT_TRUE(setting("LoadingTheme").isEmpty());
     }
+}
+
+TEST_F(HostileThemeTest, AThemeOfAHugePictureAndAHugeTextLeavesTheProgramAnswering)
+{
+    settings(QStringLiteral("Default"));
+    start();
+    const qint64 baseline = answerTime(60000);
+    ASSERT_GE(baseline, 0);
+    stop();
+
+    // Twelve objects on one 8192 by 8192 picture, and a text of 4 MB.
+    QImage big(8192, 8192, QImage::Format_RGB32);
+    big.fill(QColor(30, 120, 200));
+    const QString folder = m_dataRoot + "Themes/Heavy/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(big.save(folder + "big.png", "PNG"));
+    big = QImage();
+    QByteArray controls;
+    for (int i = 0; i < 12; ++i)
+        controls += QStringLiteral(R"({"type":"image","name":"P%1","left":%2,"top":10,"width":300,"height":300,)"
+                                   R"("src":"big.png"},)")
+                        .arg(i)
+                        .arg(i * 40)
+                        .toUtf8();
+    QByteArray text;
+    while (text.size() < 4 * 1024 * 1024)
+        text += "lorem ipsum dolor sit amet ";
+    controls += R"({"type":"text","name":"Long","left":0,"top":320,"width":800,"height":400,"text":")" + text + "\"}";
+    ASSERT_TRUE(WriteTestFile(folder + "theme.vnt", R"({"name":"Heavy"})"));
+    ASSERT_TRUE(WriteTestFile(folder + "layout.jui", R"({"layout":{"pages":{"p":{"controls":[)" + controls + "]}}}}"));
+    settings(QStringLiteral("Heavy"));
+
+    start();
+    const qint64 first = answerTime(60000);
+    ASSERT_GE(first, 0);
+    // The picture is not decoded before the first answer; reading a layout
+    // of 4 MB is, which takes a second or two in the sanitizer build.
+    EXPECT_LT(first, baseline + 5000) << "the load held the program";
+    RecordProperty("firstAnswerOverBaselineMs", int(first - baseline));
+    // While the picture is decoded and shown, every command is answered
+    // within a second.
+    qint64 worst = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 6000) {
+        QElapsedTimer one;
+        one.start();
+        const auto reply = TextCommandClient::send(MainClass, QStringLiteral("action:ping"), 5000);
+        ASSERT_EQ(reply.status, TextCommandClient::Status::Answered);
+        worst = std::max(worst, one.elapsed());
+        QThread::msleep(100);
+    }
+    EXPECT_LT(worst, 1000);
+    stop();
 }
 
 TEST_F(HostileThemeTest, AProgramKilledWhileAThemeLoadsSkipsItAtTheNextStart)

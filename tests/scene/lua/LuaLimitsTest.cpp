@@ -48,7 +48,7 @@ const Hostile kHostile[] = {
      "ran longer than", true},
     {"deep pattern nesting",
      "function run() return string.find(string.rep('a', 200000), string.rep('a?', 200000)) end",
-     "pattern too complex", false},
+     "pattern too complex", true},
     {"string.rep past the memory", "function run() return string.rep('x', 2^40) end", "string.rep", true},
     {"memory bomb",
      "function run() local t, s = {}, ('x'):rep(100000) for i = 1, 1e9 do t[i] = s .. i end end",
@@ -56,7 +56,7 @@ const Hostile kHostile[] = {
     {"memory bomb caught by pcall",
      "function run() while true do pcall(function() local s = 'x' while true do s = s .. s end end) end end",
      "memory", true},
-    {"recursion", "function run() local function f() return 1 + f() end return f() end", "stack overflow", false},
+    {"recursion", "function run() local function f() return 1 + f() end return f() end", "stack overflow", true},
     {"finalizer loop",
      "function run() local p = newproxy(true) getmetatable(p).__gc = function() while true do end end p = nil "
      "collectgarbage() end",
@@ -65,6 +65,7 @@ const Hostile kHostile[] = {
      "function run() local p = newproxy(true) getmetatable(p).__gc = function() error('x') end p = nil "
      "collectgarbage() end",
      "newproxy", true},
+    {"plain error", "function run() error('a mistake of the author') end", "a mistake of the author", false},
 };
 
 TEST(LuaLimits, HostileScriptsAreStoppedAndTheEngineGoesOn)

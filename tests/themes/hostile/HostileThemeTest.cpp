@@ -2,6 +2,7 @@
 // script (and names that cannot be used), numbers a script should not pass,
 // and heavy themes (one huge picture shown by many objects, a text of
 // megabytes) that must not keep the program busy.
+#include "support/EventLoopWait.h"
 #include "support/QtPrinters.h"
 #include "support/ThemeFixture.h"
 
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace vt::scene;
@@ -182,13 +184,20 @@ TEST_F(HostileThemeTest, OnePictureShownByTwelveObjectsIsDecodedOnce)
     watch.start();
     load(QStringLiteral("Heavy"));
     const qint64 loadMs = watch.elapsed();
-    EXPECT_EQ(cache.decodeCount() - decodesBefore, 1);
-    EXPECT_LE(cache.usedBytes(), qint64(8192) * 8192 * 4 + 1024);
+    // The picture is decoded on a worker: the load returns before it is
+    // shown, and the program goes on answering meanwhile.
+    QList<TvtImage *> images;
     for (int i = 0; i < 12; ++i) {
         auto *img = qobject_cast<TvtImage *>(find(QStringLiteral("P%1").arg(i)));
         ASSERT_NE(img, nullptr);
-        EXPECT_EQ(img->Bitmap()->width(), 8192);
+        EXPECT_TRUE(img->Bitmap()->isEmpty()) << "decoded on the user-interface thread";
+        images << img;
     }
+    ASSERT_TRUE(vt_test::waitUntil(
+        [&] { return std::all_of(images.cbegin(), images.cend(), [](TvtImage *img) { return img->Bitmap()->width() == 8192; }); },
+        60000));
+    EXPECT_EQ(cache.decodeCount() - decodesBefore, 1);
+    EXPECT_LE(cache.usedBytes(), qint64(8192) * 8192 * 4 + 1024);
     // A frame of the scene, after the first one made the scaled copies.
     stage.scene.renderToImage(QSize(400, 300), Qt::black, QRectF(0, 0, 400, 300));
     watch.restart();
