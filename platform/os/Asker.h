@@ -8,8 +8,8 @@
 
 struct AskRequest {
     enum class Icon { Information, Error, Question };
-    // Answer codes of the buttons, as the message boxes of the specification's
-    // platform numbered them.
+    // Answer codes of the buttons, as theme scripts and stored settings know
+    // them.
     enum Button { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
     QString caption;
