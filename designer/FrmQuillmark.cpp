@@ -2,6 +2,7 @@
 
 #include "designer/DesignerCommands.h"
 #include "designer/PanelHost.h"
+#include "designer/dialogs/ThemeSender.h"
 #include "designer/frames/Propertys.h"
 #include "designer/canvas/ComponentBox.h"
 #include "designer/canvas/DesignCanvas.h"
@@ -141,7 +142,7 @@ void TFrmQuillmark::buildForm()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // Top bar: the system menu button; the preview buttons join it later.
+    // Top bar: the system menu button, and Preview, Back and Send in the middle.
     m_plTopBar = new QWidget(central);
     m_plTopBar->setObjectName(QStringLiteral("plTopBar"));
     auto *top = new QHBoxLayout(m_plTopBar);
@@ -150,6 +151,8 @@ void TFrmQuillmark::buildForm()
     m_sbtMenu->setObjectName(QStringLiteral("sbtMenu"));
     m_sbtMenu->setToolButtonStyle(Qt::ToolButtonTextOnly);
     top->addWidget(m_sbtMenu);
+    top->addStretch(1);
+    top->addWidget(CreateThemeSender(*this, m_plTopBar));
     top->addStretch(1);
     column->addWidget(m_plTopBar);
 

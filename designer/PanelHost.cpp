@@ -3,12 +3,21 @@
 #include "designer/FrmQuillmark.h"
 #include "designer/canvas/DesignCanvas.h"
 #include "designer/canvas/Selection.h"
+#include "designer/dialogs/FrmFontMgr.h"
+#include "designer/dialogs/FrmSelectBindDS.h"
+#include "designer/dialogs/FrmSelectColor.h"
+#include "designer/frames/FrameWidgets.h"
+#include "designer/frames/Propertys.h"
+#include "themes/ThemeLoader.h"
 #include "foundation/Lang.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Paths.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Scene.h"
 #include "themes/ProgramConfig.h"
+
+#include <QEventLoop>
+#include <QPointer>
 
 namespace designer {
 
@@ -46,17 +55,41 @@ void TPanelHost::ShowMessage(const QString &text)
     ShowMsgBox(text, 0);
 }
 
-void TPanelHost::ShowSelectColor(vt::frames::TColorButton *)
+void TPanelHost::ShowSelectColor(vt::frames::TColorButton *button)
 {
+    if (button)
+        designer::ShowSelectColor(button, button->color().rgba(), -1, -1);
 }
 
-void TPanelHost::ShowTagPicker(QWidget *, QLineEdit *, QPlainTextEdit *)
+void TPanelHost::ShowTagPicker(QWidget *anchor, QLineEdit *edit, QPlainTextEdit *memo)
 {
+    vt::frames::TFmPropertys *panel = m_form->propertyPanel();
+    QObject *shown = panel ? panel->Shown().obj() : nullptr;
+    QPointer<TFrmQuillmark> form(m_form);
+    ShowSelectBindDS(anchor, edit, memo, shown, [form]() -> QList<TvtDataSource *> {
+        TThemeLoader *loader = form ? form->ThemeLoader() : nullptr;
+        return loader ? loader->DataSources() : QList<TvtDataSource *>();
+    });
 }
 
-QString TPanelHost::ShowFontManager(const QString &)
+QString TPanelHost::ShowFontManager(const QString &family)
 {
-    return QString();
+    // The frames wait for the answer: the manager runs until it closes, and
+    // the family last tried is the one chosen (none after Cancel).
+    QString chosen = family;
+    QPointer<TfrmFontMgr> manager = ShowFontMgr(
+        family, -1, -1, [&chosen](const QString &f, const QString &) { chosen = f; }, m_form);
+    if (!manager)
+        return QString();
+    QEventLoop loop;
+    bool cancelled = false;
+    manager->OnClosed = [&cancelled, &loop](bool wasCancelled) {
+        cancelled = wasCancelled;
+        loop.quit();
+    };
+    QObject::connect(manager, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+    return cancelled ? QString() : chosen;
 }
 
 QStringList TPanelHost::ScriptFunctions()

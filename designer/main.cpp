@@ -1,5 +1,5 @@
 #include "designer/FrmQuillmark.h"
-#include "designer/dialogs/NewThemeStandIn.h"
+#include "designer/dialogs/FrmCreateTheme.h"
 #include "foundation/EditMode.h"
 #include "foundation/Lang.h"
 #include "foundation/Paths.h"

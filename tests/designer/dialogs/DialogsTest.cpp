@@ -5,7 +5,7 @@
 #include "designer/dialogs/FrmDesigOption.h"
 #include "designer/dialogs/FrmDeviceList.h"
 #include "designer/dialogs/HudBase.h"
-#include "designer/dialogs/NewThemeStandIn.h"
+#include "designer/dialogs/FrmCreateTheme.h"
 #include "support/EventLoopWait.h"
 #include "themes/ThemeInfo.h"
 
@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QProgressBar>
@@ -220,13 +221,24 @@ TEST_F(DialogsTest, TheLocalChoiceIsReadWhereItIsWritten)
 
 TEST_F(DialogsTest, ANewThemeFolder)
 {
-    QString error;
-    ASSERT_TRUE(MakeNewThemeFolder(QStringLiteral("Fresh"), &error)) << error.toStdString();
+    QStringList said;
+    for (int round = 0; round < 2; ++round) {
+        QPointer<TFrmCreateTheme> dialog = new TFrmCreateTheme;
+        dialog->message = [&said](const QString &text) { said << text; };
+        dialog->edtName()->setText(QStringLiteral("Fresh"));
+        dialog->btOKClick();
+        if (round == 0) {
+            EXPECT_EQ(dialog->ThemeName, QStringLiteral("Fresh"));
+            EXPECT_TRUE(said.isEmpty());
+        } else {
+            // The second time the name is taken: nothing is made.
+            EXPECT_EQ(said, QStringList{QStringLiteral("Theme name already exists")});
+        }
+        delete dialog.data();
+    }
     TvtThemeInfo info;
     ASSERT_TRUE(info.Init(ThemesPath() + QStringLiteral("Fresh/theme.vnt")));
     EXPECT_EQ(info.name, QStringLiteral("Fresh"));
-    EXPECT_FALSE(MakeNewThemeFolder(QStringLiteral("Fresh"), &error));
-    EXPECT_FALSE(error.isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,14 @@
+// Reduced screen-ratio texts: 1920 and 1080 read "16:9", and 8:5 is shown as
+// 16:10, the way screens are sold.
+#pragma once
+
+#include <QString>
+
+namespace designer {
+
+// Greatest common divisor by Euclid's rule; of a and 0 it is |a|.
+int Gcd(int a, int b);
+// "a<sep>b" reduced; "0<sep>0" (unreduced) when both are 0.
+QString RatioText(int a, int b, const QString &sep = QStringLiteral(":"));
+
+} // namespace designer
