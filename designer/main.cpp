@@ -1,4 +1,5 @@
 #include "designer/FrmQuillmark.h"
+#include "designer/canvas/RatioBar.h"
 #include "designer/dialogs/FrmCreateTheme.h"
 #include "foundation/EditMode.h"
 #include "foundation/Lang.h"
@@ -27,6 +28,8 @@ int main(int argc, char *argv[])
 
     designer::TFrmQuillmark form;
     form.newThemeDialog = designer::AskNewTheme;
+    if (designer::TRatioController *ratio = form.ratio())
+        ratio->newRatioDialog = [&form] { return designer::AskNewRatio(&form) ? CurLayoutFileName : QString(); };
     if (!form.FormShow(QApplication::arguments()))
         return 0;
     return QApplication::exec();
