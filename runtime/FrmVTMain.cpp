@@ -44,6 +44,7 @@ TFrmVTMain::TFrmVTMain(RuntimeServices services, TvtThemeInfo *themeInfo, QObjec
     : QObject(parent), m_services(std::move(services)), m_themeInfo(themeInfo)
 {
     m_services.fillDefaults();
+    m_services.dialogs->setMainForm(this);
     if (!m_themeInfo)
         m_themeInfo = &CurThemeInfo();
     m_terminate = [] { QCoreApplication::exit(0); };
@@ -94,6 +95,8 @@ void TFrmVTMain::FormCreate(const QStringList &arguments)
     else
         WriteSettingStr(QString::fromLatin1(RootSection), QString::fromLatin1(LoadingThemeKey), QString(),
                         QString(), true);
+    // A current theme that was removed shows nothing: the gallery opens.
+    const bool noTheme = !IsThemeFolderName(ThemeName) || !QFileInfo(themeInfoFileOf(ThemeName)).isFile();
     LoadCurTheme();
     m_tray->setHint(Lang(QStringLiteral("Vantora")) + QLatin1Char(' ') + GetAppVersion());
     if (!m_services.hook->startHook())
@@ -107,8 +110,18 @@ void TFrmVTMain::FormCreate(const QStringList &arguments)
         RegisterFileType(QStringLiteral(".vnp"), QStringLiteral("ThemePackage"), QStringLiteral("Vantora"),
                          QStringLiteral("unpack:"), ResPath() + QStringLiteral("Images/ThemePackage.ico"),
                          AppPath());
-        miChangeThemeClick();
+        openGalleryOnce();
+    } else if (noTheme) {
+        DebugLog(QStringLiteral("the theme \"%1\" is not installed: the gallery opens").arg(ThemeName));
+        openGalleryOnce();
     }
+}
+
+void TFrmVTMain::openGalleryOnce()
+{
+    // From the program's own event loop, which an Exit from inside the
+    // gallery then ends (start-up has not entered it yet).
+    QTimer::singleShot(0, this, &TFrmVTMain::miChangeThemeClick);
 }
 
 void TFrmVTMain::InitTray()

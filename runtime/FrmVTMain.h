@@ -94,6 +94,8 @@ public:
 
 private:
     void InitTray();
+    // The gallery at start: the first run, or a current theme that is gone.
+    void openGalleryOnce();
     // While a theme's script call or a wait of the theme (a message box) is
     // on the stack, or with anyWait inside any nested event loop, the work
     // is kept for when it has returned, and the answer is true; otherwise

@@ -9,6 +9,7 @@
 #include <memory>
 
 class IThemeWindowFactory;
+class TFrmVTMain;
 
 // The modal dialogs opened from the tray menu.
 class IRuntimeDialogs
@@ -17,6 +18,8 @@ public:
     enum Dialog { Gallery, Settings, About, MakeTheme };
 
     virtual ~IRuntimeDialogs() = default;
+    // The main form the dialogs act on (the gallery switches its theme).
+    virtual void setMainForm(TFrmVTMain *) {}
     // Whether the dialog exists in this build; the tray menu greys out the
     // items of those that do not, rather than offer a click that does nothing.
     virtual bool has(Dialog) const { return true; }

@@ -33,6 +33,11 @@ class IVideoWindow : public IThemeWindow
 {
 public:
     virtual void playVideo(const QString &source) = 0;
+    // The gallery's changes of the current video's sound and speed, applied
+    // to the playing video at once (the program's global mute still holds).
+    virtual void setThemeMute(bool) {}
+    virtual void setThemeVolume(int) {}
+    virtual void setThemeRate(double) {}
 };
 
 // The web wallpaper: loads the current theme's page on its first show.

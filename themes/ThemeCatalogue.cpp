@@ -280,6 +280,11 @@ void OpenHomePage()
     openWebPage(QStringLiteral("HomePage"));
 }
 
+QString ThemeDownloadPageAddress()
+{
+    return webPageAddress(QStringLiteral("ThemeDownloadPage")).toString();
+}
+
 void OpenThemeDownloadPage()
 {
     openWebPage(QStringLiteral("ThemeDownloadPage"));

@@ -104,6 +104,8 @@ void OpenHomePage();
 // The address OpenHomePage opens; empty when none is set.
 QString HomePageAddress();
 void OpenThemeDownloadPage();
+// The address OpenThemeDownloadPage opens; empty when none is set.
+QString ThemeDownloadPageAddress();
 
 // The value of the trimmed name in section "root" of ResPath/strings/apps.ini
 // (opened on the first lookup and kept); empty for a blank name.

@@ -2,6 +2,8 @@
 
 #include "runtime/dialogs/FrmAbout.h"
 #include "runtime/dialogs/FrmVtSetting.h"
+#include "runtime/gallery/FrmChangeTheme.h"
+#include "runtime/maketheme/FrmImportTheme.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -19,10 +21,10 @@ void centreOnScreen(QWidget *dialog)
 
 // Shows the dialog modally and frees it when it closes (also when the
 // program asked every dialog to close meanwhile).
-template <class Dialog>
-void execAndFree(QPointer<Dialog> &slot)
+template <class Dialog, class... Args>
+void execAndFree(QPointer<Dialog> &slot, Args... args)
 {
-    auto *dialog = new Dialog;
+    auto *dialog = new Dialog(args...);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     slot = dialog;
     centreOnScreen(dialog);
@@ -59,8 +61,49 @@ void RuntimeDialogs::execAbout()
     execAndFree(m_about);
 }
 
+TFrmChangeTheme *RuntimeDialogs::galleryDialog() const
+{
+    return m_gallery;
+}
+
+TFrmMakeTheme *RuntimeDialogs::makeThemeDialog() const
+{
+    return m_makeTheme;
+}
+
+void RuntimeDialogs::execGallery()
+{
+    if (m_gallery) {
+        raiseGallery();
+        return;
+    }
+    execAndFree(m_gallery, m_main, static_cast<QWidget *>(nullptr));
+}
+
+void RuntimeDialogs::raiseGallery()
+{
+    if (m_gallery) {
+        m_gallery->raise();
+        m_gallery->activateWindow();
+    }
+}
+
+void RuntimeDialogs::execMakeTheme()
+{
+    if (m_makeTheme) {
+        m_makeTheme->raise();
+        m_makeTheme->activateWindow();
+        return;
+    }
+    execAndFree(m_makeTheme);
+}
+
 void RuntimeDialogs::closeAll()
 {
+    if (m_gallery)
+        m_gallery->reject();
+    if (m_makeTheme)
+        m_makeTheme->reject();
     if (m_settings)
         m_settings->reject();
     if (m_about)

@@ -139,6 +139,12 @@ void TFrmVtVideo::applyThemeSound()
     m_player->setRate(ReadConfigInt(ThemeSection, QStringLiteral("speed"), 100) / 100.0);
 }
 
+void TFrmVtVideo::setThemeMute(bool on)
+{
+    if (m_player)
+        m_player->setMute(on || IsGlobalMute);
+}
+
 QRect TFrmVtVideo::FitCover(QSize picture, QSize area)
 {
     if (picture.isEmpty() || area.isEmpty())

@@ -44,6 +44,9 @@ public:
     // volume and speed.
     void playVideo(const QString &source) override;
     void PlayVideo(const QString &aURL) { playVideo(aURL); }
+    void setThemeMute(bool on) override;
+    void setThemeVolume(int volume) override { SetVolume(volume); }
+    void setThemeRate(double rate) override { SetPlaySpeed(rate); }
 
     // Play, pause or stop on request; the request is remembered, so a
     // requested pause outlasts a full-screen window.

@@ -346,8 +346,8 @@ TEST_F(DialogTest, TheRuntimeOffersBothDialogsAndClosesThemOnRequest)
     RuntimeDialogs dialogs;
     EXPECT_TRUE(dialogs.has(IRuntimeDialogs::Settings));
     EXPECT_TRUE(dialogs.has(IRuntimeDialogs::About));
-    EXPECT_FALSE(dialogs.has(IRuntimeDialogs::Gallery));
-    EXPECT_FALSE(dialogs.has(IRuntimeDialogs::MakeTheme));
+    EXPECT_TRUE(dialogs.has(IRuntimeDialogs::Gallery));
+    EXPECT_TRUE(dialogs.has(IRuntimeDialogs::MakeTheme));
 
     // Modal: the program asks every dialog to close from inside the loop.
     bool sawSettings = false;
@@ -376,13 +376,17 @@ TEST_F(DialogTest, TheTrayMenuOffersSettingsAndAboutWithTheProgramsDialogs)
     RuntimeServices services = fakes.services();
     services.dialogs = std::make_shared<RuntimeDialogs>();
     TFrmVTMain form(services);
+    // Not a first start, and the current theme is there: no gallery opens.
+    isFirstRun = false;
+    ASSERT_TRUE(WriteTestFile(ThemesPath() + "Here/theme.vnt", "{\"name\":\"Here\"}"));
+    ThemeName = "Here";
     form.FormCreate({"vantora"});
     form.pmPopup();
     const struct
     {
         const char *item;
         bool enabled;
-    } cases[] = {{"miSettings", true}, {"miAbout", true}, {"miChangeTheme", false}, {"miCreateTheme", false}};
+    } cases[] = {{"miSettings", true}, {"miAbout", true}, {"miChangeTheme", true}, {"miCreateTheme", true}};
     for (const auto &c : cases)
         EXPECT_EQ(form.tray()->action(c.item)->isEnabled(), c.enabled) << c.item;
     AppClosing = false;

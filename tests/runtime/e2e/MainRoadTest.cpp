@@ -292,6 +292,21 @@ void MainRoad::firstStart()
     ASSERT_TRUE(m_child.waitForSocket(30000)) << "the program never answered on " << m_child.socketPath().toStdString();
     // Its sky is a gradient: one flat colour is the bare window or the root.
     EXPECT_TRUE(waitUntil([] { return screenColour().share < 0.5; }, 10000)) << "the default theme was never painted";
+
+    // The first start opens the theme gallery; Escape closes it.
+    const qint64 pid = m_child.processId();
+    auto galleryWindow = [pid] {
+        for (const xscreen::OwnedWindow &w : xscreen::WindowsOf(pid))
+            if (w.managed && w.title == QLatin1String("Change Theme"))
+                return w.id;
+        return 0ul;
+    };
+    unsigned long gallery = 0;
+    ASSERT_TRUE(waitUntil([&] { return (gallery = galleryWindow()) != 0; }, 10000))
+        << "the first start opened no gallery";
+    xdotool({"windowactivate", "--sync", QString::number(gallery), "key", "Escape"});
+    EXPECT_TRUE(waitUntil([&] { return galleryWindow() == 0; }, 5000)) << "Escape did not close the gallery";
+    rest();
 }
 
 void MainRoad::dataRootHoldsTheDefaultTheme()

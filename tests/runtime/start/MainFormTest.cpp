@@ -255,6 +255,12 @@ TEST_F(MainFormTest, FirstRunRegistersThePackageTypeAndOpensTheGalleryOnce)
     isFirstRun = true;
     m_fakes.hook->starts = false; // the hook failing is told, start goes on
     form().FormCreate({"vantora"});
+    // The gallery opens from the program's event loop.
+    EXPECT_FALSE(m_fakes.journal->lines.contains("gallery opened"));
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_fakes.journal->lines.contains("gallery closed") && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     const QStringList lines = journal();
     EXPECT_EQ(lines, (QStringList{"desktop created", "desktop shown", "hook started", "watcher started",
                                   "gallery opened", "gallery closed"}));

@@ -1,0 +1,44 @@
+#include "runtime/gallery/FileChoice.h"
+
+#include "foundation/Lang.h"
+#include "foundation/ModalWait.h"
+#include "foundation/MsgBox.h"
+#include "platform/os/Asker.h"
+
+#include <QFileDialog>
+
+namespace {
+
+FileChooser &chooser()
+{
+    static FileChooser c;
+    return c;
+}
+
+} // namespace
+
+QString ChooseFileToOpen(QWidget *parent, const QString &title, const QString &filter)
+{
+    if (chooser())
+        return chooser()(parent, title, filter);
+    const ModalWaitScope wait;
+    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+}
+
+void SetFileChooser(FileChooser c)
+{
+    chooser() = std::move(c);
+}
+
+bool AskYesNo(const QString &text)
+{
+    AskRequest request;
+    request.caption = GetLangText(ApplicationTitle());
+    request.text = text;
+    request.icon = AskRequest::Icon::Question;
+    request.buttons = {{AskRequest::Yes, GetLangText(QStringLiteral("Yes"))},
+                       {AskRequest::No, GetLangText(QStringLiteral("No"))}};
+    request.defaultButton = AskRequest::No;
+    const ModalWaitScope wait;
+    return CurrentAsker().ask(request) == AskRequest::Yes;
+}

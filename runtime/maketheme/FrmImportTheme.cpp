@@ -1,0 +1,310 @@
+#include "runtime/maketheme/FrmImportTheme.h"
+
+#include "runtime/gallery/FileChoice.h"
+#include "runtime/gallery/FrmChangeTheme.h"
+#include "runtime/maketheme/VideoFrame.h"
+
+#include "foundation/Lang.h"
+#include "foundation/MsgBox.h"
+#include "foundation/Paths.h"
+#include "foundation/Shell.h"
+#include "platform/os/Launcher.h"
+
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+constexpr QSize PictureBox(200, 150);
+
+// The preview picture: a click chooses another.
+class PictureLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    std::function<void()> clicked;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && clicked)
+            clicked();
+    }
+};
+
+QString pictureFilter()
+{
+    return Lang(QStringLiteral("JPEG Image File")) + QStringLiteral(" (*.jpg *.jpeg)");
+}
+
+QString videoFilter()
+{
+    return Lang(QStringLiteral("All")) + QStringLiteral(" (*.wmv *.mp4 *.avi);;") + Lang(QStringLiteral("All"))
+           + QStringLiteral(" (*)");
+}
+
+} // namespace
+
+// ---- both dialogs --------------------------------------------------------
+
+TFrmImportTheme::TFrmImportTheme(int themeType, QWidget *parent) : QDialog(parent), m_themeType(themeType)
+{
+    auto *top = new QVBoxLayout(this);
+    auto *source = new QFormLayout;
+    lbURL = new QLabel(this);
+    lbedtURL = new QLineEdit(this);
+    lbedtURL->setObjectName(QStringLiteral("lbedtURL"));
+    auto *sourceRow = new QHBoxLayout;
+    sourceRow->addWidget(lbedtURL, 1);
+    if (themeType == 1) {
+        m_select = new QPushButton(this);
+        m_select->setAutoDefault(false);
+        sourceRow->addWidget(m_select);
+    }
+    source->addRow(lbURL, sourceRow);
+    top->addLayout(source);
+
+    gbinfo = new QGroupBox(this);
+    auto *info = new QFormLayout(gbinfo);
+    QLineEdit **edits[] = {&lbedtFolderName, &lbedtName, &lbedtAuthor, &lbedtAuthorURL, &lbedtDesc};
+    const char *names[] = {"lbedtFolderName", "lbedtName", "lbedtAuthor", "lbedtAuthorURL", "lbedtDesc"};
+    for (int i = 0; i < 5; ++i) {
+        *edits[i] = new QLineEdit(gbinfo);
+        (*edits[i])->setObjectName(QString::fromLatin1(names[i]));
+        m_captions[i] = new QLabel(gbinfo);
+        info->addRow(m_captions[i], *edits[i]);
+    }
+    auto *picture = new PictureLabel(gbinfo);
+    picture->clicked = [this] { imgClick(); };
+    picture->setFixedSize(PictureBox);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setFrameShape(QFrame::StyledPanel);
+    picture->setCursor(Qt::PointingHandCursor);
+    img = picture;
+    m_captions[5] = new QLabel(gbinfo);
+    info->addRow(m_captions[5], img);
+    top->addWidget(gbinfo);
+
+    auto *buttons = new QHBoxLayout;
+    btNext = new QPushButton(this);
+    btNext->setObjectName(QStringLiteral("btNext"));
+    btNext->setDefault(true);
+    buttons->addStretch(1);
+    buttons->addWidget(btNext);
+    top->addLayout(buttons);
+    connect(btNext, &QPushButton::clicked, this, [this] { btNextClick(); });
+
+    setSizeGripEnabled(false);
+    // The suggested names and author.
+    const QString name = FirstFreeThemeName();
+    lbedtName->setText(name);
+    lbedtFolderName->setText(name);
+    lbedtAuthor->setText(GetComputerNameText());
+}
+
+void TFrmImportTheme::refreshLang()
+{
+    const bool video = m_themeType == 1;
+    setWindowTitle(Lang(video ? QStringLiteral("Import From Video") : QStringLiteral("Import From URL")));
+    gbinfo->setTitle(Lang(QStringLiteral("Theme Information")));
+    lbURL->setText(Lang(video ? QStringLiteral("Video File") : QStringLiteral("URL")));
+    const char *captions[] = {"Folder Name", "Theme Name", "Author Name", "Author URL", "Description", "Preview"};
+    for (int i = 0; i < 6; ++i)
+        m_captions[i]->setText(Lang(QString::fromLatin1(captions[i])));
+    if (m_picture.isEmpty())
+        img->setText(Lang(QStringLiteral("Select Picture...")));
+    if (m_select)
+        m_select->setText(Lang(QStringLiteral("Select")) + QStringLiteral("..."));
+}
+
+void TFrmImportTheme::imgClick()
+{
+    const QString file = ChooseFileToOpen(this, Lang(QStringLiteral("Select Picture...")), pictureFilter());
+    if (!file.isEmpty() && QFileInfo(file).isFile())
+        setPicture(file);
+}
+
+bool TFrmImportTheme::setPicture(const QString &file)
+{
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        return false;
+    m_picture = file;
+    img->setPixmap(QPixmap::fromImage(picture.scaled(PictureBox, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    return true;
+}
+
+void TFrmImportTheme::btNextClick()
+{
+    if (done())
+        accept();
+}
+
+bool TFrmImportTheme::done()
+{
+    NewThemeInput in;
+    in.themeType = m_themeType;
+    in.source = lbedtURL->text();
+    in.title = lbedtName->text();
+    in.folderName = lbedtFolderName->text();
+    in.author = lbedtAuthor->text();
+    in.authorURL = lbedtAuthorURL->text();
+    in.description = lbedtDesc->text();
+    in.picture = m_picture;
+
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const NewThemeResult r = WriteNewTheme(in, [](const QString &file) { return GrabVideoFrame(file); });
+    QGuiApplication::restoreOverrideCursor();
+    if (!r.ok) {
+        m_lastMessage = r.message;
+        ShowMsgBox(r.message, 0);
+        QLineEdit *box = r.field == NewThemeResult::Field::Source  ? lbedtURL
+                         : r.field == NewThemeResult::Field::Title ? lbedtName
+                                                                   : lbedtFolderName;
+        box->setFocus();
+        return false;
+    }
+    m_written = r.folderPath;
+    if (TFrmChangeTheme *gallery = TFrmChangeTheme::openGallery())
+        gallery->UpdateList(QString());
+    return true;
+}
+
+// ---- video ----------------------------------------------------------------
+
+TFrmImportVideo::TFrmImportVideo(QWidget *parent, const QString &videoFile) : TFrmImportTheme(1, parent)
+{
+    setObjectName(QStringLiteral("FrmImportVideo"));
+    btSelect = m_select;
+    btSelect->setObjectName(QStringLiteral("btSelect"));
+    connect(btSelect, &QPushButton::clicked, this, &TFrmImportVideo::btSelectClick);
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(100);
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, &TFrmImportVideo::btSelectClick);
+    lbedtURL->setText(videoFile);
+    refreshLang();
+    btNext->setText(Lang(QStringLiteral("Done")));
+}
+
+void TFrmImportVideo::showEvent(QShowEvent *event)
+{
+    TFrmImportTheme::showEvent(event);
+    // The file is chosen first, unless the gallery handed one over.
+    if (lbedtURL->text().trimmed().isEmpty())
+        Timer1->start();
+}
+
+void TFrmImportVideo::btSelectClick()
+{
+    Timer1->stop();
+    const QString file = ChooseFileToOpen(this, Lang(QStringLiteral("Select Video File")), videoFilter());
+    if (!file.isEmpty() && QFileInfo(file).isFile())
+        lbedtURL->setText(file);
+}
+
+void TFrmImportVideo::btNextClick()
+{
+    TFrmImportTheme::btNextClick();
+}
+
+// ---- web ------------------------------------------------------------------
+
+TFrmImportURL::TFrmImportURL(QWidget *parent) : TFrmImportTheme(2, parent)
+{
+    setObjectName(QStringLiteral("FrmImportURL"));
+    refreshLang();
+    btNext->setText(Lang(QStringLiteral("Next")));
+    gbinfo->setVisible(false);
+}
+
+void TFrmImportURL::showEvent(QShowEvent *event)
+{
+    TFrmImportTheme::showEvent(event);
+    lbedtURL->setFocus();
+}
+
+void TFrmImportURL::btNextClick()
+{
+    if (m_step == 0) {
+        if (lbedtURL->text().trimmed().isEmpty()) {
+            m_lastMessage = Lang(QStringLiteral("Please input URL"));
+            ShowMsgBox(m_lastMessage, 0);
+            lbedtURL->setFocus();
+            return;
+        }
+        gbinfo->setVisible(true);
+        adjustSize();
+        resize(width(), std::max(height(), 600));
+        btNext->setText(Lang(QStringLiteral("Done")));
+        m_step = 1;
+        return;
+    }
+    TFrmImportTheme::btNextClick();
+}
+
+// ---- the choice -------------------------------------------------------------
+
+TFrmMakeTheme::TFrmMakeTheme(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmMakeTheme"));
+    setWindowTitle(Lang(QStringLiteral("Make Theme")));
+    auto *top = new QVBoxLayout(this);
+    const struct
+    {
+        QPushButton **button;
+        const char *name;
+        const char *text;
+        void (TFrmMakeTheme::*handler)();
+    } buttons[] = {
+        {&Button1, "Button1", "Make Video Theme", &TFrmMakeTheme::Button1Click},
+        {&Button2, "Button2", "Make Web Theme", &TFrmMakeTheme::Button2Click},
+        {&Button3, "Button3", "Make Active Desktop Theme", &TFrmMakeTheme::Button3Click},
+    };
+    for (const auto &b : buttons) {
+        *b.button = new QPushButton(Lang(QString::fromLatin1(b.text)), this);
+        (*b.button)->setObjectName(QString::fromLatin1(b.name));
+        (*b.button)->setMinimumSize(320, 56);
+        (*b.button)->setAutoDefault(false);
+        top->addWidget(*b.button);
+        connect(*b.button, &QPushButton::clicked, this, b.handler);
+    }
+    // The designer is a program of its own beside this one.
+    Button3->setEnabled(QFileInfo(ExePath() + QStringLiteral("quillmark")).isExecutable());
+}
+
+void TFrmMakeTheme::Button1Click()
+{
+    hide();
+    TFrmImportVideo dialog(parentWidget());
+    dialog.exec();
+    accept();
+}
+
+void TFrmMakeTheme::Button2Click()
+{
+    hide();
+    TFrmImportURL dialog(parentWidget());
+    dialog.exec();
+    accept();
+}
+
+void TFrmMakeTheme::Button3Click()
+{
+    CurrentLauncher().startProgram(ExePath() + QStringLiteral("quillmark"), {}, ExePath());
+    accept();
+}

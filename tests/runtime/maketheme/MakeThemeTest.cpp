@@ -1,0 +1,303 @@
+// Making themes without the designer, offscreen: the suggested names, the
+// refusals that write nothing, the theme.vnt written, a video theme made from
+// a generated clip that the video window then plays, a web theme of a local
+// page that the web window finds, and the choice of kind.
+#include "runtime/FrmVTMain.h"
+#include "runtime/desktop/DesktopWindowFactory.h"
+#include "runtime/gallery/FileChoice.h"
+#include "runtime/gallery/FrmChangeTheme.h"
+#include "runtime/maketheme/FrmImportTheme.h"
+#include "runtime/maketheme/NewTheme.h"
+#include "runtime/maketheme/VideoFrame.h"
+#include "runtime/video/FrmVtVideo.h"
+#include "runtime/video/MpvPlayer.h"
+#include "runtime/web/FrmVtWeb.h"
+#include "support/EventLoopWait.h"
+#include "support/PrivateHome.h"
+#include "support/RuntimeFakes.h"
+
+#include "foundation/EditMode.h"
+#include "foundation/IniStore.h"
+#include "foundation/Paths.h"
+#include "foundation/Shell.h"
+#include "platform/os/Asker.h"
+#include "platform/os/Launcher.h"
+#include "themes/ProgramConfig.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using vt_test::waitUntil;
+
+namespace {
+
+class MakeThemeTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        s_clip = s_dir->filePath(QStringLiteral("clip.mp4"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-v", "error", "-f", "lavfi", "-i", "testsrc=duration=4:size=320x240:rate=25", "-pix_fmt",
+                      "yuv420p", "-c:v", "libx264", "-preset", "ultrafast", s_clip});
+        ffmpeg.waitForFinished(60000);
+        MpvPlayer::setAudioOutput(QStringLiteral("null"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        InitPaths();
+        SetExePath(m_home.path() + QStringLiteral("/prog/"));
+        SetDesignerBuild(false);
+        SetLauncher(&m_launcher);
+        SetAsker(&m_asker);
+        LoadCfg();
+    }
+    void TearDown() override
+    {
+        SetFileChooser({});
+        SetAsker(nullptr);
+        SetLauncher(nullptr);
+        ThemeName = QStringLiteral("Default");
+        AppClosing = false;
+        ConfigIni().close();
+        SettingIni().close();
+    }
+    QStringList themeFolders() const
+    {
+        return QDir(ThemesPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    }
+    // theme.vnt without its byte-order mark.
+    QByteArray vntOf(const QString &folder) const
+    {
+        QByteArray bytes = ReadTestFile(ThemesPath() + folder + "/theme.vnt");
+        EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+        return bytes.mid(3);
+    }
+
+    static QTemporaryDir *s_dir;
+    static QString s_clip;
+    PrivateHome m_home;
+    RecordingLauncher m_launcher;
+    ScriptedAsker m_asker;
+};
+
+QTemporaryDir *MakeThemeTest::s_dir = nullptr;
+QString MakeThemeTest::s_clip;
+
+TEST_F(MakeThemeTest, TheBoxesStartWithTheFirstFreeNameAndTheComputersName)
+{
+    TFrmImportURL first;
+    EXPECT_EQ(first.lbedtName->text(), "NewTheme");
+    EXPECT_EQ(first.lbedtFolderName->text(), "NewTheme");
+    EXPECT_EQ(first.lbedtAuthor->text(), GetComputerNameText());
+    EXPECT_EQ(first.btNext->text(), "Next");
+    EXPECT_FALSE(first.gbinfo->isVisibleTo(&first));
+
+    ASSERT_TRUE(QDir().mkpath(ThemesPath() + "NewTheme"));
+    ASSERT_TRUE(QDir().mkpath(ThemesPath() + "NewTheme1"));
+    TFrmImportVideo video(nullptr, s_clip);
+    EXPECT_EQ(video.lbedtName->text(), "NewTheme2");
+    EXPECT_EQ(video.lbedtFolderName->text(), "NewTheme2");
+    EXPECT_EQ(video.lbedtURL->text(), s_clip);
+    EXPECT_EQ(video.btNext->text(), "Done");
+    EXPECT_EQ(video.windowTitle(), "Import From Video");
+}
+
+TEST_F(MakeThemeTest, BadInputShowsItsMessageAndWritesNothing)
+{
+    ASSERT_TRUE(QDir().mkpath(ThemesPath() + "Taken"));
+    ASSERT_TRUE(WriteTestFile(ThemesPath() + "AFile", "x"));
+    const QString outside = m_home.path() + "/x";
+    const struct
+    {
+        const char *video, *title, *folder, *message;
+        const char *box;
+    } cases[] = {
+        {"", "T", "F", "Please select video file", "lbedtURL"},
+        {"/no/such/clip.mp4", "T", "F", "Please select video file", "lbedtURL"},
+        {"clip", "  ", "F", "Please input Theme Name", "lbedtName"},
+        {"clip", "T", " ", "Please input Folder Name", "lbedtFolderName"},
+        {"clip", "T", "Taken", "Folder \"Taken\" had exists", "lbedtFolderName"},
+        {"clip", "T", "AFile", "Folder \"AFile\" had exists", "lbedtFolderName"},
+        {"clip", "T", "../x", nullptr, "lbedtFolderName"},
+        {"clip", "T", "a/b", nullptr, "lbedtFolderName"},
+        {"clip", "T", "a\\b", nullptr, "lbedtFolderName"},
+        {"clip", "T", "..", nullptr, "lbedtFolderName"},
+    };
+    const QStringList before = themeFolders();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        TFrmImportVideo dialog(nullptr, QByteArray(c.video) == "clip" ? s_clip : QString::fromUtf8(c.video));
+        dialog.show();
+        dialog.lbedtName->setText(c.title);
+        dialog.lbedtFolderName->setText(c.folder);
+        m_asker.clear();
+        dialog.btNext->click();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        ASSERT_EQ(m_asker.requests().size(), 1);
+        if (c.message)
+            EXPECT_EQ(m_asker.requests().first().text, c.message);
+        else
+            EXPECT_TRUE(m_asker.requests().first().text.contains(c.folder));
+        EXPECT_EQ(dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString(), c.box);
+        EXPECT_EQ(themeFolders(), before);
+    }
+    EXPECT_FALSE(QFileInfo::exists(outside));
+    EXPECT_FALSE(QFileInfo::exists(m_home.path() + "/a"));
+}
+
+TEST_F(MakeThemeTest, AVideoThemeIsWrittenWithItsCopyAndAFrameAndThenPlays)
+{
+    TFrmImportVideo dialog(nullptr, s_clip);
+    dialog.lbedtName->setText("  Clip Theme ");
+    dialog.lbedtFolderName->setText("ClipTheme");
+    dialog.lbedtAuthor->setText("Me");
+    dialog.lbedtAuthorURL->setText(" https://example.org/me ");
+    dialog.lbedtDesc->setText("A test clip");
+    ASSERT_TRUE(dialog.done());
+    const QString folder = ThemesPath() + "ClipTheme/";
+    EXPECT_EQ(vntOf("ClipTheme"), "{\n"
+                                  "  \"name\": \"Clip Theme\",\n"
+                                  "  \"author\": \"Me\",\n"
+                                  "  \"authorURL\": \"https://example.org/me\",\n"
+                                  "  \"description\": \"A test clip\",\n"
+                                  "  \"themeType\": 1,\n"
+                                  "  \"src\": \"clip.mp4\"\n"
+                                  "}\n");
+    EXPECT_EQ(ReadTestFile(folder + "clip.mp4"), ReadTestFile(s_clip));
+    const QImage preview(folder + "preview.jpg");
+    EXPECT_EQ(preview.size(), QSize(320, 240));
+
+    // Applied, the video window plays the copy.
+    MpvPlayer::setAudioOutput(QStringLiteral("null"));
+    FakeRuntime fakes;
+    RuntimeServices services = fakes.services();
+    services.windows = std::make_shared<DesktopWindowFactory>();
+    TFrmVTMain form(services);
+    TFrmChangeTheme gallery(&form);
+    int index = -1;
+    for (int i = 0; i < gallery.themes().size(); ++i)
+        if (gallery.themes().at(i).folderName == "ClipTheme")
+            index = i;
+    ASSERT_GE(index, 0);
+    gallery.dgSelectCell(index);
+    gallery.btApplyClick();
+    auto *video = dynamic_cast<TFrmVtVideo *>(form.videoWindow());
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return video->dur() > 0; }, 10000));
+    EXPECT_EQ(video->player()->state(), VideoPlayer::Playing);
+    const double at = video->player()->position();
+    EXPECT_TRUE(waitUntil([&] { return video->player()->position() > at + 0.2; }, 5000));
+    form.CloseThemeWindows();
+}
+
+TEST_F(MakeThemeTest, AWebThemeOfALocalPageIsFoundByTheWebWindow)
+{
+    const QString page = m_home.path() + "/site/index.html";
+    ASSERT_TRUE(WriteTestFile(page, "<html><body style='background:#0f0'></body></html>"));
+    TFrmImportURL dialog;
+    dialog.show();
+    m_asker.clear();
+    dialog.btNext->click(); // no address yet
+    ASSERT_EQ(m_asker.requests().size(), 1);
+    EXPECT_EQ(m_asker.requests().first().text, "Please input URL");
+    EXPECT_FALSE(dialog.isSecondStep());
+
+    dialog.lbedtURL->setText(" " + page + " ");
+    dialog.btNext->click();
+    EXPECT_TRUE(dialog.isSecondStep());
+    EXPECT_TRUE(dialog.gbinfo->isVisible());
+    EXPECT_EQ(dialog.btNext->text(), "Done");
+    EXPECT_GE(dialog.height(), 600);
+    dialog.lbedtFolderName->setText("Site");
+    dialog.lbedtAuthor->setText("Me");
+    dialog.btNext->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(vntOf("Site"), QStringLiteral("{\n  \"name\": \"NewTheme\",\n  \"author\": \"Me\",\n"
+                                            "  \"themeType\": 2,\n  \"src\": \"%1\"\n}\n")
+                                 .arg(page)
+                                 .toUtf8());
+    EXPECT_FALSE(QFileInfo::exists(ThemesPath() + "Site/preview.jpg"));
+    EXPECT_EQ(TfrmVtWeb::PageUrl(page, ThemesPath() + "Site/"), QUrl::fromLocalFile(page));
+}
+
+TEST_F(MakeThemeTest, AnAddressWithoutSchemeIsStoredAsAWebAddress)
+{
+    const struct
+    {
+        const char *typed, *stored;
+    } cases[] = {
+        {"www.example.org", "http://www.example.org"},
+        {" example.org/a?b=1 ", "http://example.org/a?b=1"},
+        {"https://example.org", "https://example.org"},
+        {"/srv/page.html", "/srv/page.html"},
+        {"file:///srv/page.html", "file:///srv/page.html"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NormalisedWebSource(c.typed), c.stored) << c.typed;
+}
+
+TEST_F(MakeThemeTest, AChosenPictureBecomesThePreviewAndTheGalleryListsTheNewTheme)
+{
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString file = m_home.path() + "/pic.jpg";
+    ASSERT_TRUE(picture.save(file));
+    TFrmChangeTheme gallery(nullptr);
+    const qsizetype listed = gallery.themes().size();
+
+    TFrmImportURL dialog;
+    SetFileChooser([&](QWidget *, const QString &, const QString &filter) {
+        EXPECT_TRUE(filter.contains("*.jpg"));
+        return file;
+    });
+    dialog.imgClick();
+    dialog.lbedtURL->setText("https://example.org");
+    dialog.btNext->click();
+    dialog.btNext->click();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(QImage(ThemesPath() + "NewTheme/preview.jpg").size(), QSize(400, 300));
+    EXPECT_FALSE(vntOf("NewTheme").contains("authorURL"));
+    EXPECT_FALSE(vntOf("NewTheme").contains("description"));
+    EXPECT_EQ(gallery.themes().size(), listed + 1);
+}
+
+TEST_F(MakeThemeTest, TheThirdChoiceStartsTheDesignerWithoutArguments)
+{
+    const QString designer = ExePath() + "quillmark";
+    ASSERT_TRUE(WriteTestFile(designer, "#!/bin/sh\n"));
+    QFile(designer).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TFrmMakeTheme make;
+    EXPECT_EQ(make.windowTitle(), "Make Theme");
+    EXPECT_EQ(make.Button3->text(), "Make Active Desktop Theme");
+    ASSERT_TRUE(make.Button3->isEnabled());
+    make.Button3->click();
+    EXPECT_EQ(m_launcher.calls(), QStringList{QStringLiteral("start %1 [] in %2").arg(designer, ExePath())});
+    EXPECT_EQ(make.result(), QDialog::Accepted);
+}
+
+TEST_F(MakeThemeTest, AFrameOfAFileThatIsNoVideoIsNull)
+{
+    const QString notVideo = m_home.path() + "/not.mp4";
+    ASSERT_TRUE(WriteTestFile(notVideo, "this is text"));
+    EXPECT_TRUE(GrabVideoFrame(notVideo, 3000).isNull());
+    EXPECT_TRUE(GrabVideoFrame(m_home.path() + "/missing.mp4", 3000).isNull());
+}
+
+} // namespace
