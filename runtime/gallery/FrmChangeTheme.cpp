@@ -255,6 +255,13 @@ void TFrmChangeTheme::buildForm()
     dg->setBand(resPicture(QStringLiteral("overlay50.png"), {8, 8}, QColor(0, 0, 0, 128), QString()));
 }
 
+void TFrmChangeTheme::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The selected cell into view, now that the grid has its size.
+    dg->scrollToIndex(m_selected);
+}
+
 void TFrmChangeTheme::FormCreate()
 {
     IsIniting = false;

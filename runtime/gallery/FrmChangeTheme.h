@@ -118,6 +118,9 @@ Q_SIGNALS:
     // A thumbnail made by the worker took its place in the grid.
     void thumbnailShown(const QString &folderName);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void FormCreate();
     void buildForm();

@@ -105,14 +105,21 @@ void GalleryGrid::setCurrentIndex(int index)
             viewport()->update(cellRect(old));
         viewport()->update(cellRect(index));
     }
-    // Into view.
+    scrollToIndex(index);
+    Q_EMIT currentChanged(index);
+}
+
+void GalleryGrid::scrollToIndex(int index)
+{
+    if (index < 0 || index >= m_cells.size())
+        return;
+    updateScrollBar();
     const QRect r = cellRect(index);
     QScrollBar *bar = verticalScrollBar();
     if (r.top() < 0)
         bar->setValue(bar->value() + r.top());
     else if (r.bottom() >= viewport()->height())
         bar->setValue(bar->value() + r.bottom() - viewport()->height() + 1);
-    Q_EMIT currentChanged(index);
 }
 
 QRect GalleryGrid::cellRect(int index) const

@@ -57,6 +57,7 @@ public:
     // Selects the cell (an index outside the list selects nothing and tells
     // nothing) and scrolls it into view.
     void setCurrentIndex(int index);
+    void scrollToIndex(int index);
     // The cell's rectangle in the viewport.
     QRect cellRect(int index) const;
     int indexAt(QPoint viewportPoint) const;

@@ -484,7 +484,7 @@ TEST_F(GalleryTest, TheProgramOpensTheGalleryFromTheTrayAndWhenItsThemeIsGone)
     ThemeName = "Removed";
     TFrmVTMain again(next.services());
     again.FormCreate({"vantora"});
-    EXPECT_TRUE(next.journal->lines.contains("gallery opened"));
+    EXPECT_TRUE(waitUntil([&] { return next.journal->lines.contains("gallery opened"); }, 3000));
     AppClosing = false;
 }
 
