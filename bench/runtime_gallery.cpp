@@ -52,8 +52,12 @@ int main(int argc, char **argv)
     qint64 maxGap = 0;
     QElapsedTimer gap;
     QTimer ticker;
+    // The window's first paint is not counted: the gap runs from the first tick.
+    bool ticking = false;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        maxGap = std::max(maxGap, gap.elapsed());
+        if (ticking)
+            maxGap = std::max(maxGap, gap.elapsed());
+        ticking = true;
         gap.restart();
     });
 
@@ -87,7 +91,7 @@ int main(int argc, char **argv)
     delete again;
 
     std::printf("gallery, %d themes with 1920x1080 previews (%s build): opens in %lld ms, first thumbnail "
-                "%lld ms, last %lld ms, longest event-loop pause meanwhile %lld ms; opened again with "
+                "%lld ms, last %lld ms, longest event-loop pause after the first paint %lld ms; opened again with "
                 "every thumbnail cached: %lld ms\n",
                 themes, VT_BUILD_TYPE, static_cast<long long>(opened), static_cast<long long>(first),
                 static_cast<long long>(last), static_cast<long long>(maxGap), static_cast<long long>(cached));

@@ -82,7 +82,10 @@ const QPoint RestingPlace(1910, 1070);
 // each with its reason. Anything else fails the test.
 // None today: the first start would open the theme gallery, which this build
 // does not have, and the program opens nothing instead of saying so.
-const QList<QRegularExpression> ExpectedProblems{};
+// The first start's gallery is open while the test asks whether the program
+// answers: that command waits until the gallery has closed.
+const QList<QRegularExpression> ExpectedProblems{
+    QRegularExpression(QStringLiteral("the text command \"disabled_debug\" waits until"))};
 
 QString referenceFile()
 {
