@@ -263,6 +263,8 @@ public:
         explicit FetchContext(std::shared_ptr<const std::atomic<bool>> cancelled) : m_cancelled(std::move(cancelled)) {}
         // True once nobody waits for the result any more: stop early.
         bool isCancelled() const { return m_cancelled->load(); }
+        // The flag itself, for blocking calls that poll it (HttpOptions::cancel).
+        std::shared_ptr<const std::atomic<bool>> cancelFlag() const { return m_cancelled; }
 
     private:
         std::shared_ptr<const std::atomic<bool>> m_cancelled;

@@ -54,10 +54,24 @@ void YSpectrumDataObject::SavePropertys(JsonNode *js)
     SetJsonInt(js, QStringLiteral("itemCount"), source->ItemCount(), 20);
 }
 
+void YWeatherDataObject::SavePropertys(JsonNode *js)
+{
+    auto *source = qobject_cast<TvtWeatherData *>(ds());
+    if (js && source) {
+        SetJsonBool(js, QStringLiteral("isMetric"), source->IsMetric(), true);
+        for (const QString &name : TvtWeatherData::IconOverrideNames())
+            SetJsonStr(js, name, source->property(name.toLatin1().constData()).toString(), QString());
+    }
+    TvtDataSourceBehaviour::SavePropertys(js);
+    if (js && source)
+        SetJsonInt(js, QStringLiteral("interval"), int(source->Interval()), TvtWeatherData::kDefaultInterval);
+}
+
 void RegisterDataSourceKinds()
 {
     vt::scene::KindRegistry::Register<YDateTimeData>(QStringLiteral("DateTimeData"));
     vt::scene::KindRegistry::Register<YSysInfoData>(QStringLiteral("SysInfoData"));
+    vt::scene::KindRegistry::Register<YWeatherData>(QStringLiteral("WeatherData"));
     vt::scene::KindRegistry::Register<YShortcutData>(QStringLiteral("ShortcutData"));
     vt::scene::KindRegistry::Register<YSpectrumData>(QStringLiteral("SpectrumData"));
     vt::scene::KindRegistry::Register<YSpectrum>(QStringLiteral("Spectrum"));

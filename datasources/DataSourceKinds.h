@@ -7,6 +7,7 @@
 #include "datasources/Spectrum.h"
 #include "datasources/SpectrumData.h"
 #include "datasources/SysInfoData.h"
+#include "datasources/WeatherData.h"
 #include "scene/KindRegistry.h"
 
 // The date-and-time behaviour also writes the source's members back.
@@ -67,6 +68,25 @@ public:
 };
 
 class YSpectrumData : public vt::scene::YKind<TVtSpectrumData, YSpectrumDataObject>
+{
+    Q_OBJECT
+
+public:
+    using YKind::YKind;
+};
+
+// The weather behaviour writes the units and the icon overrides (its
+// interval defaults to 3 hours).
+class YWeatherDataObject : public TvtDataSourceBehaviour
+{
+    Q_OBJECT
+
+public:
+    using TvtDataSourceBehaviour::TvtDataSourceBehaviour;
+    void SavePropertys(JsonNode *js) override;
+};
+
+class YWeatherData : public vt::scene::YKind<TvtWeatherData, YWeatherDataObject>
 {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #include "themes/ProgramConfig.h"
 
+#include "datasources/WeatherData.h"
 #include "foundation/AutoRun.h"
 #include "foundation/DebugLog.h"
 #include "foundation/EditMode.h"
@@ -211,6 +212,8 @@ void LoadCfg()
 
     const QString root = QString::fromLatin1(RootSection);
     OpenSettingIni(DataRootPath() + QStringLiteral("settings.ini"));
+    // The weather service key ("Weather", "ApiKey") is for the user's eyes only.
+    ProtectSettingIniHoldingKey();
     isFirstRun = ReadSettingBool(root, QStringLiteral("isFirstRun"), true);
     AppClosing = false;
     AppTitle = ReadSettingStr(root, QStringLiteral("AppTitle"), QStringLiteral("Vantora"));
