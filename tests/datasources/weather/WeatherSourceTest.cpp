@@ -631,10 +631,10 @@ TEST_F(Weather, ThePageSearchesCitiesAndSavesTheChoice)
     EXPECT_EQ(page->lboxCity->item(0)->text(), QStringLiteral("Portugal,Lisbon"));
     EXPECT_EQ(page->lboxCity->item(1)->text(), QStringLiteral("Brazil,Paraná,Lisboa Nova"));
     EXPECT_EQ(page->mCityCode, QStringLiteral("274087"));
-    const QStringList targets = fake.requestTargets();
-    ASSERT_FALSE(targets.isEmpty());
-    EXPECT_EQ(targets.last(), QStringLiteral("/locations/v1/cities/autocomplete.json?apikey=") + kKey
-                                  + QStringLiteral("&q=lis+boa&language=") + source->lang());
+    // (The source itself may be looking up its city meanwhile.)
+    EXPECT_TRUE(fake.requestTargets().contains(QStringLiteral("/locations/v1/cities/autocomplete.json?apikey=") + kKey
+                                               + QStringLiteral("&q=lis+boa&language=") + source->lang()))
+        << fake.requestTargets().join(QLatin1Char(' ')).toStdString();
 
     page->lboxCity->setCurrentRow(1);
     emit page->lboxCity->itemClicked(page->lboxCity->item(1));
