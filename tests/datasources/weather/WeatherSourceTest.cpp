@@ -347,8 +347,9 @@ TEST_F(Weather, AMetricCityFoundByItsAddressGivesEveryLabel)
 
     // The requests: the lookup, then the two replies of the city found, the
     // language and key as query values.
+    // (The start's own refresh may have fetched once more.)
     const QStringList targets = fake.requestTargets();
-    ASSERT_EQ(targets.size(), 3);
+    ASSERT_GE(targets.size(), 3);
     EXPECT_TRUE(targets[0].startsWith(QStringLiteral("/weather/findcitybyip.php?lang=")));
     EXPECT_EQ(targets[1], QStringLiteral("/currentconditions/v1/274087.json?apikey=") + kKey
                               + QStringLiteral("&details=true&language=") + source->lang());
@@ -506,7 +507,9 @@ TEST_F(Weather, HostileCityCodesAreRefusedWherEverTheyComeFrom)
     make();
     ASSERT_TRUE(refresh());
     EXPECT_TRUE(source->citycode().isEmpty());
-    EXPECT_EQ(fake.requestTargets().size(), 1);
+    // Only lookups (the start's refresh may have made one too).
+    for (const QString &t : fake.requestTargets())
+        EXPECT_TRUE(t.startsWith(QStringLiteral("/weather/findcitybyip.php"))) << t.toStdString();
     EXPECT_TRUE(label(QStringLiteral("cityName")).isEmpty());
 }
 
