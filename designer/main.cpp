@@ -1,4 +1,5 @@
 #include "designer/FrmQuillmark.h"
+#include "designer/actions/FmAction.h"
 #include "designer/canvas/RatioBar.h"
 #include "designer/dialogs/FrmCreateTheme.h"
 #include "foundation/EditMode.h"
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     InitScreen();
     LoadCfg();
 
+    designer::actions::InstallActionEditor();
     designer::TFrmQuillmark form;
     form.newThemeDialog = designer::AskNewTheme;
     if (designer::TRatioController *ratio = form.ratio())

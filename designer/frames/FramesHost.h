@@ -4,9 +4,12 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QIcon>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QWidget;
 class QLineEdit;
@@ -16,6 +19,17 @@ class TThemeLoader;
 namespace vt::frames {
 
 class TColorButton;
+class TFmPropBase;
+
+// Frames the shell makes itself (the action editor's command frames), by
+// the frame's class name: the panel makes a frame of that name through its
+// maker here instead of its own.
+using TFrameMaker = std::function<TFmPropBase *()>;
+inline QHash<QString, TFrameMaker> &ShellFrameMakers()
+{
+    static QHash<QString, TFrameMaker> makers;
+    return makers;
+}
 
 class IFramesHost
 {

@@ -287,7 +287,8 @@ TFmPropBase *TFmPropertys::InitFm(size_t index)
     const TFrameClass &cls = PropertyFrameClasses().at(index);
     TFmPropBase *frame = m_frames[index];
     if (!frame) {
-        frame = cls.create();
+        const TFrameMaker shellMaker = ShellFrameMakers().value(cls.name);
+        frame = shellMaker ? shellMaker() : cls.create();
         prepareFrame(frame);
         frame->DoCreate();
         makeExpander(m_propList, frame, cls.expanded, false);
