@@ -426,7 +426,10 @@ void TFmCmdBase::ParamChanged(QWidget *control)
     const TParamRow *p = paramOf(control);
     if (!p)
         return;
-    QWidget *source = m_builder.Control(p->control);
+    // Read from what changed: a track bar keeps the fraction its box rounds.
+    QWidget *source = control;
+    if (!vt::frames::TBindingsList::ControlMember(source, ParamMember(p->form)).isValid())
+        source = m_builder.Control(p->control);
     if (!WriteParam(*p, pm, source))
         pm->remove(p->key);
     if (p->renewRow)

@@ -240,18 +240,19 @@ void TCmdTimeline::mousePressEvent(QMouseEvent *event)
     const QPointF pos = event->position();
     const QPoint global = event->globalPosition().toPoint();
     const int row = rowAt(pos);
-    if (row >= 0 && checkRect(row).contains(pos) && event->button() == Qt::LeftButton) {
-        Row &r = m_rows[size_t(row)];
-        r.enabled = !r.enabled;
-        update();
-        Q_EMIT enabledToggled(row, r.enabled);
-        return;
-    }
+    // The handle wins over the check box on a bar as short as both.
     if (row >= 0 && handleRect(row).adjusted(-1, -3, 1, 3).contains(pos) && event->button() == Qt::LeftButton) {
         m_dragHandle = row;
         m_lineDownX = pos.x();
         m_lineStartWidth = m_rows[size_t(row)].bar.width;
         Q_EMIT handlePressed(row);
+        return;
+    }
+    if (row >= 0 && checkRect(row).contains(pos) && event->button() == Qt::LeftButton) {
+        Row &r = m_rows[size_t(row)];
+        r.enabled = !r.enabled;
+        update();
+        Q_EMIT enabledToggled(row, r.enabled);
         return;
     }
     if (row >= 0 && barRect(row).contains(pos)) {

@@ -289,7 +289,9 @@ void TFrmSelectTarget::lboxcmdItemClick(QListWidgetItem *item)
     }
     if (IActionHost *host = ActionHost())
         host->ExpandActionArea();
+    // Closing frees it, also when it was hidden before.
     close();
+    deleteLater();
 }
 
 } // namespace designer::actions

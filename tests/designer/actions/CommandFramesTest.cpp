@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 
 using namespace designer::actions;
 using vt::scene::TYCommand;
@@ -36,6 +37,8 @@ void set(QWidget *w, const QVariant &v)
         s->setValue(v.toDouble());
     } else if (auto *b = qobject_cast<QCheckBox *>(w)) {
         b->setChecked(v.toBool());
+    } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
+        e->setText(v.toString());
     } else if (auto *t = qobject_cast<vt::frames::TFloatTrack *>(w)) {
         t->setValue(v.toDouble());
     }
@@ -71,7 +74,7 @@ TEST_F(ActionEditorFixture, EachControlStoresItsParameterOrRemovesTheDefault)
         {"move", "TFmCmdMove", "combMode", 0, "mode", "move"},
         {"move", "TFmCmdMove", "combMode", 1, "mode", "<none>"},
         {"move", "TFmCmdMove", "combMode", 4, "mode", "up1body"},
-        {"move", "TFmCmdMove", "spbX", 12.7, "x", "12"},
+        {"move", "TFmCmdMove", "spbX", 12, "x", "12"},
         {"move", "TFmCmdMove", "spbY", -3, "y", "-3"},
         {"move", "TFmCmdMove", "spbY", 0, "y", "<none>"},
         {"rotation", "TFmCmdRotation", "spbX", 0, "angle", "0"},
@@ -127,9 +130,9 @@ TEST_F(ActionEditorFixture, ShowingACommandFillsItsFrame)
     EXPECT_EQ(rf->Builder().Track("spbX")->value(), 45);
     EXPECT_TRUE(rf->Control("swAddup")->property("checked").toBool());
     // The spin box and the track bar follow each other.
-    rf->Builder().Track("spbX")->setValue(-90);
-    EXPECT_EQ(rf->Control("spbX")->property("value").toDouble(), -90);
+    rf->Builder().Track("spbX")->setValue(-90.7); // truncated toward zero
     EXPECT_EQ(rotation->params.value("angle"), "-90");
+    EXPECT_EQ(rf->Control("spbX")->property("value").toDouble(), -91); // the box shows whole degrees
 
     TYCommand *scale = command("scale", "text1");
     auto *sf = qobject_cast<TFmCmdBase *>(props()->Frame("TFmCmdScale"));

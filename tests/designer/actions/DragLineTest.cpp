@@ -32,6 +32,20 @@ QColor pixel(const QImage &img, QPointF p)
     return img.pixelColor(p.toPoint());
 }
 
+// Whether the line passes near a point in that colour (it is drawn
+// smoothed, so its pixels mix with what lies below).
+bool lineNear(const QImage &img, QPointF p, unsigned argb)
+{
+    const QColor want = QColor::fromRgba(argb);
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -2; dy <= 2; ++dy) {
+            const QColor c = img.pixelColor(p.toPoint() + QPoint(dx, dy));
+            if (std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) + std::abs(c.blue() - want.blue()) < 60)
+                return true;
+        }
+    return false;
+}
+
 } // namespace
 
 TEST_F(ActionEditorFixture, TheHitTestFindsTreeNodesStripItemsAndCanvasObjects)
@@ -95,7 +109,8 @@ TEST_F(ActionEditorFixture, TheOverlayDimsTheWindowAndLightsTheAcceptedTarget)
     EXPECT_TRUE(s->LastSelected.isNone());
     QImage img = s->grabOverlay();
     const QPointF mid = (s->lineStartPt + s->lineEndPt) / 2;
-    EXPECT_EQ(pixel(img, mid).rgb(), QColor::fromRgba(TYDragLineSelector::LineColor).rgb());
+    EXPECT_TRUE(lineNear(img, mid, TYDragLineSelector::LineColor));
+    EXPECT_FALSE(lineNear(img, mid, TYDragLineSelector::LineSelectedColor));
 
     // Over image1: lit from the snapshot, framed, the line in the other colour.
     const QPoint over = screenPointOf(*form, object("image1"));
@@ -105,7 +120,8 @@ TEST_F(ActionEditorFixture, TheOverlayDimsTheWindowAndLightsTheAcceptedTarget)
     EXPECT_EQ(s->hint, "image1");
     img = s->grabOverlay();
     const QPointF mid2 = (s->lineStartPt + s->lineEndPt) / 2;
-    EXPECT_EQ(pixel(img, mid2).rgb(), QColor::fromRgba(TYDragLineSelector::LineSelectedColor).rgb());
+    EXPECT_TRUE(lineNear(img, mid2, TYDragLineSelector::LineSelectedColor));
+    EXPECT_FALSE(lineNear(img, mid2, TYDragLineSelector::LineColor));
     // Inside the lit area (away from the line) the overlay shows the
     // snapshot as it is; outside it is darker.
     const QRectF lit = s->LastSelected.area.boundingRect();

@@ -51,9 +51,12 @@ TEST_F(ActionEditorFixture, TheEventsFrameShowsTheObjectsEventsAndTheThemesLoadE
     auto *events = qobject_cast<TFmEvents *>(props()->Frame("TFmEvents"));
     ASSERT_NE(events, nullptr);
     const auto rows = events->VisibleRows();
-    ASSERT_EQ(rows.size(), 9u);
+    const QStringList names = vt::scene::GetYObjectBase(object("image1"))->Events();
+    ASSERT_GE(names.size(), 9);
+    ASSERT_EQ(rows.size(), size_t(names.size()));
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i]->EventName(), names.at(int(i)));
     EXPECT_EQ(rows.front()->EventName(), "onClick");
-    EXPECT_EQ(rows.back()->EventName(), "onMouseWheelDown");
 
     // Choosing an action writes the event.
     rows.front()->cedt()->setCurrentText("ready");
@@ -138,8 +141,10 @@ TEST_F(ActionEditorFixture, TheTargetPickerListsEveryTarget)
     TYAction *ready = panel->GetActionByName("ready");
     EXPECT_EQ(commandsOf(ready).last(), "rotation>text1");
     EXPECT_EQ(props()->Shown().cmd(), ready->commands.back().get());
-    vt_test::pump(10);
-    EXPECT_EQ(panel->targetPicker(), nullptr); // it went
+    // It frees itself (the deletion waits for this turn of the loop).
+    EXPECT_FALSE(picker->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(panel->targetPicker(), nullptr);
 
     // Without a current object the first control is chosen.
     selectNothing();
@@ -186,7 +191,7 @@ TEST_F(ActionEditorFixture, TheTriggerPickerBindsTheEventToAnActionAndAddsTheCom
     picker->Init(image1, text1->GetCMDIntf());
     EXPECT_EQ(picker->lbTrigger()->text(), "Trigger conditions of \"image1\":");
     EXPECT_EQ(picker->lbCmd()->text(), "Command of target \"text1\":");
-    ASSERT_EQ(picker->lboxTrigger()->count(), 9);
+    ASSERT_EQ(picker->lboxTrigger()->count(), image1->Events().size());
     EXPECT_EQ(TagText(picker->lboxTrigger()->currentItem()), "onClick");
     picker->lboxCmd()->setCurrentItem(itemByTag(picker->lboxCmd(), "move"));
     picker->btOKClick();

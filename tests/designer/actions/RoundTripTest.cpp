@@ -35,7 +35,7 @@ void pick(TFmAction *panel, const char *target, const char *command)
 {
     TFrmSelectTarget *picker = panel->targetPicker();
     ASSERT_NE(picker, nullptr);
-    QTreeWidgetItem *node = picker->nodeOf(QString::fromLatin1(target));
+    QTreeWidgetItem *node = picker->nodeOf(QString::fromUtf8(target));
     ASSERT_NE(node, nullptr) << target;
     picker->tvTarget()->setCurrentItem(node);
     QListWidgetItem *item = itemByTag(picker->lboxCmd(), QString::fromLatin1(command));
