@@ -621,29 +621,3 @@ QList<TvtDataSource *> TThemeLoader::DataSources() const
             out << d.data();
     return out;
 }
-
-vt::scene::TYAction *TThemeLoader::AddAction(const QString &aName)
-{
-    Actions.push_back(std::make_unique<vt::scene::TYAction>(FOwner.data(), aName));
-    return Actions.back().get();
-}
-
-std::unique_ptr<vt::scene::TYAction> TThemeLoader::TakeAction(vt::scene::TYAction *action)
-{
-    for (auto it = Actions.begin(); it != Actions.end(); ++it)
-        if (it->get() == action) {
-            std::unique_ptr<vt::scene::TYAction> out = std::move(*it);
-            Actions.erase(it);
-            return out;
-        }
-    return nullptr;
-}
-
-QStringList TThemeLoader::CmdTargetNames() const
-{
-    QStringList out;
-    for (auto it = YCmdList.cbegin(); it != YCmdList.cend(); ++it)
-        if (it.value())
-            out << it.key();
-    return out;
-}

@@ -216,14 +216,6 @@ public:
     QList<QObject *> Objects() const;
     QList<TvtDataSource *> DataSources() const;
     const std::vector<std::unique_ptr<vt::scene::TYAction>> &actions() const { return Actions; }
-    // The keys of the command targets (lower-cased object and data-source
-    // names) whose objects still exist, in key order.
-    QStringList CmdTargetNames() const;
-    // Designer: a new action at the end of the list, owned by the loader.
-    vt::scene::TYAction *AddAction(const QString &aName);
-    // Designer: takes an action out of the list (null when it is not in
-    // it); the caller decides when it goes.
-    std::unique_ptr<vt::scene::TYAction> TakeAction(vt::scene::TYAction *action);
     const QMap<QString, QString> &labels() const { return labelMap; }
     // Delayed commands of the theme wait on this queue (null: the process one).
     void SetDelayQueue(QObject *queue) { m_delayQueue = queue; }

@@ -8,12 +8,14 @@
 #include "designer/actions/DragLine.h"
 #include "designer/actions/EventFrames.h"
 #include "designer/actions/FmAction.h"
+#include "designer/actions/HitTest.h"
 #include "designer/canvas/DesignCanvas.h"
 #include "designer/frames/Propertys.h"
 #include "designer/script/ScriptEditor.h"
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QGraphicsView>
 #include <QPointer>
 #include <QTreeWidget>
 
@@ -139,8 +141,18 @@ void InstallActionEditor()
             });
         if (vt::frames::TFmPropertys *props = form.propertyPanel())
             props->SetEventsFrame(new TFmEvents);
+        // The drag line finds objects on the canvas as a press would.
+        QPointer<TFrmQuillmark> f(&form);
+        SetCanvasObjectFinder([f](QGraphicsView *view, QPoint viewPos) -> QObject * {
+            if (!f || !f->canvas() || view != f->canvas()->view())
+                return nullptr;
+            return f->canvas()->ObjectAtViewPoint(viewPos);
+        });
         // The selector's overlay lives in this window and goes with it.
-        QObject::connect(&form, &QObject::destroyed, [] { FreeDragLineSelector(); });
+        QObject::connect(&form, &QObject::destroyed, [] {
+            FreeDragLineSelector();
+            SetCanvasObjectFinder(nullptr);
+        });
     };
 }
 

@@ -151,6 +151,56 @@ QString FormatS(QString pattern, const QStringList &args)
     return pattern;
 }
 
+namespace {
+// The loader hands out its action list read-only; the designer is the one
+// part that edits it, here and nowhere else.
+std::vector<std::unique_ptr<vt::scene::TYAction>> &actionList(TThemeLoader *loader)
+{
+    return const_cast<std::vector<std::unique_ptr<vt::scene::TYAction>> &>(loader->actions());
+}
+} // namespace
+
+vt::scene::TYAction *AddThemeAction(TThemeLoader *loader, const QString &name)
+{
+    if (!loader)
+        return nullptr;
+    auto &list = actionList(loader);
+    list.push_back(std::make_unique<vt::scene::TYAction>(loader, name));
+    return list.back().get();
+}
+
+std::unique_ptr<vt::scene::TYAction> TakeThemeAction(TThemeLoader *loader, vt::scene::TYAction *action)
+{
+    if (!loader)
+        return nullptr;
+    auto &list = actionList(loader);
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == action) {
+            std::unique_ptr<vt::scene::TYAction> out = std::move(*it);
+            list.erase(it);
+            return out;
+        }
+    return nullptr;
+}
+
+QStringList CmdTargetNames(TThemeLoader *loader)
+{
+    QStringList out;
+    if (!loader)
+        return out;
+    QList<QObject *> objects = loader->Objects();
+    for (TvtDataSource *ds : loader->DataSources())
+        objects << ds;
+    for (QObject *o : objects) {
+        vt::scene::YObjectBase *yo = vt::scene::GetYObjectBase(o);
+        const QString key = (yo ? yo->name() : o->objectName()).toLower();
+        if (!key.isEmpty() && !out.contains(key) && loader->GetCmdIntfObj(key))
+            out << key;
+    }
+    out.sort();
+    return out;
+}
+
 QStringList EventsOf(QObject *obj)
 {
     if (vt::scene::YObjectBase *yo = vt::scene::GetYObjectBase(obj))

@@ -10,7 +10,10 @@
 class QObject;
 class TThemeLoader;
 
+#include <memory>
+
 namespace vt::scene {
+class TYAction;
 class TYCommand;
 class IYCMDIntf;
 } // namespace vt::scene
@@ -84,6 +87,15 @@ int RenameActionReferences(TThemeLoader *loader, const QString &oldName, const Q
 
 // A translated pattern with each "%s" replaced by the next argument.
 QString FormatS(QString pattern, const QStringList &args);
+
+// ---- the theme's actions and targets ---------------------------------------
+// A new action at the end of the theme's list (the loader owns it).
+vt::scene::TYAction *AddThemeAction(TThemeLoader *loader, const QString &name);
+// Takes an action out of the theme's list; the caller decides when it goes.
+std::unique_ptr<vt::scene::TYAction> TakeThemeAction(TThemeLoader *loader, vt::scene::TYAction *action);
+// The names the theme's command targets are found by (lower-cased object
+// and data-source names), in name order.
+QStringList CmdTargetNames(TThemeLoader *loader);
 
 // The events of an object (the behaviour's list, "onClick" ...), empty for
 // none.

@@ -468,7 +468,7 @@ void TFmCmd::InitParams()
     box->clear();
     IActionHost *host = ActionHost();
     if (TThemeLoader *loader = host ? host->ThemeLoader() : nullptr)
-        box->addItems(loader->CmdTargetNames());
+        box->addItems(CmdTargetNames(loader));
     if (script)
         box->setCurrentText(Lang(QStringLiteral("Script function")));
     else if (SameTextTrim(cm->target, QStringLiteral("sender")))

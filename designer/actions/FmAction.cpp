@@ -303,7 +303,7 @@ TYAction *TFmAction::CreateAction(const QString &aActionName, bool aNeedSelect)
     TThemeLoader *loader = m_host ? m_host->ThemeLoader() : nullptr;
     if (!loader)
         return nullptr;
-    TYAction *ac = loader->AddAction(aActionName);
+    TYAction *ac = AddThemeAction(loader, aActionName);
     ac->enabled = true;
     {
         Guard g(m_actionTag);
@@ -633,7 +633,7 @@ void TFmAction::lboxActionChangeCheck()
         delete m_lboxAction->takeItem(m_lboxAction->row(item));
         SetIniting(false);
     }
-    std::unique_ptr<TYAction> gone = loader->TakeAction(ac);
+    std::unique_ptr<TYAction> gone = TakeThemeAction(loader, ac);
     gone.reset();
     if (m_lboxAction->count() > 0)
         m_lboxAction->setCurrentRow(std::min(index, m_lboxAction->count() - 1));

@@ -146,7 +146,7 @@ void TFrmSelectTarget::FormShow()
         if (auto *yo = vt::scene::GetYObjectBase(current))
             chosen = yo->GetCMDIntf();
     }
-    const QStringList keys = loader ? loader->CmdTargetNames() : QStringList();
+    const QStringList keys = CmdTargetNames(loader);
     QTreeWidgetItem *controls = addGroup(m_tvTarget, getlang(QStringLiteral("Controls")));
     for (const QString &key : keys) {
         IYCMDIntf *ci = loader->GetCmdIntfObj(key);
