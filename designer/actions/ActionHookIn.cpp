@@ -12,6 +12,7 @@
 #include "designer/canvas/DesignCanvas.h"
 #include "designer/frames/Propertys.h"
 #include "designer/script/ScriptEditor.h"
+#include "platform/ui/Scene.h"
 
 #include <Qsci/qsciscintilla.h>
 
