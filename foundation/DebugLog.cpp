@@ -34,27 +34,39 @@ public:
             worker_.join();
     }
 
-    void post(const QString &line, bool echo)
+    // Hands a line over; `line` formats it, and is called only when the
+    // line goes somewhere (stderr, or a log window that listens).
+    template <class Format>
+    void post(const Format &line, bool echo)
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (echo && toStderr_) {
-            const QByteArray bytes = line.toUtf8();
-            std::fprintf(stderr, "%s\n", bytes.constData());
-        }
-        if (stopping_)
-            return;
+        const bool toStderr = echo && toStderr_;
         // The one window search of a line: without a log window nothing is
         // handed over, so the sending thread is not woken for each line of a
         // program that logs every second.
-        if (!logWindowListens(windowClass_))
+        const bool toWindow = !stopping_ && logWindowListens(windowClass_);
+        if (!toStderr && !toWindow)
+            return;
+        const QString text = line();
+        if (toStderr) {
+            const QByteArray bytes = text.toUtf8();
+            std::fprintf(stderr, "%s\n", bytes.constData());
+        }
+        if (!toWindow)
             return;
         if (queue_.size() >= MaxQueuedLines)
             queue_.pop_front();
-        queue_.push_back(line);
+        queue_.push_back(text);
         ++posted_;
         if (!worker_.joinable())
             worker_ = std::thread([this] { run(); });
         wake_.notify_all();
+    }
+
+    bool listening()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return !stopping_ && logWindowListens(windowClass_);
     }
 
     bool flush(int timeoutMs)
@@ -142,12 +154,17 @@ QString DebugLogLine(const QString &text)
 
 void DebugLog(const QString &text)
 {
-    sender().post(DebugLogLine(text), true);
+    sender().post([&text] { return DebugLogLine(text); }, true);
 }
 
 void DebugTrace(const QString &text)
 {
-    sender().post(DebugLogLine(text), false);
+    sender().post([&text] { return DebugLogLine(text); }, false);
+}
+
+bool DebugTraceWanted()
+{
+    return sender().listening();
 }
 
 bool FlushDebugLog(int timeoutMs)

@@ -9,7 +9,11 @@
 void DebugLog(const QString &text);
 // A routine trace (an event fired, a state seen): for the log window only,
 // never stderr, where a line a second would bury the problems worth reading.
+// Without a log window nothing is formatted.
 void DebugTrace(const QString &text);
+// Whether a log window listens now: a caller that builds a costly trace text
+// asks first.
+bool DebugTraceWanted();
 
 // The line as it is sent: "[", local short date and time, "]: ", the text.
 QString DebugLogLine(const QString &text);

@@ -432,7 +432,8 @@ void YControlBase::DoEventAction(const QString &aAction)
 
 void YControlBase::LogEvent(const char *what) const
 {
-    DebugTrace(name() + QLatin1String(what));
+    if (DebugTraceWanted())
+        DebugTrace(name() + QLatin1String(what));
 }
 
 void YControlBase::DoMouseDown(ui::MouseButton Button, ui::ShiftState Shift, QPointF Pos)

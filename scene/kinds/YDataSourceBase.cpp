@@ -16,7 +16,8 @@ void YDataSourceBase::runEvent(const char *what, const QString &action)
 {
     if (!ds() || IsEditMode)
         return;
-    DebugTrace(name() + QLatin1String(what));
+    if (DebugTraceWanted())
+        DebugTrace(name() + QLatin1String(what));
     if (!action.trimmed().isEmpty())
         DoAction(action);
 }

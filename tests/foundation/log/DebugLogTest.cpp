@@ -141,3 +141,16 @@ TEST_F(LogWindow, TracesReachTheLogWindowButNeverStderr)
     EXPECT_EQ(err.find("OnDataUpdated"), std::string::npos) << err;
     EXPECT_NE(err.find("clock picture: cannot read"), std::string::npos) << err;
 }
+
+// A trace whose text costs something to build is built only while a log
+// window listens: the question follows the window as it comes and goes.
+TEST_F(LogWindow, TracesAreWantedOnlyWhileALogWindowListens)
+{
+    EXPECT_FALSE(DebugTraceWanted());
+    {
+        TextCommandServer server([](const QString &) { return true; });
+        ASSERT_TRUE(server.listen(QStringLiteral("TfrmNubrickLog")));
+        EXPECT_TRUE(DebugTraceWanted());
+    }
+    EXPECT_FALSE(DebugTraceWanted());
+}
