@@ -102,7 +102,8 @@ void TFrmVTMain::FormCreate(const QStringList &arguments)
     if (!m_services.hook->startHook())
         ShowMsgBox(QStringLiteral("TRAPLINE load faild!"), 0);
     m_services.watcher->start();
-    m_tmprt->start();
+    if (!m_services.placement->followsDesktopChanges())
+        m_tmprt->start();
 
     if (isFirstRun) {
         isFirstRun = false;

@@ -39,8 +39,10 @@ class IDesktopPlacement
 public:
     virtual ~IDesktopPlacement() = default;
     virtual void pinToDesk() = 0;
-    // The 500 ms re-pin check.
+    // The re-pin check: every 500 ms, unless the placement follows the
+    // desktop's changes itself.
     virtual void repinTick() = 0;
+    virtual bool followsDesktopChanges() const { return false; }
     // The user's wallpaper is never changed here, so there is nothing to
     // restore; kept as the one place Exit calls.
     virtual void restoreWallpaper() = 0;

@@ -263,6 +263,39 @@ bool X11Desktop::clickThrough(WindowId window, int button, WindowId target)
     return onTarget;
 }
 
+void X11Desktop::watchProperties(WindowId window)
+{
+    if (!m_display || !window)
+        return;
+    XSelectInput(dpy(m_display), window, PropertyChangeMask);
+    XFlush(dpy(m_display));
+}
+
+bool X11Desktop::takePropertyChanges()
+{
+    if (!m_display)
+        return false;
+    Display *d = dpy(m_display);
+    bool changed = false;
+    while (XPending(d) > 0) {
+        XEvent event;
+        XNextEvent(d, &event);
+        if (event.type != PropertyNotify)
+            continue;
+        // Of the root's properties only the window lists say that the
+        // stacking moved; the active window and the like change all day.
+        const XPropertyEvent &p = event.xproperty;
+        changed = changed || p.window != root() || p.atom == m_atoms->clientList
+                  || p.atom == m_atoms->clientListStacking;
+    }
+    return changed;
+}
+
+bool X11Desktop::hasQueuedEvents() const
+{
+    return m_display && XEventsQueued(dpy(m_display), QueuedAlready) > 0;
+}
+
 QList<WindowId> X11Desktop::clientList()
 {
     if (!m_display)

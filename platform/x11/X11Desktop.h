@@ -99,6 +99,18 @@ public:
     // below the window manager's frame), 0 over the bare root window.
     WindowId clientUnderPointer();
 
+    // ---- changes -----------------------------------------------------------
+    // Asks for the property changes of a window on this connection (on the
+    // root: the window manager's client and stacking lists).
+    void watchProperties(WindowId window);
+    // Takes every event that arrived on this connection, without waiting;
+    // true when a property of a watched window changed (of the root: the
+    // client or stacking list).
+    bool takePropertyChanges();
+    // Whether events already wait in this connection's queue (read by an
+    // earlier reply): the connection's descriptor does not tell of these.
+    bool hasQueuedEvents() const;
+
     // Sends queued requests to the server.
     void flush();
     // Waits until the server has handled every request sent so far.

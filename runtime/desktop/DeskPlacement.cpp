@@ -3,10 +3,15 @@
 #include "platform/x11/X11Desktop.h"
 #include "themes/ProgramConfig.h"
 
+#include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
 
 using vt::x11::AllWorkspaces;
 using vt::x11::StackMode;
@@ -20,6 +25,8 @@ constexpr int PendingIntervalMs = 50;
 constexpr int PendingTries = 60;
 // How long a window manager takes to raise a clicked window.
 constexpr int RaiseSettleMs = 150;
+// The least time from a placement to the next check on a change.
+constexpr qint64 RepinPaceMs = 500;
 
 QList<DeskPlacement *> &placements()
 {
@@ -49,6 +56,18 @@ DeskPlacement::DeskPlacement(QObject *parent) : QObject(parent), m_ids(std::make
         m_x = std::make_unique<X11Desktop>();
         if (!m_x->isOpen())
             m_x.reset();
+    }
+    if (m_x) {
+        m_x->watchProperties(m_x->root());
+        auto *notifier = new QSocketNotifier(m_x->fileDescriptor(), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, &DeskPlacement::takeXEvents);
+        // A reply read on this connection may bring events along, which then
+        // wait in its queue with nothing left on the socket to tell of them.
+        if (QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance())
+            connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                if (m_x->hasQueuedEvents())
+                    takeXEvents();
+            });
     }
     placements().append(this);
 }
@@ -154,6 +173,7 @@ void DeskPlacement::place(QWidget *window)
         return;
     }
     m_pending.clear();
+    m_placed.start();
     const bool behind = IsShowDeskIcons;
     m_host = m_x->findIconHost(m_ids->all());
     if (m_x->clientInfo(id).workspace != AllWorkspaces)
@@ -188,6 +208,24 @@ bool DeskPlacement::isInPlace(QWidget *window)
         if (!ours.contains(stacking.at(i)))
             return false;
     return true;
+}
+
+void DeskPlacement::takeXEvents()
+{
+    if (!m_x || !m_x->takePropertyChanges() || m_checkQueued)
+        return;
+    m_checkQueued = true;
+    // One check for a burst of changes (a window manager publishes both
+    // lists at once, and a restart maps several windows). A placement
+    // changes the lists itself: should a window manager never leave the
+    // window where it is put, the checks after a placement keep the pace of
+    // the old half-second poll instead of chasing their own changes.
+    const qint64 sincePlaced = m_placed.isValid() ? m_placed.elapsed() : RepinPaceMs;
+    QTimer::singleShot(int(std::max<qint64>(0, RepinPaceMs - sincePlaced)), this, [this] {
+        m_checkQueued = false;
+        ++m_checksOnChanges;
+        repinTick();
+    });
 }
 
 void DeskPlacement::repinTick()

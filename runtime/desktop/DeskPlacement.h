@@ -8,8 +8,10 @@
 // input through to it, so that only the mouse hook feeds the theme; with the
 // icons hidden it lies just above the host, covering the icons, and takes its
 // input like any window. Without a host it lies at the bottom of the desktop
-// layer in both modes. A check every 500 ms puts the window back when the
-// stacking changed, for example when the file manager was restarted.
+// layer in both modes. A check puts the window back when the stacking
+// changed, for example when the file manager was restarted: it runs when the
+// window manager publishes a new client or stacking list, so an unchanged
+// desktop costs nothing.
 //
 // The user's wallpaper is never touched.
 //
@@ -18,6 +20,7 @@
 // thread except ourWindows(), which the full-screen watcher reads.
 #include "runtime/RuntimeServices.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -67,9 +70,13 @@ public:
     void DoPinToDesk(QWidget *window);
 
     // IDesktopPlacement: the current theme window (the one announced last
-    // that still lives), the 500 ms check, and the wallpaper (nothing to do).
+    // that still lives), the check, and the wallpaper (nothing to do).
     void pinToDesk() override;
     void repinTick() override;
+    // With an X connection the check follows the window manager's lists.
+    bool followsDesktopChanges() const override { return m_x != nullptr; }
+    // Checks run on changes so far (tests).
+    int checksOnChanges() const { return m_checksOnChanges; }
     void restoreWallpaper() override {}
 
     // A double click on the empty desktop: shows or hides the icons (the
@@ -112,6 +119,8 @@ private:
     void place(QWidget *window);
     unsigned long nativeId(QWidget *window) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Reads what arrived on the X connection; a changed list queues one check.
+    void takeXEvents();
 
     std::unique_ptr<vt::x11::X11Desktop> m_x;
     std::shared_ptr<OurWindowIds> m_ids;
@@ -125,4 +134,7 @@ private:
     // A placement waiting for the window manager to take the window on.
     QPointer<QWidget> m_pending;
     int m_pendingTries = 0;
+    bool m_checkQueued = false;
+    int m_checksOnChanges = 0;
+    QElapsedTimer m_placed; // since the last placement
 };

@@ -46,14 +46,15 @@ protected:
 
     // A theme window as the theme windows make theirs: frameless, the
     // screen's size, announced before it is shown, pinned after.
-    void showThemeWindow()
+    void showThemeWindow(bool poll = true)
     {
         window = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
         window->setGeometry(QGuiApplication::primaryScreen()->geometry());
         placement->prepareWindow(window.get(), ThemeWindowKind::Desktop);
         window->show();
         placement->DoPinToDesk(window.get());
-        repin.start();
+        if (poll)
+            repin.start();
     }
     unsigned long ourId() const { return static_cast<unsigned long>(window->winId()); }
 
@@ -125,6 +126,36 @@ TEST_F(PlacementTest, BackInPlaceWithinASecondAfterTheHostRestarts)
         EXPECT_TRUE(waitUntil([&] { return offsetFrom(host->windowId()) == wanted; }, 1000))
             << "our offset from the new host: " << offsetFrom(host->windowId());
         repin.stop();
+        window.reset();
+    }
+}
+
+// The program polls nothing: the window manager's new lists alone bring the
+// window back, and a desktop where nothing moves asks nothing.
+TEST_F(PlacementTest, TheCheckFollowsTheWindowManagersListsWithoutPolling)
+{
+    ASSERT_TRUE(placement->followsDesktopChanges());
+    for (const bool behind : {true, false}) {
+        SCOPED_TRACE(behind ? "behind the icons" : "in front of the icons");
+        IsShowDeskIcons = behind;
+        auto host = std::make_unique<IconHost>();
+        showThemeWindow(false);
+        const int wanted = behind ? -1 : 1;
+        ASSERT_TRUE(waitUntil([&] { return offsetFrom(host->windowId()) == wanted; }));
+        // Settled: a still desktop runs checks at most at the pace of the
+        // half-second poll they replace (none where the window manager
+        // leaves the window where it is put).
+        waitUntil([] { return false; }, 300);
+        const int settled = placement->checksOnChanges();
+        waitUntil([] { return false; }, 1000);
+        EXPECT_LE(placement->checksOnChanges() - settled, 2);
+
+        host.reset();
+        host = std::make_unique<IconHost>();
+        ASSERT_NE(host->windowId(), 0u);
+        EXPECT_TRUE(waitUntil([&] { return offsetFrom(host->windowId()) == wanted; }, 1000))
+            << "our offset from the new host: " << offsetFrom(host->windowId());
+        EXPECT_GT(placement->checksOnChanges(), settled);
         window.reset();
     }
 }
