@@ -190,17 +190,24 @@ void TAniThread::schedule()
         return;
     }
     const qint64 now = m_clock->NowNs();
-    qint64 due = -1;
-    for (const TYTimer *t : std::as_const(m_list)) {
-        if (!t->m_enabled)
-            continue;
-        const qint64 d = t->m_lastDoNs <= 0 ? now : t->m_lastDoNs + qint64(t->m_interval) * 1000000;
-        due = due < 0 ? d : std::min(due, d);
-    }
-    if (due < 0) {
+    auto dueOf = [now](const TYTimer *t) {
+        return t->m_lastDoNs <= 0 ? now : t->m_lastDoNs + qint64(t->m_interval) * 1000000;
+    };
+    qint64 first = -1;
+    for (const TYTimer *t : std::as_const(m_list))
+        if (t->m_enabled)
+            first = first < 0 ? dueOf(t) : std::min(first, dueOf(t));
+    if (first < 0) {
         m_timer.stop();
         return;
     }
+    // A timer due within a tick after the first waits for it and both fire
+    // in one wake-up (never early): from then on they share their phase,
+    // where each period's own latency would set them a few ms apart.
+    qint64 due = first;
+    for (const TYTimer *t : std::as_const(m_list))
+        if (t->m_enabled && dueOf(t) <= first + kTickNs)
+            due = std::max(due, dueOf(t));
     const qint64 wake = std::max(due, m_lastFireNs + kTickNs);
     const qint64 ms = (std::max<qint64>(wake - now, 0) + 999999) / 1000000;
     m_timer.start(int(std::min<qint64>(ms, 86400000)));

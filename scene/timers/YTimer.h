@@ -7,6 +7,8 @@
 // timer fires at most once per tick, never catches up missed periods, and
 // each period runs from its last firing) but sleeps until the next timer is
 // due instead of waking every 10 ms, and does not wake at all while paused.
+// A wake-up waits up to one tick for the timers due just after the first,
+// so timers of like periods fire together and keep waking together.
 #pragma once
 
 #include "scene/timers/TickClock.h"

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -67,6 +68,62 @@ TEST(Ticker, FiringTimesOfLightTimers)
         t->SetEnabled(true);
         rig.run(c.runMs);
         EXPECT_EQ(offsets(fires, start), c.expected) << "interval " << c.interval;
+    }
+}
+
+// Each wake-up comes a little late, as an event loop's do: timers of like
+// periods still fire in the same wake-ups instead of drifting apart, and a
+// short period is not shortened by a neighbour's wake-up.
+TEST(Ticker, TimersOfLikePeriodsKeepWakingTogether)
+{
+    struct Case {
+        std::vector<int> intervals; // the shortest first
+        int runMs;
+    };
+    const Case cases[] = {
+        {{1000, 2000}, 10000},
+        {{500, 1000, 1000}, 5000},
+        {{15, 1000}, 1000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "intervals " << c.intervals[0] << ", " << c.intervals[1]);
+        Rig rig;
+        std::vector<std::vector<qint64>> fires(c.intervals.size());
+        std::vector<std::unique_ptr<TYTimer>> timers;
+        for (size_t i = 0; i < c.intervals.size(); ++i) {
+            timers.push_back(rig.timer(c.intervals[i], &fires[i]));
+            timers.back()->SetEnabled(true);
+        }
+        rig.clock.AdvanceMs(1);
+        rig.ticker.Tick(); // the first firing of all, at once
+        const qint64 start = rig.clock.NowMs();
+        int wakes = 0;
+        while (rig.clock.NowMs() - start < c.runMs) {
+            const int wait = rig.ticker.NextWakeMs();
+            ASSERT_GE(wait, 0);
+            rig.clock.AdvanceMs(wait + 1 + wakes % 3); // late by 1 to 3 ms
+            ++wakes;
+            rig.ticker.Tick();
+        }
+        // Every wake-up fired the shortest timer, and the others only in
+        // such wake-ups, each at its own rate (a 1 s timer beside a 15 ms
+        // one wakes when it is due).
+        const bool together = c.intervals[0] >= 100;
+        if (together)
+            EXPECT_EQ(int(fires[0].size()) - 1, wakes);
+        for (size_t i = 1; i < c.intervals.size() && together; ++i) {
+            const double expected = double(fires[0].size() - 1) * c.intervals[0] / c.intervals[i];
+            EXPECT_NEAR(double(fires[i].size() - 1), expected, 1.0) << "timer " << i;
+            for (qint64 f : fires[i])
+                EXPECT_NE(std::find(fires[0].begin(), fires[0].end(), f), fires[0].end()) << f;
+        }
+        // No timer fires early, and none waits more than a tick and the
+        // wake-up's latency for its neighbours.
+        for (size_t i = 0; i < c.intervals.size(); ++i)
+            for (size_t k = 1; k < fires[i].size(); ++k) {
+                EXPECT_GE(fires[i][k] - fires[i][k - 1], c.intervals[i]) << "timer " << i;
+                EXPECT_LE(fires[i][k] - fires[i][k - 1], c.intervals[i] + 10 + 3) << "timer " << i;
+            }
     }
 }
 
