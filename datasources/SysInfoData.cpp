@@ -27,6 +27,20 @@ QString clockRateText(double hz)
     return QStringLiteral("0Hz");
 }
 
+// The time-stamp counter's rate, measured once per process on a thread of
+// its own: the measure sleeps, and a theme's sources are made on the
+// user-interface thread.
+std::shared_future<double> timeStampRate()
+{
+    static const std::shared_future<double> rate = std::async(std::launch::async, MeasureTimeStampRateHz).share();
+    return rate;
+}
+
+bool isReady(const std::shared_future<double> &f)
+{
+    return f.valid() && f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 QString megabytesText(qint64 bytes)
 {
     return FormatFloatText(double(bytes) / 1024.0 / 1024.0, QStringLiteral("0"), true);
@@ -43,11 +57,15 @@ SysInfoLabels::SysInfoLabels(const QString &root, ClockRate clockRateHz) : proc_
     // two vendors that have one are named.
     if (info.vendor == QLatin1String("GenuineIntel") || info.vendor == QLatin1String("AuthenticAMD"))
         cpuName_ = info.modelName;
-    double hz = clockRateHz ? clockRateHz() : MeasureTimeStampRateHz();
-    if (hz <= 0)
-        hz = info.mhz * 1e6;
-    cpuSpeed_ = RoundHalfEven(hz / 1e6);
-    cpuSpeedTxt_ = clockRateText(hz);
+    double hz = 0;
+    if (clockRateHz) {
+        hz = clockRateHz();
+    } else {
+        measuredRate_ = timeStampRate();
+        if (isReady(measuredRate_))
+            hz = measuredRate_.get();
+    }
+    setClockRate(hz > 0 ? hz : info.mhz * 1e6);
     previous_ = proc_.readCpuSample();
     cpuCount_ = std::max<int>(1, int(previous_.cores.size()));
     corePercent_.assign(size_t(cpuCount_), 0);
@@ -119,8 +137,19 @@ void SysInfoLabels::setMemoryLabels(const Setter &set)
     }
 }
 
+void SysInfoLabels::setClockRate(double hz)
+{
+    cpuSpeed_ = RoundHalfEven(hz / 1e6);
+    cpuSpeedTxt_ = clockRateText(hz);
+}
+
 void SysInfoLabels::update(const Setter &set)
 {
+    if (isReady(measuredRate_)) {
+        if (const double hz = measuredRate_.get(); hz > 0)
+            setClockRate(hz);
+        measuredRate_ = {};
+    }
     set(QStringLiteral("DeviceName"), deviceName_);
     set(QStringLiteral("OSVersion"), osVersion_);
     set(QStringLiteral("CPUName"), cpuName_);

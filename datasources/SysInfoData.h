@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -26,8 +27,9 @@ public:
 
     // Reads the names and the clock once and takes the first load sample,
     // which the first refresh compares against. Without a clock-rate
-    // function the time-stamp counter is measured; where it gives nothing
-    // the clock that /proc/cpuinfo reports is used.
+    // function the time-stamp counter is measured, once per process and on
+    // a thread of its own (the measure waits 20 ms): until it is known, and
+    // where it gives nothing, the clock that /proc/cpuinfo reports is used.
     explicit SysInfoLabels(const QString &root = QStringLiteral("/"), ClockRate clockRateHz = {});
 
     // A new load sample and memory snapshot, then every label in order.
@@ -50,6 +52,7 @@ public:
 private:
     void measureLoad();
     void setMemoryLabels(const Setter &set);
+    void setClockRate(double hz);
 
     ProcInfo proc_;
     QString deviceName_;
@@ -62,6 +65,8 @@ private:
     int cpuCount_ = 1;
     std::vector<int> corePercent_;
     ProcInfo::CpuSample previous_;
+    // The process's measure of the time-stamp counter while it runs.
+    std::shared_future<double> measuredRate_;
 };
 
 // The "SysInfoData" source: the labels above, taken anew on every tick.

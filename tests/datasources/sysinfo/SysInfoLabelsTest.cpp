@@ -6,9 +6,11 @@
 #include "support/SceneHostFake.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +207,27 @@ TEST(SysInfoLabels, ReadsThisMachine)
     EXPECT_GT(l.value("PhysRamTotal").toDouble(), 0);
     const int percent = l.value("Percent").toInt();
     EXPECT_TRUE(percent >= 0 && percent <= 100);
+}
+
+// The source is made on the user-interface thread while a theme loads: the
+// clock's measure (20 ms asleep) runs on a thread of its own, and a refresh
+// after it shows the measured clock.
+TEST(SysInfoLabels, MadeWithoutWaitingForTheClocksMeasure)
+{
+    double fastest = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        SysInfoLabels labels;
+        fastest = std::min(fastest, double(t.nsecsElapsed()) / 1e6);
+    }
+    EXPECT_LT(fastest, 20.0) << "the fastest of three took " << fastest << " ms";
+    SysInfoLabels labels;
+    QThread::msleep(100);
+    refresh(labels);
+    const double measured = MeasureTimeStampRateHz();
+    if (measured > 0) // machines with a time-stamp counter
+        EXPECT_NEAR(double(labels.cpuSpeedMHz()), measured / 1e6, measured / 1e6 * 0.2);
 }
 
 namespace {
