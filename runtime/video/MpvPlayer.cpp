@@ -1,14 +1,12 @@
 #include "runtime/video/MpvPlayer.h"
 
 #include "foundation/DebugLog.h"
+#include "runtime/video/MpvLibrary.h"
 
 #include <QMetaObject>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
-
-#include <mpv/client.h>
-#include <mpv/render.h>
 
 #include <clocale>
 
@@ -40,8 +38,14 @@ private:
     QPointer<MpvPlayer> m_player;
 };
 
+// The properties the player reads, observed: mpv tells each change with an
+// event, so that reading them (the wallpaper's tick asks every 10 ms) costs
+// no round trip to mpv's core.
+enum ObservedProperty : uint64_t { Pause = 1, IdleActive, Duration, TimePos, Mute, Volume, Speed, DWidth, DHeight };
+
 struct MpvPlayer::Impl
 {
+    const MpvApi *api = nullptr;
     mpv_handle *mpv = nullptr;
     mpv_render_context *render = nullptr;
     // Usually reparented into the wallpaper window, which may free it first.
@@ -50,31 +54,81 @@ struct MpvPlayer::Impl
     QString file;
     bool stopped = true;
     bool awaitingStart = false;
+    qint64 framesDrawn = 0;
 
-    double doubleProperty(const char *name) const
+    // The observed values as mpv last told them (or as this player set them
+    // since: a setter's value holds until mpv tells otherwise).
+    bool paused = false;
+    bool idleActive = true;
+    double durationSeconds = 0;
+    double timePos = 0;
+    bool muted = false;
+    double volumeLevel = 100;
+    double speed = 1;
+    qint64 dwidth = 0;
+    qint64 dheight = 0;
+
+    void observe()
+    {
+        const struct
+        {
+            ObservedProperty id;
+            const char *name;
+            mpv_format format;
+        } props[] = {
+            {Pause, "pause", MPV_FORMAT_FLAG},         {IdleActive, "idle-active", MPV_FORMAT_FLAG},
+            {Duration, "duration", MPV_FORMAT_DOUBLE}, {TimePos, "time-pos", MPV_FORMAT_DOUBLE},
+            {Mute, "mute", MPV_FORMAT_FLAG},           {Volume, "volume", MPV_FORMAT_DOUBLE},
+            {Speed, "speed", MPV_FORMAT_DOUBLE},       {DWidth, "dwidth", MPV_FORMAT_INT64},
+            {DHeight, "dheight", MPV_FORMAT_INT64},
+        };
+        for (const auto &p : props)
+            api->observe_property(mpv, p.id, p.name, p.format);
+    }
+    void changed(const mpv_event &e)
+    {
+        const auto *p = static_cast<const mpv_event_property *>(e.data);
+        const bool has = p && p->data;
+        auto flag = [&] { return has && p->format == MPV_FORMAT_FLAG && *static_cast<int *>(p->data) != 0; };
+        auto number = [&] { return has && p->format == MPV_FORMAT_DOUBLE ? *static_cast<double *>(p->data) : 0.0; };
+        auto whole = [&] { return has && p->format == MPV_FORMAT_INT64 ? qint64(*static_cast<int64_t *>(p->data)) : 0; };
+        switch (e.reply_userdata) {
+        case Pause: paused = flag(); break;
+        case IdleActive: idleActive = flag(); break;
+        case Duration: durationSeconds = number(); break;
+        case TimePos: timePos = number(); break;
+        case Mute: muted = flag(); break;
+        case Volume: volumeLevel = number(); break;
+        case Speed: speed = has ? number() : speed; break;
+        case DWidth: dwidth = whole(); break;
+        case DHeight: dheight = whole(); break;
+        default: break;
+        }
+    }
+
+    void readStartFigures()
     {
         double v = 0;
-        if (!mpv || mpv_get_property(mpv, name, MPV_FORMAT_DOUBLE, &v) < 0)
-            return 0;
-        return v;
-    }
-    bool flagProperty(const char *name) const
-    {
-        int v = 0;
-        if (!mpv || mpv_get_property(mpv, name, MPV_FORMAT_FLAG, &v) < 0)
-            return false;
-        return v != 0;
+        if (api->get_property(mpv, "duration", MPV_FORMAT_DOUBLE, &v) >= 0)
+            durationSeconds = v;
+        int64_t w = 0;
+        int64_t h = 0;
+        if (api->get_property(mpv, "dwidth", MPV_FORMAT_INT64, &w) >= 0
+            && api->get_property(mpv, "dheight", MPV_FORMAT_INT64, &h) >= 0) {
+            dwidth = w;
+            dheight = h;
+        }
     }
     void setDouble(const char *name, double v)
     {
         if (mpv)
-            mpv_set_property(mpv, name, MPV_FORMAT_DOUBLE, &v);
+            api->set_property_async(mpv, 0, name, MPV_FORMAT_DOUBLE, &v);
     }
     void setFlag(const char *name, bool on)
     {
         int v = on ? 1 : 0;
         if (mpv)
-            mpv_set_property(mpv, name, MPV_FORMAT_FLAG, &v);
+            api->set_property_async(mpv, 0, name, MPV_FORMAT_FLAG, &v);
     }
     void renderFrame();
 };
@@ -92,14 +146,18 @@ void MpvPlayer::Impl::renderFrame()
     }
     int sw[2] = {size.width(), size.height()};
     size_t stride = size_t(frame.bytesPerLine());
+    // mpv's frame timing would hold this thread until the frame is due: it
+    // is drawn as soon as mpv has it, and mpv hands it over when it is due.
+    int noWait = 0;
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_SW_SIZE, sw},
         {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char *>("bgr0")}, // QImage::Format_RGB32 in memory
         {MPV_RENDER_PARAM_SW_STRIDE, &stride},
         {MPV_RENDER_PARAM_SW_POINTER, frame.bits()},
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &noWait},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    mpv_render_context_render(render, params);
+    api->render_context_render(render, params);
     surface->update();
 }
 
@@ -126,9 +184,16 @@ void MpvPlayer::setAudioOutput(const QString &ao)
 MpvPlayer::MpvPlayer(QObject *parent) : VideoPlayer(parent), d(std::make_unique<Impl>())
 {
     d->surface = new MpvSurface(this);
+    QString why;
+    d->api = LoadMpv(&why);
+    if (!d->api) {
+        DebugLog(QStringLiteral("the video player cannot load libmpv: ") + why);
+        return;
+    }
+    const MpvApi &mpv = *d->api;
     // libmpv refuses to start under a locale that writes numbers otherwise.
     std::setlocale(LC_NUMERIC, "C");
-    d->mpv = mpv_create();
+    d->mpv = mpv.create();
     if (!d->mpv) {
         DebugLog(QStringLiteral("the video player could not be created"));
         return;
@@ -159,16 +224,17 @@ MpvPlayer::MpvPlayer(QObject *parent) : VideoPlayer(parent), d(std::make_unique<
         {"keepaspect", "yes"},
     };
     for (const auto &o : options)
-        mpv_set_option_string(d->mpv, o.name, o.value);
+        mpv.set_option_string(d->mpv, o.name, o.value);
     if (!audioOutput().isEmpty())
-        mpv_set_option_string(d->mpv, "ao", audioOutput().toUtf8().constData());
-    if (mpv_initialize(d->mpv) < 0) {
+        mpv.set_option_string(d->mpv, "ao", audioOutput().toUtf8().constData());
+    if (mpv.initialize(d->mpv) < 0) {
         DebugLog(QStringLiteral("the video player could not be started"));
-        mpv_terminate_destroy(d->mpv);
+        mpv.terminate_destroy(d->mpv);
         d->mpv = nullptr;
         return;
     }
-    mpv_set_wakeup_callback(
+    d->observe();
+    mpv.set_wakeup_callback(
         d->mpv,
         [](void *self) {
             QMetaObject::invokeMethod(static_cast<MpvPlayer *>(self), &MpvPlayer::onEvents, Qt::QueuedConnection);
@@ -179,12 +245,12 @@ MpvPlayer::MpvPlayer(QObject *parent) : VideoPlayer(parent), d(std::make_unique<
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_create(&d->render, d->mpv, params) < 0) {
+    if (mpv.render_context_create(&d->render, d->mpv, params) < 0) {
         DebugLog(QStringLiteral("the video player has no renderer"));
         d->render = nullptr;
         return;
     }
-    mpv_render_context_set_update_callback(
+    mpv.render_context_set_update_callback(
         d->render,
         [](void *self) {
             QMetaObject::invokeMethod(static_cast<MpvPlayer *>(self), &MpvPlayer::onRenderUpdate,
@@ -199,12 +265,12 @@ MpvPlayer::~MpvPlayer()
     // mpv's threads ended before the QObject part is destroyed (which drops
     // the calls already queued).
     if (d->render) {
-        mpv_render_context_set_update_callback(d->render, nullptr, nullptr);
-        mpv_render_context_free(d->render);
+        d->api->render_context_set_update_callback(d->render, nullptr, nullptr);
+        d->api->render_context_free(d->render);
     }
     if (d->mpv) {
-        mpv_set_wakeup_callback(d->mpv, nullptr, nullptr);
-        mpv_terminate_destroy(d->mpv);
+        d->api->set_wakeup_callback(d->mpv, nullptr, nullptr);
+        d->api->terminate_destroy(d->mpv);
     }
     delete d->surface.data();
 }
@@ -217,11 +283,16 @@ bool MpvPlayer::isValid() const
 void MpvPlayer::onEvents()
 {
     while (d->mpv) {
-        mpv_event *e = mpv_wait_event(d->mpv, 0);
+        mpv_event *e = d->api->wait_event(d->mpv, 0);
         if (e->event_id == MPV_EVENT_NONE)
             break;
+        if (e->event_id == MPV_EVENT_PROPERTY_CHANGE)
+            d->changed(*e);
         if (e->event_id == MPV_EVENT_PLAYBACK_RESTART && d->awaitingStart) {
             d->awaitingStart = false;
+            // What the start's listeners read, as it is now: its change
+            // events may still be on their way.
+            d->readStartFigures();
             Q_EMIT started();
         }
     }
@@ -229,8 +300,10 @@ void MpvPlayer::onEvents()
 
 void MpvPlayer::onRenderUpdate()
 {
-    if (d->render && (mpv_render_context_update(d->render) & MPV_RENDER_UPDATE_FRAME))
+    if (d->render && (d->api->render_context_update(d->render) & MPV_RENDER_UPDATE_FRAME)) {
         d->renderFrame();
+        ++d->framesDrawn;
+    }
 }
 
 void MpvPlayer::open(const QString &file)
@@ -242,7 +315,10 @@ void MpvPlayer::open(const QString &file)
     d->awaitingStart = true;
     const QByteArray path = file.toUtf8();
     const char *command[] = {"loadfile", path.constData(), "replace", nullptr};
-    mpv_command(d->mpv, command);
+    d->api->command(d->mpv, command);
+    d->idleActive = false;
+    d->timePos = 0;
+    d->paused = false;
     d->setFlag("pause", false);
 }
 
@@ -254,11 +330,15 @@ void MpvPlayer::play()
         open(d->file);
         return;
     }
+    d->paused = false;
     d->setFlag("pause", false);
 }
 
 void MpvPlayer::pause()
 {
+    if (!d->mpv)
+        return;
+    d->paused = true;
     d->setFlag("pause", true);
 }
 
@@ -267,72 +347,78 @@ void MpvPlayer::stop()
     if (!d->mpv)
         return;
     const char *command[] = {"stop", nullptr};
-    mpv_command(d->mpv, command);
+    d->api->command(d->mpv, command);
     d->stopped = true;
     d->awaitingStart = false;
 }
 
 VideoPlayer::State MpvPlayer::state() const
 {
-    if (!d->mpv || d->stopped || d->flagProperty("idle-active"))
+    if (!d->mpv || d->stopped || d->idleActive)
         return Stopped;
-    return d->flagProperty("pause") ? Paused : Playing;
+    return d->paused ? Paused : Playing;
 }
 
 double MpvPlayer::duration() const
 {
-    return d->doubleProperty("duration");
+    return d->durationSeconds;
 }
 
 double MpvPlayer::position() const
 {
-    return d->doubleProperty("time-pos");
+    return d->timePos;
 }
 
 void MpvPlayer::setPosition(double seconds)
 {
+    if (!d->mpv)
+        return;
+    d->timePos = seconds;
     d->setDouble("time-pos", seconds);
 }
 
 QSize MpvPlayer::videoSize() const
 {
-    if (!d->mpv)
-        return {};
-    int64_t w = 0;
-    int64_t h = 0;
-    mpv_get_property(d->mpv, "dwidth", MPV_FORMAT_INT64, &w);
-    mpv_get_property(d->mpv, "dheight", MPV_FORMAT_INT64, &h);
-    return QSize(int(w), int(h));
+    return QSize(int(d->dwidth), int(d->dheight));
 }
 
 void MpvPlayer::setMute(bool on)
 {
+    if (!d->mpv)
+        return;
+    d->muted = on;
     d->setFlag("mute", on);
 }
 
 bool MpvPlayer::mute() const
 {
-    return d->flagProperty("mute");
+    return d->mpv && d->muted;
 }
 
 void MpvPlayer::setVolume(int volume)
 {
-    d->setDouble("volume", qBound(0, volume, 100));
+    if (!d->mpv)
+        return;
+    d->volumeLevel = qBound(0, volume, 100);
+    d->setDouble("volume", d->volumeLevel);
 }
 
 int MpvPlayer::volume() const
 {
-    return qRound(d->doubleProperty("volume"));
+    return d->mpv ? qRound(d->volumeLevel) : 0;
 }
 
 void MpvPlayer::setRate(double rate)
 {
+    if (!d->mpv)
+        return;
+    d->speed = rate;
     d->setDouble("speed", rate);
 }
 
 double MpvPlayer::rate() const
 {
-    return d->doubleProperty("speed");
+    return d->mpv ? d->speed : 0;
 }
 
 QWidget *MpvPlayer::surface() const
@@ -343,4 +429,9 @@ QWidget *MpvPlayer::surface() const
 QImage MpvPlayer::lastFrame() const
 {
     return d->frame;
+}
+
+qint64 MpvPlayer::framesDrawn() const
+{
+    return d->framesDrawn;
 }

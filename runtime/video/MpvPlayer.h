@@ -43,6 +43,8 @@ public:
 
     // The picture drawn last (tests).
     QImage lastFrame() const;
+    // New pictures drawn so far (the benchmark counts frames shown).
+    qint64 framesDrawn() const;
 
 private:
     struct Impl;

@@ -3,6 +3,7 @@
 // generated ten-second clip played by libmpv without an audio device.
 #include "runtime/video/FrmVtVideo.h"
 #include "runtime/video/MMTimer.h"
+#include "runtime/video/MpvLibrary.h"
 #include "runtime/video/MpvPlayer.h"
 #include "runtime/video/SleepWatch.h"
 
@@ -362,6 +363,21 @@ protected:
 
 QTemporaryDir *MpvVideoTest::s_dir = nullptr;
 QString MpvVideoTest::s_clip;
+
+// The program links no libmpv: it is mapped when the first player is made.
+TEST_F(MpvVideoTest, LibmpvIsMappedWithTheFirstPlayerOnly)
+{
+    const auto mapped = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libmpv.so");
+    };
+    if (!IsMpvLoaded())
+        EXPECT_FALSE(mapped()) << "libmpv is mapped before any player was made";
+    MpvPlayer player;
+    EXPECT_TRUE(player.isValid());
+    EXPECT_TRUE(IsMpvLoaded());
+    EXPECT_TRUE(mapped());
+}
 
 TEST_F(MpvVideoTest, PlaysCroppedToCoverAndLoopsNearTheEnd)
 {
