@@ -177,6 +177,25 @@ QHash<quint64, TLuaInstanceInfo *> &recordsById()
     return map;
 }
 
+// The records of each object, by the address it had when it was registered:
+// registering the objects of a large theme asks for each whether it is known
+// already. An object freed without being forgotten leaves its record behind
+// under its old address; lookups compare the record's live pointer, so a new
+// object at that address is not taken for it.
+QMultiHash<const QObject *, TLuaInstanceInfo *> &recordsByObject()
+{
+    static QMultiHash<const QObject *, TLuaInstanceInfo *> map;
+    return map;
+}
+
+// The records of each object name at registration (lower case), for
+// "eval". A name may change later: lookups check the object's name of now.
+QMultiHash<QString, quint64> &recordsByName()
+{
+    static QMultiHash<QString, quint64> map;
+    return map;
+}
+
 quint64 g_nextId = 0;
 
 TLuaInstanceInfo *findRecord(quint64 id)
@@ -188,20 +207,41 @@ TLuaInstanceInfo *appendRecord(std::unique_ptr<TLuaInstanceInfo> rec)
 {
     TLuaInstanceInfo *raw = rec.get();
     recordsById().insert(raw->Id, raw);
+    raw->Key = raw->Object.data();
+    recordsByObject().insert(raw->Key, raw);
     records().push_back(std::move(rec));
     return raw;
 }
 
 std::unique_ptr<TLuaInstanceInfo> takeRecord(quint64 id)
 {
+    TLuaInstanceInfo *found = findRecord(id);
+    if (!found)
+        return nullptr;
+    // Records go mostly in the reverse order of their making (a theme that
+    // closes): the search starts from the newest.
     auto &list = records();
-    auto it = std::find_if(list.begin(), list.end(), [id](const auto &r) { return r->Id == id; });
-    if (it == list.end())
+    auto it = std::find_if(list.rbegin(), list.rend(), [found](const auto &r) { return r.get() == found; });
+    if (it == list.rend())
         return nullptr;
     std::unique_ptr<TLuaInstanceInfo> rec = std::move(*it);
-    list.erase(it);
+    list.erase(std::next(it).base());
     recordsById().remove(id);
+    recordsByObject().remove(rec->Key, rec.get());
     return rec;
+}
+
+// The earliest record of a live object, in one state or (null) in any.
+TLuaInstanceInfo *recordOf(const QObject *object, lua_State *main)
+{
+    TLuaInstanceInfo *best = nullptr;
+    auto &byObject = recordsByObject();
+    for (auto it = byObject.constFind(object); it != byObject.cend() && it.key() == object; ++it) {
+        TLuaInstanceInfo *r = it.value();
+        if (r->Object == object && (!main || r->L == main) && (!best || r->Id < best->Id))
+            best = r;
+    }
+    return best;
 }
 
 std::unique_ptr<TLuaInstanceInfo> newRecord(lua_State *L, const ClassInfoPtr &info, QObject *object, bool owns)
@@ -468,10 +508,9 @@ TLuaInstanceInfo *TLuaClassList::GetInfo(lua_State *L, QObject *object)
     if (!object)
         return nullptr;
     lua_State *main = L ? MainState(L) : nullptr;
-    for (const auto &r : records())
-        if (r->L == main && r->Object == object)
-            return r.get();
-    return nullptr;
+    if (!main)
+        return nullptr;
+    return recordOf(object, main);
 }
 
 void InitBindingState(lua_State *L)
@@ -544,6 +583,7 @@ void RegisterLuaInstance(lua_State *L, const QString &name, QObject *object, boo
     } else {
         TLuaInstanceInfo *raw = appendRecord(newRecord(L, info, object, ownsObject));
         buildInstanceTable(L, *raw);
+        recordsByName().insert(object->objectName().toLower(), raw->Id);
     }
     const int t = lua_gettop(L);
     PushText(L, name);
@@ -583,9 +623,8 @@ QVariant GetLuaInstanceObject(QObject *object)
 {
     if (!object)
         return {};
-    for (const auto &r : records())
-        if (r->Object == object)
-            return QVariant::fromValue(LuaInstanceRef{r->Id});
+    if (const TLuaInstanceInfo *r = recordOf(object, nullptr))
+        return QVariant::fromValue(LuaInstanceRef{r->Id});
     return {};
 }
 
@@ -645,12 +684,33 @@ int LuaEval(lua_State *L)
         if (name.isEmpty())
             return 0;
         lua_State *main = MainState(L);
-        for (const auto &r : records())
-            if (r->L == main && r->Object && r->Object->objectName().toLower() == name) {
-                lua_rawgeti(L, LUA_REGISTRYINDEX, r->LuaRef);
-                return 1;
+        const auto matches = [&](const TLuaInstanceInfo *r) {
+            return r && r->L == main && r->Object && r->Object->objectName().toLower() == name;
+        };
+        // The earliest record registered under the name that still bears
+        // it; else (renamed since) the earliest that bears it now.
+        const TLuaInstanceInfo *found = nullptr;
+        auto &byName = recordsByName();
+        for (auto it = byName.constFind(name); it != byName.cend() && it.key() == name;) {
+            const TLuaInstanceInfo *r = findRecord(it.value());
+            if (!r) {
+                it = byName.erase(it); // forgotten since
+                continue;
             }
-        return 0;
+            if (matches(r) && (!found || r->Id < found->Id))
+                found = r;
+            ++it;
+        }
+        if (!found)
+            for (const auto &r : records())
+                if (matches(r.get())) {
+                    found = r.get();
+                    break;
+                }
+        if (!found)
+            return 0;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, found->LuaRef);
+        return 1;
     });
 }
 

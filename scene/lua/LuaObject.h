@@ -99,6 +99,7 @@ struct TLuaInstanceInfo {
     std::shared_ptr<TLuaClassInfo> ClassInfo;
     lua_State *L = nullptr; // the main state
     QPointer<QObject> Object;
+    const QObject *Key = nullptr; // the object's address when registered (lookups)
 };
 
 using ClassInfoPtr = std::shared_ptr<TLuaClassInfo>;

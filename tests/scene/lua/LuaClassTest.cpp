@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 using namespace vt::lua;
 
 namespace {
@@ -255,6 +258,46 @@ TEST_F(LuaClasses, HandlersSwallowExceptions)
     e.lua.ExecuteCmd(QStringLiteral("t.bad = 1; t:boom()"));
     EXPECT_EQ(e.eval(QStringLiteral("select('#', t:boom())")), QVariant(qint64(0)));
     EXPECT_TRUE(e.errors.isEmpty());
+}
+
+// Lookups by object and by name over many objects: a rename is followed, and
+// an object freed without being forgotten is not taken for a new one made at
+// its address.
+TEST_F(LuaClasses, LookupsFollowRenamesAndFreedObjects)
+{
+    RegisterLuaClass(e.L(), *boxClass(), -1);
+    const ClassInfoPtr box = LuaClassList().GetClassInfo(QStringLiteral("box"));
+    std::vector<std::unique_ptr<QObject>> objects;
+    for (int i = 0; i < 300; ++i) {
+        objects.push_back(std::make_unique<QObject>());
+        objects.back()->setObjectName(QStringLiteral("Box%1").arg(i));
+        objects.back()->setProperty("left", i);
+        RegisterLuaInstance(e.L(), QStringLiteral("box%1").arg(i), objects.back().get(), false, box);
+    }
+    EXPECT_EQ(e.eval(QStringLiteral("eval('BOX150').left")), QVariant(qint64(150)));
+    EXPECT_EQ(e.eval(QStringLiteral("rawequal(eval('box299'), box299)")), QVariant(true));
+    objects[7]->setObjectName(QStringLiteral("Moved"));
+    EXPECT_EQ(e.eval(QStringLiteral("eval('moved').left")), QVariant(qint64(7)));
+    EXPECT_EQ(e.eval(QStringLiteral("eval('box7')")), QVariant());
+    EXPECT_TRUE(GetLuaInstanceObject(objects[42].get()).isValid());
+
+    // Freed, not forgotten; whatever lands at its address is a stranger.
+    const QObject *was = objects[42].get();
+    objects[42].reset();
+    auto stranger = std::make_unique<QObject>();
+    if (stranger.get() == was)
+        EXPECT_FALSE(GetLuaInstanceObject(stranger.get()).isValid());
+    EXPECT_EQ(TLuaClassList::GetInfo(e.L(), stranger.get()), nullptr);
+    stranger->setObjectName(QStringLiteral("Box42"));
+    stranger->setProperty("left", -1);
+    RegisterLuaInstance(e.L(), QStringLiteral("again"), stranger.get(), false, box);
+    EXPECT_EQ(e.eval(QStringLiteral("again.left")), QVariant(qint64(-1)));
+    EXPECT_EQ(e.eval(QStringLiteral("rawequal(eval('box42'), again)")), QVariant(true));
+    for (auto &o : objects)
+        if (o)
+            ForgetLuaInstance(e.L(), o.get());
+    ForgetLuaInstance(e.L(), stranger.get());
+    EXPECT_EQ(e.eval(QStringLiteral("eval('box150')")), QVariant());
 }
 
 TEST_F(LuaClasses, ControlsRegisterThroughTheControlExtension)
