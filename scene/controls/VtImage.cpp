@@ -82,8 +82,9 @@ void forEachTile(qreal start, qreal areaLen, qreal len, F &&f)
 class PainterCanvas final : public BitmapCanvas
 {
 public:
-    PainterCanvas(QPainter *p, ScaledPictureCopy *cache, TilePictureCopy *tile = nullptr)
-        : m_p(p), m_cache(cache), m_tile(tile)
+    PainterCanvas(QPainter *p, ScaledPictureCopy *cache, TilePictureCopy *tile = nullptr,
+                  TurnedPictureCopy *turned = nullptr)
+        : m_p(p), m_cache(cache), m_tile(tile), m_turned(turned)
     {
     }
 
@@ -115,10 +116,46 @@ public:
     {
         if (m_cache && drawCached(image, source, target, opacity, highSpeed))
             return;
+        if (m_turned && drawTurned(image, source, target, opacity, highSpeed))
+            return;
         vt::ui::canvas::drawBitmap(m_p, image, source, target, opacity, highSpeed);
     }
 
 private:
+    // A picture drawn whole under a turn (one piece: its edges are the
+    // picture's own): the copy with a clear border, one source pixel wider
+    // on each side, smooth scaling and no antialiasing.
+    bool drawTurned(const QImage &image, const QRectF &source, const QRectF &target, qreal opacity, bool highSpeed)
+    {
+        if (highSpeed || m_p->worldTransform().type() < QTransform::TxRotate || opacity <= 0)
+            return false;
+        const QRect part = source.toAlignedRect();
+        if (QRectF(part) != source || !image.rect().contains(part) || part.isEmpty() || !hasArea(target))
+            return false;
+        TurnedPictureCopy &c = *m_turned;
+        if (c.key != image.cacheKey() || c.source != part || c.image.isNull()) {
+            QImage padded(part.size() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
+            padded.fill(Qt::transparent);
+            QPainter fill(&padded);
+            fill.setCompositionMode(QPainter::CompositionMode_Source);
+            fill.drawImage(QPoint(1, 1), image, part);
+            fill.end();
+            c.image = std::move(padded);
+            c.key = image.cacheKey();
+            c.source = part;
+            ++c.made;
+        }
+        const qreal sx = target.width() / part.width();
+        const qreal sy = target.height() / part.height();
+        m_p->save();
+        m_p->setOpacity(m_p->opacity() * opacity);
+        m_p->setRenderHint(QPainter::Antialiasing, false);
+        m_p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        m_p->drawImage(target.adjusted(-sx, -sy, sx, sy), c.image);
+        m_p->restore();
+        return true;
+    }
+
     bool drawCached(const QImage &image, const QRectF &source, const QRectF &target, qreal opacity, bool highSpeed)
     {
         const QTransform t = m_p->worldTransform();
@@ -156,6 +193,7 @@ private:
     QPainter *m_p;
     ScaledPictureCopy *m_cache;
     TilePictureCopy *m_tile;
+    TurnedPictureCopy *m_turned;
 };
 
 // Collects the area the pieces cover.
@@ -596,7 +634,9 @@ void TvtImage::paintContent(QPainter *painter)
             painter->fillRect(r, QBrush(m_bitmap->image()));
         } else {
             // The painter already holds the absolute matrix and opacity.
-            PainterCanvas canvas(painter, m_margins->isEmpty() ? &m_scaled : nullptr, &m_tile);
+            // Only a picture without margins is drawn in one piece.
+            const bool whole = m_margins->isEmpty();
+            PainterCanvas canvas(painter, whole ? &m_scaled : nullptr, &m_tile, whole ? &m_turned : nullptr);
             DrawBitmap(canvas, r, 1, m_bitmap);
         }
         painter->restore();

@@ -65,6 +65,18 @@ struct TilePictureCopy
     QImage image;
 };
 
+// A whole picture as it is drawn turned: with a clear border of one pixel,
+// so that the smooth scaling itself softens its edges and the painter's
+// antialiasing (twice the cost of the drawing) is not needed. Made once per
+// picture and part.
+struct TurnedPictureCopy
+{
+    qint64 key = 0;
+    QRect source;
+    QImage image;
+    int made = 0; // how often a copy was made
+};
+
 // Nine-slice margins in pixels of the picture. Every change signals
 // `changed` and then lets the image repaint.
 class TYBitmapMargins : public vt::ui::Bounds
@@ -206,6 +218,7 @@ private:
     qreal m_overhang = 1;
     ScaledPictureCopy m_scaled;
     TilePictureCopy m_tile;
+    TurnedPictureCopy m_turned;
 };
 
 // The background picture of a theme and of every page: a picture with a
