@@ -1,12 +1,19 @@
 // What the desktop runtime costs a person who runs it: the idle program, a
 // scene full of animations, loading a large theme, and switching themes.
 //
-//   bench_runtime_desktop idle [seconds]   the vantora program beside this one
+//   bench_runtime_desktop idle [seconds]   the vantora program, and conky beside it
+//   bench_runtime_desktop startup          start to the mapped window, vantora and conky
 //   bench_runtime_desktop repaint [seconds]
 //   bench_runtime_desktop animation
-//   bench_runtime_desktop load
+//   bench_runtime_desktop load             1,000 objects; then 100, 1,000 and 5,000
 //   bench_runtime_desktop switch
+//   bench_runtime_desktop video [seconds]  a 1080p30 video theme, and mpv beside it
 //   bench_runtime_desktop webidle [seconds]  vantora showing a static web page
+//
+// Where Debian's conky-std and mpv are installed, the idle, start-up and
+// video measures run them with the same content in the same X session (a
+// clock, the date, CPU and memory once a second; the same video file) and
+// print their figures and the ratio; without them only ours is printed.
 //
 // Each measure prints one line. Run them on an X display of 1920x1080 (see
 // scripts/bench.sh, which makes a private one) and in a Release build. Every
@@ -15,6 +22,8 @@
 #include "runtime/FrmVTMain.h"
 #include "runtime/ThemeWindows.h"
 #include "runtime/desktop/FrmVantora.h"
+#include "runtime/video/FrmVtVideo.h"
+#include "runtime/video/MpvPlayer.h"
 
 #include "foundation/Lang.h"
 #include "foundation/Paths.h"
@@ -35,10 +44,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
+#include <QLocalSocket>
 #include <QMap>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -55,6 +67,9 @@
 #include <sys/stat.h>
 #include <malloc.h>
 #include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -176,6 +191,186 @@ QList<qint64> descendantsOf(qint64 pid)
 double pssMb(qint64 pid)
 {
     return double(statusField(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), "Pss")) / 1024.0;
+}
+
+// The resident size of a process in MB.
+double rssMb(qint64 pid)
+{
+    return double(statusField(QStringLiteral("/proc/%1/status").arg(pid), "VmRSS")) / 1024.0;
+}
+
+// The shared objects a process maps, and whether one of them is `name`.
+struct Mapped
+{
+    int objects = 0;
+    QStringList matching;
+};
+
+Mapped mappedObjects(qint64 pid, const QStringList &names)
+{
+    Mapped m;
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return m;
+    QSet<QByteArray> files;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const qsizetype at = line.indexOf('/');
+        if (at >= 0 && line.contains(".so"))
+            files.insert(line.mid(at));
+    }
+    m.objects = int(files.size());
+    for (const QString &name : names)
+        for (const QByteArray &f : std::as_const(files))
+            if (f.contains(name.toUtf8())) {
+                m.matching << name;
+                break;
+            }
+    return m;
+}
+
+// ---- programs people would use instead -------------------------------------
+
+QString otherProgram(const char *name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+// A conky showing what the default theme shows: a large clock, the date, the
+// processor load and the memory in use, once a second, in a desktop window.
+bool writeConkyConfig(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(R"(conky.config = {
+    out_to_x = true, out_to_console = false, background = false,
+    own_window = true, own_window_type = 'desktop', own_window_transparent = false,
+    double_buffer = true, use_xft = true, font = 'DejaVu Sans:size=28',
+    update_interval = 1, total_run_times = 0, alignment = 'top_left', gap_x = 60, gap_y = 60,
+    minimum_width = 600, minimum_height = 300,
+}
+conky.text = [[
+${font DejaVu Sans:size=96}${time %H:%M}${font}
+${time %A, %d %B %Y}
+CPU ${cpu cpu0} %   RAM ${memperc} %  (${mem})
+]]
+)");
+    return true;
+}
+
+double ratioOf(double ours, double theirs)
+{
+    return theirs > 0 ? ours / theirs : 0;
+}
+
+// Watches the window manager's client list for the first window a process
+// maps (its _NET_WM_PID, or a new client without one), over a connection
+// of its own.
+class MapWatch
+{
+public:
+    MapWatch() : m_display(XOpenDisplay(nullptr))
+    {
+        if (!m_display)
+            return;
+        m_clientList = XInternAtom(m_display, "_NET_CLIENT_LIST", False);
+        m_pid = XInternAtom(m_display, "_NET_WM_PID", False);
+        for (Window w : clients())
+            m_before.insert(w);
+    }
+    ~MapWatch()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool isOpen() const { return m_display != nullptr; }
+
+    // True once a new client of the process is viewable.
+    bool mapped(qint64 pid)
+    {
+        for (Window w : clients()) {
+            if (m_before.contains(w))
+                continue;
+            const qint64 owner = windowPid(w);
+            if (owner > 0 && owner != pid)
+                continue;
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(m_display, w, &a) && a.map_state == IsViewable)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QList<Window> clients()
+    {
+        QList<Window> out;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(m_display, DefaultRootWindow(m_display), m_clientList, 0, 4096, False, XA_WINDOW,
+                               &type, &format, &count, &after, &data) == Success && data) {
+            const auto *items = reinterpret_cast<const Window *>(data);
+            for (unsigned long i = 0; i < count; ++i)
+                out.append(items[i]);
+            XFree(data);
+        }
+        return out;
+    }
+    qint64 windowPid(Window w)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        qint64 pid = 0;
+        if (XGetWindowProperty(m_display, w, m_pid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data)
+                == Success && data) {
+            if (count == 1)
+                pid = qint64(*reinterpret_cast<const unsigned long *>(data));
+            XFree(data);
+        }
+        return pid;
+    }
+
+    Display *m_display;
+    Atom m_clientList = None;
+    Atom m_pid = None;
+    QSet<Window> m_before;
+};
+
+// Starts the process and answers the milliseconds until it mapped its first
+// window; -1 when it did not within 20 s.
+double startToMappedMs(QProcess &process)
+{
+    MapWatch watch;
+    if (!watch.isOpen())
+        return -1;
+    QElapsedTimer t;
+    t.start();
+    process.start();
+    if (!process.waitForStarted(5000))
+        return -1;
+    while (t.elapsed() < 20000) {
+        if (watch.mapped(process.processId()))
+            return elapsedMs(t);
+        if (process.state() != QProcess::Running)
+            return -1;
+        QThread::usleep(500);
+    }
+    return -1;
+}
+
+void endProcess(QProcess &p)
+{
+    if (p.state() == QProcess::NotRunning)
+        return;
+    p.terminate();
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
 }
 
 // ---- a first start ----------------------------------------------------------
@@ -477,6 +672,7 @@ public:
     }
 
     TFrmVantora *window() const { return dynamic_cast<TFrmVantora *>(m_form->desktopWindow()); }
+    TFrmVTMain *form() const { return m_form.get(); }
     int paints() const { return m_paints.count; }
     // Pixels repainted so far.
     qint64 paintedPixels() const { return m_paints.pixels; }
@@ -589,8 +785,9 @@ QString startVantora(QProcess &vantora, const FreshHome &home, const char *measu
     return errors;
 }
 
-// The idle program: CPU time and wake-ups of vantora, started with an empty
-// home on the display this bench runs on, after it settled.
+// The idle program: CPU time, wake-ups and memory of vantora, started with
+// an empty home on the display this bench runs on, after it settled; conky
+// with the same content runs beside it over the same seconds.
 int measureIdle(int seconds)
 {
     FreshHome home;
@@ -605,16 +802,35 @@ int measureIdle(int seconds)
     const QString errors = startVantora(vantora, home, "idle");
     if (errors.isEmpty())
         return 1;
+    QProcess conky;
+    const QString conkyProgram = otherProgram("conky");
+    const QString conkyConfig = QDir::cleanPath(home.home() + QStringLiteral("/../conky.conf"));
+    if (!conkyProgram.isEmpty() && writeConkyConfig(conkyConfig)) {
+        conky.setProgram(conkyProgram);
+        conky.setArguments({QStringLiteral("-c"), conkyConfig});
+        conky.setStandardOutputFile(QProcess::nullDevice());
+        conky.setStandardErrorFile(QProcess::nullDevice());
+        conky.start();
+        conky.waitForStarted(5000);
+    }
+    const bool withConky = conky.state() == QProcess::Running;
     // The first paint, the first data-source refreshes and the fonts are
     // done by then; what follows is the steady state.
     QThread::sleep(5);
     const ProcessSample a = sampleProcess(vantora.processId());
+    const ProcessSample ca = withConky ? sampleProcess(conky.processId()) : ProcessSample();
     QThread::sleep(unsigned(seconds));
     const ProcessSample b = sampleProcess(vantora.processId());
+    const ProcessSample cb = withConky ? sampleProcess(conky.processId()) : ProcessSample();
+    const double rss = rssMb(vantora.processId());
+    const double pss = pssMb(vantora.processId());
+    const Mapped maps = mappedObjects(vantora.processId(), {QStringLiteral("libmpv"), QStringLiteral("WebEngine")});
+    const double conkyRss = withConky ? rssMb(conky.processId()) : 0;
+    const double conkyPss = withConky ? pssMb(conky.processId()) : 0;
     const bool ran = !vantora.waitForFinished(0) && a.valid && b.valid;
-    vantora.terminate();
-    if (!vantora.waitForFinished(10000))
-        vantora.kill();
+    const bool conkyRan = withConky && conky.state() == QProcess::Running && ca.valid && cb.valid;
+    endProcess(vantora);
+    endProcess(conky);
     if (!ran) {
         QFile log(errors);
         log.open(QIODevice::ReadOnly);
@@ -623,8 +839,87 @@ int measureIdle(int seconds)
     }
     const double cpu = 100.0 * (b.cpuSeconds - a.cpuSeconds) / seconds;
     const double wakes = double(b.switches - a.switches) / seconds;
-    std::printf("idle       cpu %.2f %% of one core, %.1f wake-ups/s (over %d s, %d threads; %s)\n", cpu, wakes,
+    std::printf("idle       cpu %.2f %% of one core, %.1f wake-ups/s, %.0f MB resident (%.0f MB PSS), %d shared "
+                "objects%s (over %d s, %d threads; %s)\n",
+                cpu, wakes, rss, pss, maps.objects,
+                maps.matching.isEmpty() ? ", no video or web library"
+                                        : qPrintable(QStringLiteral(", maps ") + maps.matching.join(QStringLiteral(", "))),
                 seconds, b.threads, qPrintable(what));
+    if (conkyRan) {
+        const double conkyCpu = 100.0 * (cb.cpuSeconds - ca.cpuSeconds) / seconds;
+        const double conkyWakes = double(cb.switches - ca.switches) / seconds;
+        std::printf("idle       conky beside it: cpu %.2f %% of one core, %.1f wake-ups/s, %.0f MB resident "
+                    "(%.0f MB PSS); vantora/conky: cpu %.2f, resident %.2f\n",
+                    conkyCpu, conkyWakes, conkyRss, conkyPss, ratioOf(cpu, conkyCpu), ratioOf(rss, conkyRss));
+    } else {
+        std::printf("idle       conky %s\n", conkyProgram.isEmpty() ? "not installed (conky-std)" : "did not run");
+    }
+    return 0;
+}
+
+// From the start of the program to its mapped window: vantora showing the
+// default theme, and conky with the content of the idle measure; the median
+// of 5 starts each, after one start that fills the caches.
+int measureStartup()
+{
+    FreshHome home;
+    const QString program = binFolder() + QStringLiteral("/vantora");
+    if (!home.isValid() || !QFileInfo(program).isExecutable()) {
+        std::fprintf(stderr, "startup: %s not found\n", qPrintable(program));
+        return 1;
+    }
+    const QString what = ensureDefaultTheme(binFolder(), home.themesFolder());
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? -1.0 : v[v.size() / 2];
+    };
+    auto series = [&](const QString &exe, const QStringList &args, bool waitForSocket) {
+        std::vector<double> times;
+        for (int i = 0; i < 6; ++i) {
+            QProcess p;
+            p.setProgram(exe);
+            p.setArguments(args);
+            p.setStandardOutputFile(QProcess::nullDevice());
+            p.setStandardErrorFile(QProcess::nullDevice());
+            const double ms = startToMappedMs(p);
+            // Settled before it ends, so that its end does not cut a start
+            // short (a first start writes its settings).
+            if (waitForSocket) {
+                QElapsedTimer waited;
+                waited.start();
+                while (!TextCommandClient::isRunning(QString::fromLatin1(RuntimeWindowClass))
+                       && waited.elapsed() < 10000)
+                    QThread::msleep(20);
+            }
+            QThread::msleep(500);
+            endProcess(p);
+            if (ms < 0)
+                return std::vector<double>();
+            if (i > 0)
+                times.push_back(ms);
+        }
+        return times;
+    };
+    const std::vector<double> ours = series(program, {}, true);
+    if (ours.empty()) {
+        std::fprintf(stderr, "startup: vantora mapped no window\n");
+        return 1;
+    }
+    const double oursMs = median(ours);
+    const QString conkyProgram = otherProgram("conky");
+    const QString conkyConfig = QDir::cleanPath(home.home() + QStringLiteral("/../conky.conf"));
+    std::vector<double> theirs;
+    if (!conkyProgram.isEmpty() && writeConkyConfig(conkyConfig))
+        theirs = series(conkyProgram, {QStringLiteral("-c"), conkyConfig}, false);
+    if (theirs.empty()) {
+        std::printf("startup    %.0f ms from start to the mapped theme window (median of 5; %s); conky %s\n", oursMs,
+                    qPrintable(what), conkyProgram.isEmpty() ? "not installed (conky-std)" : "mapped no window");
+        return 0;
+    }
+    const double theirsMs = median(theirs);
+    std::printf("startup    %.0f ms from start to the mapped theme window, conky %.0f ms to its window (medians "
+                "of 5): vantora/conky %.2f (%s)\n",
+                oursMs, theirsMs, ratioOf(oursMs, theirsMs), qPrintable(what));
     return 0;
 }
 
@@ -801,14 +1096,15 @@ int measureAnimation(int &argc, char **argv)
     return bench.exitCode();
 }
 
-// Loading a theme of 1,000 objects over 4 pages as "loadtheme:" does, from
-// the default theme; the first load and the median of four more.
-int measureLoad(int &argc, char **argv)
+// Loading a theme of `objects` objects (1,000 unless told) over 4 pages as
+// "loadtheme:" does, from the default theme; the first load and the median
+// of four more, with the memory the theme takes.
+int measureLoad(int &argc, char **argv, int objects)
 {
     InProcessBench bench(argc, argv);
     InProcessRuntime &runtime = bench.runtime;
-    const QString name = QStringLiteral("BenchLarge");
-    if (!bench.writeTheme("load", [&](const QString &themes) { return writeLargeTheme(themes, name, 4, 250); }))
+    const QString name = QStringLiteral("BenchLarge%1").arg(objects);
+    if (!bench.writeTheme("load", [&](const QString &themes) { return writeLargeTheme(themes, name, 4, objects / 4); }))
         return 1;
     runtime.loadTheme(QStringLiteral("Default"));
     runtime.deliverUntilPainted();
@@ -816,22 +1112,27 @@ int measureLoad(int &argc, char **argv)
     const double rssBefore = selfMb("VmRSS");
     std::vector<double> loads;
     double firstPaint = 0;
+    double rssLoaded = 0;
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer t;
         t.start();
         runtime.loadTheme(name);
         loads.push_back(elapsedMs(t));
         runtime.deliverUntilPainted();
-        if (i == 0)
+        if (i == 0) {
             firstPaint = elapsedMs(t) - loads.back();
+            rssLoaded = selfMb("VmRSS");
+        }
         InProcessRuntime::run(200);
     }
-    const int objects = runtime.window() ? int(runtime.window()->themeLoader()->Objects().size()) : 0;
+    const int made = runtime.window() ? int(runtime.window()->themeLoader()->Objects().size()) : 0;
     const double first = loads.front();
     std::sort(loads.begin(), loads.end());
     std::printf("load       %d objects over 4 pages: first load %.0f ms (+%.0f ms to the first paint), median of "
-                "5 loads %.0f ms; peak memory (VmHWM) %.0f MB, %.0f MB before the load (%s)\n",
-                objects, first, firstPaint, loads[2], selfMb("VmHWM"), rssBefore, qPrintable(bench.what));
+                "5 loads %.0f ms, %.1f ms per 100 objects; memory %.0f MB resident before, +%.0f MB with the theme, "
+                "peak (VmHWM) %.0f MB (%s)\n",
+                made, first, firstPaint, loads[2], made > 0 ? first * 100.0 / made : 0.0, rssBefore,
+                rssLoaded - rssBefore, selfMb("VmHWM"), qPrintable(bench.what));
     return bench.exitCode();
 }
 
@@ -895,6 +1196,110 @@ int measureSwitch(int &argc, char **argv)
     return bench.exitCode();
 }
 
+// A 1080p30 video theme shown as the program shows it, in this process:
+// frames drawn per second and the CPU of the process; mpv playing the same
+// file with its X11 output beside it (one after the other, each alone), its
+// frames shown from its own counters of dropped frames.
+int measureVideo(int &argc, char **argv, int seconds)
+{
+    MpvPlayer::setAudioOutput(QStringLiteral("null"));
+    InProcessBench bench(argc, argv);
+    InProcessRuntime &runtime = bench.runtime;
+    const QString name = QStringLiteral("BenchVideo");
+    const QString folder = ThemesPath() + name + QLatin1Char('/');
+    const QString clip = folder + QStringLiteral("clip.mp4");
+    QDir().mkpath(folder);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=duration=20:size=1920x1080:rate=30", "-pix_fmt",
+                  "yuv420p", "-c:v", "libx264", "-preset", "veryfast", "-g", "30", clip});
+    if (!ffmpeg.waitForFinished(300000) || !QFileInfo(clip).isFile()) {
+        std::fprintf(stderr, "video: ffmpeg made no clip\n");
+        return 1;
+    }
+    QFile info(folder + QStringLiteral("theme.vnt"));
+    if (!info.open(QIODevice::WriteOnly) || info.write(R"({"name":"BenchVideo","themeType":1,"src":"clip.mp4"})") < 0)
+        return 1;
+    info.close();
+
+    runtime.loadTheme(name);
+    auto *window = dynamic_cast<TFrmVtVideo *>(runtime.form()->videoWindow());
+    auto *player = window ? dynamic_cast<MpvPlayer *>(window->player()) : nullptr;
+    if (!player || !player->isValid()) {
+        std::fprintf(stderr, "video: the video window or its player did not come\n");
+        return 1;
+    }
+    InProcessRuntime::run(3000);
+    const qint64 framesBefore = player->framesDrawn();
+    const ProcessSample a = sampleProcess(QCoreApplication::applicationPid());
+    InProcessRuntime::run(seconds * 1000);
+    const ProcessSample b = sampleProcess(QCoreApplication::applicationPid());
+    const double fps = double(player->framesDrawn() - framesBefore) / seconds;
+    const double cpu = 100.0 * (b.cpuSeconds - a.cpuSeconds) / seconds;
+    runtime.form()->CloseThemeWindows();
+    std::printf("video      1080p30 theme: %.1f frames/s drawn at %.1f %% of one core (over %d s)\n", fps, cpu,
+                seconds);
+
+    const QString mpv = otherProgram("mpv");
+    if (mpv.isEmpty()) {
+        std::printf("video      mpv not installed\n");
+        return bench.exitCode();
+    }
+    const QString socket = QDir::cleanPath(bench.home.home() + QStringLiteral("/../mpv.sock"));
+    QProcess other;
+    other.setProgram(mpv);
+    other.setArguments({QStringLiteral("--no-config"), QStringLiteral("--vo=x11"), QStringLiteral("--ao=null"),
+                        QStringLiteral("--hwdec=no"), QStringLiteral("--fs"), QStringLiteral("--loop-file=inf"),
+                        QStringLiteral("--really-quiet"), QStringLiteral("--input-ipc-server=") + socket, clip});
+    other.setStandardOutputFile(QProcess::nullDevice());
+    other.setStandardErrorFile(QProcess::nullDevice());
+    other.start();
+    if (!other.waitForStarted(5000)) {
+        std::printf("video      mpv did not start\n");
+        return bench.exitCode();
+    }
+    // Dropped frames as mpv counts them: by the decoder and by the output.
+    auto dropped = [&socket]() -> double {
+        QLocalSocket ipc;
+        ipc.connectToServer(socket);
+        if (!ipc.waitForConnected(2000))
+            return -1;
+        double total = 0;
+        for (const char *property : {"frame-drop-count", "decoder-frame-drop-count"}) {
+            ipc.write(QByteArray(R"({"command":["get_property",")") + property + "\"]}\n");
+            ipc.flush();
+            QByteArray line;
+            QElapsedTimer t;
+            t.start();
+            while (!line.contains("\"data\"") && !line.contains("error\":\"property") && t.elapsed() < 2000) {
+                if (ipc.waitForReadyRead(200))
+                    line += ipc.readAll();
+            }
+            const qsizetype at = line.indexOf("\"data\":");
+            if (at >= 0)
+                total += line.mid(at + 7).split(',').value(0).trimmed().toDouble();
+        }
+        return total;
+    };
+    QThread::sleep(3);
+    const double dropsA = dropped();
+    const ProcessSample ma = sampleProcess(other.processId());
+    QThread::sleep(unsigned(seconds));
+    const double dropsB = dropped();
+    const ProcessSample mb = sampleProcess(other.processId());
+    endProcess(other);
+    if (dropsA < 0 || dropsB < 0 || !ma.valid || !mb.valid) {
+        std::printf("video      mpv gave no figures\n");
+        return bench.exitCode();
+    }
+    const double mpvFps = 30.0 - (dropsB - dropsA) / seconds;
+    const double mpvCpu = 100.0 * (mb.cpuSeconds - ma.cpuSeconds) / seconds;
+    std::printf("video      mpv --vo=x11 on the same file: %.1f frames/s shown at %.1f %% of one core; "
+                "vantora/mpv: frames %.2f, cpu %.2f\n",
+                mpvFps, mpvCpu, ratioOf(fps, mpvFps), ratioOf(cpu, mpvCpu));
+    return bench.exitCode();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -905,6 +1310,10 @@ int main(int argc, char **argv)
     if (measure == "idle") {
         QCoreApplication app(argc, argv);
         return measureIdle(argc > 2 ? std::max(1, std::atoi(argv[2])) : 60);
+    }
+    if (measure == "startup") {
+        QCoreApplication app(argc, argv);
+        return measureStartup();
     }
     // The measures below run the program's windows in this process: the
     // application object is made once the home is in place.
@@ -917,11 +1326,14 @@ int main(int argc, char **argv)
     if (measure == "animation")
         return measureAnimation(argc, argv);
     if (measure == "load")
-        return measureLoad(argc, argv);
+        return measureLoad(argc, argv, argc > 2 ? std::max(20, std::atoi(argv[2])) : 1000);
     if (measure == "switch")
         return measureSwitch(argc, argv);
+    if (measure == "video")
+        return measureVideo(argc, argv, argc > 2 ? std::max(1, std::atoi(argv[2])) : 10);
     std::fprintf(stderr,
-                 "usage: %s idle [seconds] | repaint [seconds] | animation | load | switch | webidle [seconds]\n",
+                 "usage: %s idle [seconds] | startup | repaint [seconds] | animation | load [objects] | switch | "
+                 "video [seconds] | webidle [seconds]\n",
                  argv[0]);
     return 2;
 }

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Release build and runs the runtime's benchmarks in a private X
 # session (Xvfb 1920x1080 + openbox, with a tray host), one line per measure.
-#   scripts/bench.sh                      idle, repaint, animation, load, switch, webidle
+#   scripts/bench.sh        idle, startup, repaint, animation, load, switch, video, webidle
 #   scripts/bench.sh load switch          only these
+# "load" loads themes of 100, 1,000 and 5,000 objects. Where Debian's
+# conky-std and mpv are installed, idle, startup and video run them beside
+# the program and print the ratios.
 # BENCH_BUILD (default build-bench) names the build folder, BENCH_JOBS
 # (default 4) the build's parallel jobs, BENCH_IDLE_SECONDS (default 60) the
 # length of the idle measure.
@@ -14,7 +17,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVT_TESTS=OFF >/dev/
 cmake --build "$build" -j "${BENCH_JOBS:-4}" --target vantora bench_runtime_desktop vt_resources >/dev/null
 
 measures=("$@")
-[ ${#measures[@]} -gt 0 ] || measures=(idle repaint animation load switch webidle)
+[ ${#measures[@]} -gt 0 ] || measures=(idle startup repaint animation load switch video webidle)
 bench="$PWD/$build/bin/bench_runtime_desktop"
 echo "machine: $(nproc) cores, $(uname -r); $(date -u '+%Y-%m-%d %H:%M UTC')"
 
@@ -30,6 +33,8 @@ run_all() {
   for m in "$@"; do
     if [ "$m" = idle ] || [ "$m" = webidle ]; then
       "$bench" "$m" "${BENCH_IDLE_SECONDS:-60}" || rc=1
+    elif [ "$m" = load ]; then
+      for n in 100 1000 5000; do "$bench" load "$n" || rc=1; done
     else
       "$bench" "$m" || rc=1
     fi
