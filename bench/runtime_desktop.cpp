@@ -1261,9 +1261,17 @@ int measureVideo(int &argc, char **argv, int seconds)
     // Dropped frames as mpv counts them: by the decoder and by the output.
     auto dropped = [&socket]() -> double {
         QLocalSocket ipc;
-        ipc.connectToServer(socket);
-        if (!ipc.waitForConnected(2000))
-            return -1;
+        // A loaded machine starts mpv slowly: its socket comes when it does.
+        QElapsedTimer connecting;
+        connecting.start();
+        for (;;) {
+            ipc.connectToServer(socket);
+            if (ipc.waitForConnected(1000))
+                break;
+            if (connecting.elapsed() > 15000)
+                return -1;
+            QThread::msleep(200);
+        }
         double total = 0;
         for (const char *property : {"frame-drop-count", "decoder-frame-drop-count"}) {
             ipc.write(QByteArray(R"({"command":["get_property",")") + property + "\"]}\n");
@@ -1281,8 +1289,9 @@ int measureVideo(int &argc, char **argv, int seconds)
         }
         return total;
     };
+    const double warmUp = dropped(); // mpv plays by then
     QThread::sleep(3);
-    const double dropsA = dropped();
+    const double dropsA = warmUp < 0 ? -1 : dropped();
     const ProcessSample ma = sampleProcess(other.processId());
     QThread::sleep(unsigned(seconds));
     const double dropsB = dropped();

@@ -226,8 +226,9 @@ TEST(SysInfoLabels, MadeWithoutWaitingForTheClocksMeasure)
     QThread::msleep(100);
     refresh(labels);
     const double measured = MeasureTimeStampRateHz();
-    if (measured > 0) // machines with a time-stamp counter
+    if (measured > 0) { // machines with a time-stamp counter
         EXPECT_NEAR(double(labels.cpuSpeedMHz()), measured / 1e6, measured / 1e6 * 0.2);
+    }
 }
 
 namespace {

@@ -371,8 +371,9 @@ TEST_F(MpvVideoTest, LibmpvIsMappedWithTheFirstPlayerOnly)
         QFile maps(QStringLiteral("/proc/self/maps"));
         return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libmpv.so");
     };
-    if (!IsMpvLoaded())
+    if (!IsMpvLoaded()) {
         EXPECT_FALSE(mapped()) << "libmpv is mapped before any player was made";
+    }
     MpvPlayer player;
     EXPECT_TRUE(player.isValid());
     EXPECT_TRUE(IsMpvLoaded());

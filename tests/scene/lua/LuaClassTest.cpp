@@ -285,17 +285,19 @@ TEST_F(LuaClasses, LookupsFollowRenamesAndFreedObjects)
     const QObject *was = objects[42].get();
     objects[42].reset();
     auto stranger = std::make_unique<QObject>();
-    if (stranger.get() == was)
+    if (stranger.get() == was) {
         EXPECT_FALSE(GetLuaInstanceObject(stranger.get()).isValid());
+    }
     EXPECT_EQ(TLuaClassList::GetInfo(e.L(), stranger.get()), nullptr);
     stranger->setObjectName(QStringLiteral("Box42"));
     stranger->setProperty("left", -1);
     RegisterLuaInstance(e.L(), QStringLiteral("again"), stranger.get(), false, box);
     EXPECT_EQ(e.eval(QStringLiteral("again.left")), QVariant(qint64(-1)));
     EXPECT_EQ(e.eval(QStringLiteral("rawequal(eval('box42'), again)")), QVariant(true));
-    for (auto &o : objects)
+    for (auto &o : objects) {
         if (o)
             ForgetLuaInstance(e.L(), o.get());
+    }
     ForgetLuaInstance(e.L(), stranger.get());
     EXPECT_EQ(e.eval(QStringLiteral("eval('box150')")), QVariant());
 }

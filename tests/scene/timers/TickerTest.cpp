@@ -109,8 +109,9 @@ TEST(Ticker, TimersOfLikePeriodsKeepWakingTogether)
         // such wake-ups, each at its own rate (a 1 s timer beside a 15 ms
         // one wakes when it is due).
         const bool together = c.intervals[0] >= 100;
-        if (together)
+        if (together) {
             EXPECT_EQ(int(fires[0].size()) - 1, wakes);
+        }
         for (size_t i = 1; i < c.intervals.size() && together; ++i) {
             const double expected = double(fires[0].size() - 1) * c.intervals[0] / c.intervals[i];
             EXPECT_NEAR(double(fires[i].size() - 1), expected, 1.0) << "timer " << i;
