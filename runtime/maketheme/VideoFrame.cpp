@@ -5,8 +5,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
-#include <mpv/client.h>
-#include <mpv/render.h>
+#include "runtime/video/MpvLibrary.h"
 
 #include <clocale>
 
@@ -20,8 +19,12 @@ QImage GrabVideoFrame(const QString &file, int timeoutMs)
 {
     if (!QFileInfo(file).isFile())
         return {};
+    // libmpv is loaded on first use (see MpvLibrary.h).
+    const MpvApi *api = LoadMpv();
+    if (!api)
+        return {};
     std::setlocale(LC_NUMERIC, "C");
-    mpv_handle *mpv = mpv_create();
+    mpv_handle *mpv = api->create();
     if (!mpv)
         return {};
     const struct
@@ -47,37 +50,37 @@ QImage GrabVideoFrame(const QString &file, int timeoutMs)
         {"idle", "yes"},
     };
     for (const auto &o : options)
-        mpv_set_option_string(mpv, o.name, o.value);
+        api->set_option_string(mpv, o.name, o.value);
     QImage frame;
     mpv_render_context *render = nullptr;
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_initialize(mpv) < 0 || mpv_render_context_create(&render, mpv, params) < 0) {
+    if (api->initialize(mpv) < 0 || api->render_context_create(&render, mpv, params) < 0) {
         DebugLog(QStringLiteral("video frame: the player could not be started"));
-        mpv_terminate_destroy(mpv);
+        api->terminate_destroy(mpv);
         return {};
     }
     const QByteArray path = QFileInfo(file).absoluteFilePath().toUtf8();
     const char *command[] = {"loadfile", path.constData(), "replace", nullptr};
-    mpv_command(mpv, command);
+    api->command(mpv, command);
 
     QElapsedTimer clock;
     clock.start();
     bool restarted = false;
     while (clock.elapsed() < timeoutMs && frame.isNull()) {
-        mpv_event *e = mpv_wait_event(mpv, 0.02);
+        mpv_event *e = api->wait_event(mpv, 0.02);
         if (e->event_id == MPV_EVENT_PLAYBACK_RESTART)
             restarted = true;
         if (e->event_id == MPV_EVENT_END_FILE)
             break;
-        const bool ready = mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME;
+        const bool ready = api->render_context_update(render) & MPV_RENDER_UPDATE_FRAME;
         if (!restarted || !ready)
             continue;
         int64_t w = 0, h = 0;
-        mpv_get_property(mpv, "dwidth", MPV_FORMAT_INT64, &w);
-        mpv_get_property(mpv, "dheight", MPV_FORMAT_INT64, &h);
+        api->get_property(mpv, "dwidth", MPV_FORMAT_INT64, &w);
+        api->get_property(mpv, "dheight", MPV_FORMAT_INT64, &h);
         if (w <= 0 || h <= 0)
             continue;
         if (w > MaxWidth) {
@@ -94,11 +97,11 @@ QImage GrabVideoFrame(const QString &file, int timeoutMs)
             {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        if (mpv_render_context_render(render, draw) >= 0)
+        if (api->render_context_render(render, draw) >= 0)
             frame = image;
     }
-    mpv_render_context_free(render);
-    mpv_terminate_destroy(mpv);
+    api->render_context_free(render);
+    api->terminate_destroy(mpv);
     if (frame.isNull())
         DebugLog(QStringLiteral("video frame: no picture of %1").arg(file));
     return frame;
