@@ -216,6 +216,8 @@ public:
     QList<QObject *> Objects() const;
     QList<TvtDataSource *> DataSources() const;
     const std::vector<std::unique_ptr<vt::scene::TYAction>> &actions() const { return Actions; }
+    // The designer adds, renames and removes the theme's actions.
+    std::vector<std::unique_ptr<vt::scene::TYAction>> &editableActions() { return Actions; }
     const QMap<QString, QString> &labels() const { return labelMap; }
     // Delayed commands of the theme wait on this queue (null: the process one).
     void SetDelayQueue(QObject *queue) { m_delayQueue = queue; }

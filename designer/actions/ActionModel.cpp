@@ -152,11 +152,9 @@ QString FormatS(QString pattern, const QStringList &args)
 }
 
 namespace {
-// The loader hands out its action list read-only; the designer is the one
-// part that edits it, here and nowhere else.
 std::vector<std::unique_ptr<vt::scene::TYAction>> &actionList(TThemeLoader *loader)
 {
-    return const_cast<std::vector<std::unique_ptr<vt::scene::TYAction>> &>(loader->actions());
+    return loader->editableActions();
 }
 } // namespace
 
