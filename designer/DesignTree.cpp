@@ -479,8 +479,10 @@ bool Reparent(TFrmQuillmark &form, TDesignTreeItem *dragged, TDesignTreeItem *ta
 
 TDesignTree::TDesignTree(TFrmQuillmark *form, QWidget *parent) : QTreeWidget(parent), m_form(form)
 {
+    // Drags start here (object nodes only), never from the view's own code.
+    setDragEnabled(false);
     setAcceptDrops(true);
-    setDragDropMode(QAbstractItemView::DragDrop);
+    setDragDropMode(QAbstractItemView::DropOnly);
     setDropIndicatorShown(true);
     m_pmTv = new QMenu(this);
     m_pmTv->setObjectName(QStringLiteral("pmTv"));

@@ -15,9 +15,15 @@
 #include "scene/KindRegistry.h"
 #include "scene/controls/VtControls.h"
 #include "scene/controls/VtViewPager.h"
+#include "scene/controls/VtImage.h"
+#include "platform/ui/PropertyResolver.h"
+#include "themes/ProgramConfig.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QMimeData>
 #include <QKeyEvent>
@@ -388,6 +394,78 @@ TEST_F(CanvasTest, ADropAddsTheComponentUnderThePointer)
     QMimeData bad;
     bad.setData(QString::fromLatin1(designer::ComponentMimeType), "elsewhere:Text");
     EXPECT_FALSE(canvas()->canDrop(&bad));
+}
+
+TEST_F(CanvasTest, PressingAnObjectSelectsItAndPressingEmptyCanvasTheTheme)
+{
+    canvas()->zoom(QStringLiteral("100%"));
+    vt::ui::Control *back = small.control(QStringLiteral("Back"));
+    canvas()->scene()->handleMouseDown(back->localToAbsolute(QPointF(150, 100)), vt::ui::MouseButton::Left, {});
+    canvas()->scene()->handleMouseUp(back->localToAbsolute(QPointF(150, 100)), vt::ui::MouseButton::Left, {});
+    EXPECT_EQ(form().tvObj()->currentItem(), small.node(QStringLiteral("Back")));
+    EXPECT_EQ(form().selection()->object(), back);
+    EXPECT_TRUE(frame()->isVisible());
+
+    const QPoint empty(2, 2);
+    ASSERT_EQ(canvas()->ObjectAtViewPoint(empty), nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(empty), canvas()->view()->viewport()->mapToGlobal(QPointF(empty)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas()->view()->viewport(), &press);
+    EXPECT_FALSE(frame()->isVisible());
+    EXPECT_EQ(form().tvObj()->currentItem(), form().themeNode());
+}
+
+TEST_F(CanvasTest, ADoubleClickOnTheFrameAsksForAPictureOrAText)
+{
+    QImage picture(64, 32, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(CurThemePath() + QStringLiteral("images/new.png")) ||
+                (QDir().mkpath(CurThemePath() + QStringLiteral("images"))
+                 && picture.save(CurThemePath() + QStringLiteral("images/new.png"))));
+    QString answer;
+    form().importPictureDialog = [&answer] { return answer; };
+    canvas()->zoom(QStringLiteral("100%"));
+    small.select(QStringLiteral("Image1"));
+    vt::ui::Control *image = small.control(QStringLiteral("Image1"));
+    // Cancelled: nothing changes.
+    form().selectionObjDblClick(image);
+    EXPECT_EQ(image->size(), QSizeF(120, 80));
+    // A file: the picture shows it at its own size, and the frame follows.
+    answer = QStringLiteral("images/new.png");
+    form().selectionObjDblClick(image);
+    EXPECT_TRUE(vt::ui::PropertyByPath(image, u"Src").toString().endsWith(answer));
+    EXPECT_EQ(image->size(), QSizeF(64, 32));
+    EXPECT_FALSE(vt::ui::PropertyByPath(image, u"AutoSize").toBool());
+    EXPECT_EQ(frame()->size(), QSizeF(64, 32));
+
+    int asked = 0;
+    form().inputTextDialog = [&asked](const QString &current, bool *ok) {
+        ++asked;
+        *ok = true;
+        return current + QStringLiteral(" and more");
+    };
+    vt::ui::Control *text = small.control(QStringLiteral("Front"));
+    form().selectionObjDblClick(text);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(vt::ui::PropertyByPath(text, u"Text").toString(), QStringLiteral("front and more"));
+    // Other kinds ask nothing.
+    form().selectionObjDblClick(small.control(QStringLiteral("Back")));
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(CanvasTest, TheGridSwitchIsSavedAndDrawn)
+{
+    const bool before = IsShowBgGrid;
+    EXPECT_EQ(canvas()->sbtDisplayGird()->isChecked(), before);
+    canvas()->sbtDisplayGird()->click();
+    EXPECT_EQ(IsShowBgGrid, !before);
+    EXPECT_EQ(form().ThemeLoader()->wallpaper()->Grid()->kind(),
+              IsShowBgGrid ? vt::ui::BrushKind::Solid : vt::ui::BrushKind::None);
+    const QString ini = QString::fromUtf8(ReadTestFile(DataRootPath() + QStringLiteral("settings.ini")));
+    EXPECT_TRUE(ini.contains(QStringLiteral("IsShowBgGrid=") + (IsShowBgGrid ? QStringLiteral("1") : QStringLiteral("0"))))
+        << ini.toStdString();
+    canvas()->sbtDisplayGird()->click();
+    EXPECT_EQ(IsShowBgGrid, before);
 }
 
 } // namespace
