@@ -1,7 +1,7 @@
 // Opening a theme of 1,000 objects in the designer (the load, the tree and
 // the canvas, until the form is drawn) and the frame time of a selection
-// drag (one pointer move: the frame and its object follow, the view is
-// painted). Runs in a private home folder; offscreen:
+// drag (one pointer move: the frame and its object follow, the changed part
+// of the view is painted). Runs in a private home folder; offscreen:
 //   QT_QPA_PLATFORM=offscreen build-release/bin/bench_designer_open
 #include "designer/FrmQuillmark.h"
 #include "designer/canvas/DesignCanvas.h"
@@ -129,13 +129,14 @@ int main(int argc, char **argv)
         QPointF at = frame->localToAbsolute(QPointF(frame->width() / 2, frame->height() / 2));
         scene->handleMouseDown(at, vt::ui::MouseButton::Left, {});
         std::vector<double> frames;
-        QWidget *viewport = canvas->view()->viewport();
         for (int i = 0; i < 120; ++i) {
             QElapsedTimer f;
             f.start();
             at += QPointF(i % 2 ? 2 : 1, 1);
             scene->handleMouseMove(at, {});
-            viewport->repaint();
+            // What a frame of the running program does: the changed parts
+            // of the view are painted.
+            QApplication::processEvents();
             frames.push_back(f.nsecsElapsed() / 1e6);
         }
         scene->handleMouseUp(at, vt::ui::MouseButton::Left, {});
