@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -148,10 +149,11 @@ void TvtDataSource::SetInterval(qint64 v)
 {
     if (!m_timer)
         return;
-    // 0 would refresh on every tick of the ticker; past the integer range
-    // the period cannot be kept.
-    if (v <= 0 || v > std::numeric_limits<int>::max())
+    // 0 would refresh on every tick of the ticker: refused for the default.
+    // Past the integer range the longest period the timer keeps is taken.
+    if (v <= 0)
         v = DefaultInterval();
+    v = std::min<qint64>(v, std::numeric_limits<int>::max());
     m_timer->SetInterval(int(v));
 }
 

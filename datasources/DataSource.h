@@ -111,8 +111,8 @@ public:
     // InitFinished); afterwards switches the timer.
     virtual void SetEnabled(bool v);
     qint64 Interval() const;
-    // Milliseconds; 0 or less, or past the integer range, gives
-    // DefaultInterval().
+    // Milliseconds; 0 or less gives DefaultInterval(), past the integer
+    // range the largest integer.
     void SetInterval(qint64 v);
     virtual int DefaultInterval() const { return 1000; }
 

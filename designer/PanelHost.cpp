@@ -9,6 +9,7 @@
 #include "designer/frames/FrameWidgets.h"
 #include "designer/frames/Propertys.h"
 #include "themes/ThemeLoader.h"
+#include "designer/frames/PictureImport.h"
 #include "foundation/Lang.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Paths.h"
@@ -18,6 +19,7 @@
 
 #include <QEventLoop>
 #include <QPointer>
+#include <QFileDialog>
 
 namespace designer {
 
@@ -101,12 +103,38 @@ QStringList TPanelHost::ScriptFunctions()
     return names;
 }
 
-QString TPanelHost::ImportPicture(QWidget *)
+QString TPanelHost::ImportPicture(QWidget *parent)
 {
-    QString path;
-    ImportFileToFolder(Lang(QStringLiteral("Select picture")), CurThemePath(),
-                       QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.svg)"), path);
-    return path.isEmpty() ? QString() : GetShortPath(path);
+    return ImportPictures(parent, QString(), false, QString()).value(0);
+}
+
+QStringList TPanelHost::ImportPictures(QWidget *parent, const QString &filter, bool multiple,
+                                       const QString &subFolder)
+{
+    const QString theme = CurThemePath();
+    if (theme.isEmpty())
+        return {};
+    const QString title = Lang(QStringLiteral("Select picture"));
+    const QString filters = filter.isEmpty() ? vt::frames::PictureFileFilter() : filter;
+    const QStringList picked = multiple ? QFileDialog::getOpenFileNames(parent, title, theme, filters)
+                                        : QStringList{QFileDialog::getOpenFileName(parent, title, QString(), filters)};
+    QStringList out;
+    for (const QString &file : picked) {
+        if (file.isEmpty())
+            continue;
+        const vt::frames::RImportedFile imported = vt::frames::ImportFileIntoTheme(file, theme, subFolder);
+        if (!imported.ok()) {
+            ShowMessage(imported.error);
+            continue;
+        }
+        out << imported.path;
+    }
+    return out;
+}
+
+QString TPanelHost::ChooseFile(QWidget *parent, const QString &title, bool folder)
+{
+    return folder ? QFileDialog::getExistingDirectory(parent, title) : QFileDialog::getOpenFileName(parent, title);
 }
 
 } // namespace designer

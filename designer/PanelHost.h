@@ -25,6 +25,9 @@ public:
     QString ShowFontManager(const QString &family) override;
     QStringList ScriptFunctions() override;
     QString ImportPicture(QWidget *parent) override;
+    QStringList ImportPictures(QWidget *parent, const QString &filter, bool multiple,
+                               const QString &subFolder) override;
+    QString ChooseFile(QWidget *parent, const QString &title, bool folder) override;
 
 private:
     TFrmQuillmark *m_form;

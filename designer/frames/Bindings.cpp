@@ -53,6 +53,10 @@ const char *memberPropertyName(const QObject *w, const QString &member)
         return "color";
     if (m == QLatin1String("src"))
         return "src";
+    if (m == QLatin1String("halign"))
+        return "hAlign";
+    if (m == QLatin1String("valign"))
+        return "vAlign";
     return nullptr;
 }
 
@@ -122,6 +126,17 @@ bool prepare(const Side &to, QVariant &v, TBindConversion conv)
 {
     const int target = to.property.metaType().id();
     const bool enumTarget = to.property.isEnumType();
+    if (conv == TBindConversion::Lines && isText(v)) {
+        QString text = v.toString();
+        if (to.widget) {
+            text.replace(QLatin1Char('|'), QLatin1Char('\n'));
+        } else {
+            text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            text.replace(QLatin1Char('\n'), QLatin1Char('|'));
+        }
+        v = text;
+        return true;
+    }
     if (v.typeId() == QMetaType::QColor && isIntegral(target) && !enumTarget) {
         v = QVariant::fromValue(qint64(quint32(v.value<QColor>().rgba())));
         return true;

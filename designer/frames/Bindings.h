@@ -4,7 +4,7 @@
 // A binding (TBindExpression) joins
 //   - a control component (a widget of a frame) and its member, one of
 //     "Value", "IsChecked", "IsPressed", "Text", "ItemIndex", "TabIndex",
-//     "Color", "Src" (without case), and
+//     "Color", "Src", "HAlign", "VAlign" (without case), and
 //   - a source component (the shown control, its behaviour, an effect, the
 //     theme information, a setting page, or another widget of the frame)
 //     and a property path on it ("Position.X", "Background.Color"); when the
@@ -63,6 +63,8 @@ enum class TBindConversion {
     // Texts as the stored files write them ("." decimals): what the
     // property resolver gives.
     StoredText,
+    // A list stored as one text joined with "|", shown one item a line.
+    Lines,
 };
 
 // One assignment, as the hooks see it.

@@ -160,6 +160,8 @@ public:
                                       bool &Handled);
     virtual void DoOnPropChanged(QObject *aComp, const QString &aPropName, const QString &aOldValue,
                                  const QString &aNewValue);
+    // Shows again the rows that apply now (frames made of rows).
+    virtual void RefreshRows() {}
 
     // Change handlers; each does nothing while IsIniting().
     void ValueChanged(QObject *Sender);

@@ -1,7 +1,14 @@
 #include "designer/frames/FrameRegistry.h"
 
+#include "designer/frames/ConMenuFrame.h"
 #include "designer/frames/RowBuilder.h"
 #include "datasources/DataSource.h"
+#include "foundation/Lang.h"
+#include "foundation/Paths.h"
+#include "foundation/ThemeFonts.h"
+#include "platform/json/JsonNode.h"
+#include "platform/ui/PropertyResolver.h"
+#include "themes/ThemeLoader.h"
 #include "platform/ui/Control.h"
 #include "scene/Actions.h"
 #include "scene/KindRegistry.h"
@@ -9,6 +16,19 @@
 #include "scene/controls/VtViewPager.h"
 #include "themes/SettingPage.h"
 #include "themes/ThemeInfo.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+
+#include <iterator>
+#include <limits>
 
 namespace vt::frames {
 
@@ -150,6 +170,550 @@ const TFrameRows &spectrumDataRows()
     return rows;
 }
 
+// ---- helpers for rows ---------------------------------------------------------
+
+TThemeLoader *loaderOf(TFmBindBase &frame)
+{
+    return frame.Host ? frame.Host->ThemeLoader() : nullptr;
+}
+
+// Names of the theme's data sources in the loader's order; only those of one
+// kind when given.
+QStringList dataSourceNames(TFmBindBase &frame, const char *kind = nullptr)
+{
+    QStringList out;
+    if (TThemeLoader *l = loaderOf(frame))
+        for (TvtDataSource *ds : l->DataSources())
+            if (ds && (!kind || IsKind(ds, kind)))
+                out << ds->objectName();
+    return out;
+}
+
+QObject *shownObject(TFmBindBase &frame)
+{
+    return frame.Obj.data();
+}
+
+template <class W>
+W *rowOf(TFmBindBase &frame, const char *name)
+{
+    return RowControl<W>(frame, name);
+}
+
+bool isGif(QObject *o)
+{
+    return IsKind(o, "GIF");
+}
+
+int intOf(QObject *o, const char16_t *path)
+{
+    return o ? ui::PropertyByPath(o, QStringView(path)).toInt() : 0;
+}
+
+// A picture that is not auto-sized takes the size of its new picture once.
+void sizeToPictureOnce(TFmBindBase &frame)
+{
+    QObject *o = shownObject(frame);
+    if (!o || ui::PropertyByPath(o, u"Autosize").toBool())
+        return;
+    ui::SetPropertyByPath(o, u"Autosize", true);
+    QCoreApplication::processEvents();
+    ui::SetPropertyByPath(o, u"Autosize", false);
+    QCoreApplication::processEvents();
+    if (frame.PropBD) {
+        frame.PropBD->Notify(o, QStringLiteral("Width"));
+        frame.PropBD->Notify(o, QStringLiteral("Height"));
+    }
+    frame.UpdateSelection();
+}
+
+// ---- background and stroke kinds ------------------------------------------------
+
+const TFrameRows &backgroundRows()
+{
+    static const TFrameRows rows = {
+        {.label = "Kind", .widget = TRowWidget::Tabs, .path = "Background.Kind", .items = "None,Solid,Gradient,Bitmap",
+         .source = TRowSource::Behaviour},
+        {.label = "Color", .widget = TRowWidget::ColorPanel, .path = "Background.Color",
+         .source = TRowSource::Behaviour, .name = "BackgroundColor", .onTab = 1},
+        {.label = "Start Color", .widget = TRowWidget::Gradient, .path = "Background.Gradient",
+         .items = "Vertical,Horizontal,ForwardDiagonal,BackwardDiagonal", .source = TRowSource::Behaviour,
+         .name = "Gradient", .onTab = 2},
+        {.label = "Style", .widget = TRowWidget::List, .path = "Background.Gradient.Style", .items = "Linear,Radial",
+         .source = TRowSource::Behaviour, .name = "GradientStyle", .onTab = 2},
+        {.label = "Bitmap", .widget = TRowWidget::Picture, .path = "BackgroundBitmapSrc",
+         .source = TRowSource::Behaviour, .onTab = 3},
+        {.label = "Wrap Mode", .widget = TRowWidget::List, .path = "Background.Bitmap.WrapMode",
+         .items = "Tile,Original,Stretch", .source = TRowSource::Behaviour, .onTab = 3},
+    };
+    return rows;
+}
+
+const TFrameRows &rotationRows()
+{
+    static const TFrameRows rows = {
+        {.label = "Angle", .widget = TRowWidget::SpinTrack, .path = "RotateAngle", .min = 0, .max = 360},
+        {.label = "RotationCenter X", .widget = TRowWidget::SpinTrack, .path = "RotateCenter.X", .min = 0, .max = 1,
+         .step = 0.1, .decimals = 2},
+        {.label = "RotationCenter Y", .widget = TRowWidget::SpinTrack, .path = "RotateCenter.Y", .min = 0, .max = 1,
+         .step = 0.1, .decimals = 2},
+    };
+    return rows;
+}
+
+const TFrameRows &swimRows()
+{
+    static const TFrameRows rows = {
+        {.label = "Enabled Swim", .widget = TRowWidget::Switch, .path = "Swim"},
+        {.label = "Swim style", .widget = TRowWidget::List, .path = "Style", .items = "FishSwim,HorzMove,VertMove"},
+        {.label = "Start direction", .widget = TRowWidget::List, .path = "StartDirection", .items = "Right,Left,Up,Down"},
+        {.label = "Swim speed", .widget = TRowWidget::Spin, .path = "Speed", .min = 1, .max = 999},
+    };
+    return rows;
+}
+
+const TFrameRows &animateSettingRows()
+{
+    static const TFrameRows rows = {
+        {.label = "Play", .widget = TRowWidget::Switch, .path = "Play"},
+        {.label = "Frame Count", .widget = TRowWidget::Spin, .path = "FrameCount", .min = 1, .max = 99999},
+        {.label = "Frame Index", .widget = TRowWidget::Spin, .path = "FrameIndex", .min = 0, .max = 9999},
+        {.label = "Interval(ms)", .widget = TRowWidget::Spin, .path = "Interval", .min = 10, .max = 9999},
+        {.label = "Loop Count", .widget = TRowWidget::Spin, .path = "LoopCount", .min = 0, .max = 9999},
+        {.label = "Hide on finish", .widget = TRowWidget::Switch, .path = "HideOnFinish"},
+        {.label = "Inverse", .widget = TRowWidget::Switch, .path = "Inverse"},
+        {.label = "Inverse on Finish", .widget = TRowWidget::Switch, .path = "InverseOnFinish"},
+    };
+    return rows;
+}
+
+const TFrameRows &spectrumRows()
+{
+    static const TFrameRows rows = {
+        {.label = "DataSource", .widget = TRowWidget::EditList, .path = "DataSourceName",
+         .itemsFor = [](TFmBindBase &f, QObject *) { return dataSourceNames(f, "SpectrumData"); }},
+        {.label = "Style", .widget = TRowWidget::List, .path = "Style",
+         .items = "Horz Line,Ring Line,Ring Line width Dot"},
+        {.label = "Line Size", .widget = TRowWidget::Spin, .path = "LineSize", .min = 0.1, .max = 9999, .step = 0.1,
+         .decimals = 1},
+        {.label = "Dot Size", .widget = TRowWidget::Spin, .path = "DotSize", .min = 0, .max = 9999, .step = 0.1,
+         .decimals = 1},
+        {.label = "LineCap Style", .widget = TRowWidget::List, .path = "ItemStroke.Cap", .items = "Flat,Round"},
+        {.label = "LineDash Style", .widget = TRowWidget::List, .path = "ItemStroke.Dash",
+         .items = "Solid,Dash,Dot,DashDot,DashDotDot"},
+        {.label = "Stroke", .widget = TRowWidget::Tabs, .path = "ItemStroke.Kind", .items = "None,Solid,Gradient"},
+        {.label = "Color", .widget = TRowWidget::ColorPanel, .path = "ItemStroke.Color", .name = "StrokeColor",
+         .onTab = 1},
+        {.label = "Start Color", .widget = TRowWidget::Gradient, .path = "ItemStroke.Gradient",
+         .items = "Vertical,Horizontal,ForwardDiagonal,BackwardDiagonal", .name = "Gradient", .onTab = 2},
+        {.label = "Style", .widget = TRowWidget::List, .path = "ItemStroke.Gradient.Style", .items = "Linear,Radial",
+         .name = "GradientStyle", .onTab = 2},
+    };
+    return rows;
+}
+
+// ---- text -----------------------------------------------------------------------
+
+void customFont(TFmBindBase &frame, QWidget *)
+{
+    auto *fonts = rowOf<QComboBox>(frame, "Font");
+    if (!fonts || !frame.Host)
+        return;
+    const QString family = frame.Host->ShowFontManager(fonts->currentText());
+    if (family.isEmpty()) {
+        // the theme's fonts may have changed: the list again
+        const QSignalBlocker block(fonts);
+        const QString text = fonts->currentText();
+        fonts->clear();
+        fonts->addItems(GetFontFamilyList());
+        fonts->setCurrentText(text);
+        return;
+    }
+    if (fonts->findText(family) < 0)
+        fonts->addItem(family);
+    fonts->setCurrentText(family); // pushes the family into the text
+}
+
+const TFrameRows &textRows()
+{
+    static const TFrameRows rows = {
+        {.label = "Font", .widget = TRowWidget::EditList, .path = "Font.Family",
+         .itemsFor = [](TFmBindBase &, QObject *) { return GetFontFamilyList(); }},
+        {.label = "Custom Font", .widget = TRowWidget::Button, .handler = customFont, .sameLine = true},
+        {.label = "B", .widget = TRowWidget::Toggle, .path = "IsBold", .name = "Bold"},
+        {.label = "U", .widget = TRowWidget::Toggle, .path = "IsUnderLine", .name = "Underline", .sameLine = true},
+        {.label = "I", .widget = TRowWidget::Toggle, .path = "IsItalic", .name = "Italic", .sameLine = true},
+        {.label = "S", .widget = TRowWidget::Toggle, .path = "IsStrikeOut", .name = "Strikeout", .sameLine = true},
+        {.label = "Size", .widget = TRowWidget::EditList, .path = "Font.Size",
+         .items = "5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,30,40,50,60,70,80", .wheelDelay = 100,
+         .sameLine = true},
+        {.label = "Font Color", .widget = TRowWidget::Color, .path = "FontColor", .sameLine = true},
+        // the binding text: the object follows each keystroke
+        {.label = "Text", .widget = TRowWidget::Memo, .path = "BindingDataSource", .source = TRowSource::Behaviour},
+        {.label = "Select from DataSource", .widget = TRowWidget::Button,
+         .handler =
+             [](TFmBindBase &f, QWidget *button) {
+                 if (f.Host)
+                     f.Host->ShowTagPicker(button, nullptr, rowOf<QPlainTextEdit>(f, "Text"));
+             }},
+        {.label = "Clear", .widget = TRowWidget::Button,
+         .handler =
+             [](TFmBindBase &f, QWidget *) {
+                 if (auto *memo = rowOf<QPlainTextEdit>(f, "Text"))
+                     memo->clear();
+             },
+         .sameLine = true},
+    };
+    return rows;
+}
+
+const TFrameRows &textFormatRows()
+{
+    static const TFrameRows rows = {
+        {.label = "Horz", .widget = TRowWidget::List, .path = "hAlign", .items = "Center,Left,Right"},
+        {.label = "Vert", .widget = TRowWidget::List, .path = "vAlign", .items = "Center,Top,Bottom"},
+        // a text's codes: 1 leading, 0 centre, 2 trailing
+        {.label = "Align", .widget = TRowWidget::AlignGrid, .path = "hAlign", .path2 = "vAlign", .codes = {1, 0, 2}},
+        {.label = "Trimming", .widget = TRowWidget::List, .path = "Trimming", .items = "None,Character,Word"},
+    };
+    return rows;
+}
+
+// ---- pictures -----------------------------------------------------------------
+
+const char *const PictureWrapModes = "Original,Fit,FitMax,Stretch,Tile,Center,StretchFit";
+
+const TFrameRows &imageRows()
+{
+    static const TFrameRows rows = {
+        // a theme-relative path or a text with tags
+        {.label = "Source", .widget = TRowWidget::Edit, .path = "BindingDataSource", .source = TRowSource::Behaviour,
+         .handler =
+             [](TFmBindBase &f, QWidget *) {
+                 if (QObject *o = shownObject(f); isGif(o))
+                     ui::SetPropertyByPath(o, u"IsPlay", true);
+                 sizeToPictureOnce(f);
+             }},
+        {.label = "Select from DataSource", .widget = TRowWidget::Button,
+         .handler =
+             [](TFmBindBase &f, QWidget *button) {
+                 if (f.Host)
+                     f.Host->ShowTagPicker(button, rowOf<QLineEdit>(f, "Source"), nullptr);
+             }},
+        {.label = "Import from file", .widget = TRowWidget::Button,
+         .handler =
+             [](TFmBindBase &f, QWidget *button) {
+                 if (!f.Host)
+                     return;
+                 const QString filter = isGif(shownObject(f)) ? QStringLiteral("GIF Image(*.gif)") : QString();
+                 const QString file = f.Host->ImportPictures(button, filter, false, QString()).value(0);
+                 if (auto *edit = rowOf<QLineEdit>(f, "Source"); edit && !file.isEmpty())
+                     edit->setText(file);
+             },
+         .sameLine = true},
+        {.label = "WrapMode", .widget = TRowWidget::List, .path = "WrapMode", .items = PictureWrapModes,
+         .shownFor = [](QObject *o) { return !isGif(o); }},
+        {.label = "Play", .widget = TRowWidget::Switch, .path = "IsPlay", .shownFor = isGif},
+    };
+    return rows;
+}
+
+const TFrameRows &imageAlignRows()
+{
+    static const TFrameRows rows = {
+        {.label = "Horz", .widget = TRowWidget::List, .path = "hAlign", .items = "Left,Center,Right"},
+        {.label = "Vert", .widget = TRowWidget::List, .path = "vAlign", .items = "Top,Center,Bottom"},
+        // a picture's codes: 0 leading, 1 centre, 2 trailing
+        {.label = "Align", .widget = TRowWidget::AlignGrid, .path = "hAlign", .path2 = "vAlign", .codes = {0, 1, 2}},
+    };
+    return rows;
+}
+
+const TFrameRows &overlayRows()
+{
+    static const TFrameRows rows = {
+        {.label = "Overlay", .widget = TRowWidget::Picture, .path = "OverlaySrc"},
+    };
+    return rows;
+}
+
+bool isFileList(QObject *o)
+{
+    return intOf(o, u"Style") == 1;
+}
+
+void afterFramesImport(TFmBindBase &f)
+{
+    f.RefreshRows();
+    // the "Animate Setting" frame shows the new frame count and index
+    if (f.PropBD && f.Obj)
+        f.PropBD->Notify(f.Obj, QString());
+}
+
+const TFrameRows &animateImageRows()
+{
+    static const TFrameRows rows = {
+        // the style of the source: 0 one strip, 1 a list of files
+        {.label = "SrcStyle", .widget = TRowWidget::List, .path = "Style", .items = "Strip,Files",
+         .shownFor = [](QObject *) { return false; }},
+        {.label = "FrameCount", .widget = TRowWidget::Spin, .path = "FrameCount", .min = 1, .max = 99999,
+         .shownFor = [](QObject *) { return false; }},
+        {.label = "Strip", .widget = TRowWidget::Picture, .path = "Src",
+         .shownFor = [](QObject *o) { return !isFileList(o); }},
+        {.label = "Files", .widget = TRowWidget::Memo, .path = "Src", .conversion = TBindConversion::Lines,
+         .shownFor = isFileList},
+        {.label = "Import Single PNG Serial Image", .widget = TRowWidget::Button,
+         .handler =
+             [](TFmBindBase &f, QWidget *button) {
+                 if (!f.Host)
+                     return;
+                 const QString file = f.Host->ImportPictures(button, QString(), false, QString()).value(0);
+                 if (!file.isEmpty()) {
+                     rowOf<QComboBox>(f, "SrcStyle")->setCurrentIndex(0);
+                     rowOf<TPictureBox>(f, "Strip")->setSrc(file);
+                 }
+                 afterFramesImport(f);
+             }},
+        {.label = "Import multiple images", .widget = TRowWidget::Button,
+         .handler =
+             [](TFmBindBase &f, QWidget *button) {
+                 if (!f.Host)
+                     return;
+                 const QStringList files =
+                     f.Host->ImportPictures(button, QString(), true, QStringLiteral("images"));
+                 if (files.isEmpty())
+                     return;
+                 rowOf<QComboBox>(f, "SrcStyle")->setCurrentIndex(1);
+                 rowOf<QPlainTextEdit>(f, "Files")->setPlainText(files.join(QLatin1Char('\n')));
+                 rowOf<QDoubleSpinBox>(f, "FrameCount")->setValue(files.size());
+                 sizeToPictureOnce(f);
+                 afterFramesImport(f);
+             }},
+        {.label = "Clear", .widget = TRowWidget::Button,
+         .handler =
+             [](TFmBindBase &f, QWidget *) {
+                 if (isFileList(shownObject(f)))
+                     rowOf<QPlainTextEdit>(f, "Files")->clear();
+                 else
+                     rowOf<TPictureBox>(f, "Strip")->setSrc(QString());
+             },
+         .sameLine = true},
+    };
+    return rows;
+}
+
+const TFrameRows &wallpaperRows()
+{
+    static const TFrameRows rows = {
+        {.label = "Picture", .widget = TRowWidget::Picture, .path = "Src"},
+        {.label = "WrapMode", .widget = TRowWidget::List, .path = "WrapMode", .items = PictureWrapModes},
+        {.label = "Horz Align", .widget = TRowWidget::List, .path = "hAlign", .items = "Near,Center,Far"},
+        {.label = "Vert Align", .widget = TRowWidget::List, .path = "vAlign", .items = "Near,Center,Far"},
+        {.label = "BackColor", .widget = TRowWidget::Color, .path = "Background.Color"},
+    };
+    return rows;
+}
+
+// ---- theme information and setting pages -----------------------------------------
+
+QStringList pageNames(TFmBindBase &frame, QObject *)
+{
+    QStringList out;
+    if (TThemeLoader *l = loaderOf(frame))
+        if (scene::TvtViewPager *pager = l->pager())
+            for (scene::TvtPage *p : pager->Pages())
+                out << p->objectName();
+    return out;
+}
+
+const TFrameRows &themeInfoRows()
+{
+    static const TFrameRows rows = {
+        {.label = "Name", .widget = TRowWidget::Edit, .path = "name", .source = TRowSource::Object},
+        {.label = "Version", .widget = TRowWidget::Edit, .path = "ver", .source = TRowSource::Object},
+        {.label = "VersionNum", .widget = TRowWidget::Spin, .path = "verNo", .min = 100, .max = 999,
+         .source = TRowSource::Object},
+        {.label = "Author", .widget = TRowWidget::Edit, .path = "author", .source = TRowSource::Object},
+        {.label = "URL/Email", .widget = TRowWidget::Edit, .path = "authorURL", .source = TRowSource::Object},
+        {.label = "Width", .widget = TRowWidget::Edit, .path = "width", .source = TRowSource::Object,
+         .enabledFor = [](QObject *) { return false; }, .readOnly = true},
+        {.label = "Height", .widget = TRowWidget::Edit, .path = "height", .source = TRowSource::Object,
+         .enabledFor = [](QObject *) { return false; }, .readOnly = true},
+        {.label = "Screen ratio", .widget = TRowWidget::Edit, .path = "ratio", .source = TRowSource::Object,
+         .enabledFor = [](QObject *) { return false; }, .readOnly = true},
+        {.label = "Default Page", .widget = TRowWidget::List, .path = "defaultPage", .source = TRowSource::Object,
+         .itemsFor = pageNames},
+        {.label = "Enable Page Scroll", .widget = TRowWidget::Switch, .path = "pageScroll",
+         .source = TRowSource::Object},
+        {.label = "Categories", .widget = TRowWidget::List, .path = "categories",
+         .items = "UnKnown,Simple,Tech,Game,Cute", .source = TRowSource::Object},
+        {.label = "Tags", .widget = TRowWidget::Edit, .path = "tags", .source = TRowSource::Object},
+        {.label = "Description", .widget = TRowWidget::Memo, .path = "description", .source = TRowSource::Object},
+    };
+    return rows;
+}
+
+bool isCustomPage(QObject *o)
+{
+    return o && ui::PropertyByPath(o, u"IsCustom").toBool();
+}
+
+const TFrameRows &settingPageRows()
+{
+    static const TFrameRows rows = {
+        {.label = "Custom Setting Page", .widget = TRowWidget::Switch, .path = "IsCustom",
+         .source = TRowSource::Object, .handler = [](TFmBindBase &f, QWidget *) { f.RefreshRows(); },
+         .enabledFor = [](QObject *) { return false; }},
+        {.label = "Bind DataSource", .widget = TRowWidget::TextList, .path = "Datasource",
+         .source = TRowSource::Object, .shownFor = [](QObject *o) { return !isCustomPage(o); },
+         .itemsFor = [](TFmBindBase &f, QObject *) { return QStringList{QString()} + dataSourceNames(f); }},
+    };
+    return rows;
+}
+
+// ---- data sources ---------------------------------------------------------------
+
+// The interval choices: "Custom" (the box's own value), then fixed periods.
+const qint64 IntervalChoices[] = {0, 1000, 60000, 600000, 1800000, 3600000, 10800000, 21600000, 43200000, 86400000};
+
+const TFrameRows &dataSourceRows()
+{
+    static const TFrameRows rows = {
+        {.label = "Enabled", .widget = TRowWidget::Switch, .path = "Enabled", .source = TRowSource::Object,
+         .enabledFor = [](QObject *o) { return !IsKind(o, "ShortcutData"); }},
+        {.label = "Interval", .widget = TRowWidget::List,
+         .items = "Custom,Every second,Every minute,Every 10 minutes,Every 30 minutes,Every 1 hour,Every 3 hours,"
+                  "Every 6 hours,Every 12 hours,Every day",
+         .handler =
+             [](TFmBindBase &f, QWidget *list) {
+                 const int index = qobject_cast<QComboBox *>(list)->currentIndex();
+                 auto *box = rowOf<QDoubleSpinBox>(f, "Interval(ms)");
+                 if (!box)
+                     return;
+                 if (index > 0 && index < int(std::size(IntervalChoices)))
+                     box->setValue(double(IntervalChoices[index])); // writes the interval
+                 box->setEnabled(index == 0);
+             },
+         .name = "IntervalChoice",
+         .fill =
+             [](TFmBindBase &f, QWidget *list, QObject *o) {
+                 const qint64 interval = o ? ui::PropertyByPath(o, u"Interval").toLongLong() : 0;
+                 int index = 0;
+                 for (int i = 1; i < int(std::size(IntervalChoices)); ++i)
+                     if (IntervalChoices[i] == interval)
+                         index = i;
+                 qobject_cast<QComboBox *>(list)->setCurrentIndex(index);
+                 if (auto *box = rowOf<QDoubleSpinBox>(f, "Interval(ms)"))
+                     box->setEnabled(index == 0);
+             }},
+        // 0 is refused by the source (it keeps its default); the longest
+        // period is the integer range
+        {.label = "Interval(ms)", .widget = TRowWidget::Spin, .path = "Interval", .min = 0,
+         .max = double(std::numeric_limits<int>::max()), .source = TRowSource::Object},
+    };
+    return rows;
+}
+
+// The target menu of a shortcut: the entries of the string resources.
+void shortcutTargetMenu(TFmBindBase &f, QWidget *button)
+{
+    auto *menu = button->findChild<QMenu *>();
+    if (!menu)
+        menu = new QMenu(button);
+    menu->clear();
+    LoadStringRes();
+    if (JsonNode *list = GetStringRes(QStringLiteral("shortcut_list")))
+        for (const auto &item : list->items()) {
+            const QString entry = item->toText();
+            if (entry.trimmed() == QLatin1String("-")) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction *a = menu->addAction(f.Lang(entry));
+            a->setData(entry);
+            QPointer<TFmBindBase> self(&f);
+            QObject::connect(a, &QAction::triggered, menu, [self, a, button] {
+                if (!self)
+                    return;
+                const QString tag = a->data().toString().trimmed();
+                if (tag.isEmpty())
+                    return;
+                QString target = tag;
+                if (tag == QLatin1String("Select File...") || tag == QLatin1String("Select Folder...")) {
+                    const bool folder = tag == QLatin1String("Select Folder...");
+                    target = self->Host ? self->Host->ChooseFile(button, self->Lang(tag), folder) : QString();
+                    if (target.isEmpty())
+                        return; // cancelled: the path stays
+                    if (!folder)
+                        target = GetShortPath(target);
+                }
+                if (auto *path = rowOf<QLineEdit>(*self, "Target"))
+                    path->setText(target); // writes "Path"
+            });
+        }
+    if (!menu->isEmpty())
+        menu->popup(button->mapToGlobal(QPoint(0, button->height() + 5)));
+}
+
+const TFrameRows &shortcutRows()
+{
+    static const TFrameRows rows = {
+        {.label = "Icon", .widget = TRowWidget::Picture, .path = "Icon", .source = TRowSource::Object},
+        {.label = "Select Target...", .widget = TRowWidget::Button, .handler = shortcutTargetMenu},
+        {.label = "Target", .widget = TRowWidget::Edit, .path = "Path", .source = TRowSource::Object},
+        {.label = "Display Name", .widget = TRowWidget::Edit, .path = "DisplayName", .source = TRowSource::Object},
+        {.label = "Param", .widget = TRowWidget::Edit, .path = "Param", .source = TRowSource::Object},
+        {.label = "Run Style", .widget = TRowWidget::List, .path = "Showcmd", .items = "Hide,Show,Minimized,Maximized",
+         .source = TRowSource::Object},
+    };
+    return rows;
+}
+
+// The weather source's pictures, one row per weather, named as the source's
+// properties.
+const char *const WeatherIcons[] = {"sun",  "sun_cloudy", "cloudy", "haze", "fog",        "windy",
+                                    "rain", "lightning",  "snow",   "moon", "moon_cloudy"};
+
+TFrameRow weatherIconRow(const char *name)
+{
+    const QString n = QString::fromLatin1(name);
+    return {.label = n, .widget = TRowWidget::Picture, .path = n, .source = TRowSource::Object,
+            .fallbackPicture = [n] { return ResPath() + QStringLiteral("Images/Weather/") + n + QStringLiteral(".png"); }};
+}
+
+void weatherIconsFromFolder(TFmBindBase &f, QWidget *button)
+{
+    if (!f.Host)
+        return;
+    const QString folder = f.Host->ChooseFile(button, f.Lang(QStringLiteral("Select weather icons folder")), true);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    for (const char *name : WeatherIcons) {
+        const QString file = QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
+        if (!QFileInfo(file).isFile())
+            continue;
+        if (auto *row = rowOf<TPictureBox>(f, name))
+            row->setSrc(GetShortPath(file)); // used where it is, not copied
+    }
+}
+
+const TFrameRows &weatherRows()
+{
+    static const TFrameRows rows = [] {
+        TFrameRows r = {
+            {.label = "Metric Unit(\u00b0C)", .widget = TRowWidget::Switch, .path = "IsMetric",
+             .source = TRowSource::Object, .name = "Metric"},
+            {.label = "Auto location", .widget = TRowWidget::Switch, .path = "IsAutoLocation",
+             .source = TRowSource::Object, .shownFor = [](QObject *) { return false; }},
+        };
+        for (const char *name : WeatherIcons)
+            r.push_back(weatherIconRow(name));
+        r.push_back({.label = "Auto select...", .widget = TRowWidget::Button, .handler = weatherIconsFromFolder});
+        return r;
+    }();
+    return rows;
+}
+
 // ---- frame factories ------------------------------------------------------------
 
 TFrameClass yconFrame(const char *name, const char *caption, bool expanded, const TFrameRows *rows = nullptr,
@@ -169,9 +733,9 @@ TFrameClass yobjFrame(const char *name, const char *caption, bool expanded, cons
 }
 
 TFrameClass bindFrame(const char *name, const char *caption, bool expanded, std::function<bool(const RShownObj &)> applies,
-                 std::function<QString(const RShownObj &)> captionFor = {})
+                 std::function<QString(const RShownObj &)> captionFor = {}, const TFrameRows *rows = nullptr)
 {
-    TRowFrameSpec spec{QString::fromLatin1(name), QString::fromLatin1(caption), std::move(applies), nullptr,
+    TRowFrameSpec spec{QString::fromLatin1(name), QString::fromLatin1(caption), std::move(applies), rows,
                        std::move(captionFor), false};
     return {spec.name, spec.caption, expanded, [spec] { return new TFmBindRows(spec); }};
 }
@@ -299,8 +863,9 @@ const std::vector<TFrameClass> &PropertyFrameClasses()
 {
     static const std::vector<TFrameClass> frames = {
         bindFrame("TFmThemeInfo", "Theme Information", true,
-             [](const RShownObj &s) { return qobject_cast<TvtThemeInfo *>(s.obj()) != nullptr; }),
-        yconFrame("TFmWallp", "Background", true, nullptr, isWallpaper,
+             [](const RShownObj &s) { return qobject_cast<TvtThemeInfo *>(s.obj()) != nullptr; }, {},
+             &themeInfoRows()),
+        yconFrame("TFmWallp", "Background", true, &wallpaperRows(), isWallpaper,
              [](const RShownObj &s) {
                  return s.obj() && s.obj()->objectName().compare(QLatin1String("layout"), Qt::CaseInsensitive) == 0
                             ? QStringLiteral("Theme Background")
@@ -308,31 +873,31 @@ const std::vector<TFrameClass> &PropertyFrameClasses()
              },
              true),
         bindFrame("TFmSettingPage", "Setting Page", true,
-             [](const RShownObj &s) { return qobject_cast<TSettingPage *>(s.obj()) != nullptr; }),
+             [](const RShownObj &s) { return qobject_cast<TSettingPage *>(s.obj()) != nullptr; }, {},
+             &settingPageRows()),
         yconFrame("TfmPos", "Position", true, &posRows()),
-        yobjFrame("TFmYDsBase", "Data Source", true, nullptr,
+        yobjFrame("TFmYDsBase", "Data Source", true, &dataSourceRows(),
              [](const RShownObj &s) { return qobject_cast<TvtDataSource *>(s.obj()) != nullptr; }),
-        yconFrame("TFmImage", "Image", true, nullptr, kinds({"Image", "GIF"}),
+        yconFrame("TFmImage", "Image", true, &imageRows(), kinds({"Image", "GIF"}),
              [](const RShownObj &s) { return IsKind(s.obj(), "GIF") ? QStringLiteral("GIF Image") : QStringLiteral("Image"); }),
-        yconFrame("TFmImageAlign", "Image Align", false, nullptr, kinds({"Image"})),
-        yconFrame("TFmSpectrum", "Spectrum", true, nullptr, kinds({"Spectrum"})),
-        yconFrame("TFmSwimLayer", "Swimlayer setting", true, nullptr, kinds({"SwimLayer"})),
-        yconFrame("TFmAnimateImage", "Animate image", true, nullptr, kinds({"AnimateImage"})),
-        yconFrame("TFmAnimateImageSetting", "Animate Setting", true, nullptr, kinds({"AnimateImage"})),
-        yconFrame("TFmOverlayImg", "Overlay image", false, nullptr, kinds({"Image", "GIF", "AnimateImage"})),
-        yconFrame("TfmText", "Text", true, nullptr, kinds({"Text"})),
-        yconFrame("TFmTextFormat", "Format", false, nullptr, kinds({"Text"})),
+        yconFrame("TFmImageAlign", "Image Align", false, &imageAlignRows(), kinds({"Image"})),
+        yconFrame("TFmSpectrum", "Spectrum", true, &spectrumRows(), kinds({"Spectrum"})),
+        yconFrame("TFmSwimLayer", "Swimlayer setting", true, &swimRows(), kinds({"SwimLayer"})),
+        yconFrame("TFmAnimateImage", "Animate image", true, &animateImageRows(), kinds({"AnimateImage"})),
+        yconFrame("TFmAnimateImageSetting", "Animate Setting", true, &animateSettingRows(), kinds({"AnimateImage"})),
+        yconFrame("TFmOverlayImg", "Overlay image", false, &overlayRows(), kinds({"Image", "GIF", "AnimateImage"})),
+        yconFrame("TfmText", "Text", true, &textRows(), kinds({"Text"})),
+        yconFrame("TFmTextFormat", "Format", false, &textFormatRows(), kinds({"Text"})),
         yconFrame("TFmConComm", "Common", false, &commonRows()),
-        yconFrame("TFmRotation", "Rotation", false),
+        yconFrame("TFmRotation", "Rotation", false, &rotationRows()),
         yobjFrame("TFmDsDateTime", "DateTime", true, &dateTimeRows(), kinds({"DateTimeData"})),
-        yobjFrame("TFmDsWeather", "Weather", true, nullptr, kinds({"WeatherData"})),
-        yobjFrame("TFmDsShortcut", "Shortcut", true, nullptr, kinds({"ShortcutData"})),
+        yobjFrame("TFmDsWeather", "Weather", true, &weatherRows(), kinds({"WeatherData"})),
+        yobjFrame("TFmDsShortcut", "Shortcut", true, &shortcutRows(), kinds({"ShortcutData"})),
         yobjFrame("TFmSpectrumData", "Spectrum DataSource", true, &spectrumDataRows(), kinds({"SpectrumData"})),
-        yconFrame("TFmBackground", "Background", false),
+        yconFrame("TFmBackground", "Background", false, &backgroundRows()),
         yconFrame("TFmConAlign", "Align", false, &alignRows()),
         yconFrame("TFMLayer3DRotationAngle", "3D Rotation Angle", true, &layer3DRows(), kinds({"Layer3D"})),
-        yobjFrame("TFmConMenu", "Popup menu", false, nullptr,
-             [](const RShownObj &s) { return scene::GetYControlBase(s.obj()) != nullptr; }),
+        {QStringLiteral("TFmConMenu"), QStringLiteral("Popup menu"), false, [] { return new TFmConMenu; }},
         yconFrame("TFmConOthers", "Others", false, &othersRows()),
         bindFrame("TFmCmd", "Command", true, [](const RShownObj &s) { return s.cmd() != nullptr; }),
         bindFrame("TFmChangeProperty", "Change Property", true, command("changeproperty")),

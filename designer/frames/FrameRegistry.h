@@ -2,11 +2,10 @@
 // their top-to-bottom order in the Property tab), and the effect frames in
 // the Effect tab's order (which is also the order of "Add Effect...").
 //
-// Frames with rows: TfmPos, TFmConComm, TFmConAlign, TFmConOthers,
-// TFMLayer3DRotationAngle, TFmDsDateTime, TFmSpectrumData and all sixteen
-// effect frames. The other property frames are in the table with their
-// caption, whether they start expanded and the objects they apply to, and
-// show no rows yet.
+// Every frame is rows of the row builder (the context-menu editor adds its
+// item list above its rows); the command frames are in the table with
+// their caption, whether they start expanded and the commands they apply
+// to, and are the action editor's.
 #pragma once
 
 #include "designer/frames/FrameBases.h"

@@ -1,5 +1,9 @@
 #include "designer/frames/FrameWidgets.h"
 
+#include "foundation/ControlDrawing.h"
+#include "foundation/ValueText.h"
+#include "platform/ui/SubObjects.h"
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -7,13 +11,16 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGridLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vt::frames {
@@ -225,12 +232,23 @@ void TPictureBox::setSrc(const QString &src)
     Q_EMIT srcChanged(src);
 }
 
+void TPictureBox::setFallbackPicture(const QString &file)
+{
+    m_fallback = file;
+    showPreview();
+}
+
+bool TPictureBox::hasPreview() const
+{
+    return !m_preview->pixmap().isNull();
+}
+
 void TPictureBox::showPreview()
 {
     m_preview->clear();
-    if (m_src.trimmed().isEmpty())
+    QString file = m_src.trimmed().isEmpty() ? m_fallback : m_src;
+    if (file.trimmed().isEmpty())
         return;
-    QString file = m_src;
     file.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (QFileInfo(file).isRelative() && !m_root.isEmpty())
         file = QDir(m_root).filePath(file);
@@ -245,6 +263,230 @@ void TPictureBox::showPreview()
     if (!img.isNull())
         m_preview->setPixmap(QPixmap::fromImage(img.scaled(m_preview->size(), Qt::KeepAspectRatio,
                                                             Qt::SmoothTransformation)));
+}
+
+// ---- TGradientAccess ---------------------------------------------------------
+
+TGradientAccess::TGradientAccess(QObject *gradient, QObject *parent) : QObject(parent), m_gradient(gradient) {}
+
+namespace {
+vt::ui::Gradient *asGradient(QObject *o)
+{
+    return qobject_cast<vt::ui::Gradient *>(o);
+}
+} // namespace
+
+QColor TGradientAccess::startColor() const
+{
+    auto *g = asGradient(m_gradient);
+    return g ? GetGradientStartColor(g) : QColor::fromRgba(0);
+}
+
+void TGradientAccess::setStartColor(const QColor &c)
+{
+    if (auto *g = asGradient(m_gradient))
+        SetGradientStartColor(g, c);
+}
+
+QColor TGradientAccess::stopColor() const
+{
+    auto *g = asGradient(m_gradient);
+    return g ? GetGradientStopColor(g) : QColor::fromRgba(0);
+}
+
+void TGradientAccess::setStopColor(const QColor &c)
+{
+    if (auto *g = asGradient(m_gradient))
+        SetGradientStopColor(g, c);
+}
+
+int TGradientAccess::direction() const
+{
+    auto *g = asGradient(m_gradient);
+    return g ? GetGradientDirection(g) : 0;
+}
+
+void TGradientAccess::setDirection(int code)
+{
+    if (auto *g = asGradient(m_gradient))
+        SetGradientDirection(g, code);
+}
+
+// ---- TColorPanel ------------------------------------------------------------
+
+TColorPanel::TColorPanel(QWidget *parent)
+    : QWidget(parent), m_rgba(new QLineEdit), m_alpha(new QSlider(Qt::Horizontal)), m_box(new QLabel)
+{
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    static const char *names[4] = {"Red", "Green", "Blue", "Alpha"};
+    for (int i = 0; i < 4; ++i) {
+        m_labels[i] = new QLabel(QString::fromLatin1(names[i]));
+        m_channels[i] = new QSpinBox;
+        m_channels[i]->setRange(0, 255);
+        m_channels[i]->setObjectName(QString::fromLatin1(names[i]));
+        grid->addWidget(m_labels[i], i / 2, (i % 2) * 2);
+        grid->addWidget(m_channels[i], i / 2, (i % 2) * 2 + 1);
+        connect(m_channels[i], &QSpinBox::valueChanged, this, [this, i](int v) {
+            if (!m_isColorChanging)
+                setChannel(i, v);
+        });
+    }
+    m_alpha->setRange(0, 1000);
+    m_alpha->setObjectName(QStringLiteral("alphatrackbar"));
+    grid->addWidget(m_alpha, 2, 0, 1, 3);
+    m_box->setFixedSize(40, 20);
+    grid->addWidget(m_box, 2, 3);
+    grid->addWidget(new QLabel(QStringLiteral("RGBA:")), 3, 0);
+    m_rgba->setObjectName(QStringLiteral("RGBA"));
+    m_rgba->setText(QStringLiteral("255,255,255,255"));
+    grid->addWidget(m_rgba, 3, 1, 1, 3);
+    auto *swatches = new QHBoxLayout;
+    for (const QColor &s : Swatches()) {
+        auto *b = new QToolButton;
+        b->setFixedSize(18, 18);
+        b->setStyleSheet(QStringLiteral("background: %1;").arg(s.name(QColor::HexArgb)));
+        connect(b, &QToolButton::clicked, this, [this, s] { pickSwatch(s); });
+        swatches->addWidget(b);
+    }
+    swatches->addStretch();
+    grid->addLayout(swatches, 4, 0, 1, 4);
+    connect(m_rgba, &QLineEdit::textEdited, this, [this](const QString &t) {
+        if (!m_isColorChanging)
+            setRgbaText(t);
+    });
+    connect(m_alpha, &QSlider::valueChanged, this, [this](int v) {
+        if (m_isColorChanging)
+            return;
+        QColor c = m_color;
+        c.setAlphaF(float(v / 1000.0));
+        apply(c, true);
+    });
+    apply(m_color, false);
+}
+
+const QList<QColor> &TColorPanel::Swatches()
+{
+    static const QList<QColor> list = {QColor::fromRgba(0xFFFFFFFF), QColor::fromRgba(0xFF000000),
+                                       QColor::fromRgba(0xFFFF0000), QColor::fromRgba(0xFF00FF00),
+                                       QColor::fromRgba(0xFF20208F)};
+    return list;
+}
+
+void TColorPanel::setLabels(const QStringList &redGreenBlueAlpha)
+{
+    for (int i = 0; i < 4 && i < redGreenBlueAlpha.size(); ++i)
+        m_labels[i]->setText(redGreenBlueAlpha.at(i));
+}
+
+void TColorPanel::setColor(const QColor &c)
+{
+    if (c.rgba() == m_color.rgba())
+        return;
+    apply(c, true);
+}
+
+void TColorPanel::setRgbaText(const QString &text)
+{
+    apply(QColor::fromRgba(TextToColorTrim(text, 0xFFFFFFFF)), true);
+}
+
+void TColorPanel::setChannel(int index, int value)
+{
+    int ch[4] = {m_color.red(), m_color.green(), m_color.blue(), m_color.alpha()};
+    if (index < 0 || index > 3)
+        return;
+    ch[index] = std::clamp(value, 0, 255);
+    apply(QColor(ch[0], ch[1], ch[2], ch[3]), true);
+}
+
+void TColorPanel::pickSwatch(const QColor &swatch)
+{
+    QColor c = swatch;
+    // the swatch's alpha times the current alpha, truncated
+    if (m_color.alpha() < 255)
+        c.setAlpha(c.alpha() * m_color.alpha() / 255);
+    apply(c, true);
+}
+
+void TColorPanel::apply(const QColor &c, bool signal)
+{
+    const bool changed = c.rgba() != m_color.rgba();
+    m_color = c;
+    m_isColorChanging = true;
+    const int ch[4] = {c.red(), c.green(), c.blue(), c.alpha()};
+    for (int i = 0; i < 4; ++i)
+        if (m_channels[i]->value() != ch[i])
+            m_channels[i]->setValue(ch[i]);
+    m_alpha->setValue(int(std::lround(c.alphaF() * 1000)));
+    const QString text = AlphaColorToText(c.rgba());
+    if (m_rgba->text() != text && !m_rgba->hasFocus())
+        m_rgba->setText(text);
+    QPixmap pm(m_box->size());
+    pm.fill(c);
+    m_box->setPixmap(pm);
+    m_isColorChanging = false;
+    if (signal && changed)
+        Q_EMIT colorChanged(c);
+}
+
+// ---- TAlignGrid -------------------------------------------------------------
+
+TAlignGrid::TAlignGrid(const QList<int> &codes, QWidget *parent) : QWidget(parent), m_codes(codes)
+{
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(2);
+    for (int i = 0; i < 9; ++i) {
+        auto *b = new QToolButton;
+        b->setCheckable(true);
+        b->setFixedSize(24, 24);
+        b->setObjectName(QStringLiteral("cell%1").arg(i));
+        grid->addWidget(b, i / 3, i % 3);
+        connect(b, &QToolButton::clicked, this, [this, i] { press(i); });
+        m_buttons[i] = b;
+    }
+    grid->setColumnStretch(3, 1);
+    showPressed();
+}
+
+void TAlignGrid::setHAlign(int code)
+{
+    const int col = m_codes.indexOf(code);
+    if (col < 0 || col == m_col)
+        return;
+    m_col = col;
+    showPressed();
+}
+
+void TAlignGrid::setVAlign(int code)
+{
+    const int row = m_codes.indexOf(code);
+    if (row < 0 || row == m_row)
+        return;
+    m_row = row;
+    showPressed();
+}
+
+void TAlignGrid::press(int cell)
+{
+    if (cell < 0 || cell > 8)
+        return;
+    m_row = cell / 3;
+    m_col = cell % 3;
+    showPressed();
+    Q_EMIT changed();
+}
+
+void TAlignGrid::showPressed()
+{
+    for (int i = 0; i < 9; ++i) {
+        const QSignalBlocker block(m_buttons[i]);
+        m_buttons[i]->setChecked(i == cell());
+        // the pressed look: a translucent white fill
+        m_buttons[i]->setStyleSheet(i == cell() ? QStringLiteral("background: rgba(255,255,255,90);")
+                                                : QString());
+    }
 }
 
 } // namespace vt::frames

@@ -7,10 +7,13 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
+class QSpinBox;
 class QLineEdit;
 class QSlider;
 class QToolButton;
@@ -139,7 +142,11 @@ public:
     // signals srcChanged when it differs.
     void setSrc(const QString &src);
     void setRootPath(const QString &root) { m_root = root; }
+    // The picture previewed while the path is empty (a program's own icon).
+    void setFallbackPicture(const QString &file);
     QLineEdit *pathBox() const { return m_path; }
+    // Whether the preview shows a picture now.
+    bool hasPreview() const;
 
 Q_SIGNALS:
     void srcChanged(const QString &src);
@@ -151,6 +158,106 @@ private:
     QLineEdit *m_path;
     QString m_src;
     QString m_root;
+    QString m_fallback;
+};
+
+// The start and stop colours and the direction code of a gradient as
+// properties ("StartColor", "StopColor", "Direction"), so a gradient row
+// binds them like any other property.
+class TGradientAccess : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QColor StartColor READ startColor WRITE setStartColor)
+    Q_PROPERTY(QColor StopColor READ stopColor WRITE setStopColor)
+    Q_PROPERTY(int Direction READ direction WRITE setDirection)
+
+public:
+    TGradientAccess(QObject *gradient, QObject *parent);
+    QColor startColor() const;
+    void setStartColor(const QColor &c);
+    QColor stopColor() const;
+    void setStopColor(const QColor &c);
+    int direction() const;
+    void setDirection(int code);
+
+private:
+    QPointer<QObject> m_gradient;
+};
+
+// A colour editor in the panel itself: red, green, blue and alpha boxes
+// (0..255), an alpha track, the colour as "r,g,b,a" text, a box showing the
+// result and five swatches (white, black, red, lime, $FF20208F). Every
+// change of the colour signals colorChanged once; while the panel copies a
+// colour into its boxes their own changes do nothing.
+class TColorPanel : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged USER true)
+
+public:
+    explicit TColorPanel(QWidget *parent = nullptr);
+
+    QColor color() const { return m_color; }
+    void setColor(const QColor &c);
+    // The labels "Red", "Green", "Blue", "Alpha" in the user's language.
+    void setLabels(const QStringList &redGreenBlueAlpha);
+
+    // What the boxes do, as the user's edits reach them.
+    void setRgbaText(const QString &text);
+    void setChannel(int index, int value); // 0 red, 1 green, 2 blue, 3 alpha
+    // A swatch: its alpha multiplied by the current alpha when that is below 1.
+    void pickSwatch(const QColor &swatch);
+    static const QList<QColor> &Swatches();
+
+    QLineEdit *rgbaBox() const { return m_rgba; }
+    QSpinBox *channelBox(int index) const { return m_channels[index]; }
+
+Q_SIGNALS:
+    void colorChanged(const QColor &color);
+
+private:
+    void apply(const QColor &c, bool signal);
+    QColor m_color = Qt::white;
+    bool m_isColorChanging = false;
+    QSpinBox *m_channels[4];
+    QLabel *m_labels[4];
+    QLineEdit *m_rgba;
+    QSlider *m_alpha;
+    QLabel *m_box;
+};
+
+// Nine toggle buttons in three rows and columns, at most one pressed, over
+// two alignment codes: hAlign chooses the column, vAlign the row. Which
+// code stands for which column or row is the owner's table (a text uses 0
+// for the centre, a picture 0 for the left).
+class TAlignGrid : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(int hAlign READ hAlign WRITE setHAlign NOTIFY changed)
+    Q_PROPERTY(int vAlign READ vAlign WRITE setVAlign NOTIFY changed)
+
+public:
+    // codes: the code of the first, second and third column (and row).
+    explicit TAlignGrid(const QList<int> &codes = {0, 1, 2}, QWidget *parent = nullptr);
+
+    int hAlign() const { return m_codes.value(m_col); }
+    int vAlign() const { return m_codes.value(m_row); }
+    void setHAlign(int code);
+    void setVAlign(int code);
+    // The pressed cell (row * 3 + column); a user's press signals changed.
+    int cell() const { return m_row * 3 + m_col; }
+    void press(int cell);
+    QToolButton *button(int cell) const { return m_buttons[cell]; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void showPressed();
+    QList<int> m_codes;
+    int m_row = 1;
+    int m_col = 1;
+    QToolButton *m_buttons[9];
 };
 
 } // namespace vt::frames

@@ -61,6 +61,28 @@ public:
     // A picture chosen by the user and copied into the theme folder when
     // needed; the path relative to the theme folder, empty when cancelled.
     virtual QString ImportPicture(QWidget *parent) = 0;
+    // Pictures chosen by the user (one, or several when `multiple`) and
+    // brought into the theme folder, or its sub-folder `subFolder`; filter:
+    // the dialog's filter, empty for every readable picture. Paths relative
+    // to the theme folder, in the dialog's order; empty when cancelled.
+    virtual QStringList ImportPictures(QWidget *parent, const QString &filter, bool multiple,
+                                       const QString &subFolder)
+    {
+        Q_UNUSED(filter);
+        Q_UNUSED(multiple);
+        Q_UNUSED(subFolder);
+        const QString one = ImportPicture(parent);
+        return one.isEmpty() ? QStringList() : QStringList{one};
+    }
+    // A file or a folder chosen by the user (the shortcut's target); empty
+    // when cancelled.
+    virtual QString ChooseFile(QWidget *parent, const QString &title, bool folder)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(title);
+        Q_UNUSED(folder);
+        return {};
+    }
 };
 
 } // namespace vt::frames

@@ -1,6 +1,7 @@
 #include "designer/frames/RowBuilder.h"
 
 #include "platform/ui/Control.h"
+#include "platform/ui/PropertyResolver.h"
 #include "scene/YObjectBase.h"
 
 #include <QCheckBox>
@@ -11,8 +12,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include <utility>
 
 namespace vt::frames {
 
@@ -25,13 +31,19 @@ QString memberOf(TRowWidget w)
     case TRowWidget::SpinTrack:
     case TRowWidget::Track: return QStringLiteral("Value");
     case TRowWidget::Switch: return QStringLiteral("IsChecked");
+    case TRowWidget::Toggle: return QStringLiteral("IsPressed");
     case TRowWidget::List: return QStringLiteral("ItemIndex");
     case TRowWidget::EditList:
+    case TRowWidget::TextList:
     case TRowWidget::Edit:
     case TRowWidget::Memo: return QStringLiteral("Text");
-    case TRowWidget::Color: return QStringLiteral("Color");
+    case TRowWidget::Color:
+    case TRowWidget::ColorPanel: return QStringLiteral("Color");
     case TRowWidget::Picture: return QStringLiteral("Src");
     case TRowWidget::Tabs: return QStringLiteral("TabIndex");
+    case TRowWidget::AlignGrid: return QStringLiteral("HAlign");
+    case TRowWidget::Button:
+    case TRowWidget::Gradient: return QString();
     }
     return QString();
 }
@@ -42,14 +54,20 @@ TRowPush defaultPush(TRowWidget w)
     case TRowWidget::Spin:
     case TRowWidget::SpinTrack:
     case TRowWidget::Track: return TRowPush::Value;
-    case TRowWidget::Switch: return TRowPush::Check;
+    case TRowWidget::Switch:
+    case TRowWidget::Toggle: return TRowPush::Check;
     case TRowWidget::List: return TRowPush::ItemIndex;
     case TRowWidget::EditList:
+    case TRowWidget::TextList:
     case TRowWidget::Edit:
     case TRowWidget::Memo: return TRowPush::Text;
-    case TRowWidget::Color: return TRowPush::Color;
+    case TRowWidget::Color:
+    case TRowWidget::ColorPanel: return TRowPush::Color;
     case TRowWidget::Picture: return TRowPush::Src;
-    case TRowWidget::Tabs: return TRowPush::Comm;
+    case TRowWidget::Tabs:
+    case TRowWidget::AlignGrid:
+    case TRowWidget::Gradient: return TRowPush::Comm;
+    case TRowWidget::Button: return TRowPush::None;
     }
     return TRowPush::None;
 }
@@ -83,16 +101,55 @@ QDoubleSpinBox *makeSpin(const TFrameRow &r)
     return s;
 }
 
+QStringList itemsOf(const QString &items)
+{
+    return items.split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+// A wheel turn over a list pushes once, a while after its first notch: the
+// notches meanwhile are taken in the same push.
+class WheelDelay : public QObject
+{
+public:
+    WheelDelay(QComboBox *list, int ms, std::function<void()> pushNow) : QObject(list), m_push(std::move(pushNow))
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(ms);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_wheeling = false;
+            m_push();
+        });
+        list->installEventFilter(this);
+    }
+    bool wheeling() const { return m_wheeling; }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Wheel) {
+            m_wheeling = true;
+            if (!m_timer.isActive()) // a running timer is left running
+                m_timer.start();
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<void()> m_push;
+    QTimer m_timer;
+    bool m_wheeling = false;
+};
+
 } // namespace
 
 void TRowBuilder::Build(TFmBindBase &frame, const TFrameRows &rows)
 {
     QFormLayout *form = frame.FormLayout();
     QPointer<TFmBindBase> self(&frame);
+    QHBoxLayout *line = nullptr;
     for (const TFrameRow &r : rows) {
         Built b;
         b.row = &r;
-        b.label = new QLabel(r.label);
         const TRowPush how = r.push == TRowPush::Default ? defaultPush(r.widget) : r.push;
         // Every change: the frame's handler (silent while it fills itself),
         // then the row's own.
@@ -139,20 +196,41 @@ void TRowBuilder::Build(TFmBindBase &frame, const TFrameRows &rows)
             b.control = b.field = c;
             break;
         }
+        case TRowWidget::Toggle: {
+            auto *t = new QToolButton;
+            t->setCheckable(true);
+            t->setText(r.label);
+            QObject::connect(t, &QToolButton::toggled, t, [changed, t](bool on) {
+                // the pressed look: a translucent white fill
+                t->setStyleSheet(on ? QStringLiteral("background: rgba(255,255,255,90);") : QString());
+                changed(t);
+            });
+            b.control = b.field = t;
+            break;
+        }
         case TRowWidget::List:
-        case TRowWidget::EditList: {
+        case TRowWidget::EditList:
+        case TRowWidget::TextList: {
             auto *c = new QComboBox;
             c->setEditable(r.widget == TRowWidget::EditList);
-            c->addItems(r.items.split(QLatin1Char(','), Qt::SkipEmptyParts));
-            if (r.widget == TRowWidget::EditList)
-                QObject::connect(c, &QComboBox::currentTextChanged, c, [changed, c] { changed(c); });
+            c->addItems(itemsOf(r.items));
+            WheelDelay *wheel = nullptr;
+            if (r.wheelDelay > 0)
+                wheel = new WheelDelay(c, r.wheelDelay, [changed, c] { changed(c); });
+            auto onChange = [changed, c, wheel] {
+                if (!wheel || !wheel->wheeling())
+                    changed(c);
+            };
+            if (r.widget == TRowWidget::List)
+                QObject::connect(c, &QComboBox::currentIndexChanged, c, onChange);
             else
-                QObject::connect(c, &QComboBox::currentIndexChanged, c, [changed, c] { changed(c); });
+                QObject::connect(c, &QComboBox::currentTextChanged, c, onChange);
             b.control = b.field = c;
             break;
         }
         case TRowWidget::Edit: {
             auto *e = new QLineEdit;
+            e->setReadOnly(r.readOnly);
             QObject::connect(e, &QLineEdit::textChanged, e, [changed, e] { changed(e); });
             b.control = b.field = e;
             break;
@@ -160,6 +238,7 @@ void TRowBuilder::Build(TFmBindBase &frame, const TFrameRows &rows)
         case TRowWidget::Memo: {
             auto *m = new QPlainTextEdit;
             m->setFixedHeight(60);
+            m->setReadOnly(r.readOnly);
             QObject::connect(m, &QPlainTextEdit::textChanged, m, [changed, m] { changed(m); });
             b.control = b.field = m;
             break;
@@ -172,6 +251,12 @@ void TRowBuilder::Build(TFmBindBase &frame, const TFrameRows &rows)
                     self->Host->ShowSelectColor(c);
             });
             b.control = b.field = c;
+            break;
+        }
+        case TRowWidget::ColorPanel: {
+            auto *p = new TColorPanel;
+            QObject::connect(p, &TColorPanel::colorChanged, p, [changed, p] { changed(p); });
+            b.control = b.field = p;
             break;
         }
         case TRowWidget::Picture: {
@@ -189,69 +274,211 @@ void TRowBuilder::Build(TFmBindBase &frame, const TFrameRows &rows)
         }
         case TRowWidget::Tabs: {
             auto *t = new QTabBar;
-            for (const QString &item : r.items.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            for (const QString &item : itemsOf(r.items))
                 t->addTab(item);
-            QObject::connect(t, &QTabBar::currentChanged, t, [changed, t] { changed(t); });
+            QObject::connect(t, &QTabBar::currentChanged, t, [changed, t, self] {
+                changed(t);
+                if (self)
+                    self->RefreshRows();
+            });
             b.control = b.field = t;
+            break;
+        }
+        case TRowWidget::Button: {
+            auto *p = new QPushButton(r.label);
+            QObject::connect(p, &QPushButton::clicked, p, [changed, p] { changed(p); });
+            b.control = b.field = p;
+            break;
+        }
+        case TRowWidget::AlignGrid: {
+            auto *g = new TAlignGrid(r.codes);
+            QObject::connect(g, &TAlignGrid::changed, g, [changed, g] { changed(g); });
+            b.control = b.field = g;
+            break;
+        }
+        case TRowWidget::Gradient: {
+            // Each part pushes its own member; the row's handler follows.
+            auto *box = new QWidget;
+            auto *l = new QHBoxLayout(box);
+            l->setContentsMargins(0, 0, 0, 0);
+            auto *start = new TColorButton;
+            start->setObjectName(QStringLiteral("Start Color"));
+            auto *stop = new TColorButton;
+            stop->setObjectName(QStringLiteral("Stop Color"));
+            auto *direction = new QComboBox;
+            direction->setObjectName(QStringLiteral("Direction"));
+            direction->addItems(itemsOf(r.items));
+            l->addWidget(start);
+            l->addWidget(stop);
+            l->addWidget(direction, 1);
+            auto part = [self, handler = r.handler](TRowPush partPush) {
+                return [self, handler, partPush](QWidget *sender) {
+                    if (!self || self->IsIniting())
+                        return;
+                    push(*self, partPush, sender);
+                    if (handler && self && !self->IsIniting())
+                        handler(*self, sender);
+                };
+            };
+            for (TColorButton *c : {start, stop}) {
+                auto onColor = part(TRowPush::Color);
+                QObject::connect(c, &TColorButton::colorChanged, c, [onColor, c] { onColor(c); });
+                QObject::connect(c, &TColorButton::clicked, c, [self, c] {
+                    if (self && self->Host)
+                        self->Host->ShowSelectColor(c);
+                });
+            }
+            auto onIndex = part(TRowPush::ItemIndex);
+            QObject::connect(direction, &QComboBox::currentIndexChanged, direction,
+                             [onIndex, direction] { onIndex(direction); });
+            b.parts = {start, stop, direction};
+            b.control = b.field = box;
             break;
         }
         }
         b.control->setObjectName(r.name.isEmpty() ? r.label : r.name);
-        form->addRow(b.label, b.field);
+        if (r.sameLine && line) {
+            line->addWidget(b.field);
+        } else {
+            b.label = new QLabel(r.widget == TRowWidget::Button || r.widget == TRowWidget::Toggle ? QString() : r.label);
+            auto *holder = new QWidget;
+            line = new QHBoxLayout(holder);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->addWidget(b.field, 1);
+            form->addRow(b.label, holder);
+        }
         m_rows.push_back(b);
     }
 }
 
+int TRowBuilder::currentTab() const
+{
+    for (const Built &b : m_rows)
+        if (auto *t = qobject_cast<QTabBar *>(b.control))
+            return t->currentIndex();
+    return -1;
+}
+
 void TRowBuilder::ShowRowsFor(QObject *obj)
 {
+    m_shown = obj;
+    const int tab = currentTab();
     for (const Built &b : m_rows) {
-        const bool shown = !b.row->shownFor || b.row->shownFor(obj);
-        b.label->setVisible(shown);
+        const bool shown =
+            (!b.row->shownFor || b.row->shownFor(obj)) && (b.row->onTab < 0 || b.row->onTab == tab);
+        if (b.label)
+            b.label->setVisible(shown);
         b.field->setVisible(shown);
+        if (b.field->parentWidget() && b.label)
+            b.field->parentWidget()->setVisible(shown);
+        b.control->setEnabled(!b.row->enabledFor || b.row->enabledFor(obj));
     }
+}
+
+void TRowBuilder::RefreshRows()
+{
+    ShowRowsFor(m_shown);
+}
+
+QObject *TRowBuilder::sourceOf(const TFrameRow &r, QObject *control, QObject *behaviour, QObject *effect,
+                               QObject *object) const
+{
+    switch (r.source) {
+    case TRowSource::Control: return control ? control : object;
+    case TRowSource::Behaviour: return behaviour;
+    case TRowSource::Effect: return effect;
+    case TRowSource::Object: return object;
+    }
+    return nullptr;
 }
 
 void TRowBuilder::Bind(TFmBindBase &frame, QObject *control, QObject *behaviour, QObject *effect, QObject *object)
 {
+    for (const QPointer<QObject> &a : std::exchange(m_adapters, {}))
+        delete a.data();
+    m_bindings.clear();
+    auto bind = [&](QObject *widget, const QString &member, QObject *to, const QString &path,
+                    TBindConversion conversion = TBindConversion::Auto) {
+        if (TBindExpression *made =
+                frame.BDPro(widget, member, to, path, TExpressionDirection::Bidirectional, conversion))
+            m_bindings.append(made);
+    };
     for (const Built &b : m_rows) {
         const TFrameRow &r = *b.row;
-        if (r.path.trimmed().isEmpty())
+        if (r.itemsFor) {
+            if (auto *c = qobject_cast<QComboBox *>(b.control)) {
+                const QSignalBlocker block(c);
+                c->clear();
+                c->addItems(r.itemsFor(frame, object));
+                c->setCurrentIndex(-1);
+            }
+        }
+        if (r.fallbackPicture)
+            if (auto *p = qobject_cast<TPictureBox *>(b.control)) {
+                const QSignalBlocker block(p);
+                p->setRootPath(frame.RootPath());
+                p->setFallbackPicture(r.fallbackPicture());
+            }
+        if (auto *p = qobject_cast<TPictureBox *>(b.control))
+            p->setRootPath(frame.RootPath());
+        QObject *source = sourceOf(r, control, behaviour, effect, object);
+        if (r.widget == TRowWidget::Gradient && source && !r.path.trimmed().isEmpty()) {
+            auto *gradient = ui::PropertyByPath(source, r.path).value<QObject *>();
+            if (!gradient)
+                continue;
+            auto *access = new TGradientAccess(gradient, &frame);
+            m_adapters.append(access);
+            bind(b.parts.at(0), QStringLiteral("Color"), access, QStringLiteral("StartColor"));
+            bind(b.parts.at(1), QStringLiteral("Color"), access, QStringLiteral("StopColor"));
+            bind(b.parts.at(2), QStringLiteral("ItemIndex"), access, QStringLiteral("Direction"));
             continue;
-        QObject *source = nullptr;
-        switch (r.source) {
-        case TRowSource::Control: source = control ? control : object; break;
-        case TRowSource::Behaviour: source = behaviour; break;
-        case TRowSource::Effect: source = effect; break;
-        case TRowSource::Object: source = object; break;
         }
-        const QString member = memberOf(r.widget);
-        frame.BDPro(b.control, member, source, r.path, TExpressionDirection::Bidirectional, r.conversion);
-        if (b.track) {
-            frame.BDPro(b.track, member, source, r.path, TExpressionDirection::Bidirectional, r.conversion);
-            // The spin box and its track follow each other.
-            frame.BDPro(b.track, member, b.control, member);
+        if (!r.path.trimmed().isEmpty()) {
+            const QString member = memberOf(r.widget);
+            bind(b.control, member, source, r.path, r.conversion);
+            if (r.widget == TRowWidget::AlignGrid && !r.path2.trimmed().isEmpty())
+                bind(b.control, QStringLiteral("VAlign"), source, r.path2, r.conversion);
+            if (b.track) {
+                bind(b.track, member, source, r.path, r.conversion);
+                // The spin box and its track follow each other.
+                bind(b.track, member, b.control, member);
+            }
         }
+        if (r.fill)
+            r.fill(frame, b.control, object);
     }
+}
+
+void TRowBuilder::Unbind()
+{
+    for (const QPointer<TBindExpression> &b : std::exchange(m_bindings, {}))
+        delete b.data();
 }
 
 void TRowBuilder::RefreshLang(const TFmBase &frame)
 {
     for (const Built &b : m_rows) {
         const TFrameRow &r = *b.row;
-        b.label->setText(frame.Lang(r.label));
-        if (r.items.isEmpty())
+        if (b.label && !b.label->text().isEmpty())
+            b.label->setText(frame.Lang(r.label));
+        if (auto *p = qobject_cast<QPushButton *>(b.control))
+            p->setText(frame.Lang(r.label));
+        if (r.items.isEmpty() || r.itemsFor)
             continue;
         const QStringList items = frame.GetLangSl(r.items);
-        if (auto *c = qobject_cast<QComboBox *>(b.control)) {
-            const QSignalBlocker block(c);
-            const int index = c->currentIndex();
-            const QString text = c->currentText();
-            c->clear();
-            c->addItems(items);
-            if (c->isEditable())
-                c->setCurrentText(text);
+        QComboBox *list = qobject_cast<QComboBox *>(b.control);
+        if (!list && r.widget == TRowWidget::Gradient)
+            list = qobject_cast<QComboBox *>(b.parts.value(2));
+        if (list) {
+            const QSignalBlocker block(list);
+            const int index = list->currentIndex();
+            const QString text = list->currentText();
+            list->clear();
+            list->addItems(items);
+            if (list->isEditable())
+                list->setCurrentText(text);
             else
-                c->setCurrentIndex(index);
+                list->setCurrentIndex(index);
         } else if (auto *t = qobject_cast<QTabBar *>(b.control)) {
             for (int i = 0; i < t->count() && i < items.size(); ++i)
                 t->setTabText(i, items.at(i));
@@ -310,8 +537,8 @@ void TFmYConRows::UpdateDataCon(ui::Control *aCon)
 {
     TFmYConBase::UpdateDataCon(aCon);
     captionFor(*this, m_spec, Shown);
-    m_builder.ShowRowsFor(aCon);
     m_builder.Bind(*this, aCon, yobj.data(), nullptr, aCon);
+    m_builder.ShowRowsFor(aCon);
 }
 
 void TFmYConRows::RefreshLang()
@@ -337,8 +564,8 @@ void TFmYObjRows::UpdateData(const RShownObj &aObj)
 {
     TFmYObjBase::UpdateData(aObj);
     captionFor(*this, m_spec, aObj);
-    m_builder.ShowRowsFor(aObj.obj());
     m_builder.Bind(*this, qobject_cast<ui::Control *>(aObj.obj()), yobj.data(), nullptr, aObj.obj());
+    m_builder.ShowRowsFor(aObj.obj());
 }
 
 void TFmYObjRows::RefreshLang()
@@ -367,8 +594,8 @@ void TFmBindRows::UpdateData(const RShownObj &aObj)
 {
     TFmBindBase::UpdateData(aObj);
     captionFor(*this, m_spec, aObj);
-    m_builder.ShowRowsFor(aObj.obj());
     m_builder.Bind(*this, nullptr, nullptr, nullptr, aObj.obj());
+    m_builder.ShowRowsFor(aObj.obj());
 }
 
 void TFmBindRows::RefreshLang()

@@ -20,6 +20,8 @@
 
 #include "designer/frames/FrameBases.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -41,6 +43,12 @@ enum class TRowWidget {
     Color,     // colour button, member Color (the host's colour picker opens on a click)
     Picture,   // picture box, member Src (the host imports on a click)
     Tabs,      // tab bar, member TabIndex
+    Toggle,    // a button that stays pressed, member IsPressed
+    TextList,  // drop-down list whose chosen text is bound, member Text
+    Button,    // a push button running the row's handler; never bound
+    ColorPanel, // colour editor in the panel (channels, RGBA text, swatches), member Color
+    Gradient,  // start and stop colour buttons and a direction list over the gradient at the path
+    AlignGrid, // three by three buttons over two codes: path (hAlign) and path2 (vAlign)
 };
 
 // Where a row's path is read: the shown control, its behaviour, the edited
@@ -82,6 +90,22 @@ struct TFrameRow
     // Whether the row is shown for an object; null: always.
     std::function<bool(QObject *obj)> shownFor;
     QString name;                   // key for TRowBuilder::Control; the label when empty
+    // Whether the row can be edited for an object; null: always.
+    std::function<bool(QObject *obj)> enabledFor;
+    // Lists: the items for the shown object, refilled before binding (the
+    // English items are not translated then).
+    std::function<QStringList(TFmBindBase &frame, QObject *obj)> itemsFor;
+    // Runs after the row is bound, while the frame fills itself: fills what
+    // no binding gives.
+    std::function<void(TFmBindBase &frame, QWidget *control, QObject *obj)> fill;
+    QString path2;                  // AlignGrid: the path of the vertical code
+    QList<int> codes = {0, 1, 2};   // AlignGrid: the codes of the first, second, third column and row
+    int onTab = -1;                 // shown only while the frame's tab row shows this tab
+    int wheelDelay = 0;             // lists: a wheel turn pushes once, this many ms after its first notch
+    bool sameLine = false;          // placed after the previous row's control, without a label
+    bool readOnly = false;          // text rows: shows, never edits
+    // Picture rows: the picture previewed while the path is empty.
+    std::function<QString()> fallbackPicture;
 };
 using TFrameRows = std::vector<TFrameRow>;
 
@@ -95,6 +119,7 @@ public:
         QWidget *control = nullptr;   // the number box, switch, list ...
         TFloatTrack *track = nullptr; // the track of a SpinTrack row
         QWidget *field = nullptr;     // what sits in the form beside the label
+        QList<QWidget *> parts;       // Gradient: start colour, stop colour, direction list
     };
 
     // Makes the rows' controls at the end of the frame's form and points
@@ -106,8 +131,14 @@ public:
     // One binding per bound row to its source (a missing source leaves the
     // row unbound).
     void Bind(TFmBindBase &frame, QObject *control, QObject *behaviour, QObject *effect, QObject *object);
+    // Drops the bindings the last Bind made (a frame that binds its rows to
+    // one item after another).
+    void Unbind();
     // Labels and list items from the language table.
     void RefreshLang(const TFmBase &frame);
+    // Shows the rows that apply to the last bound object (after a switch or
+    // a tab changed which rows apply).
+    void RefreshRows();
 
     // A row's control by name (or label); null for none.
     QWidget *Control(const QString &name) const;
@@ -115,8 +146,20 @@ public:
     const std::vector<Built> &Rows() const { return m_rows; }
 
 private:
+    QObject *sourceOf(const TFrameRow &r, QObject *control, QObject *behaviour, QObject *effect, QObject *object) const;
+    int currentTab() const;
     std::vector<Built> m_rows;
+    QPointer<QObject> m_shown;
+    QList<QPointer<QObject>> m_adapters;
+    QList<QPointer<TBindExpression>> m_bindings;
 };
+
+// A row's control in a frame by its name (or label).
+template <class W>
+W *RowControl(const QWidget &frame, const char *name)
+{
+    return frame.findChild<W *>(QString::fromLatin1(name));
+}
 
 // Frames made of rows only, one per base. Each takes its class name (the
 // frame's object name), its caption and the rule of which objects it
@@ -146,6 +189,7 @@ public:
     void UpdateDataCon(vt::ui::Control *aCon) override;
     void RefreshLang() override;
     TRowBuilder &Builder() { return m_builder; }
+    void RefreshRows() override { m_builder.RefreshRows(); }
 
 private:
     TRowFrameSpec m_spec;
@@ -163,6 +207,7 @@ public:
     void UpdateData(const RShownObj &aObj) override;
     void RefreshLang() override;
     TRowBuilder &Builder() { return m_builder; }
+    void RefreshRows() override { m_builder.RefreshRows(); }
 
 private:
     TRowFrameSpec m_spec;
@@ -181,6 +226,7 @@ public:
     void UpdateData(const RShownObj &aObj) override;
     void RefreshLang() override;
     TRowBuilder &Builder() { return m_builder; }
+    void RefreshRows() override { m_builder.RefreshRows(); }
 
 private:
     TRowFrameSpec m_spec;
@@ -199,6 +245,7 @@ public:
     void UpdateData(const RShownObj &aObj) override;
     void RefreshLang() override;
     TRowBuilder &Builder() { return m_builder; }
+    void RefreshRows() override { m_builder.RefreshRows(); }
 
 private:
     TRowFrameSpec m_spec;

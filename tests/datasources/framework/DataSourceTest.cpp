@@ -367,7 +367,7 @@ TEST(DataSourceTimer, TicksRefreshOncePerInterval)
     EXPECT_EQ(s.refreshes, 3);
 }
 
-TEST(DataSourceTimer, IntervalOutOfRangeFallsBack)
+TEST(DataSourceTimer, IntervalZeroFallsBackAndLargeIsClamped)
 {
     struct Case
     {
@@ -378,13 +378,13 @@ TEST(DataSourceTimer, IntervalOutOfRangeFallsBack)
         {QVariant(2000), 2000, 2000},
         {QVariant(0), 1000, 50},
         {QVariant(-5), 1000, 50},
-        {QVariant(qint64(std::numeric_limits<int>::max()) + 1), 1000, 50},
-        {QVariant(qint64(99999999999)), 1000, 50},
+        {QVariant(qint64(std::numeric_limits<int>::max()) + 1), 2147483647, 2147483647},
+        {QVariant(qint64(99999999999)), 2147483647, 2147483647},
         {QVariant(QStringLiteral("0")), 1000, 50},
-        {QVariant(QStringLiteral("3000000000")), 1000, 50},
+        {QVariant(QStringLiteral("3000000000")), 2147483647, 2147483647},
         {QVariant(QStringLiteral("abc")), 1000, 50},
         {QVariant(QStringLiteral("2147483647")), 2147483647, 2147483647},
-        {QVariant(7.0e10), 1000, 50},
+        {QVariant(7.0e10), 2147483647, 2147483647},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value.toString().toStdString());

@@ -8,6 +8,8 @@
 #include "themes/ThemeLoader.h"
 
 #include <QIcon>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QList>
 #include <QStringList>
 
@@ -23,10 +25,33 @@ public:
     void InvalidateDesigner() override { ++designerInvalidations; }
     void ShowMessage(const QString &text) override { messages << text; }
     void ShowSelectColor(vt::frames::TColorButton *button) override { colourPicks << button; }
-    void ShowTagPicker(QWidget *, QLineEdit *, QPlainTextEdit *) override {}
-    QString ShowFontManager(const QString &family) override { return family; }
+    // The tag picker inserts the chosen tag where the caret is.
+    void ShowTagPicker(QWidget *, QLineEdit *edit, QPlainTextEdit *memo) override
+    {
+        if (tagToPick.isEmpty())
+            return;
+        if (memo)
+            memo->insertPlainText(tagToPick);
+        else if (edit)
+            edit->insert(tagToPick);
+    }
+    QString ShowFontManager(const QString &family) override
+    {
+        fontManagerAsked << family;
+        return fontManagerAnswer.isNull() ? family : fontManagerAnswer;
+    }
     QStringList ScriptFunctions() override { return {}; }
-    QString ImportPicture(QWidget *) override { return {}; }
+    QString ImportPicture(QWidget *) override { return imports.isEmpty() ? QString() : imports.takeFirst().value(0); }
+    QStringList ImportPictures(QWidget *, const QString &filter, bool multiple, const QString &subFolder) override
+    {
+        importAsked << QStringList{filter, multiple ? QStringLiteral("multiple") : QStringLiteral("single"), subFolder};
+        return imports.isEmpty() ? QStringList() : imports.takeFirst();
+    }
+    QString ChooseFile(QWidget *, const QString &, bool folder) override
+    {
+        chooseAsked << folder;
+        return chosenFiles.isEmpty() ? QString() : chosenFiles.takeFirst();
+    }
 
     TThemeLoader *loader = nullptr;
     QList<QObject *> treeUpdates;
@@ -34,6 +59,14 @@ public:
     QList<vt::frames::TColorButton *> colourPicks;
     QStringList messages;
     int designerInvalidations = 0;
+    // What the pickers answer, in turn (an empty answer: cancelled).
+    QString tagToPick;
+    QString fontManagerAnswer;
+    QStringList fontManagerAsked;
+    QList<QStringList> imports;
+    QList<QStringList> importAsked;
+    QStringList chosenFiles;
+    QList<bool> chooseAsked;
 };
 
 // The theme "Panel": a text, a picture with a shadow, a layer, a 3D layer, a
@@ -43,11 +76,11 @@ public:
 class PanelTheme
 {
 public:
-    PanelTheme()
+    explicit PanelTheme(const QByteArray &layoutJson = layout())
     {
         SetDesignerBuild(true);
         env.write(QStringLiteral("Panel"), {{QStringLiteral("theme.vnt"), themeVnt()},
-                                            {QStringLiteral("layout.jui"), layout()}});
+                                            {QStringLiteral("layout.jui"), layoutJson}});
         root = new vt::ui::Layout;
         root->setWidth(400);
         root->setHeight(300);
