@@ -609,7 +609,13 @@ const TFrameRows &dataSourceRows()
         // 0 is refused by the source (it keeps its default); the longest
         // period is the integer range
         {.label = "Interval(ms)", .widget = TRowWidget::Spin, .path = "Interval", .min = 0,
-         .max = double(std::numeric_limits<int>::max()), .source = TRowSource::Object},
+         .max = double(std::numeric_limits<int>::max()), .source = TRowSource::Object,
+         // a refused value: the box shows what the source kept
+         .handler =
+             [](TFmBindBase &f, QWidget *) {
+                 if (f.PropBD && f.Obj)
+                     f.PropBD->Notify(f.Obj, QStringLiteral("Interval"));
+             }},
     };
     return rows;
 }

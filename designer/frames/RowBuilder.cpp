@@ -371,7 +371,8 @@ void TRowBuilder::ShowRowsFor(QObject *obj)
         b.field->setVisible(shown);
         if (b.field->parentWidget() && b.label)
             b.field->parentWidget()->setVisible(shown);
-        b.control->setEnabled(!b.row->enabledFor || b.row->enabledFor(obj));
+        if (b.row->enabledFor)
+            b.control->setEnabled(b.row->enabledFor(obj));
     }
 }
 

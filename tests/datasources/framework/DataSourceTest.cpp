@@ -797,5 +797,5 @@ TEST(DataSourceKind, LoadedFromItsNode)
     quiet.GetYObj()->LoadAttr(off.get());
     quiet.InitFinished();
     EXPECT_FALSE(quiet.GetEnabled());
-    EXPECT_EQ(quiet.Interval(), 1000);
+    EXPECT_EQ(quiet.Interval(), std::numeric_limits<int>::max()) << "past the integer range: the largest";
 }

@@ -156,7 +156,9 @@ TEST(EndToEnd, AThemeEditedInThePanelLoadsInTheRuntime)
 
         auto *photo = qobject_cast<vt::scene::TvtImage *>(runtime.FindObject(QStringLiteral("Photo")));
         ASSERT_NE(photo, nullptr);
-        EXPECT_EQ(photo->Src(), QStringLiteral("photo.png"));
+        EXPECT_EQ(vt::scene::GetYObjectBase(photo)->GetBindingDataSource(), QStringLiteral("photo.png"));
+        EXPECT_TRUE(photo->Src().endsWith(QStringLiteral("/photo.png")));
+        EXPECT_FALSE(photo->Bitmap()->isEmpty()) << "the picture shows";
         vt::scene::YControlBase *ycon = vt::scene::GetYControlBase(photo);
         ASSERT_EQ(ycon->efList().size(), 1);
         EXPECT_EQ(vt::ui::ClassRegistry::instance().nameOf(ycon->efList().first()), QStringLiteral("TGlowEffect"));

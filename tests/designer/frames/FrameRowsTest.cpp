@@ -13,6 +13,7 @@
 #include "designer/frames/FrameRegistry.h"
 #include "designer/frames/Propertys.h"
 #include "designer/frames/RowBuilder.h"
+#include "foundation/Lang.h"
 #include "foundation/ThemeFonts.h"
 #include "platform/ui/PropertyResolver.h"
 #include "scene/Actions.h"
@@ -28,7 +29,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -81,9 +84,10 @@ QByteArray rowsLayout()
   "dataSource": [
     {"type": "dateTimeData", "name": "Clock"},
     {"type": "spectrumData", "name": "Sound"},
+    {"type": "spectrumData", "name": "Sound2"},
     {"type": "shortcutData", "name": "Link"}
   ],
-  "setting": {"Look": {"isCustom": false, "datasource": "Clock", "items": {}}},
+  "setting": {"Look": {"isCustom": false, "dataSource": "Clock", "items": {}}},
   "actions": {
     "spin": {"enabled": true, "commands": [{"cmd": "move", "target": "Logo", "x": 10}]}
   }
@@ -154,7 +158,7 @@ TEST_F(FrameRows, EachRowWritesItsPropertyAndShowsItsChanges)
         {"Strip", "TFmAnimateImageSetting", "Inverse on Finish", "IsChecked", true, 'c', "InverseOnFinish", "true",
          false, "false"},
         {"Bars", "TFmSpectrum", "DataSource", "Text", QStringLiteral("Sound"), 'c', "DataSourceName", "Sound",
-         QString(), ""},
+         QStringLiteral("Sound2"), "Sound2"},
         {"Bars", "TFmSpectrum", "Line Size", "Value", 2.5, 'c', "LineSize", "2.5", 4.0, "4"},
         {"Bars", "TFmSpectrum", "LineDash Style", "ItemIndex", 3, 'c', "ItemStroke.Dash", "3", 1, "1"},
         {"Bars", "TFmSpectrum", "Stroke", "TabIndex", 2, 'c', "ItemStroke.Kind", "2", 1, "1"},
@@ -396,6 +400,12 @@ TEST_F(FrameRows, TextFontsStylesWheelAndTags)
 TEST_F(FrameRows, AnimatedPictureStripOrFileList)
 {
     QObject *strip = obj("Strip");
+    for (const char *name : {"a", "b", "c"}) {
+        QImage frame(4, 4, QImage::Format_ARGB32);
+        frame.fill(Qt::blue);
+        QDir().mkpath(CurThemePath() + QStringLiteral("/images"));
+        ASSERT_TRUE(frame.save(CurThemePath() + QStringLiteral("/images/%1.png").arg(QLatin1String(name))));
+    }
     panel->InitAllFM(strip);
     auto *files = row<QPlainTextEdit>("TFmAnimateImage", "Files");
     auto *single = row<TPictureBox>("TFmAnimateImage", "Strip");
@@ -406,7 +416,7 @@ TEST_F(FrameRows, AnimatedPictureStripOrFileList)
     EXPECT_EQ(theme.host.importAsked.value(0), (QStringList{QString(), "multiple", "images"}));
     EXPECT_EQ(text(strip, "Style"), QStringLiteral("1"));
     EXPECT_EQ(text(strip, "Src"), QStringLiteral("images/a.png|images/b.png|images/c.png"));
-    EXPECT_EQ(text(strip, "FrameCount"), QStringLiteral("3"));
+    EXPECT_EQ(text(strip, "FrameCount"), QStringLiteral("3")) << "one frame a file";
     EXPECT_EQ(files->toPlainText().split('\n').size(), 3);
     EXPECT_FALSE(files->isHidden());
     EXPECT_TRUE(single->isHidden());
@@ -532,7 +542,7 @@ TEST_F(FrameRows, ThemeInformationAndSettingPage)
     TSettingPage *page = SettingPageList().front().get();
     panel->InitAllFM(page);
     auto *sources = row<QComboBox>("TFmSettingPage", "Bind DataSource");
-    EXPECT_EQ(sources->count(), 4) << "an empty item, then the data sources";
+    EXPECT_EQ(sources->count(), 5) << "an empty item, then the data sources";
     EXPECT_EQ(sources->currentText(), QStringLiteral("Clock"));
     sources->setCurrentIndex(0); // unbinds
     EXPECT_EQ(page->Datasource, QString());
@@ -583,6 +593,7 @@ TEST_F(FrameRows, DataSourceIntervalChoicesAndShortcutTarget)
     EXPECT_TRUE(row<QCheckBox>("TFmYDsBase", "Enabled")->isEnabled());
 
     QObject *link = obj("Link");
+    SetStringsJsonPath(QStringLiteral(VT_SOURCE_DIR "/resources/Designer/Res/Strings/strings.json"));
     panel->InitAllFM(link);
     EXPECT_FALSE(row<QCheckBox>("TFmYDsBase", "Enabled")->isEnabled()) << "a shortcut is always enabled";
     auto *select = row<QPushButton>("TFmDsShortcut", "Select Target...");
@@ -607,7 +618,7 @@ TEST_F(FrameRows, DataSourceIntervalChoicesAndShortcutTarget)
     theme.host.chosenFiles = {QString()}; // cancelled
     file->trigger();
     EXPECT_EQ(text(link, "Path"), QStringLiteral("Desktop"));
-    theme.host.chosenFiles = {CurThemePath() + QStringLiteral("/tools/run.sh")};
+    theme.host.chosenFiles = {CurThemePath() + QStringLiteral("tools/run.sh")};
     file->trigger();
     EXPECT_EQ(text(link, "Path"), QStringLiteral("tools/run.sh")) << "inside the theme: relative";
 }
