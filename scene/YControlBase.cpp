@@ -709,20 +709,6 @@ void YControlBase::LoadMenuItems(JsonNode *nd)
     }
 }
 
-void YControlBase::AddMenuItem(TYMenuItem *item)
-{
-    if (item && !m_miList.contains(item))
-        m_miList.append(item);
-}
-
-bool YControlBase::RemoveMenuItem(TYMenuItem *item)
-{
-    if (!item || !m_miList.removeOne(item))
-        return false;
-    delete item;
-    return true;
-}
-
 void YControlBase::SaveMenuItems(JsonNode *nd) const
 {
     if (!nd || m_miList.isEmpty())

@@ -144,9 +144,6 @@ public:
     // Replaces the items by one per member with a caption.
     void LoadMenuItems(JsonNode *nd);
     void SaveMenuItems(JsonNode *nd) const;
-    // Appends an item (taking it over) / removes and frees one of the list.
-    void AddMenuItem(TYMenuItem *item);
-    bool RemoveMenuItem(TYMenuItem *item);
 
     // ---- painting -------------------------------------------------------
     // Before and after the control paints its content.

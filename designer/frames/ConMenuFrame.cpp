@@ -1,5 +1,6 @@
 #include "designer/frames/ConMenuFrame.h"
 
+#include "platform/json/JsonNode.h"
 #include "scene/Actions.h"
 #include "scene/KindRegistry.h"
 #include "scene/YControlBase.h"
@@ -14,11 +15,30 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace vt::frames {
 
 namespace {
 
 constexpr int ItemRole = Qt::UserRole + 1;
+
+// The object's menu read again from its items as they are saved, with one
+// item appended or the item at an index left out: the object keeps its
+// items in the order of its "menu" member.
+void rewriteMenu(scene::YControlBase *ycon, const scene::TYMenuItem *append, int removeIndex)
+{
+    JsonNode holder(JsonNode::Kind::Object);
+    ycon->SaveMenuItems(&holder);
+    JsonNode *menu = holder.find(QStringLiteral("menu"));
+    if (!menu)
+        menu = holder.addObject(QStringLiteral("menu"));
+    if (removeIndex >= 0 && removeIndex < menu->count())
+        menu->removeAt(removeIndex);
+    if (append)
+        append->SaveAttr(menu->addObject(append->Text));
+    ycon->LoadMenuItems(menu);
+}
 
 QStringList actionNames(TFmBindBase &frame, QObject *)
 {
@@ -80,6 +100,13 @@ TFmConMenu::TFmConMenu(QWidget *parent)
     connect(lbMenu, &QListWidget::itemDoubleClicked, this, [this] { btEditClick(); });
     connect(lbMenu, &QListWidget::itemChanged, this, &TFmConMenu::rowToggled);
     showEditor(false);
+}
+
+TFmConMenu::~TFmConMenu()
+{
+    m_builder.Unbind();
+    if (m_editingIsNew)
+        delete m_editing; // a new item never added to a menu
 }
 
 bool TFmConMenu::CanVisible(const RShownObj &aObj)
@@ -188,20 +215,19 @@ void TFmConMenu::btDoneClick()
         return;
     scene::TYMenuItem *item = std::exchange(m_editing, nullptr);
     m_builder.Unbind();
-    if (m_editingIsNew && ycon) {
-        ycon->AddMenuItem(item);
-        const QSignalBlocker block(lbMenu);
-        auto *row = new QListWidgetItem(lbMenu);
-        row->setData(ItemRole, QVariant::fromValue<QObject *>(item));
-        lbMenu->setCurrentItem(row);
-    } else if (m_editingIsNew) {
-        delete item; // the object went meanwhile
-        item = nullptr;
-    }
-    if (item)
+    if (m_editingIsNew) {
+        m_editingIsNew = false;
+        if (ycon) {
+            rewriteMenu(ycon, item, -1);
+            fillList();
+            lbMenu->setCurrentRow(lbMenu->count() - 1);
+        }
+        delete item; // the menu holds its own copy now
+    } else {
         for (int i = 0; i < lbMenu->count(); ++i)
             if (itemOf(lbMenu->item(i)) == item)
                 showRow(lbMenu->item(i), item);
+    }
     showEditor(false);
 }
 
@@ -212,6 +238,7 @@ void TFmConMenu::btCancelClick()
     scene::TYMenuItem *item = std::exchange(m_editing, nullptr);
     m_builder.Unbind();
     if (m_editingIsNew) {
+        m_editingIsNew = false;
         delete item;
     } else {
         item->Text = m_saved.text;
@@ -226,11 +253,12 @@ void TFmConMenu::btDeleteClick()
 {
     if (IsIniting() || !ycon || m_editing)
         return;
-    QListWidgetItem *row = lbMenu->currentItem();
-    if (scene::TYMenuItem *item = itemOf(row)) {
-        ycon->RemoveMenuItem(item);
-        delete row;
-    }
+    const int index = ycon->miList().indexOf(itemOf(lbMenu->currentItem()));
+    if (index < 0)
+        return;
+    rewriteMenu(ycon, nullptr, index);
+    fillList();
+    lbMenu->setCurrentRow(std::min(index, lbMenu->count() - 1));
 }
 
 void TFmConMenu::rowToggled(QListWidgetItem *row)
@@ -242,12 +270,11 @@ void TFmConMenu::rowToggled(QListWidgetItem *row)
     QTimer::singleShot(DeleteDelayMs, this, [this, shown, item] {
         if (!item || !ycon || Obj != shown || !shown)
             return; // another object is shown now: nothing is done
-        for (int i = 0; i < lbMenu->count(); ++i)
-            if (itemOf(lbMenu->item(i)) == item) {
-                delete lbMenu->takeItem(i);
-                ycon->RemoveMenuItem(item);
-                return;
-            }
+        const int index = ycon->miList().indexOf(item.data());
+        if (index < 0)
+            return;
+        rewriteMenu(ycon, nullptr, index);
+        fillList();
     });
 }
 

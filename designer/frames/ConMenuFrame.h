@@ -28,6 +28,7 @@ class TFmConMenu : public TFmYConBase
 
 public:
     explicit TFmConMenu(QWidget *parent = nullptr);
+    ~TFmConMenu() override;
 
     bool CanVisible(const RShownObj &aObj) override;
     void UpdateDataCon(vt::ui::Control *aCon) override;

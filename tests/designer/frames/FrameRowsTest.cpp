@@ -233,6 +233,52 @@ TEST_F(FrameRows, EachRowWritesItsPropertyAndShowsItsChanges)
     }
 }
 
+TEST_F(FrameRows, EffectRowsWriteTheirEffect)
+{
+    struct Case
+    {
+        const char *effectClass, *control, *member;
+        QVariant userValue;
+        const char *path, *written;
+        QVariant property;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"TGlowEffect", "Softness", "Value", 2.5, "Softness", "2.5", 4.0, "4"},
+        {"TInnerGlowEffect", "Color", "Color", QColor::fromRgba(0xFF102030), "GlowColor", "16,32,48,255",
+         QColor::fromRgba(0xFFFFFFFF), "255,255,255,255"},
+        {"TShadowEffect", "Distance", "Value", 12.0, "Distance", "12", 3.0, "3"},
+        {"TScaleEffect", "Direction", "ItemIndex", 3, "Direction", "3", 1, "1"},
+        {"TRadialBlurEffect", "BlurAmount", "Value", 0.5, "BlurAmount", "0.5", 2.0, "2"},
+        {"TDirectionalBlurEffect", "Angle", "Value", 90.0, "Angle", "90", 45.0, "45"},
+        {"TReflectionEffect", "Offset", "Value", -5.0, "Offset", "-5", 7.0, "7"},
+        {"THueAdjustEffect", "Hue", "Value", -0.5, "hue", "-0.5", 0.25, "0.25"},
+        {"TContrastEffect", "Contrast", "Value", 1.5, "Contrast", "1.5", 0.5, "0.5"},
+        {"TPixelateEffect", "Pixel blocks count", "Value", 40.0, "BlockCount", "40", 25.0, "25"},
+        {"TPencilStrokeEffect", "BrushSize", "Value", 7.0, "brushSize", "7", 3.0, "3"},
+        {"TWaveEffect", "WaveSize", "Value", 100.0, "waveSize", "100", 64.0, "64"},
+    };
+    QObject *stage = obj("Fish");
+    panel->InitAllFM(stage);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.effectClass);
+        ASSERT_TRUE(panel->AddEffect(QString::fromLatin1(c.effectClass)));
+        TFmEfBase *frame = nullptr;
+        for (TFmEfBase *f : panel->EffectFrames())
+            if (f && f->efClassType() == QLatin1String(c.effectClass))
+                frame = f;
+        ASSERT_TRUE(frame && frame->ef);
+        QWidget *w = frame->findChild<QWidget *>(QString::fromLatin1(c.control));
+        ASSERT_NE(w, nullptr);
+        const QMetaProperty member = TBindingsList::ControlMember(w, QString::fromLatin1(c.member));
+        ASSERT_TRUE(member.write(w, c.userValue));
+        EXPECT_EQ(text(frame->ef, c.path), QString::fromUtf8(c.written));
+        ASSERT_TRUE(vt::ui::SetPropertyByPath(frame->ef, QString::fromLatin1(c.path), c.property));
+        panel->PropBD->Notify(frame->ef, QString());
+        EXPECT_EQ(PropertyResolver::toText(member.read(w)), QString::fromUtf8(c.shown));
+    }
+}
+
 TEST_F(FrameRows, AlignmentGridsFollowTheirCodeTables)
 {
     // text: 1 leading, 0 centre, 2 trailing; picture: 0 leading, 1 centre, 2 trailing
