@@ -2,11 +2,13 @@
 
 #include "designer/FrmQuillmark.h"
 #include "designer/dialogs/FrmDeviceList.h"
+#include "foundation/IniStore.h"
 #include "foundation/Lang.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Paths.h"
 #include "foundation/Shell.h"
 #include "foundation/ThemePackage.h"
+#include "platform/ini/IniDocument.h"
 #include "themes/ProgramConfig.h"
 #include "themes/ThemeCatalogue.h"
 #include "themes/ThemeLoader.h"
@@ -113,6 +115,17 @@ bool MakeDesigningPackage(QString *packageFile, QString *error)
     return ZipFiles(package, {folder}, folder, ZipCompression::Deflate, error);
 }
 
+QString DesktopThemeName()
+{
+    // Read from the file: Vantora writes it while the designer runs.
+    IniDocument settings;
+    const QString path = SettingIni().path();
+    if (path.isEmpty() || !settings.load(path))
+        return QString();
+    const QString name = settings.value(QString::fromLatin1(RootSection), QStringLiteral("ThemeName")).trimmed();
+    return IsThemeFolderName(name) ? name : QString();
+}
+
 // ---- the commands ---------------------------------------------------------------------
 
 TThemeSender::TThemeSender(QWidget *parent) : QWidget(parent)
@@ -189,6 +202,8 @@ bool TThemeSender::runtime(const QString &text, bool start)
 void TThemeSender::sbtPreviewClick()
 {
     const QString name = themeName ? themeName() : ThemeName;
+    if (!m_previewing)
+        m_userTheme = userTheme ? userTheme() : DesktopThemeName();
     if (showLog)
         showLog(true);
     pumpEvents();
@@ -214,7 +229,10 @@ void TThemeSender::sbtPreviewClick()
 void TThemeSender::sbtBackToDesignerClick()
 {
     logLine(Lang(QStringLiteral("Preview finished")));
-    runtime(QStringLiteral("disabled_debug"), false);
+    // Vantora loaded the previewed theme as its own: the user's theme comes
+    // back (only to a Vantora that runs).
+    if (runtime(QStringLiteral("disabled_debug"), false) && m_previewing && !m_userTheme.isEmpty())
+        runtime(QStringLiteral("loadtheme:") + m_userTheme, false);
     setUpdatesEnabled(false);
     m_design->show();
     m_prev->hide();

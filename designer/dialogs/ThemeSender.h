@@ -64,6 +64,10 @@ private:
 // made.
 bool MakeDesigningPackage(QString *packageFile, QString *error);
 
+// The theme Vantora shows for the user, as its settings file holds it now;
+// empty when none is stored.
+QString DesktopThemeName();
+
 // The top bar's Preview, Back and Send buttons and what they do.
 class TThemeSender : public QWidget
 {
@@ -82,6 +86,9 @@ public:
     // The text command to the runtime; with startWhenAbsent a runtime that
     // does not run is started with the command.
     std::function<bool(const QString &text, bool startWhenAbsent)> sendToRuntime;
+    // The theme the user has on the desktop (Vantora keeps it in the
+    // settings); Back brings it back after a preview.
+    std::function<QString()> userTheme;
     // The device list shown modally; true when it ended with OK.
     std::function<bool(IDeviceDirectory *devices)> showDeviceList;
     std::shared_ptr<IThemeReceiverTransport> transport;
@@ -114,6 +121,7 @@ private:
     bool runtime(const QString &text, bool start);
 
     bool m_previewing = false;
+    QString m_userTheme;
     QWidget *m_design = nullptr;
     QWidget *m_prev = nullptr;
     QToolButton *m_sbtPreview = nullptr;

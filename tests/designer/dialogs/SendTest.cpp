@@ -64,7 +64,7 @@ protected:
         sender.message = [this](const QString &t) { events << QStringLiteral("box ") + t; };
         sender.sendToRuntime = [this](const QString &text, bool start) {
             events << QStringLiteral("runtime %1%2").arg(text, start ? QStringLiteral(" (may start)") : QString());
-            return true;
+            return running;
         };
         sender.showDeviceList = [this](IDeviceDirectory *) {
             events << QStringLiteral("device list");
@@ -90,10 +90,14 @@ protected:
     QStringList chosen;
     bool local = false;
     bool listOk = true;
+    bool running = true;
 };
 
 TEST_F(SendTest, PreviewSavesAndHasVantoraShowTheThemeUntilBack)
 {
+    WriteSettingStr(QString::fromLatin1(RootSection), QStringLiteral("ThemeName"), QStringLiteral("Autumn"),
+                    QString(), true);
+    QDir().mkpath(ThemesPath() + QStringLiteral("Autumn"));
     sender.sbtPreviewClick();
     EXPECT_EQ(events, (QStringList{QStringLiteral("show log"), QStringLiteral("log Launching Vantora to Preview..."),
                                    QStringLiteral("save"), QStringLiteral("log Loading Theme \"Clock\"..."),
@@ -105,11 +109,20 @@ TEST_F(SendTest, PreviewSavesAndHasVantoraShowTheThemeUntilBack)
 
     events.clear();
     sender.sbtBackToDesignerClick();
-    // Only a running Vantora hears of it.
+    // A running Vantora ends the preview with the user's theme, read from the
+    // settings when the preview began.
     EXPECT_EQ(events, (QStringList{QStringLiteral("log Preview finished"), QStringLiteral("runtime disabled_debug"),
-                                   QStringLiteral("hide log")}));
+                                   QStringLiteral("runtime loadtheme:Autumn"), QStringLiteral("hide log")}));
     EXPECT_TRUE(sender.layTopCenterDesign()->isVisibleTo(&sender));
     EXPECT_FALSE(sender.layTopCenterPrev()->isVisibleTo(&sender));
+
+    // A Vantora that no longer runs is neither told nor started.
+    sender.sbtPreviewClick();
+    events.clear();
+    running = false;
+    sender.sbtBackToDesignerClick();
+    EXPECT_EQ(events, (QStringList{QStringLiteral("log Preview finished"), QStringLiteral("runtime disabled_debug"),
+                                   QStringLiteral("hide log")}));
 }
 
 TEST_F(SendTest, PreviewStartsVantoraWithTheCommandAndBackStartsNothing)

@@ -3,6 +3,8 @@
 // the preview line and the icon list of pictures.
 #include "designer/dialogs/FrmSelectBindDS.h"
 #include "designer/dialogs/PickerTheme.h"
+#include "datasources/DateTimeData.h"
+#include "platform/ini/IniDocument.h"
 #include "support/EventLoopWait.h"
 
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTextCursor>
 #include <QTimer>
 #include <QTreeWidget>
@@ -210,6 +213,26 @@ TEST_F(TagPickerTest, PicturesGetTheIconListAndASecondOpeningEditsOnlyItsBox)
     EXPECT_EQ(p->imgKind(), 2);
     ASSERT_EQ(p->lboxImg()->count(), 1);
     EXPECT_EQ(p->lboxImg()->item(0)->text(), QStringLiteral("Icon"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(TagCatalogue, EveryDateAndTimeTagIsALabelTheSourcePublishes)
+{
+    IniDocument catalogue;
+    ASSERT_TRUE(catalogue.load(QStringLiteral(VT_BIN_DIR "/Designer/Res/Strings/DateTimeData.ini")));
+    QSet<QString> published;
+    DateTimeLabels labels;
+    labels.update(DateTimeSettings{}, [&published](const QString &key, const QString &) { published.insert(key); });
+    int tags = 0;
+    for (const QString &section : catalogue.sectionNames())
+        for (const QString &key : catalogue.keys(section)) {
+            ++tags;
+            EXPECT_TRUE(published.contains(key.trimmed())) << key.toStdString();
+        }
+    EXPECT_GT(tags, 0);
 }
 
 } // namespace
