@@ -9,6 +9,7 @@
 
 #include "DeskRig.h"
 #include "support/QtPrinters.h"
+#include "support/TestClip.h"
 
 #include "foundation/IniStore.h"
 #include "themes/ProgramConfig.h"
@@ -316,12 +317,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_dir = new QTemporaryDir;
-        s_clip = s_dir->filePath(QStringLiteral("clip.mp4"));
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-v", "error", "-f", "lavfi", "-i", "testsrc=duration=10:size=640x480:rate=25", "-pix_fmt",
-                      "yuv420p", "-c:v", "libx264", "-preset", "ultrafast", s_clip});
-        ffmpeg.waitForFinished(60000);
+        s_clip = vt_test::MakeTestClip(s_dir->path(), 10, QSize(640, 480));
         MpvPlayer::setAudioOutput(QStringLiteral("null"));
     }
     static void TearDownTestSuite()

@@ -13,6 +13,7 @@
 #include "runtime/video/MpvPlayer.h"
 #include "runtime/web/FrmVtWeb.h"
 #include "support/EventLoopWait.h"
+#include "support/TestClip.h"
 #include "support/PrivateHome.h"
 #include "support/RuntimeFakes.h"
 
@@ -45,12 +46,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_dir = new QTemporaryDir;
-        s_clip = s_dir->filePath(QStringLiteral("clip.mp4"));
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-v", "error", "-f", "lavfi", "-i", "testsrc=duration=4:size=320x240:rate=25", "-pix_fmt",
-                      "yuv420p", "-c:v", "libx264", "-preset", "ultrafast", s_clip});
-        ffmpeg.waitForFinished(60000);
+        s_clip = vt_test::MakeTestClip(s_dir->path(), 4, QSize(320, 240));
         MpvPlayer::setAudioOutput(QStringLiteral("null"));
     }
     static void TearDownTestSuite()
