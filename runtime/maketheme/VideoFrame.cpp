@@ -7,7 +7,6 @@
 
 #include "runtime/video/MpvLibrary.h"
 
-#include <clocale>
 
 namespace {
 
@@ -23,8 +22,7 @@ QImage GrabVideoFrame(const QString &file, int timeoutMs)
     const MpvApi *api = LoadMpv();
     if (!api)
         return {};
-    std::setlocale(LC_NUMERIC, "C");
-    mpv_handle *mpv = api->create();
+    mpv_handle *mpv = CreateMpvHandle(*api);
     if (!mpv)
         return {};
     const struct
@@ -32,22 +30,10 @@ QImage GrabVideoFrame(const QString &file, int timeoutMs)
         const char *name;
         const char *value;
     } options[] = {
-        {"config", "no"},
-        {"load-scripts", "no"},
-        {"ytdl", "no"},
-        {"osc", "no"},
-        {"input-default-bindings", "no"},
-        {"terminal", "no"},
-        {"vo", "libmpv"},
-        {"hwdec", "no"},
-        {"access-references", "no"},
-        {"demuxer-lavf-o", "protocol_whitelist=file"},
         {"audio", "no"},
         {"ao", "null"},
-        {"sub-auto", "no"},
         {"pause", "yes"},
         {"start", "10%"},
-        {"idle", "yes"},
     };
     for (const auto &o : options)
         api->set_option_string(mpv, o.name, o.value);

@@ -1,5 +1,7 @@
 #include "runtime/video/MpvLibrary.h"
 
+#include <clocale>
+
 #include <QLibrary>
 
 namespace {
@@ -70,4 +72,33 @@ const MpvApi *LoadMpv(QString *error)
 bool IsMpvLoaded()
 {
     return loaded().ok && loaded().library.isLoaded();
+}
+
+mpv_handle *CreateMpvHandle(const MpvApi &api)
+{
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_handle *mpv = api.create();
+    if (!mpv)
+        return nullptr;
+    const struct
+    {
+        const char *name;
+        const char *value;
+    } options[] = {
+        {"config", "no"},
+        {"load-scripts", "no"},
+        {"ytdl", "no"},
+        {"osc", "no"},
+        {"input-default-bindings", "no"},
+        {"terminal", "no"},
+        {"vo", "libmpv"},
+        {"hwdec", "no"},
+        {"access-references", "no"},
+        {"demuxer-lavf-o", "protocol_whitelist=file"},
+        {"sub-auto", "no"},
+        {"idle", "yes"},
+    };
+    for (const auto &o : options)
+        api.set_option_string(mpv, o.name, o.value);
+    return mpv;
 }

@@ -37,3 +37,11 @@ const MpvApi *LoadMpv(QString *error = nullptr);
 
 // True once the library was loaded (the benchmark and tests ask).
 bool IsMpvLoaded();
+
+// A new player handle set up as every player of the program is: numbers
+// read in the C locale (libmpv refuses to start otherwise), no user
+// configuration, scripts, on-screen controls, key bindings or terminal
+// output, frames handed to the program's own renderer, and only local
+// files opened, since a theme's video is a downloaded file. Callers add
+// their own options and initialise it; null when libmpv gives none.
+mpv_handle *CreateMpvHandle(const MpvApi &api);

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <clocale>
 
 namespace {
 
@@ -191,9 +190,7 @@ MpvPlayer::MpvPlayer(QObject *parent) : VideoPlayer(parent), d(std::make_unique<
         return;
     }
     const MpvApi &mpv = *d->api;
-    // libmpv refuses to start under a locale that writes numbers otherwise.
-    std::setlocale(LC_NUMERIC, "C");
-    d->mpv = mpv.create();
+    d->mpv = CreateMpvHandle(mpv);
     if (!d->mpv) {
         DebugLog(QStringLiteral("the video player could not be created"));
         return;
@@ -203,21 +200,9 @@ MpvPlayer::MpvPlayer(QObject *parent) : VideoPlayer(parent), d(std::make_unique<
         const char *name;
         const char *value;
     } options[] = {
-        {"config", "no"},
-        {"load-scripts", "no"},
-        {"ytdl", "no"},
-        {"osc", "no"},
-        {"input-default-bindings", "no"},
         {"input-vo-keyboard", "no"},
         {"input-cursor", "no"},
-        {"terminal", "no"},
-        {"vo", "libmpv"},
-        {"hwdec", "no"},
-        {"access-references", "no"},
-        {"demuxer-lavf-o", "protocol_whitelist=file"},
         {"audio-display", "no"},
-        {"sub-auto", "no"},
-        {"idle", "yes"},
         // The wallpaper loops by seeking just before the end; should a tick
         // come late, mpv starts the file again itself instead of stopping.
         {"loop-file", "inf"},
