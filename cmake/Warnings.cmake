@@ -15,8 +15,19 @@ if(VT_SANITIZE)
   target_link_options(vt_options INTERFACE ${_san})
 endif()
 
-# vt_layer(<name> [DEPS ...]): one static library from every source below the
-# current folder; includes are rooted at the repository top.
+# vt_layer(<name> [DEPS ...]): one library from every source below the current
+# folder; includes are rooted at the repository top. The layers are static
+# libraries, or shared ones with VT_SHARED_LAYERS: the test build links some
+# seventy programs against them, and shared layers keep one copy of each on
+# disk instead of one per program.
+option(VT_SHARED_LAYERS "Build the layer libraries as shared libraries" OFF)
+if(VT_SHARED_LAYERS)
+  set(VT_LAYER_KIND SHARED)
+  # Installed programs find the layers in lib/vantora of their prefix.
+  set(CMAKE_INSTALL_RPATH "$ORIGIN/../lib/vantora")
+else()
+  set(VT_LAYER_KIND STATIC)
+endif()
 function(vt_layer name)
   cmake_parse_arguments(L "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS
@@ -30,7 +41,10 @@ function(vt_layer name)
     file(WRITE ${_stub} "// this layer has no sources yet\n")
     set(_src ${_stub})
   endif()
-  add_library(${name} STATIC ${_src})
+  add_library(${name} ${VT_LAYER_KIND} ${_src})
+  if(VT_SHARED_LAYERS)
+    install(TARGETS ${name} LIBRARY DESTINATION lib/vantora)
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC vt_options ${L_DEPS})
 endfunction()
