@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 build=build-release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVT_TESTS=OFF "$@" >/dev/null
-cmake --build "$build" -j "${JOBS:-$(nproc)}"
+# What the package holds (cmake/Install.cmake), not the benchmarks.
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target vantora quillmark vantora-web vt_resources
 rm -f "$build"/vantora_*.deb
 (cd "$build" && cpack -G DEB)
 ls "$build"/vantora_*.deb

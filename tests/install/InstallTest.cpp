@@ -13,33 +13,35 @@
 #include "../runtime/e2e/XScreen.h"
 #include "support/PrivateHome.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <algorithm>
 
 namespace {
 
 using xsession::waitUntil;
 
-struct Run
+struct ToolRun
 {
     int exitCode = -1;
     QByteArray output;
 };
 
-Run run(const QString &program, const QStringList &arguments, int timeoutMs = 60000)
+ToolRun run(const QString &program, const QStringList &arguments, int timeoutMs = 60000)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, arguments);
-    Run r;
+    ToolRun r;
     if (!p.waitForStarted(5000)) {
         r.output = program.toUtf8() + " did not start";
         return r;
@@ -75,7 +77,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_prefix = new QTemporaryDir;
-        const Run install = run(QStringLiteral(VT_CMAKE_COMMAND),
+        const ToolRun install = run(QStringLiteral(VT_CMAKE_COMMAND),
                                 {QStringLiteral("--install"), QStringLiteral(VT_BUILD_DIR), QStringLiteral("--prefix"),
                                  s_prefix->path()},
                                 120000);
@@ -160,7 +162,7 @@ TEST_F(Installed, DesktopEntriesAreValidAndRunTheInstalledProgram)
     for (const auto &e : entries) {
         SCOPED_TRACE(e.entry);
         const QString path = file(QStringLiteral("share/applications/") + QLatin1String(e.entry));
-        const Run check = run(QStringLiteral("desktop-file-validate"), {path});
+        const ToolRun check = run(QStringLiteral("desktop-file-validate"), {path});
         EXPECT_EQ(check.exitCode, 0);
         EXPECT_EQ(check.output.toStdString(), "");
         const QString text = QString::fromUtf8(ReadTestFile(path));
@@ -176,7 +178,7 @@ TEST_F(Installed, DesktopEntriesAreValidAndRunTheInstalledProgram)
 TEST_F(Installed, PackageFilesAreOfTheTypeWithItsIcon)
 {
     // What the package tools' trigger does once the files are in place.
-    const Run update = run(QStringLiteral("update-mime-database"), {file(QStringLiteral("share/mime"))});
+    const ToolRun update = run(QStringLiteral("update-mime-database"), {file(QStringLiteral("share/mime"))});
     ASSERT_EQ(update.exitCode, 0) << update.output.toStdString();
 
     PrivateHome home;
