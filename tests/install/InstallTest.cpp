@@ -6,7 +6,10 @@
 // module relative to themselves.
 #include "foundation/AutoRun.h"
 #include "foundation/FileAssoc.h"
+#include "foundation/Paths.h"
+#include "runtime/RuntimeServices.h"
 #include "runtime/web/WebModule.h"
+#include "themes/ProgramConfig.h"
 
 #include "../runtime/XSession.h"
 #include "../runtime/e2e/VantoraChild.h"
@@ -139,13 +142,25 @@ TEST_F(Installed, PutsTheProgramsInBinAndTheirResourcesUnderShare)
     }
     EXPECT_TRUE(QFileInfo(file(QStringLiteral("share/vantora/Designer/Res/Images"))).isDir());
 
-    // The runtime finds the browser module where it was installed.
-    EXPECT_EQ(WebModulePath(file(QStringLiteral("bin"))), file(QStringLiteral("lib/vantora/vantora-web.so")));
     // No program leans on the build tree it came from.
     for (const char *name : {"bin/vantora", "bin/quillmark"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(ReadTestFile(file(QString::fromLatin1(name))).contains(QByteArrayLiteral(VT_BIN_DIR "/")));
     }
+}
+
+TEST_F(Installed, TheRuntimeFindsItsResourcesTheDesignerAndTheBrowserModule)
+{
+    PrivateHome home;
+    ASSERT_TRUE(home.isValid());
+    InitPaths();
+    SetExePath(file(QStringLiteral("bin/")));
+    InitDirs();
+    EXPECT_EQ(AppPath(), file(QStringLiteral("share/vantora/")));
+    EXPECT_EQ(DesignerResPath(), file(QStringLiteral("share/vantora/Designer/Res/")));
+    // The tray's "Edit Theme" starts the designer beside the program.
+    EXPECT_TRUE(SocketPeerLink().hasDesigner());
+    EXPECT_EQ(WebModulePath(file(QStringLiteral("bin"))), file(QStringLiteral("lib/vantora/vantora-web.so")));
 }
 
 TEST_F(Installed, DesktopEntriesAreValidAndRunTheInstalledProgram)
