@@ -76,14 +76,15 @@ unsigned long windowOf(qint64 pid, const QRegularExpression &title)
 class Installed : public ::testing::Test
 {
 protected:
-    // One installation for every test: it is what they look at.
+    // One installation for every test: it is what they look at. Stripped,
+    // as a package is (and a debug build's programs are large).
     static void SetUpTestSuite()
     {
         s_prefix = new QTemporaryDir;
         const ToolRun install = run(QStringLiteral(VT_CMAKE_COMMAND),
-                                {QStringLiteral("--install"), QStringLiteral(VT_BUILD_DIR), QStringLiteral("--prefix"),
-                                 s_prefix->path()},
-                                120000);
+                                    {QStringLiteral("--install"), QStringLiteral(VT_BUILD_DIR), QStringLiteral("--strip"),
+                                     QStringLiteral("--prefix"), s_prefix->path()},
+                                    120000);
         s_installed = install.exitCode == 0;
         s_log = new QByteArray(install.output);
     }
