@@ -82,8 +82,8 @@ protected:
     {
         s_prefix = new QTemporaryDir;
         const ToolRun install = run(QStringLiteral(VT_CMAKE_COMMAND),
-                                    {QStringLiteral("--install"), QStringLiteral(VT_BUILD_DIR), QStringLiteral("--strip"),
-                                     QStringLiteral("--prefix"), s_prefix->path()},
+                                    {QStringLiteral("--install"), QStringLiteral(VT_BUILD_DIR),
+                                     QStringLiteral("--strip"), QStringLiteral("--prefix"), s_prefix->path()},
                                     120000);
         s_installed = install.exitCode == 0;
         s_log = new QByteArray(install.output);
@@ -186,7 +186,8 @@ TEST_F(Installed, DesktopEntriesAreValidAndRunTheInstalledProgram)
         EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=vantora\n")));
     }
     // The handler opens the type the runtime registers for a user's own copy.
-    const QString handler = QString::fromUtf8(ReadTestFile(file(QStringLiteral("share/applications/vantora-themepackage.desktop"))));
+    const QString handler =
+        QString::fromUtf8(ReadTestFile(file(QStringLiteral("share/applications/vantora-themepackage.desktop"))));
     EXPECT_TRUE(handler.contains(QStringLiteral("\nMimeType=") + packageMime() + QStringLiteral(";\n")))
         << handler.toStdString();
 }
@@ -218,7 +219,8 @@ TEST_F(Installed, VantoraStartsFromThePrefixInAnEmptyHome)
     VantoraChild child;
     ASSERT_TRUE(child.isValid());
     // Installed in a data folder the desktop reads, as under /usr.
-    child.setEnvironment(QStringLiteral("XDG_DATA_DIRS"), file(QStringLiteral("share")) + QStringLiteral(":/usr/share"));
+    child.setEnvironment(QStringLiteral("XDG_DATA_DIRS"),
+                         file(QStringLiteral("share")) + QStringLiteral(":/usr/share"));
     ASSERT_TRUE(child.start({}, program()));
     const qint64 pid = child.processId();
 
@@ -256,7 +258,8 @@ TEST_F(Installed, VantoraStartsFromThePrefixInAnEmptyHome)
     // The session starts the installed program; the package type is the
     // installation's, not a copy in the home that would outlive it.
     const QString home = child.home();
-    const QString autostart = QString::fromUtf8(ReadTestFile(home + QStringLiteral("/.config/autostart/vantora.desktop")));
+    const QString autostart =
+        QString::fromUtf8(ReadTestFile(home + QStringLiteral("/.config/autostart/vantora.desktop")));
     EXPECT_TRUE(autostart.contains(QStringLiteral("\nExec=") + DesktopExecArgument(program()) + QStringLiteral("\n")))
         << autostart.toStdString();
     EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.local/share/applications/vantora-themepackage.desktop")));
