@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace {
 
 QString dataHome()
@@ -39,6 +41,21 @@ void runTool(const QString &tool, const QStringList &arguments)
     if (!process.waitForFinished(10000))
         process.kill();
     process.waitForFinished(1000);
+}
+
+// The type's desktop entry installed with the program (share/applications
+// beside its folder), in a data folder the desktop reads: the installation
+// provides the type, and a copy for the user would only outlive it.
+bool installationProvides(const QString &programFolder, const QString &desktopFileName)
+{
+    const QString share = QDir::cleanPath(programFolder + QStringLiteral("/../share"));
+    if (programFolder.isEmpty()
+        || !QFileInfo(share + QStringLiteral("/applications/") + desktopFileName).isFile())
+        return false;
+    const QString canonical = QFileInfo(share).canonicalFilePath();
+    const QStringList read = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    return std::any_of(read.begin(), read.end(),
+                       [&](const QString &dir) { return QFileInfo(dir).canonicalFilePath() == canonical; });
 }
 
 } // namespace
@@ -98,6 +115,11 @@ void RegisterFileType(const QString &extension, const QString &typeName, const Q
                                    DesktopEntryValue(iconPath), mime);
     const QString mimePath = FileTypeMimePath(typeName, appName);
     const QString desktopPath = FileTypeDesktopPath(typeName, appName);
+    const QString desktopId = QFileInfo(desktopPath).fileName();
+    if (installationProvides(folder, desktopId)) {
+        runTool(QStringLiteral("xdg-mime"), {QStringLiteral("default"), desktopId, mime});
+        return;
+    }
     QFile oldMime(mimePath);
     const bool mimeChanged = !oldMime.open(QIODevice::ReadOnly) || oldMime.readAll() != xml.toUtf8();
     oldMime.close();
@@ -105,7 +127,7 @@ void RegisterFileType(const QString &extension, const QString &typeName, const Q
     WriteFileIfChanged(desktopPath, entry.toUtf8());
     if (mimeChanged)
         runTool(QStringLiteral("update-mime-database"), {dataHome() + QStringLiteral("/mime")});
-    runTool(QStringLiteral("xdg-mime"), {QStringLiteral("default"), QFileInfo(desktopPath).fileName(), mime});
+    runTool(QStringLiteral("xdg-mime"), {QStringLiteral("default"), desktopId, mime});
 }
 
 void UnregisterFileType(const QString &extension, const QString &typeName, const QString &appName)

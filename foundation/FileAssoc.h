@@ -7,7 +7,10 @@
 
 // extension ".vnp", typeName "ThemePackage", appName "Vantora",
 // commandPrefix "unpack:", the icon file and the program's folder. Files are
-// written only when their content differs; errors are swallowed.
+// written only when their content differs; errors are swallowed. A program
+// installed with the type's desktop entry (../share/applications beside its
+// folder, in a data folder the desktop reads) writes none for the user and is
+// only made the type's default application.
 void RegisterFileType(const QString &extension, const QString &typeName, const QString &appName,
                       const QString &commandPrefix, const QString &iconPath, const QString &programFolder);
 // Removes what RegisterFileType wrote.

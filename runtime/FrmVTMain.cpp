@@ -110,7 +110,7 @@ void TFrmVTMain::FormCreate(const QStringList &arguments)
         WriteSettingBool(QString::fromLatin1(RootSection), QStringLiteral("isFirstRun"), false, true);
         RegisterFileType(QStringLiteral(".vnp"), QStringLiteral("ThemePackage"), QStringLiteral("Vantora"),
                          QStringLiteral("unpack:"), ResPath() + QStringLiteral("Images/ThemePackage.ico"),
-                         AppPath());
+                         ExePath());
         openGalleryOnce();
     } else if (noTheme) {
         DebugLog(QStringLiteral("the theme \"%1\" is not installed: the gallery opens").arg(ThemeName));

@@ -8,6 +8,7 @@
 #include "runtime/dialogs/RuntimeDialogs.h"
 #include "runtime/web/FrmVtWeb.h"
 
+#include "foundation/Paths.h"
 #include "themes/ProgramConfig.h"
 #include "themes/ThemeCatalogue.h"
 
@@ -44,7 +45,7 @@ QString PackageThemeImporter::importPackage(const QString &file)
 
 bool SocketPeerLink::hasDesigner() const
 {
-    return QFileInfo(AppPath() + QStringLiteral("quillmark")).isExecutable();
+    return QFileInfo(ExePath() + QStringLiteral("quillmark")).isExecutable();
 }
 
 void SocketPeerLink::sendToDesigner(const QString &text)

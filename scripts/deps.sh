@@ -17,6 +17,9 @@ packages=(
   libgtest-dev libgmock-dev python3 python3-lunardate python3-ephem
   xvfb xauth openbox xdotool x11-utils trayer dbus-x11
   pulseaudio pulseaudio-utils sox ffmpeg imagemagick
+  desktop-file-utils shared-mime-info
+  # the Debian package (scripts/package.sh): dpkg-shlibdeps finds its dependencies
+  dpkg-dev
   # fuzzing the GIF decoder
   clang libclang-rt-14-dev
   # fonts

@@ -16,20 +16,24 @@ QLibrary *&module()
 
 } // namespace
 
-QString WebModulePath()
+QString WebModulePath(const QString &programFolder)
 {
-    const QString dir = QCoreApplication::applicationDirPath();
+    const QString module = QLatin1String(ModuleFile);
     const QStringList candidates{
-        dir + QLatin1Char('/') + QLatin1String(ModuleFile),
-        dir + QStringLiteral("/../lib/vantora/") + QLatin1String(ModuleFile),
-#ifdef VT_WEB_MODULE_BUILD_PATH
-        QStringLiteral(VT_WEB_MODULE_BUILD_PATH),
-#endif
+        programFolder + QLatin1Char('/') + module,
+        programFolder + QStringLiteral("/../lib/vantora/") + module,
+        // the test programs of a build tree lie beside its bin/
+        programFolder + QStringLiteral("/../bin/") + module,
     };
     for (const QString &path : candidates)
         if (QFileInfo(path).isFile())
             return QFileInfo(path).canonicalFilePath();
     return {};
+}
+
+QString WebModulePath()
+{
+    return WebModulePath(QCoreApplication::applicationDirPath());
 }
 
 bool IsWebModuleLoaded()

@@ -6,9 +6,12 @@
 
 class QWidget;
 
-// The module's path: beside the program, else in ../lib/vantora, else where
-// this build put it; empty when none exists.
+// The module's path: beside the program (a build tree), else in
+// ../lib/vantora (an installation), else in ../bin (the test programs of a
+// build tree); empty when none exists.
 QString WebModulePath();
+// The same for a program in that folder.
+QString WebModulePath(const QString &programFolder);
 
 // A browser control inside the parent; null when the module cannot be loaded
 // or makes none (the reason in *error). The module stays loaded for the life

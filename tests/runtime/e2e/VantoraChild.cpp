@@ -66,7 +66,7 @@ bool VantoraChild::startBus(QString *address)
     return !address->isEmpty();
 }
 
-bool VantoraChild::start(const QStringList &arguments)
+bool VantoraChild::start(const QStringList &arguments, const QString &program)
 {
     if (!m_home.isValid())
         return false;
@@ -95,10 +95,11 @@ bool VantoraChild::start(const QStringList &arguments)
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(m_extraEnv);
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.setStandardOutputFile(QProcess::nullDevice());
-    m_process.start(QStringLiteral(VT_BIN_DIR "/vantora"), arguments);
+    m_process.start(program.isEmpty() ? QStringLiteral(VT_BIN_DIR "/vantora") : program, arguments);
     if (!m_process.waitForStarted(5000))
         return false;
     m_pid = m_process.processId();

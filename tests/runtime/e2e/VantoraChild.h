@@ -44,8 +44,12 @@ public:
     QString runtimeFolder() const { return home() + QStringLiteral("/run/vantora/"); }
     QString socketPath() const { return runtimeFolder() + QStringLiteral("TFrmVTMain"); }
 
-    // Starts VT_BIN_DIR/vantora on the test's display.
-    bool start(const QStringList &arguments = {});
+    // Starts the program (VT_BIN_DIR/vantora when none is named) on the
+    // test's display.
+    bool start(const QStringList &arguments = {}, const QString &program = {});
+    // A variable of the program's environment beyond those of an empty home,
+    // for the next start.
+    void setEnvironment(const QString &name, const QString &value) { m_extraEnv.insert(name, value); }
     qint64 processId() const { return m_pid; }
     qint64 busProcessId() const { return m_bus.processId(); }
     QProcess &process() { return m_process; }
@@ -70,6 +74,7 @@ private:
     QTemporaryDir m_home;
     QProcess m_bus;
     QProcess m_process;
+    QProcessEnvironment m_extraEnv;
     qint64 m_pid = 0;
     QByteArray m_partial;
     QStringList m_lines;
