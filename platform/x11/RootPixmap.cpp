@@ -110,8 +110,13 @@ QSize RootPixmap::rootSize() const
 {
     if (!m_display)
         return {};
-    Display *d = dpy(m_display);
-    return QSize(DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)));
+    // Asked each time: the root grows and shrinks with the screens.
+    Window r = None;
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    if (!XGetGeometry(dpy(m_display), root(), &r, &x, &y, &w, &h, &border, &depth))
+        return {};
+    return QSize(int(w), int(h));
 }
 
 WindowId RootPixmap::createPixmap(QSize size)
@@ -135,7 +140,10 @@ bool RootPixmap::show(const QImage &picture)
         || visual->blue_mask != 0xff)
         return false;
     const QSize size = rootSize();
-    QImage image = picture.size() == size ? picture : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (size.isEmpty())
+        return false;
+    QImage image =
+        picture.size() == size ? picture : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image = image.convertToFormat(QImage::Format_RGB32);
 
     const Window r = root();

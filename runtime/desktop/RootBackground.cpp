@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -162,8 +163,18 @@ void RootBackground::feed()
     QColor background(Qt::black);
     if (auto *view = qobject_cast<QGraphicsView *>(m_viewport ? m_viewport->parentWidget() : nullptr))
         background = view->backgroundBrush().color();
-    const QImage picture =
-        m_scene->renderToImage(m_root->rootSize(), background, QRectF(0, 0, m_window->width(), m_window->height()));
+    // The root spans every screen; the window lies on one of them.
+    const QSize rootSize = m_root->rootSize();
+    if (rootSize.isEmpty())
+        return;
+    const qreal ratio = m_window->devicePixelRatioF();
+    const QRectF target(QPointF(m_window->pos()) * ratio, QSizeF(m_window->size()) * ratio);
+    QImage picture(rootSize, QImage::Format_RGB32);
+    picture.fill(background);
+    {
+        QPainter painter(&picture);
+        m_scene->render(&painter, target, QRectF(QPointF(0, 0), QSizeF(m_window->size())), Qt::IgnoreAspectRatio);
+    }
     if (picture == m_shown) {
         ++m_unchanged;
         return;
