@@ -3,7 +3,8 @@
 // own): the theme shows on the screen with the icons over it, a click on
 // the theme's object still runs its action through the hook, the picture is
 // uploaded only when the scene changed and at most twice a second, and the
-// wallpaper that was there before comes back when the route ends.
+// wallpaper that was there before comes back when the route ends; also with
+// the program itself.
 #include "runtime/desktop/DeskPlacement.h"
 #include "runtime/desktop/FrmVantora.h"
 #include "runtime/desktop/RootBackground.h"
@@ -12,6 +13,7 @@
 #include "DeskTheme.h"
 #include "support/ThemeFixture.h"
 
+#include "foundation/IniStore.h"
 #include "platform/x11/RootPixmap.h"
 #include "themes/ProgramConfig.h"
 #include "themes/ThemeLoader.h"
@@ -292,6 +294,42 @@ TEST_F(RootBackgroundTest, TheRouteFollowsTheHostAndTheIconSetting)
     idesk.reset();
     EXPECT_TRUE(waitUntil([&] { return !route()->isActive(); }));
     EXPECT_EQ(x.rootPixmapId(), previous.pixmap);
+}
+
+// The program itself, started beside idesk: the theme is on the screen
+// with the icon over it, a click on the theme's object changes what the
+// screen shows, and at the end nothing of ours is left on the root.
+TEST(RootBackgroundProgram, ShowsTheThemeUnderIdesksIconsAndTakesAClick)
+{
+    ThemeFixture env;
+    ASSERT_TRUE(deskTheme::install(env));
+    // Not the first start, which opens the theme gallery.
+    WriteSettingBool(QString::fromLatin1(RootSection), QStringLiteral("isFirstRun"), false, true);
+    Idesk idesk;
+    ASSERT_TRUE(idesk.hasIcon()) << "idesk showed no icon";
+
+    QProcess vantora;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    vantora.setProcessEnvironment(environment);
+    vantora.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    vantora.start(QStringLiteral(VT_BIN_DIR "/vantora"), {QStringLiteral("loadTheme:Desk")});
+    ASSERT_TRUE(vantora.waitForStarted(5000));
+    EXPECT_TRUE(waitUntil(deskTheme::screenShowsIt, 20000)) << "the theme is not on the screen";
+    EXPECT_TRUE(waitUntil([] { return iconShows(screenShot()); })) << "the icon is covered";
+
+    const QRect labelArea(100, 300, 600, 60);
+    const QImage before = screenShot().copy(labelArea);
+    xdotool({"mousemove", QString::number(ButtonCentre.x()), QString::number(ButtonCentre.y()), "click", "1"});
+    EXPECT_TRUE(waitUntil([&] { return screenShot().copy(labelArea) != before; }, 5000))
+        << "the click changed nothing on the screen";
+    EXPECT_TRUE(iconShows(screenShot()));
+
+    vantora.terminate();
+    EXPECT_TRUE(vantora.waitForFinished(20000));
+    EXPECT_EQ(vantora.exitStatus(), QProcess::NormalExit);
+    RootPixmap x;
+    EXPECT_EQ(x.rootPixmapId(), 0ul) << "the root still names a pixmap of the program";
 }
 
 TEST(RootBackgroundTable, HostsThatDrawTheRootsBackground)
