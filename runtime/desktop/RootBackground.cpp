@@ -124,7 +124,7 @@ void RootBackground::checkRoute()
 
 void RootBackground::start()
 {
-    DebugLog(QStringLiteral("the icon host draws the root's background: the theme becomes the root's background"));
+    DebugTrace(QStringLiteral("the icon host draws the root's background: the theme becomes the root's background"));
     m_active = true;
     m_shown = QImage();
     m_root->setShownOnScreen(m_window->winId(), false);
@@ -144,7 +144,7 @@ void RootBackground::stop()
             m_root->setShownOnScreen(m_window->winId(), true);
         m_root->restore();
     }
-    DebugLog(QStringLiteral("the theme is no longer the root's background"));
+    DebugTrace(QStringLiteral("the theme is no longer the root's background"));
 }
 
 void RootBackground::scheduleFeed()
@@ -182,5 +182,9 @@ void RootBackground::feed()
     if (m_root->show(picture)) {
         m_shown = picture;
         ++m_uploads;
+    } else if (!m_failed) {
+        m_failed = true;
+        DebugLog(QStringLiteral("the theme cannot become the root's background: the screen is not of a depth it "
+                                "can upload to"));
     }
 }

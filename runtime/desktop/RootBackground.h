@@ -92,4 +92,5 @@ private:
     QImage m_shown;
     int m_uploads = 0;
     int m_unchanged = 0;
+    bool m_failed = false;
 };

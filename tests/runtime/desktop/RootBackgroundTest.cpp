@@ -226,6 +226,24 @@ TEST_F(RootBackgroundTest, TheThemeShowsUnderTheIconsAndTheWallpaperComesBackAtT
     EXPECT_TRUE(waitUntil([] { return screenShot().pixelColor(1500, 900) == QColor(0x20, 0x50, 0x20); }));
 }
 
+TEST_F(RootBackgroundTest, AWallpaperSetMeanwhileIsTheOneThatComesBack)
+{
+    PreviousWallpaper previous(0x205020);
+    Idesk idesk;
+    showTheme();
+    ASSERT_TRUE(waitUntil([&] { return routeFed(); }));
+    {
+        // The user sets another wallpaper while the theme is the root's.
+        PreviousWallpaper newer(0x202050);
+        const int before = route()->uploads();
+        object("Label")->setProperty("Text", QStringLiteral("changed"));
+        ASSERT_TRUE(waitUntil([&] { return route()->uploads() > before; }));
+        EXPECT_TRUE(route()->rootPixmap()->ownPixmaps().contains(x.rootPixmapId()));
+        window.reset();
+        EXPECT_EQ(x.rootPixmapId(), newer.pixmap);
+    }
+}
+
 TEST_F(RootBackgroundTest, AClickOnTheThemesObjectStillRunsItsAction)
 {
     Idesk idesk;
