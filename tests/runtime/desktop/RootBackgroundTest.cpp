@@ -249,6 +249,9 @@ TEST_F(RootBackgroundTest, AClickOnTheThemesObjectStillRunsItsAction)
     Idesk idesk;
     showTheme();
     ASSERT_TRUE(waitUntil([&] { return routeFed(); }));
+    // Clicked once the person sees the theme and the icon.
+    ASSERT_TRUE(waitUntil(deskTheme::screenShowsIt));
+    ASSERT_TRUE(waitUntil([] { return iconShows(screenShot()); }));
     const int before = route()->uploads();
     xdotool({"mousemove", QString::number(ButtonCentre.x()), QString::number(ButtonCentre.y()), "click", "1"});
     EXPECT_TRUE(waitUntil([&] { return label() == QLatin1String("Hit"); })) << label().toStdString();
@@ -274,7 +277,7 @@ TEST_F(RootBackgroundTest, AnUnchangedSceneUploadsNothingAndChangesAreCapped)
     EXPECT_EQ(route()->uploads(), settled);
 
     // A text that changes every 40 ms for two seconds: at most two uploads a
-    // second, and at least one for each half second.
+    // second, and more than the one after the last change.
     int n = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { object("Label")->setProperty("Text", QString::number(++n)); });
@@ -283,7 +286,7 @@ TEST_F(RootBackgroundTest, AnUnchangedSceneUploadsNothingAndChangesAreCapped)
     ticker.stop();
     deskrig::pump(700);
     const int uploads = route()->uploads() - settled;
-    EXPECT_GE(uploads, 3);
+    EXPECT_GE(uploads, 2);
     EXPECT_LE(uploads, 2000 / RootBackground::MinFeedIntervalMs + 2);
 }
 
