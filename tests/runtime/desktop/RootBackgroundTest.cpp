@@ -159,6 +159,17 @@ QImage screenShot()
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
 }
 
+// The pointer comes to rest on the theme's button before the click, as a
+// person's does. Each new root picture makes idesk map a window over the
+// whole screen for a moment (it reads the picture through it): a press in
+// that moment lands on idesk's window, not on the desktop. The hover's
+// picture is shown by the time the click comes.
+void pointAtTheButtonAndSettle()
+{
+    xdotool({"mousemove", QString::number(ButtonCentre.x()), QString::number(ButtonCentre.y())});
+    deskrig::pump(RootBackground::MinFeedIntervalMs + 500);
+}
+
 // The icon shows: more than one colour inside its rectangle.
 bool iconShows(const QImage &shot)
 {
@@ -252,8 +263,9 @@ TEST_F(RootBackgroundTest, AClickOnTheThemesObjectStillRunsItsAction)
     // Clicked once the person sees the theme and the icon.
     ASSERT_TRUE(waitUntil(deskTheme::screenShowsIt));
     ASSERT_TRUE(waitUntil([] { return iconShows(screenShot()); }));
+    pointAtTheButtonAndSettle();
     const int before = route()->uploads();
-    xdotool({"mousemove", QString::number(ButtonCentre.x()), QString::number(ButtonCentre.y()), "click", "1"});
+    xdotool({"click", "1"});
     EXPECT_TRUE(waitUntil([&] { return label() == QLatin1String("Hit"); })) << label().toStdString();
     // The changed text reaches the root's picture.
     EXPECT_TRUE(waitUntil([&] { return route()->uploads() > before; }));
@@ -340,11 +352,12 @@ TEST(RootBackgroundProgram, ShowsTheThemeUnderIdesksIconsAndTakesAClick)
     EXPECT_TRUE(waitUntil([] { return iconShows(screenShot()); })) << "the icon is covered";
 
     const QRect labelArea(100, 300, 600, 60);
+    pointAtTheButtonAndSettle();
     const QImage before = screenShot().copy(labelArea);
-    xdotool({"mousemove", QString::number(ButtonCentre.x()), QString::number(ButtonCentre.y()), "click", "1"});
+    xdotool({"click", "1"});
     EXPECT_TRUE(waitUntil([&] { return screenShot().copy(labelArea) != before; }, 5000))
         << "the click changed nothing on the screen";
-    EXPECT_TRUE(iconShows(screenShot()));
+    EXPECT_TRUE(waitUntil([] { return iconShows(screenShot()); })) << "the icon is covered";
 
     vantora.terminate();
     EXPECT_TRUE(vantora.waitForFinished(20000));
