@@ -1,4 +1,5 @@
 #include "runtime/desktop/FrmVantora.h"
+#include "runtime/desktop/RootBackground.h"
 
 #include "runtime/UiWait.h"
 #include "foundation/DebugLog.h"
@@ -52,11 +53,13 @@ TFrmVantora::TFrmVantora(DeskPlacement *placement) : TFrmDeskBase(placement, The
     m_scene->addItem(m_layRoot);
     InitVars();
     FThemeLoader->loadWallpaper(QString());
+    m_rootBackground = std::make_unique<RootBackground>(this, m_scene.get(), m_view->viewport(), TFrmDeskBase::placement());
 }
 
 TFrmVantora::~TFrmVantora()
 {
     isClosing = true;
+    m_rootBackground.reset();
     m_pm.reset();
     // Closing the theme frees its objects while the scene still holds them.
     FThemeLoader.reset();

@@ -21,6 +21,7 @@
 #include <memory>
 
 class QMenu;
+class RootBackground;
 class TThemeLoader;
 
 namespace vt::ui {
@@ -66,6 +67,7 @@ public:
     vt::scene::TvtViewPager *nowViewPager() const { return FNowViewPager.data(); }
     // The object menu, once a right click opened it.
     QMenu *objectMenu() const { return m_pm.get(); }
+    RootBackground *rootBackground() const { return m_rootBackground.get(); }
 
 Q_SIGNALS:
     // The object menu is about to pop up (tests answer it).
@@ -89,6 +91,7 @@ private:
     vt::ui::Layout *m_layRoot = nullptr;
     std::unique_ptr<TThemeLoader> FThemeLoader;
     std::unique_ptr<QMenu> m_pm;
+    std::unique_ptr<RootBackground> m_rootBackground;
     QPointer<vt::scene::TvtViewPager> FNowViewPager;
     QPointF ptMouseDown;
     bool IsFirstShow = true;
