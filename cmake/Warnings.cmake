@@ -24,7 +24,7 @@ option(VT_SHARED_LAYERS "Build the layer libraries as shared libraries" OFF)
 if(VT_SHARED_LAYERS)
   set(VT_LAYER_KIND SHARED)
   # Installed programs find the layers in lib/vantora of their prefix.
-  set(CMAKE_INSTALL_RPATH "$ORIGIN/../lib/vantora")
+  set(CMAKE_INSTALL_RPATH "$ORIGIN/../lib/vantora;$ORIGIN")
 else()
   set(VT_LAYER_KIND STATIC)
 endif()
