@@ -1,7 +1,8 @@
 // Several vantora processes with one HOME: a second start ends, a package
 // given to it reaches the running one, and "reload" takes over only once the
-// running instance has gone (or gives up).
+// running instance has gone (or gives up after 10 s).
 #include "foundation/ThemePackage.h"
+#include "platform/ipc/SingleInstance.h"
 #include "platform/ipc/TextCommandClient.h"
 
 #include <QCoreApplication>
@@ -151,15 +152,18 @@ TEST_F(InstanceTest, ReloadTakesOverOnlyOnceTheRunningInstanceIsGone)
     EXPECT_TRUE(ended(reload, 20000));
 }
 
-TEST_F(InstanceTest, ReloadTypedByHandWhileOneRunsGivesUp)
+TEST_F(InstanceTest, ReloadGivesUpOnAnInstanceThatNeitherAnswersNorEnds)
 {
-    QProcess *first = start({});
-    ASSERT_TRUE(waitUntil(running, 30000));
+    // The lock of an instance whose socket is gone (one that is ending).
+    SingleInstance held(QStringLiteral("VantoraMutexFlag"));
+    ASSERT_TRUE(held.tryLock(0));
     QElapsedTimer clock;
     clock.start();
     QProcess *reload = start({"reload"});
     ASSERT_TRUE(ended(reload, 40000));
     EXPECT_GE(clock.elapsed(), 9000);
-    EXPECT_EQ(first->state(), QProcess::Running);
-    EXPECT_TRUE(running());
+    EXPECT_EQ(reload->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(reload->exitCode(), 1);
+    EXPECT_TRUE(held.isLocked());
+    EXPECT_FALSE(running());
 }
