@@ -124,7 +124,8 @@ protected:
         // An instance that a reload started is no child of ours.
         if (const qint64 pid = lockHolder(); pid > 0) {
             ::kill(pid_t(pid), SIGTERM);
-            waitUntil([] { return !TextCommandClient::isRunning(MainClass); }, 20000);
+            if (!waitUntil([] { return !TextCommandClient::isRunning(MainClass); }, 20000))
+                ::kill(pid_t(pid), SIGKILL);
         }
     }
 
@@ -330,7 +331,7 @@ TEST_F(CommandLineTest, ReloadTypedByHandRestartsTheRunningInstance)
     EXPECT_TRUE(waitUntil(
         [&] { return lockHolder() > 0 && lockHolder() != firstPid && TextCommandClient::isRunning(MainClass); },
         30000));
-    EXPECT_EQ(storedThemeName(), "Default");
+    EXPECT_TRUE(waitUntil([&] { return storedThemeName() == "Default"; }, 20000));
 }
 
 TEST_F(CommandLineTest, ThePackageOfTheFileManagerIsToldMissingInABox)

@@ -130,16 +130,17 @@ TEST_F(InstanceTest, SecondStartEndsAndAPackageGivenToItReachesTheFirst)
 
 TEST_F(InstanceTest, ReloadTakesOverOnlyOnceTheRunningInstanceIsGone)
 {
-    QProcess *first = start({});
-    ASSERT_TRUE(waitUntil(running, 30000));
+    // The lock of an instance that is ending: it no longer takes commands
+    // (an instance that restarts itself closes its socket first).
+    auto ending = std::make_unique<SingleInstance>(QStringLiteral("VantoraMutexFlag"));
+    ASSERT_TRUE(ending->tryLock(0));
 
     QProcess *reload = start({"reload"});
     QThread::msleep(1500);
     EXPECT_EQ(reload->state(), QProcess::Running); // waiting for the lock
-    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_FALSE(running());
 
-    first->terminate();
-    ASSERT_TRUE(ended(first, 20000));
+    ending.reset();
     // The new instance holds the lock and answers on the socket.
     EXPECT_TRUE(waitUntil(running, 20000));
     EXPECT_EQ(reload->state(), QProcess::Running);
