@@ -21,9 +21,7 @@
 #include <QTemporaryFile>
 #include <QThread>
 
-#include <gtest/gtest.h>
-
-#include "support/PrivateHome.h"
+#include "ProgramFixture.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -79,21 +77,6 @@ private:
     QString m_slaveName;
 };
 
-template <typename Predicate>
-bool waitUntil(Predicate predicate, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!predicate()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        // The test's own servers answer meanwhile.
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
-}
-
 struct RunResult
 {
     int exitCode = -1;
@@ -102,60 +85,24 @@ struct RunResult
     QString err;
 };
 
-class CommandLineTest : public ::testing::Test
+class CommandLineTest : public ProgramFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_home.isValid());
-        m_runtime = m_home.useRuntimeFolder();
-        m_dataRoot = m_home.path() + QStringLiteral("/Documents/Vantora/");
+        ProgramFixture::SetUp();
         m_work = m_home.path() + QStringLiteral("/work");
         ASSERT_TRUE(QDir().mkpath(m_work));
     }
     void TearDown() override
     {
-        for (auto &p : m_processes) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-        }
+        ProgramFixture::TearDown();
         // An instance that a reload started is no child of ours.
         if (const qint64 pid = lockHolder(); pid > 0) {
             ::kill(pid_t(pid), SIGTERM);
-            if (!waitUntil([] { return !TextCommandClient::isRunning(MainClass); }, 20000))
+            if (!waitUntil([] { return !running(); }, 20000))
                 ::kill(pid_t(pid), SIGKILL);
         }
-    }
-
-    // The data folder as a started program finds it: themes that load
-    // without a word (a message box would hold the program).
-    void prepareDataFolder()
-    {
-        ASSERT_TRUE(WriteTestFile(m_dataRoot + "Themes/Default/theme.vnt", R"({"name":"Default"})"));
-        ASSERT_TRUE(WriteTestFile(m_dataRoot + "Themes/Default/layout.jui", "{}"));
-        ASSERT_TRUE(WriteTestFile(m_dataRoot + "settings.ini", "[Root]\r\nisFirstRun=0\r\nAutoRun=0\r\n"));
-    }
-
-    QProcessEnvironment environment(const char *platform = "offscreen") const
-    {
-        // The private home's variables are in this process's environment.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", platform);
-        return env;
-    }
-
-    QProcess *start(const QStringList &arguments, const QProcessEnvironment &env)
-    {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(env);
-        process->setWorkingDirectory(m_work);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(QStringLiteral(VT_BIN_DIR "/vantora"), arguments);
-        EXPECT_TRUE(process->waitForStarted(5000));
-        m_processes.push_back(std::move(process));
-        return m_processes.back().get();
     }
 
     // Runs the program to its end with stdout read and stderr on a terminal,
@@ -212,18 +159,7 @@ protected:
         return lock.isEmpty() ? 0 : lock.split('\n').first().toLongLong();
     }
 
-    QString storedThemeName() const
-    {
-        const QByteArray ini = ReadTestFile(m_dataRoot + "settings.ini");
-        const qsizetype at = ini.indexOf("ThemeName=");
-        return at < 0 ? QString() : QString::fromUtf8(ini.mid(at + 10, ini.indexOf('\r', at) - at - 10));
-    }
-
-    PrivateHome m_home;
-    QString m_runtime;
-    QString m_dataRoot;
     QString m_work;
-    std::vector<std::unique_ptr<QProcess>> m_processes;
 };
 
 } // namespace
@@ -306,8 +242,8 @@ TEST_F(CommandLineTest, ARelativePackagePathReachesTheRunningInstanceAbsolute)
 TEST_F(CommandLineTest, ReloadTypedByHandRestartsTheRunningInstance)
 {
     prepareDataFolder();
-    QProcess *first = start({}, environment());
-    ASSERT_TRUE(waitUntil([] { return TextCommandClient::isRunning(MainClass); }, 30000));
+    QProcess *first = start({}, environment(), m_work);
+    ASSERT_TRUE(waitUntil(running, 30000));
     const qint64 firstPid = first->processId();
     EXPECT_EQ(lockHolder(), firstPid);
 
@@ -329,7 +265,7 @@ TEST_F(CommandLineTest, ReloadTypedByHandRestartsTheRunningInstance)
     EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first->exitCode(), 0);
     EXPECT_TRUE(waitUntil(
-        [&] { return lockHolder() > 0 && lockHolder() != firstPid && TextCommandClient::isRunning(MainClass); },
+        [&] { return lockHolder() > 0 && lockHolder() != firstPid && running(); },
         30000));
     EXPECT_TRUE(waitUntil([&] { return storedThemeName() == "Default"; }, 20000));
 }
@@ -372,8 +308,8 @@ TEST_F(CommandLineTest, TheProgramEndsCleanlyWhenItsXServerGoesAway)
 
     QProcessEnvironment env = environment("xcb");
     env.insert("DISPLAY", ":" + display);
-    QProcess *vantora = start({}, env);
-    ASSERT_TRUE(waitUntil([] { return TextCommandClient::isRunning(MainClass); }, 30000));
+    QProcess *vantora = start({}, env, m_work);
+    ASSERT_TRUE(waitUntil(running, 30000));
     // Its theme is up, the mouse hook and the watcher run.
     ASSERT_TRUE(waitUntil([&] { return storedThemeName() == "Default"; }, 20000));
     QThread::msleep(2000);
@@ -389,6 +325,6 @@ TEST_F(CommandLineTest, TheProgramEndsCleanlyWhenItsXServerGoesAway)
     // Its settings were written on the way out, and lock and socket are free.
     EXPECT_GE(QFileInfo(m_dataRoot + "settings.ini").lastModified(), gone);
     EXPECT_EQ(storedThemeName(), "Default");
-    EXPECT_FALSE(TextCommandClient::isRunning(MainClass));
+    EXPECT_FALSE(running());
     EXPECT_EQ(lockHolder(), 0);
 }
