@@ -1,9 +1,13 @@
 #include "foundation/ThemePackage.h"
 
+#include "foundation/DebugLog.h"
+#include "foundation/JsonRoutines.h"
 #include "foundation/Lang.h"
 #include "foundation/ModalWait.h"
 #include "foundation/MsgBox.h"
 #include "foundation/Paths.h"
+#include "platform/ini/IniDocument.h"
+#include "platform/json/JsonNode.h"
 #include "platform/os/CodePage.h"
 
 #include <QDateTime>
@@ -11,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QApplication>
 #include <QEventLoop>
@@ -32,6 +37,7 @@ namespace {
 constexpr const char *ThemesFolderName = "Themes";
 constexpr const char *BackupFolderName = "Backup";
 constexpr const char *UnpackPrefix = ".unpack-";
+constexpr const char *ThemeConfigFileName = "config.ini";
 
 struct ZipCloser
 {
@@ -389,13 +395,106 @@ void removeStaleUnpackFolders(const QString &dataRoot)
     }
 }
 
+// The theme's settings file, found without regard to case (themes made on
+// Windows); empty when the folder holds none.
+QString configFileIn(const QString &folder)
+{
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo &fi : files) {
+        if (fi.fileName().compare(QLatin1String(ThemeConfigFileName), Qt::CaseInsensitive) == 0 && !fi.isSymLink())
+            return fi.absoluteFilePath();
+    }
+    return QString();
+}
+
+// What the user set in the installed copy goes into the new one: its keys
+// win, the package's own keys fill in the rest.
+bool carryOverConfig(const QString &installed, const QString &staged, QString &error)
+{
+    const QString oldFile = configFileIn(installed);
+    if (oldFile.isEmpty())
+        return true;
+    IniDocument user;
+    QString why;
+    if (!user.load(oldFile, &why)) {
+        error = QStringLiteral("the settings of the installed theme cannot be read: %1").arg(why);
+        return false;
+    }
+    const QString packaged = configFileIn(staged);
+    IniDocument merged;
+    if (!packaged.isEmpty() && !merged.load(packaged, &why)) {
+        error = QStringLiteral("its settings file cannot be read: %1").arg(why);
+        return false;
+    }
+    if (packaged.isEmpty())
+        merged.setEncoding(user.encoding());
+    for (const QString &section : user.sectionNames()) {
+        for (const QString &key : user.keys(section))
+            merged.setValue(section, key, user.value(section, key));
+    }
+    const QString target = packaged.isEmpty() ? staged + QLatin1Char('/') + QFileInfo(oldFile).fileName() : packaged;
+    if (!merged.save(target, &why)) {
+        error = QStringLiteral("the settings of the installed theme could not be carried over: %1").arg(why);
+        return false;
+    }
+    return true;
+}
+
+// "<folder>-<yyyyMMdd-HHmmss>", with "(n)" above every n already taken in the
+// same second, so that the number orders backups of one second even after
+// older ones were removed.
 QString uniqueBackupPath(const QString &backupRoot, const QString &folder)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString candidate = backupRoot + folder + QLatin1Char('-') + stamp;
-    for (int n = 1; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n)
-        candidate = backupRoot + folder + QLatin1Char('-') + stamp + QStringLiteral("(%1)").arg(n);
+    const QString base = folder + QLatin1Char('-') + stamp;
+    const QRegularExpression numbered(QLatin1Char('^') + QRegularExpression::escape(base)
+                                      + QStringLiteral("\\((\\d+)\\)$"));
+    int highest = -1;
+    const QDir root(backupRoot);
+    if (QFileInfo::exists(backupRoot + base) || QFileInfo(backupRoot + base).isSymLink())
+        highest = 0;
+    for (const QString &name : root.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch m = numbered.match(name);
+        if (m.hasMatch())
+            highest = qMax(highest, m.captured(1).toInt());
+    }
+    QString candidate = highest < 0 ? backupRoot + base : backupRoot + base + QStringLiteral("(%1)").arg(highest + 1);
+    for (int n = highest + 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n)
+        candidate = backupRoot + base + QStringLiteral("(%1)").arg(n);
     return candidate;
+}
+
+// Backups of one theme are "<folder>-<yyyyMMdd-HHmmss>" with "(n)" for a
+// second one within the same second; all but the newest keep are removed.
+void pruneBackups(const QString &backupRoot, const QString &folder, int keep)
+{
+    const QRegularExpression pattern(QLatin1Char('^') + QRegularExpression::escape(folder)
+                                     + QStringLiteral("-(\\d{8}-\\d{6})(?:\\((\\d+)\\))?$"));
+    struct Backup
+    {
+        QFileInfo info;
+        QString stamp;
+        int number;
+    };
+    QList<Backup> backups;
+    const QFileInfoList entries =
+        QDir(backupRoot).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+    for (const QFileInfo &fi : entries) {
+        const QRegularExpressionMatch m = pattern.match(fi.fileName());
+        if (m.hasMatch())
+            backups.append({fi, m.captured(1), m.captured(2).isEmpty() ? 0 : m.captured(2).toInt()});
+    }
+    std::sort(backups.begin(), backups.end(), [](const Backup &a, const Backup &b) {
+        return a.stamp != b.stamp ? a.stamp > b.stamp : a.number > b.number;
+    });
+    for (qsizetype i = keep; i < backups.size(); ++i) {
+        const QFileInfo &fi = backups[i].info;
+        // A link is removed as a link, never followed.
+        const bool removed = fi.isSymLink() ? QFile::remove(fi.absoluteFilePath())
+                                            : QDir(fi.absoluteFilePath()).removeRecursively();
+        if (!removed)
+            DebugLog(QStringLiteral("an old backup could not be removed: %1").arg(fi.absoluteFilePath()));
+    }
 }
 
 } // namespace
@@ -582,6 +681,8 @@ ThemeInstallResult InstallThemePackage(const QString &dataRoot, const QString &a
 
     if (!QDir().mkpath(themesRoot))
         return finish(Status::Failed, QStringLiteral("could not be installed: \"%1\" cannot be created").arg(themesRoot));
+    if (replacing && !existing.isSymLink() && !carryOverConfig(installed, staged, why))
+        return finish(Status::Failed, QStringLiteral("could not be installed: ") + why);
     if (replacing) {
         const QString backupRoot = root + QLatin1String(BackupFolderName) + QLatin1Char('/');
         if (!QDir().mkpath(backupRoot))
@@ -600,6 +701,8 @@ ThemeInstallResult InstallThemePackage(const QString &dataRoot, const QString &a
         return finish(Status::Failed, QStringLiteral("could not be installed into \"%1\"").arg(installed));
     }
     result.markerPath = installed + QLatin1Char('/') + plan.markerRelative;
+    if (!result.backupPath.isEmpty())
+        pruneBackups(root + QLatin1String(BackupFolderName) + QLatin1Char('/'), plan.folder, KeptBackupsPerTheme);
     return finish(Status::Installed, {});
 }
 
@@ -651,6 +754,17 @@ ThemeInstallResult installWithProgress(const QString &dataRoot, const QString &a
 
 } // namespace
 
+QString InstalledThemeName(const QString &existingPath)
+{
+    const QFileInfo info(existingPath);
+    const QString folder = info.isDir() ? info.fileName() : info.absoluteDir().dirName();
+    if (!info.isFile())
+        return folder;
+    const std::unique_ptr<JsonNode> doc = JsonNode::loadFile(existingPath);
+    const QString name = doc ? GetJsonStr(doc.get(), QStringLiteral("name"), QString()).trimmed() : QString();
+    return name.isEmpty() ? folder : name;
+}
+
 bool UnpackThemePackage(const QString &targetFolder, const QString &archiveFile,
                         const QString &fileName, QString &found, bool showErrors,
                         bool confirmOverwrite, const QString &prompt)
@@ -659,7 +773,8 @@ bool UnpackThemePackage(const QString &targetFolder, const QString &archiveFile,
     ReplaceAsker ask;
     if (confirmOverwrite) {
         ask = [&prompt](const QString &existing) {
-            return ShowMsgBox(prompt + QStringLiteral("\r\n \"") + existing + QLatin1Char('"'), 2) == 1;
+            return ShowMsgBox(prompt + QStringLiteral("\r\n \"") + InstalledThemeName(existing) + QLatin1Char('"'), 2)
+                   == 1;
         };
     }
     const QString marker = fileName.trimmed().isEmpty() ? QStringLiteral("theme.vnt") : fileName.trimmed();

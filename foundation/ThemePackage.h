@@ -71,18 +71,28 @@ struct ThemeInstallResult
 // file (or of its folder when the marker is missing); true replaces.
 using ReplaceAsker = std::function<bool(const QString &existingPath)>;
 
+// How many backups of one theme "Backup" keeps; older ones are removed.
+inline constexpr int KeptBackupsPerTheme = 3;
+
 // Installs a theme package into dataRoot/Themes. Without an asker an existing
 // theme is replaced without asking. The theme folder is installed under its
 // name without the blanks around it (the name the program shows and loads).
+// A replaced theme keeps what the user set: the keys of its config.ini go into
+// the new copy's (the package's values stand only for keys the installed copy
+// does not have), and of its backups the newest KeptBackupsPerTheme stay.
 ThemeInstallResult InstallThemePackage(const QString &dataRoot, const QString &archiveFile,
                                        const QString &markerName = QStringLiteral("theme.vnt"),
                                        const ReplaceAsker &askReplace = {},
                                        const PackageLimits &limits = {},
                                        const InstallProgress &progress = {});
 
+// The name the user knows an installed theme by, from the path given to a
+// ReplaceAsker: the "name" of its theme.vnt, else its folder name.
+QString InstalledThemeName(const QString &existingPath);
+
 // InstallThemePackage with the program's messages: before an installed theme
-// is replaced (confirmOverwrite) a question made of the prompt and the path of
-// its marker file; when a package is refused or fails (showErrors) the
+// is replaced (confirmOverwrite) a question made of the prompt and the
+// theme's name (InstalledThemeName); when a package is refused or fails (showErrors) the
 // translated "UnCompress package failed." with the reason. found becomes the
 // path of the installed marker file, or "false" when nothing was installed.
 // Called on the user-interface thread, the install runs on a worker thread

@@ -190,7 +190,7 @@ bool TFrmVTMain::HandleTextCommand(const QString &text)
 
 bool TFrmVTMain::IsKnownCommand(const QString &name)
 {
-    for (const char *known : {"showMsg", "unpack", "loadTheme", "debugTheme", "disabled_debug", "action"})
+    for (const char *known : {"showMsg", "unpack", "loadTheme", "debugTheme", "disabled_debug", "action", "reload"})
         if (SameTextTrim(name, QString::fromLatin1(known)))
             return true;
     return false;
@@ -289,7 +289,13 @@ bool TFrmVTMain::DoCmd(const QString &command, const QString &parameter, bool al
         return true;
     }
     if (SameTextTrim(name, QStringLiteral("unpack"))) {
-        if (QFileInfo(param).isFile()) {
+        // A relative path would be taken against this program's folder, not
+        // the sender's: the command line makes it absolute before sending.
+        if (!QFileInfo(param).isAbsolute()) {
+            DebugLog(QStringLiteral("unpack: refused the relative path \"%1\"").arg(param));
+        } else if (!QFileInfo(param).isFile()) {
+            DebugLog(QStringLiteral("unpack: no file \"%1\"").arg(param));
+        } else {
             const QString themeName = m_services.importer->importPackage(param).trimmed();
             if (!themeName.isEmpty() && IsThemeFolderName(themeName)) {
                 if (allowLoadTheme)
@@ -317,6 +323,13 @@ bool TFrmVTMain::DoCmd(const QString &command, const QString &parameter, bool al
     }
     if (SameTextTrim(name, QStringLiteral("disabled_debug")))
         return true;
+    // "vantora reload" typed while this instance runs. At start the program
+    // starts afresh anyway.
+    if (SameTextTrim(name, QStringLiteral("reload"))) {
+        if (allowLoadTheme)
+            QTimer::singleShot(0, this, &TFrmVTMain::miReloadClick);
+        return true;
+    }
     if (SameTextTrim(name, QStringLiteral("action"))) {
         if (!param.isEmpty() && windowTypeOf(currentThemeType()) == TvtThemeInfo::DesktopScene && m_desktop)
             m_desktop->doAction(param);
@@ -463,6 +476,9 @@ void TFrmVTMain::pmPopup()
         edit->setVisible(windowTypeOf(currentThemeType()) == TvtThemeInfo::DesktopScene);
         edit->setEnabled(m_services.peers->hasDesigner());
     }
+    // Without a download address the item could only do nothing.
+    if (QAction *download = m_tray->action(QStringLiteral("miDownloadTheme")))
+        download->setEnabled(m_services.peers->hasDownloadPage());
     const struct
     {
         const char *item;
@@ -481,7 +497,11 @@ void TFrmVTMain::pmPopup()
 
 void TFrmVTMain::miReloadClick()
 {
+    if (m_exiting)
+        return;
     // The new instance waits for this one to let go of the lock.
+    if (m_stopListening)
+        m_stopListening();
     CurrentLauncher().startProgram(QCoreApplication::applicationFilePath(), {QStringLiteral("reload")},
                                    QString());
     miExitClick();

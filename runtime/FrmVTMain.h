@@ -83,6 +83,10 @@ public:
 
     // What Exit does last: end the program (by default, leave the event loop).
     void setTerminate(std::function<void()> terminate) { m_terminate = std::move(terminate); }
+    // What Reload does before it starts the new instance: stop taking text
+    // commands, so that the new one waits for this one to end rather than
+    // hand its "reload" back.
+    void setStopListening(std::function<void()> stop) { m_stopListening = std::move(stop); }
 
     TrayMenu *tray() const { return m_tray.get(); }
     // The current theme's type as the windows were opened for (0, 1, 2).
@@ -120,6 +124,7 @@ private:
     bool m_settingsOpen = false;
     bool m_exiting = false;
     std::function<void()> m_terminate;
+    std::function<void()> m_stopListening;
     QList<std::function<void()>> m_pending;
     QTimer *m_pendingTimer = nullptr;
     QString m_loadingTheme;   // the desktop theme whose load runs now

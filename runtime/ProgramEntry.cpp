@@ -3,20 +3,39 @@
 #include "runtime/FrmVTMain.h"
 
 #include "foundation/DebugLog.h"
+#include "foundation/IniStore.h"
 #include "foundation/Lang.h"
+#include "foundation/MsgBox.h"
 #include "foundation/Paths.h"
 #include "foundation/ScreenInfo.h"
+#include "foundation/SystemVersion.h"
+#include "foundation/ValueText.h"
+#include "platform/ipc/RuntimeFolder.h"
 #include "platform/ipc/SingleInstance.h"
+#include "platform/ipc/TextCommandClient.h"
 #include "platform/ipc/TextCommandServer.h"
 #include "themes/ProgramConfig.h"
 #include "themes/ThemeCatalogue.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
+#include <QThread>
 
+#include <X11/Xlib.h>
+// Xlib's macros would rename words of the code below.
+#undef Status
+#undef Bool
+#undef None
+
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -52,10 +71,214 @@ void quitOnTerminateSignals(QObject *context)
         ::sigaction(sig, &action, nullptr);
 }
 
+// ---- the display going away ---------------------------------------------
+//
+// When the X server ends (the session ends, the server crashes) both X
+// libraries end the process from wherever they notice: Qt's xcb plugin calls
+// exit(1) on the user-interface thread after its warning, Xlib's default
+// handler calls exit(1) on whichever thread made the call (the mouse hook's
+// thread among them). exit() then runs the static destructors while the
+// windows, the threads and the theme still live, and the program dies of a
+// segmentation fault with its last settings unsaved. Instead the program
+// saves its settings on the user-interface thread, releases its lock and
+// socket, and ends with exit code 0.
+
+SingleInstance *g_instance = nullptr;
+TextCommandServer *g_server = nullptr;
+std::atomic<bool> g_displayLost{false};
+QtMessageHandler g_previousMessageHandler = nullptr;
+int g_displayLostPipe[2] = {-1, -1};
+
+[[noreturn]] void endWithoutDisplay()
+{
+    AppClosing = true;
+    std::fputs("vantora: the X display went away; settings saved, ending.\n", stderr);
+    std::fflush(stderr);
+    SaveSettingIni();
+    if (g_server)
+        g_server->close();
+    if (g_instance)
+        g_instance->unlock();
+    // No destructor may run now: they would talk to the display that is gone.
+    ::_exit(0);
+}
+
+bool onUiThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// From any thread; on another thread than the user-interface thread the
+// caller is held here until that thread has ended the process.
+void displayLost()
+{
+    g_displayLost = true;
+    if (onUiThread())
+        endWithoutDisplay();
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_displayLostPipe[0], &byte, 1);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+int onXlibIOError(Display *)
+{
+    displayLost();
+    return 0;
+}
+
+void onQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (g_previousMessageHandler)
+        g_previousMessageHandler(type, context, message);
+    // The xcb plugin's last words before it calls exit().
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke")))
+        displayLost();
+}
+
+void endCleanlyWhenTheDisplayGoes(QObject *context)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_displayLostPipe) == 0) {
+        auto notifier = new QSocketNotifier(g_displayLostPipe[1], QSocketNotifier::Read, context);
+        QObject::connect(notifier, &QSocketNotifier::activated, context, [] { endWithoutDisplay(); });
+    }
+    XSetIOErrorHandler(onXlibIOError);
+    g_previousMessageHandler = qInstallMessageHandler(onQtMessage);
+}
+
+// ---- the command line ---------------------------------------------------
+
+void printLine(FILE *stream, const QString &text)
+{
+    std::fputs(qPrintable(text + QLatin1Char('\n')), stream);
+    std::fflush(stream);
+}
+
+QStringList argumentsOf(int argc, char **argv)
+{
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list << QString::fromLocal8Bit(argv[i]);
+    return list;
+}
+
+bool stderrIsTerminal()
+{
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
 } // namespace
+
+CommandLine ParseCommandLine(const QStringList &arguments)
+{
+    CommandLine line;
+    const QStringList given = arguments.mid(1);
+    if (given.contains(QLatin1String("--help")) || given.contains(QLatin1String("-h"))) {
+        line.kind = CommandLine::Kind::Help;
+        return line;
+    }
+    if (given.contains(QLatin1String("--version"))) {
+        line.kind = CommandLine::Kind::Version;
+        return line;
+    }
+    if (given.isEmpty())
+        return line;
+    auto invalid = [&line](const QString &why) {
+        line.kind = CommandLine::Kind::Invalid;
+        line.error = why + QStringLiteral("; see \"vantora --help\"");
+        return line;
+    };
+    if (given.size() > 1)
+        return invalid(QStringLiteral("one argument is taken, %1 were given").arg(given.size()));
+    const QString first = given.first();
+    line.argument = first;
+    // Exactly "reload", as the program starts itself.
+    if (first == QLatin1String("reload")) {
+        line.kind = CommandLine::Kind::Reload;
+        return line;
+    }
+    if (StartsTextTrim(first, QStringLiteral("unpack:"))) {
+        const QString path = first.mid(first.indexOf(QLatin1Char(':')) + 1).trimmed();
+        if (path.isEmpty())
+            return invalid(QStringLiteral("\"unpack:\" needs the path of a theme package"));
+        line.kind = CommandLine::Kind::Unpack;
+        line.file = QFileInfo(path).absoluteFilePath();
+        line.argument = QStringLiteral("unpack:") + line.file;
+        return line;
+    }
+    const qsizetype colon = first.indexOf(QLatin1Char(':'));
+    if (colon > 0 && TFrmVTMain::IsKnownCommand(first.left(colon).trimmed())) {
+        line.kind = CommandLine::Kind::TextCommand;
+        return line;
+    }
+    return invalid(QStringLiteral("unknown argument \"%1\"").arg(first));
+}
+
+QString UsageText()
+{
+    QString runtime = RuntimeFolder::location();
+    return QStringLiteral(
+               "Usage: vantora [COMMAND]\n"
+               "Shows the current theme on the desktop, with its menu in the notification area.\n"
+               "One Vantora runs per user; a second start hands \"unpack:\" and \"reload\" to it.\n"
+               "\n"
+               "Commands:\n"
+               "  unpack:FILE        install the theme package FILE (.vnp) and show it\n"
+               "  loadTheme:NAME     start with the installed theme NAME\n"
+               "  debugTheme:NAME    the same\n"
+               "  showMsg:TEXT       start by showing TEXT in a message box\n"
+               "  reload             make the running Vantora start afresh\n"
+               "  -h, --help         show this help and end\n"
+               "      --version      show the version and end\n"
+               "\n"
+               "Data folder:    %1 (settings.ini, Themes, Backup)\n"
+               "Runtime folder: %2 (the lock and the sockets %3, %4)\n")
+        .arg(ChooseDataRootPath(), runtime, QString::fromLatin1(RuntimeWindowClass),
+             QString::fromLatin1(DesignerWindowClass));
+}
+
+QString UnreadablePackageReason(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        return QStringLiteral("it does not exist");
+    if (!info.isFile())
+        return QStringLiteral("it is no file");
+    QFile probe(file);
+    if (!probe.open(QIODevice::ReadOnly))
+        return QStringLiteral("it cannot be read: %1").arg(probe.errorString());
+    return QString();
+}
+
+void ReportStartFailure(const QString &text, bool terminal)
+{
+    printLine(stderr, QStringLiteral("vantora: ") + text);
+    if (!terminal && qobject_cast<QApplication *>(QCoreApplication::instance()))
+        ShowMsgBox(text, 1);
+}
 
 int VantoraMain(int argc, char **argv, RuntimeServices services)
 {
+    CommandLine line = ParseCommandLine(argumentsOf(argc, argv));
+    switch (line.kind) {
+    case CommandLine::Kind::Help:
+    case CommandLine::Kind::Version: {
+        // Without a display and without writing anything.
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("vantora"));
+        InitPaths();
+        printLine(stdout, line.kind == CommandLine::Kind::Help ? UsageText().chopped(1)
+                                                               : QStringLiteral("vantora ") + GetAppVersion());
+        return 0;
+    }
+    case CommandLine::Kind::Invalid:
+        printLine(stderr, QStringLiteral("vantora: ") + line.error);
+        return 2;
+    default:
+        break;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vantora"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -65,35 +288,71 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
     InitUserLocale();
     InitPaths();
     InitScreen();
-    LoadCfg();
 
-    const QStringList arguments = QApplication::arguments();
-    const QString first = arguments.value(1);
+    if (line.kind == CommandLine::Kind::Unpack) {
+        const QString reason = UnreadablePackageReason(line.file);
+        if (!reason.isEmpty()) {
+            ReportStartFailure(QStringLiteral("cannot install the theme package \"%1\": %2").arg(line.file, reason),
+                               stderrIsTerminal());
+            return 1;
+        }
+    }
+    const QStringList arguments = line.kind == CommandLine::Kind::Start
+                                      ? QStringList{QApplication::applicationFilePath()}
+                                      : QStringList{QApplication::applicationFilePath(), line.argument};
 
     // A package opened while an instance runs goes to that instance.
-    ForwardUnpackCmdLine(arguments);
+    bool handedOver = false;
+    ForwardUnpackCmdLine(arguments, &handedOver);
+    if (handedOver)
+        return 0;
 
     SingleInstance instance(QStringLiteral("VantoraMutexFlag"));
-    // Only "reload" (exactly) may wait for the running instance to end.
-    if (!instance.tryLock(first == QLatin1String("reload") ? ReloadWaitMs : 0)) {
-        // A second instance ends silently; a lock that cannot be made at all
-        // (a runtime folder refused) is worth a word.
-        if (!instance.heldByAnother())
-            DebugLog(QStringLiteral("cannot start: %1").arg(instance.errorString()));
-        return 0;
+    bool locked = instance.tryLock(0);
+    if (!locked && instance.heldByAnother() && line.kind == CommandLine::Kind::Reload) {
+        // Typed by hand: the running instance starts afresh. An instance that
+        // starts itself afresh has closed its socket: wait for it to end.
+        const auto reply = TextCommandClient::send(QString::fromLatin1(RuntimeWindowClass), QStringLiteral("reload:"));
+        if (reply.status == TextCommandClient::Status::Answered && reply.result)
+            return 0;
+        locked = instance.tryLock(ReloadWaitMs);
     }
+    if (!locked) {
+        if (!instance.heldByAnother()) {
+            // The lock cannot be made at all (a runtime folder refused).
+            ReportStartFailure(QStringLiteral("cannot start: %1").arg(instance.errorString()), true);
+            return 1;
+        }
+        if (line.kind == CommandLine::Kind::Start) {
+            printLine(stderr, QStringLiteral("vantora: Vantora runs already."));
+            return 0;
+        }
+        ReportStartFailure(QStringLiteral("Vantora runs already and did not take \"%1\".").arg(line.argument),
+                           line.kind != CommandLine::Kind::Unpack || stderrIsTerminal());
+        return 1;
+    }
+
+    // Only the instance that runs reads and writes the data folder.
+    LoadCfg();
 
     TFrmVTMain form(std::move(services));
     TextCommandServer server([&form](const QString &text) { return form.HandleTextCommand(text); });
     QString error;
     if (!server.listen(QString::fromLatin1(RuntimeWindowClass), &error))
         DebugLog(QStringLiteral("text commands cannot be received: %1").arg(error));
+    // Starting afresh: the new instance must not find this one listening.
+    form.setStopListening([&server] { server.close(); });
     quitOnTerminateSignals(&app);
+    g_instance = &instance;
+    g_server = &server;
+    endCleanlyWhenTheDisplayGoes(&app);
 
     form.FormCreate(arguments);
     // Asked to end while start-up still waited in a message box: a new event
     // loop would not know.
-    if (g_quitRequested)
-        return 0;
-    return QApplication::exec();
+    const int code = g_quitRequested ? 0 : QApplication::exec();
+    SaveSettingIni();
+    g_instance = nullptr;
+    g_server = nullptr;
+    return code;
 }

@@ -53,6 +53,11 @@ void SocketPeerLink::sendToDesigner(const QString &text)
     SendToDesigner(text, true);
 }
 
+bool SocketPeerLink::hasDownloadPage() const
+{
+    return !ThemeDownloadPageAddress().isEmpty();
+}
+
 void SocketPeerLink::openDownloadPage()
 {
     OpenThemeDownloadPage();

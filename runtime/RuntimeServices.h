@@ -86,6 +86,8 @@ public:
     virtual void openDownloadPage() = 0;
     // Whether the designer is installed beside the program.
     virtual bool hasDesigner() const { return true; }
+    // Whether the settings name a theme download page.
+    virtual bool hasDownloadPage() const { return true; }
 };
 
 // Everything the main form is given; missing pieces are filled by
@@ -120,4 +122,5 @@ public:
     void sendToDesigner(const QString &text) override;
     void openDownloadPage() override;
     bool hasDesigner() const override;
+    bool hasDownloadPage() const override;
 };

@@ -133,16 +133,21 @@ void SetCurThemeFolder(const QString &themeName)
     g_folders.widgets = g_folders.curTheme + QStringLiteral("Widgets/");
 }
 
+QString ChooseDataRootPath()
+{
+    const QString exe = ExePath();
+    // Portable beside the program, else in the documents folder (never the
+    // temporary folder, which other users share).
+    if (QFileInfo(exe + QStringLiteral("AppData")).isDir())
+        return exe + QStringLiteral("AppData/");
+    return GetSpecialFolder(QStandardPaths::DocumentsLocation) + QStringLiteral("Vantora/");
+}
+
 void InitDirs()
 {
     const QString exe = ExePath();
     Folders f;
-    // The data root: portable beside the program, else in the documents
-    // folder (never the temporary folder, which other users share).
-    if (QFileInfo(exe + QStringLiteral("AppData")).isDir())
-        f.dataRoot = exe + QStringLiteral("AppData/");
-    else
-        f.dataRoot = GetSpecialFolder(QStandardPaths::DocumentsLocation) + QStringLiteral("Vantora/");
+    f.dataRoot = ChooseDataRootPath();
     f.app = chooseAppPath(exe);
     f.lib = f.app + QStringLiteral("Res/Lib/");
     f.designerRes = f.app + QStringLiteral("Designer/Res/");

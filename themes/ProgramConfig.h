@@ -45,6 +45,9 @@ QString WidgetsPath();
 // caller also sets ThemeName when the theme becomes the current one.
 void SetCurThemeFolder(const QString &themeName);
 
+// The data root InitDirs chooses, computed without creating anything.
+QString ChooseDataRootPath();
+
 // Computes every folder above but the current theme's, hands ResPath to the
 // path unit and LangPath to the language unit, and creates the data root and
 // its Themes, Data and Cache folders (one level each, errors logged).

@@ -223,11 +223,22 @@ bool ExportThemePackage(const QString &themeFolderName, QString &packageFile)
 bool ImportThemePackage(const QString &packageFile, QString &themeFolderName)
 {
     themeFolderName.clear();
+    // The current theme's settings as the user left them are what a
+    // reinstall carries over; once installed, the new copy's are read, and
+    // the old ones are not written back over them.
+    const QString configPath = ConfigIni().path();
+    if (ConfigIni().isOpen() && QFileInfo(configPath).isFile())
+        SaveConfigIni();
     QString found;
     if (!UnpackThemePackage(DataRootPath(), packageFile, QString::fromLatin1(ThemeInfoFileName), found, true,
                             true, Lang(QStringLiteral("Replace Theme?"))))
         return false;
-    themeFolderName = QFileInfo(QFileInfo(found).absolutePath()).fileName();
+    const QString installed = QFileInfo(found).absolutePath();
+    themeFolderName = QFileInfo(installed).fileName();
+    if (!configPath.isEmpty() && QFileInfo(configPath).absolutePath() == installed) {
+        ConfigIni().close();
+        ConfigIni().open(configPath);
+    }
     return !themeFolderName.isEmpty();
 }
 
@@ -250,11 +261,16 @@ void ShowInFileManager(const QString &file, const QDBusConnection &bus)
     });
 }
 
-bool ForwardUnpackCmdLine(const QStringList &arguments)
+bool ForwardUnpackCmdLine(const QStringList &arguments, bool *handedOver)
 {
+    if (handedOver)
+        *handedOver = false;
     const QString first = arguments.value(1);
-    if (StartsTextTrim(first, QStringLiteral("unpack:")))
-        TextCommandClient::send(QString::fromLatin1(RuntimeWindowClass), first);
+    if (StartsTextTrim(first, QStringLiteral("unpack:"))) {
+        const auto reply = TextCommandClient::send(QString::fromLatin1(RuntimeWindowClass), first);
+        if (handedOver)
+            *handedOver = reply.status == TextCommandClient::Status::Answered && reply.result;
+    }
     return false;
 }
 

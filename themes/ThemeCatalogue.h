@@ -84,8 +84,9 @@ inline constexpr char DesignerWindowClass[] = "FMTFrmQuillmark";
 
 // At runtime start: a first argument (after the program) that starts with
 // "unpack:" is handed to a running runtime. Always false, so start-up goes
-// on to the single-instance test.
-bool ForwardUnpackCmdLine(const QStringList &arguments);
+// on to the single-instance test. *handedOver: whether a running runtime took
+// the command.
+bool ForwardUnpackCmdLine(const QStringList &arguments, bool *handedOver = nullptr);
 // The text command to the designer; when it does not run and startWhenAbsent
 // is set, starts "quillmark" from the program folder with the text as its one
 // argument. True when the text was delivered or the designer started.

@@ -45,14 +45,18 @@ bool secureExisting(const QString &folder, QString *error)
     return true;
 }
 
-QString path(QString *error)
+QString location()
 {
-    QString base;
     const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtimeDir.isEmpty() && QDir::isAbsolutePath(runtimeDir) && QDir(runtimeDir).exists())
-        base = QDir::cleanPath(runtimeDir) + QStringLiteral("/vantora");
-    else
-        base = QStringLiteral("/tmp/vantora-%1").arg(::geteuid());
+        return QDir::cleanPath(runtimeDir) + QStringLiteral("/vantora/");
+    return QStringLiteral("/tmp/vantora-%1/").arg(::geteuid());
+}
+
+QString path(QString *error)
+{
+    QString base = location();
+    base.chop(1);
 
     const QByteArray native = QFile::encodeName(base);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {

@@ -8,6 +8,9 @@
 
 namespace RuntimeFolder {
 
+// Where the folder is, with a trailing "/"; nothing is created or checked.
+QString location();
+
 // The folder with a trailing "/", created when missing. Empty, with the reason
 // in *error, when it cannot be created or is refused.
 QString path(QString *error = nullptr);

@@ -177,6 +177,8 @@ public:
     void openDownloadPage() override { m_j->add("download page"); }
     bool designer = true;
     bool hasDesigner() const override { return designer; }
+    bool downloadPage = true;
+    bool hasDownloadPage() const override { return downloadPage; }
 
 private:
     std::shared_ptr<RuntimeJournal> m_j;

@@ -1,4 +1,5 @@
 #include "foundation/ThemePackage.h"
+#include "platform/ini/IniDocument.h"
 #include "foundation/ModalWait.h"
 #include "platform/ini/LegacyCodePage.h"
 #include "platform/os/Asker.h"
@@ -362,6 +363,50 @@ TEST_F(PackageTest, ReplacingATheme)
     EXPECT_EQ(ReadTestFile(root + "settings.ini"), "[Root]\r\nThemeName=Old\r\n");
 }
 
+TEST_F(PackageTest, AReplacedThemeKeepsItsSettingsAndItsNewestBackups)
+{
+    const auto yes = [](const QString &) { return true; };
+    // Made on Windows: the installed copy spells its settings file otherwise.
+    ASSERT_TRUE(WriteTestFile(root + "Themes/A/theme.vnt", "{}"));
+    ASSERT_TRUE(WriteTestFile(root + "Themes/A/CONFIG.INI", "[clock]\r\nvisible=0\r\n[mine]\r\nonly=1\r\n"));
+    ASSERT_TRUE(makeZip(package, {{"Themes/A/theme.vnt", "{}"},
+                                  {"Themes/A/config.ini", "[clock]\r\nvisible=1\r\ncolor=red\r\n"}}));
+    // Backups of another theme, and names that are no backup of A.
+    for (const char *other : {"A B-20200101-000000", "A-old", "AB-20200101-000000"})
+        ASSERT_TRUE(QDir().mkpath(root + "Backup/" + other));
+    ASSERT_TRUE(QDir().mkpath(root + "Backup/A-20200101-000000"));
+
+    ThemeInstallResult r = InstallThemePackage(root, package, "theme.vnt", yes);
+    ASSERT_EQ(r.status, Status::Installed) << r.error.toStdString();
+    EXPECT_EQ(QDir(root + "Themes/A").entryList(QDir::Files), (QStringList{"config.ini", "theme.vnt"}));
+    IniDocument config;
+    ASSERT_TRUE(config.load(root + "Themes/A/config.ini"));
+    EXPECT_EQ(config.value("clock", "visible"), "0");  // the user's
+    EXPECT_EQ(config.value("clock", "color"), "red");  // the package's new key
+    EXPECT_EQ(config.value("mine", "only"), "1");
+    // The backup holds the copy as it was.
+    EXPECT_EQ(ReadTestFile(r.backupPath + "/CONFIG.INI"), "[clock]\r\nvisible=0\r\n[mine]\r\nonly=1\r\n");
+
+    // A package without settings of its own: the installed ones stay.
+    ASSERT_TRUE(makeZip(package, {{"Themes/A/theme.vnt", "{}"}}));
+    QStringList backups{r.backupPath};
+    for (int i = 0; i < 3; ++i) {
+        r = InstallThemePackage(root, package, "theme.vnt", yes);
+        ASSERT_EQ(r.status, Status::Installed) << r.error.toStdString();
+        backups << r.backupPath;
+        ASSERT_TRUE(config.load(root + "Themes/A/config.ini"));
+        EXPECT_EQ(config.value("clock", "visible"), "0");
+        EXPECT_EQ(config.value("clock", "color"), "red");
+    }
+    // The newest three of A, made within a second or not, and nothing else
+    // of the folder was touched.
+    QStringList expected{"A B-20200101-000000", "A-old", "AB-20200101-000000"};
+    for (const QString &b : backups.mid(1))
+        expected << QFileInfo(b).fileName();
+    expected.sort();
+    EXPECT_EQ(QDir(root + "Backup").entryList(QDir::Dirs | QDir::NoDotAndDotDot), expected);
+}
+
 TEST_F(PackageTest, AReplaceThatFailsMidwayLeavesTheOldTheme)
 {
     ASSERT_TRUE(WriteTestFile(root + "Themes/A/theme.vnt", "old"));
@@ -400,7 +445,8 @@ TEST_F(PackageTest, UnpackAsksAndReportsThroughMessageBoxes)
     EXPECT_FALSE(UnpackThemePackage(root, package, "theme.vnt", found, true, true, "Replace Theme?"));
     EXPECT_EQ(found, "false");
     ASSERT_EQ(asker.requests().size(), 1); // a cancel is no failure to report
-    EXPECT_EQ(asker.requests()[0].text, "Replace Theme?\r\n \"" + root + "Themes/A/theme.vnt\"");
+    // Named as the user knows it: theme.vnt holds no name, so by its folder.
+    EXPECT_EQ(asker.requests()[0].text, "Replace Theme?\r\n \"A\"");
     EXPECT_EQ(ReadTestFile(root + "Themes/A/theme.vnt"), "old");
 
     asker.clear();

@@ -1,7 +1,8 @@
 // Several vantora processes with one HOME: a second start ends, a package
 // given to it reaches the running one, and "reload" takes over only once the
-// running instance has gone (or gives up).
+// running instance has gone (or gives up after 10 s).
 #include "foundation/ThemePackage.h"
+#include "platform/ipc/SingleInstance.h"
 #include "platform/ipc/TextCommandClient.h"
 
 #include <QCoreApplication>
@@ -11,82 +12,18 @@
 #include <QProcess>
 #include <QThread>
 
-#include <gtest/gtest.h>
-
-#include "support/PrivateHome.h"
-
-#include <memory>
+#include "ProgramFixture.h"
 
 namespace {
 
-const QString MainClass = QStringLiteral("TFrmVTMain");
-
-template <typename Predicate>
-bool waitUntil(Predicate predicate, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!predicate()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
-class InstanceTest : public ::testing::Test
+class InstanceTest : public ProgramFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_home.isValid());
-        m_runtime = m_home.useRuntimeFolder();
-
-        m_dataRoot = m_home.path() + QStringLiteral("/Documents/Vantora/");
-        // Themes that load without a word: a message box would hold the program.
-        ASSERT_TRUE(WriteTestFile(m_dataRoot + "Themes/Default/theme.vnt", R"({"name":"Default"})"));
-        ASSERT_TRUE(WriteTestFile(m_dataRoot + "Themes/Default/layout.jui", "{}"));
-        ASSERT_TRUE(WriteTestFile(m_dataRoot + "settings.ini", "[Root]\r\nisFirstRun=0\r\nAutoRun=0\r\n"));
+        ProgramFixture::SetUp();
+        prepareDataFolder();
     }
-    void TearDown() override
-    {
-        for (auto &p : m_processes) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-        }
-    }
-
-    QProcess *start(const QStringList &arguments)
-    {
-        auto process = std::make_unique<QProcess>();
-        // The private home's variables are in this process's environment.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(QStringLiteral(VT_BIN_DIR "/vantora"), arguments);
-        EXPECT_TRUE(process->waitForStarted(5000));
-        m_processes.push_back(std::move(process));
-        return m_processes.back().get();
-    }
-    static bool running() { return TextCommandClient::isRunning(MainClass); }
-    static bool ended(QProcess *p, int timeoutMs)
-    {
-        return p->state() == QProcess::NotRunning || p->waitForFinished(timeoutMs);
-    }
-    QString storedThemeName() const
-    {
-        const QByteArray ini = ReadTestFile(m_dataRoot + "settings.ini");
-        const qsizetype at = ini.indexOf("ThemeName=");
-        return at < 0 ? QString() : QString::fromUtf8(ini.mid(at + 10, ini.indexOf('\r', at) - at - 10));
-    }
-
-    PrivateHome m_home;
-    QString m_runtime;
-    QString m_dataRoot;
-    std::vector<std::unique_ptr<QProcess>> m_processes;
 };
 
 } // namespace
@@ -129,16 +66,17 @@ TEST_F(InstanceTest, SecondStartEndsAndAPackageGivenToItReachesTheFirst)
 
 TEST_F(InstanceTest, ReloadTakesOverOnlyOnceTheRunningInstanceIsGone)
 {
-    QProcess *first = start({});
-    ASSERT_TRUE(waitUntil(running, 30000));
+    // The lock of an instance that is ending: it no longer takes commands
+    // (an instance that restarts itself closes its socket first).
+    auto ending = std::make_unique<SingleInstance>(QStringLiteral("VantoraMutexFlag"));
+    ASSERT_TRUE(ending->tryLock(0));
 
     QProcess *reload = start({"reload"});
     QThread::msleep(1500);
     EXPECT_EQ(reload->state(), QProcess::Running); // waiting for the lock
-    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_FALSE(running());
 
-    first->terminate();
-    ASSERT_TRUE(ended(first, 20000));
+    ending.reset();
     // The new instance holds the lock and answers on the socket.
     EXPECT_TRUE(waitUntil(running, 20000));
     EXPECT_EQ(reload->state(), QProcess::Running);
@@ -151,15 +89,18 @@ TEST_F(InstanceTest, ReloadTakesOverOnlyOnceTheRunningInstanceIsGone)
     EXPECT_TRUE(ended(reload, 20000));
 }
 
-TEST_F(InstanceTest, ReloadTypedByHandWhileOneRunsGivesUp)
+TEST_F(InstanceTest, ReloadGivesUpOnAnInstanceThatNeitherAnswersNorEnds)
 {
-    QProcess *first = start({});
-    ASSERT_TRUE(waitUntil(running, 30000));
+    // The lock of an instance whose socket is gone (one that is ending).
+    SingleInstance held(QStringLiteral("VantoraMutexFlag"));
+    ASSERT_TRUE(held.tryLock(0));
     QElapsedTimer clock;
     clock.start();
     QProcess *reload = start({"reload"});
     ASSERT_TRUE(ended(reload, 40000));
     EXPECT_GE(clock.elapsed(), 9000);
-    EXPECT_EQ(first->state(), QProcess::Running);
-    EXPECT_TRUE(running());
+    EXPECT_EQ(reload->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(reload->exitCode(), 1);
+    EXPECT_TRUE(held.isLocked());
+    EXPECT_FALSE(running());
 }

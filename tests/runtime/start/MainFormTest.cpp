@@ -146,6 +146,9 @@ TEST_F(MainFormTest, TextCommandTable)
          {"import " + package, "desktop loads Desk2"}, "Desk2"},
         {"unpack deferred imports and names", "unpack", package, false, true, {"import " + package},
          "Desk2"},
+        // Relative to whose folder? The sender makes it absolute.
+        {"unpack of a relative path", "unpack", "pkg.vnp", true, true, {}, "Default"},
+        {"reload at start: the program starts afresh anyway", "reload", "", false, true, {}, "Default"},
     };
     for (const Case &c : cases) {
         if (ThemeName != "Default") {
@@ -310,14 +313,16 @@ TEST_F(MainFormTest, ItemsOfMissingDialogsAndAMissingDesignerAreGreyedOut)
     form().LoadTheme("Desk2", false);
     m_fakes.dialogs->missing = {IRuntimeDialogs::Settings, IRuntimeDialogs::About};
     m_fakes.peers->designer = false;
+    m_fakes.peers->downloadPage = false;
     form().pmPopup();
     const struct
     {
         const char *item;
         bool enabled;
     } cases[] = {
-        {"miChangeTheme", true}, {"miCreateTheme", true}, {"miSettings", false},
-        {"miAbout", false},      {"miEditTheme", false},  {"miExit", true},
+        {"miChangeTheme", true}, {"miCreateTheme", true},    {"miSettings", false},
+        {"miAbout", false},      {"miEditTheme", false},     {"miDownloadTheme", false},
+        {"miExit", true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(form().tray()->action(c.item)->isEnabled(), c.enabled) << c.item;
@@ -331,9 +336,31 @@ TEST_F(MainFormTest, ItemsOfMissingDialogsAndAMissingDesignerAreGreyedOut)
     // Once they are there, the items come back.
     m_fakes.dialogs->missing.clear();
     m_fakes.peers->designer = true;
+    m_fakes.peers->downloadPage = true;
     form().pmPopup();
     for (const auto &c : cases)
         EXPECT_TRUE(form().tray()->action(c.item)->isEnabled()) << c.item;
+}
+
+TEST_F(MainFormTest, TheDownloadPageIsOfferedOnlyWithAnAddress)
+{
+    SocketPeerLink peers;
+    const struct
+    {
+        const char *address;
+        bool offered;
+    } cases[] = {
+        {"", false},
+        {"   ", false},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"https://themes.example.org/", true},
+        {"http://themes.example.org/list", true},
+    };
+    for (const auto &c : cases) {
+        SettingIni().writeStr("Web", "ThemeDownloadPage", c.address, "");
+        EXPECT_EQ(peers.hasDownloadPage(), c.offered) << c.address;
+    }
 }
 
 TEST_F(MainFormTest, MenuCommandsReachTheirServices)
@@ -385,6 +412,24 @@ TEST_F(MainFormTest, ReloadStartsTheProgramWithReloadThenExits)
     EXPECT_TRUE(m_launcher.calls().first().startsWith(
         "start " + QCoreApplication::applicationFilePath() + " [reload]"))
         << m_launcher.calls().first().toStdString();
+    EXPECT_EQ(journal().last(), QStringLiteral("terminated"));
+    AppClosing = false;
+}
+
+TEST_F(MainFormTest, ReloadFromAnotherProgramFirstStopsTakingCommands)
+{
+    form().FormCreate({"vantora"});
+    journal();
+    QStringList launchedBeforeStop{"<never stopped>"};
+    form().setStopListening([&] { launchedBeforeStop = m_launcher.calls(); });
+    // "vantora reload" typed by hand while this instance runs.
+    EXPECT_TRUE(form().HandleTextCommand("reload:"));
+    // Answered first: the restart follows from the event loop.
+    EXPECT_TRUE(m_launcher.calls().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(launchedBeforeStop, QStringList{});
+    ASSERT_EQ(m_launcher.calls().size(), 1);
+    EXPECT_TRUE(m_launcher.calls().first().contains(" [reload]")) << m_launcher.calls().first().toStdString();
     EXPECT_EQ(journal().last(), QStringLiteral("terminated"));
     AppClosing = false;
 }

@@ -1,4 +1,6 @@
 #include "themes/ThemeCatalogue.h"
+#include "foundation/ThemePackage.h"
+#include "platform/ini/IniDocument.h"
 #include "foundation/IniStore.h"
 #include "foundation/Lang.h"
 #include "foundation/Paths.h"
@@ -213,8 +215,60 @@ TEST_F(CatalogueTest, ExportAndImportOfAPackage)
     EXPECT_FALSE(ImportThemePackage(package, folder));
     EXPECT_TRUE(folder.isEmpty());
     ASSERT_EQ(asker.requests().size(), 1);
-    EXPECT_EQ(asker.requests()[0].text, "Replace Theme?\r\n \"" + theme + "theme.vnt\"");
+    // The question names the installed theme (its theme.vnt has no name now).
+    EXPECT_EQ(asker.requests()[0].text, "Replace Theme?\r\n \"Blue Sky\"");
     EXPECT_EQ(ReadTestFile(theme + "theme.vnt"), "edited by the user");
+}
+
+TEST_F(CatalogueTest, AReinstalledDefaultThemeKeepsTheUsersClockAndThreeBackups)
+{
+    // The shipped default theme, packed with settings of its own.
+    const QString source = tmp.path() + "/src/";
+    const QString shipped = QStringLiteral(VT_SOURCE_DIR "/resources/Themes/Default");
+    QDirIterator it(shipped, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        ASSERT_TRUE(WriteTestFile(source + "Themes/Default/" + QDir(shipped).relativeFilePath(file),
+                                  ReadTestFile(file)));
+    }
+    ASSERT_TRUE(WriteTestFile(source + "Themes/Default/config.ini",
+                              "[DateTime]\r\nIs12hr=0\r\nPrefixZeroStyle=1\r\n"));
+    const QString package = tmp.path() + "/Default.vnp";
+    QString error;
+    ASSERT_TRUE(ZipFiles(package, {source + "Themes/Default"}, source, ZipCompression::Deflate, &error))
+        << error.toStdString();
+
+    QString folder;
+    ASSERT_TRUE(ImportThemePackage(package, folder));
+    ASSERT_EQ(folder, "Default");
+    // The user switches the clock to 12 hours, as its settings page does.
+    const QString config = ThemesPath() + "Default/config.ini";
+    OpenConfigIni(config);
+    WriteConfigBool("DateTime", "Is12hr", true);
+    SaveConfigIni();
+
+    asker.setAnswer(AskRequest::Ok);
+    for (int reinstall = 1; reinstall <= 4; ++reinstall) {
+        SCOPED_TRACE(reinstall);
+        asker.clear();
+        ASSERT_TRUE(ImportThemePackage(package, folder));
+        ASSERT_EQ(asker.requests().size(), 1);
+        EXPECT_EQ(asker.requests()[0].text, "Replace Theme?\r\n \"Default\"");
+        IniDocument doc;
+        ASSERT_TRUE(doc.load(config));
+        EXPECT_EQ(doc.value("DateTime", "Is12hr"), "1");
+        // What the user never set comes from the package.
+        EXPECT_EQ(doc.value("DateTime", "PrefixZeroStyle"), "1");
+        // The store reads the new copy, and never writes the old one over it.
+        EXPECT_TRUE(ReadConfigBool("DateTime", "Is12hr", false));
+        EXPECT_TRUE(QFileInfo::exists(ThemesPath() + "Default/layout.jui"));
+        const QStringList backups = QDir(BackupPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        EXPECT_EQ(backups.size(), qMin(reinstall, 3)) << backups.join(", ").toStdString();
+    }
+    // Leaving the theme writes nothing old back over the new copy.
+    OpenConfigIni(ThemesPath() + "Elsewhere/config.ini");
+    EXPECT_TRUE(ReadTestFile(config).contains("PrefixZeroStyle=1"));
+    ConfigIni().close();
 }
 
 TEST_F(CatalogueTest, ExportTellsWhatIsMissing)

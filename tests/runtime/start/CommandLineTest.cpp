@@ -1,0 +1,330 @@
+// The vantora program's command line, run as a user types it: help and
+// version touch nothing, a wrong argument is refused with exit code 2, a
+// package path is made absolute before it reaches the running instance, a
+// missing package is told, "reload" typed by hand restarts the running one,
+// and the program ends cleanly when its X server goes away.
+#include "runtime/ProgramEntry.h"
+
+#include "platform/ipc/TextCommandClient.h"
+#include "platform/ipc/TextCommandServer.h"
+#include "platform/os/Asker.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QThread>
+
+#include "ProgramFixture.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString MainClass = QStringLiteral("TFrmVTMain");
+
+// A terminal for the program's stderr, as when a user types the command:
+// the program then prints its failures and shows no message box.
+class PseudoTerminal
+{
+public:
+    PseudoTerminal()
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+            return;
+        m_slaveName = QString::fromLocal8Bit(::ptsname(m_master));
+        // Held open here too, so the program's end never hangs the line up
+        // before its text has been read.
+        m_slave = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY);
+        ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    }
+    ~PseudoTerminal()
+    {
+        if (m_slave >= 0)
+            ::close(m_slave);
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+    bool isValid() const { return m_slave >= 0; }
+    QString slaveName() const { return m_slaveName; }
+    // Everything written so far, with the terminal's CR LF as LF.
+    QString take()
+    {
+        QByteArray bytes;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            bytes.append(buffer, n);
+        }
+        return QString::fromLocal8Bit(bytes).remove(QLatin1Char('\r'));
+    }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slaveName;
+};
+
+struct RunResult
+{
+    int exitCode = -1;
+    bool crashed = false;
+    QString out;
+    QString err;
+};
+
+class CommandLineTest : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        m_work = m_home.path() + QStringLiteral("/work");
+        ASSERT_TRUE(QDir().mkpath(m_work));
+    }
+    void TearDown() override
+    {
+        ProgramFixture::TearDown();
+        // An instance that a reload started is no child of ours.
+        if (const qint64 pid = lockHolder(); pid > 0) {
+            ::kill(pid_t(pid), SIGTERM);
+            if (!waitUntil([] { return !running(); }, 20000))
+                ::kill(pid_t(pid), SIGKILL);
+        }
+    }
+
+    // Runs the program to its end with stdout read and stderr on a terminal,
+    // answering the test's own servers meanwhile.
+    RunResult run(const QStringList &arguments, int timeoutMs = 30000)
+    {
+        RunResult result;
+        PseudoTerminal terminal;
+        EXPECT_TRUE(terminal.isValid());
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.setWorkingDirectory(m_work);
+        process.setStandardErrorFile(terminal.slaveName());
+        process.start(QStringLiteral(VT_BIN_DIR "/vantora"), arguments);
+        EXPECT_TRUE(process.waitForStarted(5000));
+        QString err;
+        const bool ended = waitUntil(
+            [&] {
+                err += terminal.take();
+                return process.state() == QProcess::NotRunning;
+            },
+            timeoutMs);
+        EXPECT_TRUE(ended) << arguments.join(' ').toStdString() << " did not end";
+        if (!ended) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        result.exitCode = process.exitCode();
+        result.crashed = process.exitStatus() == QProcess::CrashExit;
+        result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        result.err = err + terminal.take();
+        return result;
+    }
+
+    // Every file and folder below the home, but the runtime folder itself
+    // and the working folder.
+    QStringList filesOfHome() const
+    {
+        QStringList found;
+        QDir home(m_home.path());
+        for (const QFileInfo &fi : home.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (fi.fileName() == "run" || fi.fileName() == "work")
+                continue;
+            found << fi.fileName();
+        }
+        for (const QFileInfo &fi : QDir(m_runtime).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            found << "run/" + fi.fileName();
+        return found;
+    }
+
+    qint64 lockHolder() const
+    {
+        const QByteArray lock = ReadTestFile(m_runtime + "/vantora/VantoraMutexFlag");
+        return lock.isEmpty() ? 0 : lock.split('\n').first().toLongLong();
+    }
+
+    QString m_work;
+};
+
+} // namespace
+
+TEST_F(CommandLineTest, OptionsAndWrongArgumentsEndWithoutStartingAnything)
+{
+    ASSERT_TRUE(QDir().mkpath(m_work + "/folder.vnp"));
+    const QString help = "^Usage: vantora \\[COMMAND\\]\n";
+    const struct Case
+    {
+        const char *what;
+        QStringList arguments;
+        int exitCode;
+        QString out; // a pattern of stdout; empty: nothing printed there
+        QString err; // a pattern of stderr, one line; empty: nothing printed there
+    } cases[] = {
+        {"help", {"--help"}, 0, help, {}},
+        {"short help", {"-h"}, 0, help, {}},
+        {"help beside a command", {"loadTheme:Default", "--help"}, 0, help, {}},
+        {"version", {"--version"}, 0, "^vantora \\d+\\.\\d+\\.\\d+\\S*\n$", {}},
+        {"unknown option", {"--bogus"}, 2, {}, "^vantora: unknown argument \"--bogus\"; see \"vantora --help\"\n$"},
+        {"unknown command", {"play:song.mp3"}, 2, {}, "^vantora: unknown argument \"play:song.mp3\".*\n$"},
+        {"a word", {"Default"}, 2, {}, "^vantora: unknown argument \"Default\".*\n$"},
+        {"two arguments", {"loadTheme:A", "loadTheme:B"}, 2, {}, "^vantora: one argument is taken, 2 were given.*\n$"},
+        {"unpack without a file", {"unpack:"}, 2, {}, "^vantora: \"unpack:\" needs the path of a theme package.*\n$"},
+        // Made absolute against the working folder, and named.
+        {"unpack of a missing file", {"unpack:missing.vnp"}, 1, {},
+         "^vantora: cannot install the theme package \"" + QRegularExpression::escape(m_work)
+             + "/missing.vnp\": it does not exist\n$"},
+        {"unpack of a folder", {"unpack:folder.vnp"}, 1, {},
+         "^vantora: cannot install the theme package \"" + QRegularExpression::escape(m_work)
+             + "/folder.vnp\": it is no file\n$"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunResult r = run(c.arguments);
+        EXPECT_FALSE(r.crashed);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        if (c.out.isEmpty())
+            EXPECT_EQ(r.out, "");
+        else
+            EXPECT_TRUE(QRegularExpression(c.out).match(r.out).hasMatch()) << r.out.toStdString();
+        if (c.err.isEmpty())
+            EXPECT_EQ(r.err, "");
+        else
+            EXPECT_TRUE(QRegularExpression(c.err).match(r.err).hasMatch()) << r.err.toStdString();
+        // No data folder, no default theme, no settings, no autostart entry,
+        // no lock or socket.
+        EXPECT_EQ(filesOfHome(), QStringList{}) << filesOfHome().join(", ").toStdString();
+    }
+
+    // The help names what a start takes and where the program keeps things.
+    const RunResult r = run({"--help"});
+    for (const QString &part : {QString("unpack:FILE"), QString("loadTheme:NAME"), QString("showMsg:TEXT"),
+                                QString("reload"), QString("--version"), m_dataRoot, m_runtime + "/vantora/",
+                                MainClass})
+        EXPECT_TRUE(r.out.contains(part)) << part.toStdString();
+}
+
+TEST_F(CommandLineTest, ARelativePackagePathReachesTheRunningInstanceAbsolute)
+{
+    // The running instance: a socket that answers like the program's.
+    QStringList heard;
+    TextCommandServer server([&heard](const QString &text) {
+        heard << text;
+        return true;
+    });
+    ASSERT_TRUE(server.listen(MainClass));
+    ASSERT_TRUE(WriteTestFile(m_work + "/themes/Foo.vnp", "a package"));
+
+    const RunResult r = run({"unpack:themes/Foo.vnp"});
+    EXPECT_EQ(r.exitCode, 0);
+    // Handed over: nothing to say.
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(heard, QStringList{"unpack:" + m_work + "/themes/Foo.vnp"});
+    // The program that handed it over never set up a data folder.
+    EXPECT_FALSE(QFileInfo::exists(m_dataRoot));
+}
+
+TEST_F(CommandLineTest, ReloadTypedByHandRestartsTheRunningInstance)
+{
+    prepareDataFolder();
+    QProcess *first = start({}, environment(), m_work);
+    ASSERT_TRUE(waitUntil(running, 30000));
+    const qint64 firstPid = first->processId();
+    EXPECT_EQ(lockHolder(), firstPid);
+
+    // A second plain start says so and ends.
+    const RunResult second = run({});
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.err, "vantora: Vantora runs already.\n");
+
+    QElapsedTimer clock;
+    clock.start();
+    const RunResult reload = run({"reload"});
+    EXPECT_EQ(reload.exitCode, 0);
+    EXPECT_EQ(reload.err, "");
+    // At once, not after the 10 s of waiting for a lock.
+    EXPECT_LT(clock.elapsed(), 9000);
+
+    // The running instance ends and a new one takes its place.
+    EXPECT_TRUE(waitUntil([&] { return first->state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first->exitCode(), 0);
+    EXPECT_TRUE(waitUntil(
+        [&] { return lockHolder() > 0 && lockHolder() != firstPid && running(); },
+        30000));
+    EXPECT_TRUE(waitUntil([&] { return storedThemeName() == "Default"; }, 20000));
+}
+
+TEST_F(CommandLineTest, ThePackageOfTheFileManagerIsToldMissingInABox)
+{
+    // Started from a file manager, stderr is no terminal: the user sees the box.
+    ScriptedAsker asker;
+    SetAsker(&asker);
+    ReportStartFailure("cannot install the theme package \"/x/Foo.vnp\": it does not exist", false);
+    ReportStartFailure("typed in a terminal", true);
+    SetAsker(nullptr);
+    ASSERT_EQ(asker.requests().size(), 1);
+    EXPECT_EQ(asker.requests()[0].text, "cannot install the theme package \"/x/Foo.vnp\": it does not exist");
+    EXPECT_EQ(asker.requests()[0].icon, AskRequest::Icon::Error);
+}
+
+TEST_F(CommandLineTest, TheProgramEndsCleanlyWhenItsXServerGoesAway)
+{
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty())
+        GTEST_SKIP() << "no Xvfb";
+    prepareDataFolder();
+
+    // A private X server for the program alone.
+    QTemporaryFile displayFile;
+    ASSERT_TRUE(displayFile.open());
+    QProcess xvfb;
+    xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The display number comes back on the file given as descriptor 3.
+    xvfb.setChildProcessModifier([fd = displayFile.handle()] { ::dup2(fd, 3); });
+    xvfb.start("Xvfb", {"-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(xvfb.waitForStarted(5000));
+    QString display;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            display = QString::fromLatin1(ReadTestFile(displayFile.fileName())).trimmed();
+            return !display.isEmpty();
+        },
+        10000));
+
+    QProcessEnvironment env = environment("xcb");
+    env.insert("DISPLAY", ":" + display);
+    QProcess *vantora = start({}, env, m_work);
+    ASSERT_TRUE(waitUntil(running, 30000));
+    // Its theme is up, the mouse hook and the watcher run.
+    ASSERT_TRUE(waitUntil([&] { return storedThemeName() == "Default"; }, 20000));
+    QThread::msleep(2000);
+
+    const QDateTime gone = QDateTime::currentDateTime();
+    QThread::msleep(20);
+    xvfb.kill();
+    xvfb.waitForFinished(5000);
+
+    ASSERT_TRUE(waitUntil([&] { return vantora->state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(vantora->exitStatus(), QProcess::NormalExit) << "ended by a signal";
+    EXPECT_EQ(vantora->exitCode(), 0);
+    // Its settings were written on the way out, and lock and socket are free.
+    EXPECT_GE(QFileInfo(m_dataRoot + "settings.ini").lastModified(), gone);
+    EXPECT_EQ(storedThemeName(), "Default");
+    EXPECT_FALSE(running());
+    EXPECT_EQ(lockHolder(), 0);
+}
