@@ -9,31 +9,25 @@
 //                                             cache stretched to large glyphs
 #include "platform/ui/TextLayout.h"
 
+#include "bench/BenchTiming.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QElapsedTimer>
 #include <QPainter>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <vector>
 
 using namespace vt::ui;
 
 namespace {
 
+// The median of `work` over `runs` runs in microseconds; `work` is told the
+// run's number.
 double medianUs(int runs, const std::function<void(int)> &work)
 {
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        work(i);
-        t.push_back(double(clock.nsecsElapsed()) / 1e3);
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    int run = 0;
+    return vt::bench::medianMs(runs, [&] { work(run++); }) * 1000.0;
 }
 
 } // namespace
