@@ -14,6 +14,8 @@
 #include "platform/ui/effects/ImageFilters.h"
 #include "scene/controls/VtImage.h"
 
+#include "bench/BenchTiming.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLinearGradient>
@@ -25,6 +27,7 @@
 #include <vector>
 
 using namespace vt::ui;
+using vt::bench::medianMs;
 
 namespace {
 
@@ -41,22 +44,6 @@ protected:
         p->drawEllipse(localRect().adjusted(100, 100, -200, -200));
     }
 };
-
-// The median time of `work`, each run after an untimed `prepare`.
-double medianMs(int runs, const std::function<void()> &work, const std::function<void()> &prepare = {})
-{
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        if (prepare)
-            prepare();
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        t.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
 
 } // namespace
 

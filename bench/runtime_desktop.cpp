@@ -4,7 +4,7 @@
 //   bench_runtime_desktop idle [seconds]   the vantora program, and conky beside it
 //   bench_runtime_desktop startup          start to the mapped window, vantora and conky
 //   bench_runtime_desktop repaint [seconds]
-//   bench_runtime_desktop animation
+//   bench_runtime_desktop animation [frames] [live seconds]   600 and 10 unless told
 //   bench_runtime_desktop load             1,000 objects; then 100, 1,000 and 5,000
 //   bench_runtime_desktop switch
 //   bench_runtime_desktop video [seconds]  a 1080p30 video theme, and mpv beside it
@@ -1036,7 +1036,7 @@ int measureRepaint(int &argc, char **argv, int seconds)
 // and handed to the X server. The clock of the animations is stepped by a
 // sixtieth of a second per frame, so every frame does the same work however
 // long the one before it took.
-int measureAnimation(int &argc, char **argv)
+int measureAnimation(int &argc, char **argv, int frameCount, int liveSeconds)
 {
     InProcessBench bench(argc, argv);
     InProcessRuntime &runtime = bench.runtime;
@@ -1060,7 +1060,7 @@ int measureAnimation(int &argc, char **argv)
     } clock;
     clock.now = 1000;
     timer.setClock(&clock);
-    constexpr int Frames = 600;
+    const int Frames = frameCount;
     std::vector<double> frames;
     int missed = 0;
     const qint64 pixelsBefore = runtime.paintedPixels();
@@ -1082,10 +1082,10 @@ int measureAnimation(int &argc, char **argv)
     // The same scene on the program's own timer, in real time.
     const int paintsBefore = runtime.paints();
     const ProcessSample a = sampleProcess(QCoreApplication::applicationPid());
-    InProcessRuntime::run(10000);
+    InProcessRuntime::run(liveSeconds * 1000);
     const ProcessSample b = sampleProcess(QCoreApplication::applicationPid());
-    const double fps = (runtime.paints() - paintsBefore) / 10.0;
-    const double cpu = 100.0 * (b.cpuSeconds - a.cpuSeconds) / 10.0;
+    const double fps = (runtime.paints() - paintsBefore) / double(liveSeconds);
+    const double cpu = 100.0 * (b.cpuSeconds - a.cpuSeconds) / double(liveSeconds);
 
     const Spread s = spreadOf(frames);
     std::printf("animation  frame mean %.2f ms, p99 %.2f ms, max %.2f ms (%d frames, %d running animations "
@@ -1333,7 +1333,8 @@ int main(int argc, char **argv)
     if (measure == "repaint")
         return measureRepaint(argc, argv, argc > 2 ? std::max(1, std::atoi(argv[2])) : 10);
     if (measure == "animation")
-        return measureAnimation(argc, argv);
+        return measureAnimation(argc, argv, argc > 2 ? std::max(10, std::atoi(argv[2])) : 600,
+                                argc > 3 ? std::max(1, std::atoi(argv[3])) : 10);
     if (measure == "load")
         return measureLoad(argc, argv, argc > 2 ? std::max(20, std::atoi(argv[2])) : 1000);
     if (measure == "switch")

@@ -2,6 +2,7 @@
 
 #include "foundation/ValueText.h"
 #include "platform/os/CodePage.h"
+#include "platform/os/LazyLibrary.h"
 
 #include <QBuffer>
 
@@ -39,15 +40,46 @@ int checkCancel(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return cancel->load() ? 1 : 0;
 }
 
-void initCurlOnce()
+// libcurl, loaded with the first request: it brings TLS, Kerberos, LDAP and
+// SSH libraries that a theme without web content never needs.
+struct CurlApi
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_perform) easy_perform = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+};
+
+// The table with the library set up, or null (the reason in *error).
+const CurlApi *curlApi(QString *error)
+{
+    static vt::os::LazyLibrary library(QStringLiteral("curl"), 4);
+    static CurlApi api;
+    const bool ok = library.ensure([](vt::os::LazyLibrary &l) {
+        l.take(api.global_init, "curl_global_init");
+        l.take(api.easy_init, "curl_easy_init");
+        l.take(api.easy_setopt, "curl_easy_setopt");
+        l.take(api.easy_perform, "curl_easy_perform");
+        l.take(api.easy_getinfo, "curl_easy_getinfo");
+        l.take(api.easy_strerror, "curl_easy_strerror");
+        l.take(api.easy_cleanup, "curl_easy_cleanup");
+        if (api.global_init)
+            api.global_init(CURL_GLOBAL_DEFAULT);
+    });
+    if (!ok) {
+        *error = library.error();
+        return nullptr;
+    }
+    return &api;
 }
 
 struct CurlDeleter
 {
-    void operator()(CURL *c) const { curl_easy_cleanup(c); }
+    const CurlApi *api;
+    void operator()(CURL *c) const { api->easy_cleanup(c); }
 };
 
 } // namespace
@@ -55,8 +87,13 @@ struct CurlDeleter
 HttpReply HttpGetBytes(const QString &url, const HttpOptions &options)
 {
     HttpReply reply;
-    initCurlOnce();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    QString why;
+    const CurlApi *api = curlApi(&why);
+    if (!api) {
+        reply.error = QStringLiteral("the HTTP client could not be loaded (%1)").arg(why);
+        return reply;
+    }
+    std::unique_ptr<CURL, CurlDeleter> curl(api->easy_init(), CurlDeleter{api});
     if (!curl) {
         reply.error = QStringLiteral("the HTTP client could not be started");
         return reply;
@@ -65,32 +102,32 @@ HttpReply HttpGetBytes(const QString &url, const HttpOptions &options)
     sink.maxBytes = options.maxBytes;
     const QByteArray target = url.trimmed().toUtf8();
     CURL *c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, target.constData());
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(options.maxRedirects));
+    api->easy_setopt(c, CURLOPT_URL, target.constData());
+    api->easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    api->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    api->easy_setopt(c, CURLOPT_MAXREDIRS, long(options.maxRedirects));
     // Neither the address nor a redirect may reach file:, ftp: or the like.
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeoutMs));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(options.totalTimeoutMs));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    api->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    api->easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(options.connectTimeoutMs));
+    api->easy_setopt(c, CURLOPT_TIMEOUT_MS, long(options.totalTimeoutMs));
+    api->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    api->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     // Any encoding libcurl can undo; the size cap applies to the decoded body.
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxBytes));
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "Vantora/" VT_VERSION_TEXT);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeToSink);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    api->easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    api->easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxBytes));
+    api->easy_setopt(c, CURLOPT_USERAGENT, "Vantora/" VT_VERSION_TEXT);
+    api->easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeToSink);
+    api->easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     if (options.cancel) {
-        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &checkCancel);
-        curl_easy_setopt(c, CURLOPT_XFERINFODATA, options.cancel.get());
-        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        api->easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &checkCancel);
+        api->easy_setopt(c, CURLOPT_XFERINFODATA, options.cancel.get());
+        api->easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     }
 
-    const CURLcode code = curl_easy_perform(c);
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
+    const CURLcode code = api->easy_perform(c);
+    api->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
     if (sink.overflow || code == CURLE_FILESIZE_EXCEEDED) {
         reply.error = QStringLiteral("the reply is larger than %1 bytes").arg(options.maxBytes);
         return reply;
@@ -101,7 +138,7 @@ HttpReply HttpGetBytes(const QString &url, const HttpOptions &options)
     }
     if (code != CURLE_OK) {
         // curl_easy_strerror names the kind of failure only, never the URL.
-        reply.error = QString::fromUtf8(curl_easy_strerror(code));
+        reply.error = QString::fromUtf8(api->easy_strerror(code));
         return reply;
     }
     if (reply.status < 200 || reply.status > 299) {

@@ -6,6 +6,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QThreadPool>
 
@@ -293,6 +294,26 @@ SceneView::SceneView(Scene *scene, QWidget *parent) : QGraphicsView(scene, paren
     setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
     setMouseTracking(true);
+}
+
+void SceneView::paintEvent(QPaintEvent *event)
+{
+    const bool quiet = !m_lastPaint.isValid() || m_lastPaint.elapsed() > kQuietMs;
+    m_lastPaint.start();
+    if (viewportUpdateMode() == MinimalViewportUpdate && event->region().rectCount() > kManyRects)
+        switchUpdateMode(BoundingRectViewportUpdate);
+    else if (viewportUpdateMode() == BoundingRectViewportUpdate && quiet)
+        switchUpdateMode(MinimalViewportUpdate);
+    QGraphicsView::paintEvent(event);
+}
+
+void SceneView::switchUpdateMode(ViewportUpdateMode mode)
+{
+    // The view keeps what changed since this paint in the form of the mode
+    // it was in, and the other mode does not read it: one whole repaint
+    // covers it.
+    setViewportUpdateMode(mode);
+    viewport()->update();
 }
 
 Scene *SceneView::uiScene() const

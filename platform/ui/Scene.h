@@ -18,6 +18,7 @@
 
 #include "platform/ui/UiTypes.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QImage>
@@ -89,12 +90,31 @@ private:
 
 // The view that shows a scene: no scroll bars or frame, scene origin at
 // the top left, antialiased, repainting only what changed.
+// Repaints only the changed parts of the scene while few things change (a
+// clock, a text); while many objects move at once it repaints the rectangle
+// around all of them instead, since painting through a clip of dozens of
+// rectangles costs several times the pixels it saves. It goes back once
+// the paints stop coming frame after frame.
 class SceneView : public QGraphicsView
 {
     Q_OBJECT
 public:
     explicit SceneView(Scene *scene, QWidget *parent = nullptr);
     Scene *uiScene() const;
+
+    // More rectangles than this in one repaint switch to the rectangle
+    // around them.
+    static constexpr int kManyRects = 24;
+    // A pause between paints this long ends the switch (milliseconds).
+    static constexpr int kQuietMs = 500;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void switchUpdateMode(ViewportUpdateMode mode);
+
+    QElapsedTimer m_lastPaint;
 };
 
 // Helpers for building shift states from Qt's event data.

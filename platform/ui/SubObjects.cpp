@@ -153,6 +153,7 @@ void Font::setFamily(const QString &f)
     if (f == m_family)
         return;
     m_family = f;
+    m_resolvedValid = false;
     notifyChanged();
 }
 
@@ -165,6 +166,7 @@ void Font::setSize(qreal s)
     if (nearlySame(s, m_size))
         return;
     m_size = s;
+    m_resolvedValid = false;
     notifyChanged();
 }
 
@@ -173,12 +175,16 @@ void Font::setStyle(FontStyles s)
     if (s == m_style)
         return;
     m_style = s;
+    m_resolvedValid = false;
     notifyChanged();
 }
 
 QFont Font::toQFont() const
 {
-    QFont f;
+    if (m_resolvedValid)
+        return m_resolved;
+    QFont &f = m_resolved;
+    f = QFont();
     if (!m_family.isEmpty())
         f.setFamily(m_family);
     f.setPixelSize(std::max(1, int(std::lround(m_size))));
@@ -186,6 +192,7 @@ QFont Font::toQFont() const
     f.setItalic(m_style.testFlag(FontStyle::Italic));
     f.setUnderline(m_style.testFlag(FontStyle::Underline));
     f.setStrikeOut(m_style.testFlag(FontStyle::StrikeOut));
+    m_resolvedValid = true;
     return f;
 }
 

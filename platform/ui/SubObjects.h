@@ -8,6 +8,7 @@
 #include "platform/ui/UiTypes.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -15,7 +16,6 @@
 #include <QRectF>
 #include <QVector>
 
-class QFont;
 
 namespace vt::ui {
 
@@ -123,7 +123,9 @@ public:
     void setSize(qreal s);
     void setStyle(FontStyles s);
 
-    // Sizes are device-independent pixels, never points.
+    // Sizes are device-independent pixels, never points. The same QFont
+    // until the family, size or style changes, so that the font engine it
+    // resolved to on its first use is reused by every paint and layout.
     QFont toQFont() const;
     bool assign(const SubObject *other) override;
 
@@ -131,6 +133,8 @@ private:
     QString m_family;
     qreal m_size = 12;
     FontStyles m_style;
+    mutable QFont m_resolved;
+    mutable bool m_resolvedValid = false;
 };
 
 // A picture with a change signal; empty is 0 by 0. Pixels are kept as

@@ -1,8 +1,13 @@
 #include "platform/ui/TextLayout.h"
 
+#include <QCache>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QTextLayout>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -78,7 +83,213 @@ QString elide(const QString &text, const QFontMetricsF &fm, qreal width, TextTri
     return trimming == TextTrimming::Word ? elideByWord(t, fm, width) : elideByCharacter(t, fm, width);
 }
 
+
+// ---- large glyphs -------------------------------------------------------------
+
+// The raster engine keeps glyphs smaller than this (in device pixels) in its
+// glyph cache and fills larger ones as outlines at every paint.
+constexpr qreal kLargeGlyphPixels = 64;
+// Glyph pictures are made for positions in steps of 1/64 pixel, the steps
+// in which the engine places glyphs: the same pixels as the engine's.
+constexpr int kSubpixelSteps = 64;
+// What the pictures may take together; the least recently drawn go first.
+constexpr qsizetype kLargeGlyphBudget = 12 * 1024 * 1024;
+
+struct GlyphKey
+{
+    QString family;
+    QString styleName;
+    qreal pixelSize = 0;
+    int weight = 0;
+    int style = 0;
+    int hinting = 0;
+    quint32 glyph = 0;
+    int subX = 0;
+    int subY = 0;
+    QRgb color = 0;
+    bool antialias = true;
+    bool operator==(const GlyphKey &) const = default;
+};
+
+size_t qHash(const GlyphKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.family, k.styleName, k.pixelSize, k.weight, k.style, k.hinting, k.glyph, k.subX,
+                      k.subY, k.color, k.antialias);
+}
+
+// A glyph drawn alone; `offset` leads from the pixel of the glyph's origin
+// to the picture's top left corner.
+struct GlyphPicture
+{
+    QImage image;
+    QPoint offset;
+};
+
+struct LargeGlyphs
+{
+    QCache<GlyphKey, GlyphPicture> pictures{kLargeGlyphBudget};
+    qint64 made = 0;
+};
+
+LargeGlyphs &largeGlyphs()
+{
+    static LargeGlyphs glyphs;
+    static const bool watching = [] {
+        // A font added or removed (a theme's own fonts) may change what a
+        // family name stands for.
+        if (qGuiApp)
+            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { glyphs.pictures.clear(); });
+        return true;
+    }();
+    Q_UNUSED(watching);
+    return glyphs;
+}
+
+GlyphPicture makeGlyphPicture(const QRawFont &font, quint32 glyph, QPointF fraction, const QColor &color,
+                              QPainter::RenderHints hints)
+{
+    const QRectF bounds = font.pathForGlyph(glyph).boundingRect();
+    if (bounds.isEmpty())
+        return {};
+    // One pixel of margin: antialiasing reaches into it.
+    const int left = int(std::floor(bounds.left() + fraction.x())) - 1;
+    const int top = int(std::floor(bounds.top() + fraction.y())) - 1;
+    const int right = int(std::ceil(bounds.right() + fraction.x())) + 1;
+    const int bottom = int(std::ceil(bounds.bottom() + fraction.y())) + 1;
+    QImage image(right - left, bottom - top, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::transparent);
+    QPainter gp(&image);
+    gp.setRenderHints(hints);
+    gp.setPen(color);
+    QGlyphRun one;
+    one.setRawFont(font);
+    one.setGlyphIndexes({glyph});
+    one.setPositions({QPointF(0, 0)});
+    // The same engine call a paint of the text makes, so the same pixels.
+    gp.drawGlyphRun(QPointF(fraction.x() - left, fraction.y() - top), one);
+    gp.end();
+    return {image, QPoint(left, top)};
+}
+
+// The glyphs of one line, shaped as QPainter::drawText shapes it, with
+// positions relative to the start of its baseline.
+QList<QGlyphRun> shapeLine(const QString &line, const QFont &font)
+{
+    QTextLayout layout(line, font);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine l = layout.createLine();
+    if (!l.isValid()) {
+        layout.endLayout();
+        return {};
+    }
+    l.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    const qreal ascent = l.ascent();
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    for (QGlyphRun &run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF &pt : positions)
+            pt.ry() -= ascent;
+        run.setPositions(positions);
+    }
+    return runs;
+}
+
+// Whether a font of this size in this painter is one the engine fills as
+// outlines, and the glyph pictures can stand in: the painter only moves,
+// blends over what is there and draws no lines along the text.
+bool useGlyphPictures(const QPainter *p, const QFont &font)
+{
+    if (font.underline() || font.strikeOut() || font.overline())
+        return false;
+    if (p->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    if (p->deviceTransform().type() > QTransform::TxTranslate)
+        return false;
+    if (p->pen().brush().style() != Qt::SolidPattern)
+        return false;
+    // Glyph pictures are kept for the user-interface thread only, whose
+    // fonts they were made with.
+    if (!qGuiApp || QThread::currentThread() != qGuiApp->thread())
+        return false;
+    const int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    return pixels >= kLargeGlyphPixels;
+}
+
+void drawGlyphPictures(QPainter *p, const QList<QGlyphRun> &runs, QPointF baseline, const QColor &color)
+{
+    LargeGlyphs &cache = largeGlyphs();
+    const QTransform t = p->deviceTransform();
+    const QPainter::RenderHints hints = p->renderHints();
+    const bool antialias = hints.testFlag(QPainter::TextAntialiasing);
+    for (const QGlyphRun &run : runs) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        GlyphKey key;
+        key.family = font.familyName();
+        key.styleName = font.styleName();
+        key.pixelSize = font.pixelSize();
+        key.weight = font.weight();
+        key.style = int(font.style());
+        key.hinting = int(font.hintingPreference());
+        key.color = color.rgba();
+        key.antialias = antialias;
+        for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
+            const QPointF at = t.map(baseline + positions.at(i));
+            qreal whole[2] = {std::floor(at.x()), std::floor(at.y())};
+            int sub[2] = {int(std::lround((at.x() - whole[0]) * kSubpixelSteps)),
+                          int(std::lround((at.y() - whole[1]) * kSubpixelSteps))};
+            for (int k = 0; k < 2; ++k)
+                if (sub[k] >= kSubpixelSteps) {
+                    sub[k] -= kSubpixelSteps;
+                    whole[k] += 1;
+                }
+            key.glyph = indexes.at(i);
+            key.subX = sub[0];
+            key.subY = sub[1];
+            GlyphPicture picture;
+            if (const GlyphPicture *kept = cache.pictures.object(key)) {
+                picture = *kept;
+            } else {
+                picture = makeGlyphPicture(font, key.glyph,
+                                           QPointF(qreal(sub[0]) / kSubpixelSteps, qreal(sub[1]) / kSubpixelSteps),
+                                           color, hints);
+                ++cache.made;
+                const qsizetype cost = std::max<qsizetype>(64, picture.image.sizeInBytes());
+                cache.pictures.insert(key, new GlyphPicture(picture), cost);
+            }
+            if (picture.image.isNull())
+                continue;
+            // At whole device pixels: the picture is copied, not resampled.
+            p->drawImage(QPointF(whole[0] + picture.offset.x() - t.dx(), whole[1] + picture.offset.y() - t.dy()),
+                         picture.image);
+        }
+    }
+}
+
 } // namespace
+
+LargeGlyphStats largeGlyphStats()
+{
+    LargeGlyphs &cache = largeGlyphs();
+    LargeGlyphStats s;
+    s.kept = int(cache.pictures.size());
+    s.made = cache.made;
+    s.bytes = cache.pictures.totalCost();
+    return s;
+}
+
+void clearLargeGlyphs()
+{
+    largeGlyphs().pictures.clear();
+}
 
 TextLines layoutText(const QString &text, const QFont &font, const QSizeF &box, bool wordWrap,
                      TextTrimming trimming)
@@ -225,16 +436,30 @@ void drawTextLines(QPainter *p, const QRectF &box, const TextLines &lines, const
     if (y + lines.lineHeight < box.top())
         first = std::min<qsizetype>(lines.lines.size(), qsizetype(std::floor((box.top() - y) / lines.lineHeight)));
     y += lines.lineHeight * qreal(first);
+    const bool pictures = useGlyphPictures(p, font);
     for (qsizetype i = first; i < lines.lines.size() && y < box.bottom(); ++i) {
         const QString &line = lines.lines.at(i);
-        const qreal w = fm.horizontalAdvance(line);
+        if (lines.widths.size() != lines.lines.size()) {
+            lines.widths = QList<qreal>(lines.lines.size(), -1);
+            lines.glyphs = QList<QList<QGlyphRun>>(lines.lines.size());
+        }
+        qreal &w = lines.widths[i];
+        if (w < 0)
+            w = fm.horizontalAdvance(line);
         qreal x = box.left();
         switch (horizontal) {
         case TextAlign::Leading: break;
         case TextAlign::Center: x += (box.width() - w) / 2; break;
         case TextAlign::Trailing: x = box.right() - w; break;
         }
-        p->drawText(QPointF(x, y + lines.ascent), line);
+        if (pictures) {
+            QList<QGlyphRun> &runs = lines.glyphs[i];
+            if (runs.isEmpty() && !line.isEmpty())
+                runs = shapeLine(line, font);
+            drawGlyphPictures(p, runs, QPointF(x, y + lines.ascent), color);
+        } else {
+            p->drawText(QPointF(x, y + lines.ascent), line);
+        }
         y += lines.lineHeight;
     }
     p->restore();

@@ -1,23 +1,16 @@
 #include "runtime/video/MpvLibrary.h"
 
-#include <clocale>
+#include "platform/os/LazyLibrary.h"
 
-#include <QLibrary>
+#include <clocale>
 
 namespace {
 
-struct Loaded
+// The client API's major version is the library's: 2 in this system's
+// release, whose header the table was built with.
+vt::os::LazyLibrary &library()
 {
-    QLibrary library;
-    MpvApi api;
-    bool tried = false;
-    bool ok = false;
-    QString error;
-};
-
-Loaded &loaded()
-{
-    static Loaded instance;
+    static vt::os::LazyLibrary instance(QStringLiteral("mpv"), MPV_CLIENT_API_VERSION >> 16);
     return instance;
 }
 
@@ -25,53 +18,36 @@ Loaded &loaded()
 
 const MpvApi *LoadMpv(QString *error)
 {
-    Loaded &l = loaded();
-    if (!l.tried) {
-        l.tried = true;
-        // The client API's major version is the library's: 2 in this
-        // system's release, whose header the table was built with.
-        l.library.setFileNameAndVersion(QStringLiteral("mpv"), MPV_CLIENT_API_VERSION >> 16);
-        if (!l.library.load()) {
-            l.error = l.library.errorString();
-        } else {
-            bool all = true;
-            auto take = [&](auto &slot, const char *name) {
-                slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(l.library.resolve(name));
-                if (!slot && all) {
-                    all = false;
-                    l.error = QStringLiteral("%1: no %2").arg(l.library.fileName(), QLatin1String(name));
-                }
-            };
-            MpvApi &a = l.api;
-            take(a.create, "mpv_create");
-            take(a.initialize, "mpv_initialize");
-            take(a.terminate_destroy, "mpv_terminate_destroy");
-            take(a.set_option_string, "mpv_set_option_string");
-            take(a.set_wakeup_callback, "mpv_set_wakeup_callback");
-            take(a.wait_event, "mpv_wait_event");
-            take(a.command, "mpv_command");
-            take(a.get_property, "mpv_get_property");
-            take(a.set_property, "mpv_set_property");
-            take(a.set_property_async, "mpv_set_property_async");
-            take(a.command_async, "mpv_command_async");
-            take(a.observe_property, "mpv_observe_property");
-            take(a.render_context_create, "mpv_render_context_create");
-            take(a.render_context_set_update_callback, "mpv_render_context_set_update_callback");
-            take(a.render_context_update, "mpv_render_context_update");
-            take(a.render_context_render, "mpv_render_context_render");
-            take(a.render_context_report_swap, "mpv_render_context_report_swap");
-            take(a.render_context_free, "mpv_render_context_free");
-            l.ok = all;
-        }
-    }
-    if (!l.ok && error)
-        *error = l.error;
-    return l.ok ? &l.api : nullptr;
+    static MpvApi api;
+    const bool ok = library().ensure([](vt::os::LazyLibrary &l) {
+        MpvApi &a = api;
+        l.take(a.create, "mpv_create");
+        l.take(a.initialize, "mpv_initialize");
+        l.take(a.terminate_destroy, "mpv_terminate_destroy");
+        l.take(a.set_option_string, "mpv_set_option_string");
+        l.take(a.set_wakeup_callback, "mpv_set_wakeup_callback");
+        l.take(a.wait_event, "mpv_wait_event");
+        l.take(a.command, "mpv_command");
+        l.take(a.get_property, "mpv_get_property");
+        l.take(a.set_property, "mpv_set_property");
+        l.take(a.set_property_async, "mpv_set_property_async");
+        l.take(a.command_async, "mpv_command_async");
+        l.take(a.observe_property, "mpv_observe_property");
+        l.take(a.render_context_create, "mpv_render_context_create");
+        l.take(a.render_context_set_update_callback, "mpv_render_context_set_update_callback");
+        l.take(a.render_context_update, "mpv_render_context_update");
+        l.take(a.render_context_render, "mpv_render_context_render");
+        l.take(a.render_context_report_swap, "mpv_render_context_report_swap");
+        l.take(a.render_context_free, "mpv_render_context_free");
+    });
+    if (!ok && error)
+        *error = library().error();
+    return ok ? &api : nullptr;
 }
 
 bool IsMpvLoaded()
 {
-    return loaded().ok && loaded().library.isLoaded();
+    return library().isLoaded();
 }
 
 mpv_handle *CreateMpvHandle(const MpvApi &api)
