@@ -17,6 +17,8 @@ packages=(
   libgtest-dev libgmock-dev python3 python3-lunardate python3-ephem
   xvfb xauth openbox xdotool x11-utils trayer dbus-x11
   pulseaudio pulseaudio-utils sox ffmpeg imagemagick
+  # a real file manager's desktop, and an X server whose mode can change
+  pcmanfm xserver-xorg-video-dummy x11-xserver-utils
   # fuzzing the GIF decoder
   clang libclang-rt-14-dev
   # fonts

@@ -133,9 +133,7 @@ probe() { # host compositor(0/1)
   local hpid=$!; pids+=("$hpid")
   sleep "$SETTLE"
 
-  local wins w cls="" depth="" mapped=no others
-  # Windows of the host that are not desktop typed (icons of their own).
-  others=$(xwininfo -root -children 2>/dev/null | grep -ci "\"$host\"" )
+  local wins w cls="" depth="" mapped=no
   wins=$(desktop_windows)
   w=$(echo "$wins" | head -1)
   if [ -n "$w" ]; then
@@ -152,7 +150,7 @@ probe() { # host compositor(0/1)
   done
   local verdict
   if [ "$shows" = "${#SPOTS[@]}" ]; then
-    if [ "$mapped" = no ]; then verdict="root shows (no desktop window)"
+    if [ "$mapped" = no ]; then verdict="root shows (no desktop window; icons, if any, are small windows of their own)"
     elif [ "$comp" = 1 ] && [ "$depth" = 32 ]; then verdict="transparent (ARGB)"
     else verdict="paints the root background"
     fi
@@ -162,7 +160,7 @@ probe() { # host compositor(0/1)
     verdict="partly"
   fi
   [ "$mapped" = no ] && [ "$shows" != "${#SPOTS[@]}" ] && verdict="no desktop window"
-  [ "$mapped" = no ] && [ "$others" -gt 0 ] && verdict="$verdict; $others window(s) of its own, not desktop typed"
+  if [ -n "$cpid" ] && ! kill -0 "$cpid" 2>/dev/null; then verdict="$verdict (picom did not run)"; fi
   printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$host" \
     "$([ "$comp" = 1 ] && echo "picom xrender" || echo none)" "$mapped" "${cls:--}" "${depth:--}" \
     "$(IFS=' '; echo "${colours[*]}")" "$verdict"

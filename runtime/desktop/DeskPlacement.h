@@ -19,6 +19,7 @@
 // DeskPlacement::instance(). Everything here belongs to the user-interface
 // thread except ourWindows(), which the full-screen watcher reads.
 #include "runtime/RuntimeServices.h"
+#include "runtime/desktop/IconHostLook.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -99,6 +100,11 @@ public:
     // The pointer is over the desktop: over the icon host, or over the bare
     // root window or a theme window when nothing else lies there.
     bool isCursorOnDesktop();
+    // The pointer at pos (screen pixels) is on an icon of the icon host,
+    // where the host is seen over the theme (transparent, or showing the
+    // root background): the host does not show the background there. Reads
+    // a few pixels only.
+    bool isCursorOnIcon(QPoint pos);
     // The pointer is over the window of this kind.
     bool isCursorOnWindow(ThemeWindowKind kind);
 
@@ -107,16 +113,29 @@ public:
     bool isInPlace(QWidget *window);
     // The icon host found at the last placement or check; 0 without one.
     unsigned long iconHost() const { return m_host; }
+    // What was read of that host at the last placement.
+    const IconHostFacts &iconHostFacts() const { return m_hostFacts; }
+    // The theme was put in front of the icons for the session, because the
+    // icon host hid it.
+    bool themeBroughtInFront() const { return m_broughtInFront; }
 
     // The connection of the user-interface thread; null without X11.
     vt::x11::X11Desktop *x11() const { return m_x.get(); }
 
 Q_SIGNALS:
-    // After DoDblClickDesk changed IsShowDeskIcons.
+    // After DoDblClickDesk changed IsShowDeskIcons, or the placement did
+    // (below).
     void iconsShownChanged(bool shown);
+    // Once a session: the icon host (of that WM_CLASS) paints over the whole
+    // screen and hid the theme behind its icons, so the theme was put in
+    // front of them (IsShowDeskIcons became false, in memory only). The
+    // user is told why and that a double click brings the icons back.
+    void themeInFrontOfHost(const QString &hostClass);
 
 private:
     void place(QWidget *window);
+    // Reads the host's looks into m_hostFacts.
+    void readHostFacts();
     unsigned long nativeId(QWidget *window) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Reads what arrived on the X connection; a changed list queues one check.
@@ -127,6 +146,8 @@ private:
     std::array<QPointer<QWidget>, 3> m_windows;
     QPointer<QWidget> m_current;
     unsigned long m_host = 0;
+    IconHostFacts m_hostFacts;
+    bool m_broughtInFront = false;
     // The stacking seen at the last check that found the window in place:
     // while it stays the same, nothing needs asking.
     QList<unsigned long> m_lastGoodStacking;

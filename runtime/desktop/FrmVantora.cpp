@@ -94,6 +94,20 @@ void TFrmVantora::fitToWindow()
     m_layRoot->setHeight(r.height());
 }
 
+void TFrmVantora::screenChanged()
+{
+    if (isClosing || IsFirstShow)
+        return; // the first show loads for the screen of then
+    const QString shown = FThemeLoader->CurThemeName();
+    endPagerDrag();
+    // The loader takes the screen's width (its scale) when it is made, and
+    // the layout variant by the screen's ratio when it loads.
+    FThemeLoader.reset();
+    fitToWindow();
+    FThemeLoader = std::make_unique<TThemeLoader>(this, shown.isEmpty() ? ThemeName : shown, m_layRoot, false, -1, -1);
+    FThemeLoader->loadTheme(shown.isEmpty() ? ThemeName : shown);
+}
+
 void TFrmVantora::showWindow()
 {
     FormShow();
