@@ -26,7 +26,7 @@ ROOT_COLOUR="#c83296"          # the known root background
 ROOT_RGB="200,50,150"
 # Spots where no host puts an icon (they line up icons from the top left).
 SPOTS=("960,540" "1500,300" "1800,1000")
-SETTLE=${PROBE_SETTLE:-6}       # seconds a host gets to draw
+SETTLE=${PROBE_SETTLE:-4}       # seconds a host gets to draw
 
 declare -A HOST_CMD=(
   [pcmanfm]="pcmanfm --desktop"
@@ -131,10 +131,18 @@ probe() { # host compositor(0/1)
   HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" \
     dbus-run-session -- ${HOST_CMD[$host]} >"$work/$host.log" 2>&1 &
   local hpid=$!; pids+=("$hpid")
+  # Its desktop window, given up to twice the settling time to come on a
+  # loaded machine; then the settling time to draw.
+  local wins="" i
+  for i in $(seq $((SETTLE * 4))); do
+    wins=$(desktop_windows)
+    [ -n "$wins" ] && break
+    sleep 0.5
+  done
   sleep "$SETTLE"
-
-  local wins w cls="" depth="" mapped=no
   wins=$(desktop_windows)
+
+  local w cls="" depth="" mapped=no
   w=$(echo "$wins" | head -1)
   if [ -n "$w" ]; then
     mapped=yes

@@ -198,7 +198,10 @@ void DeskPlacement::place(QWidget *window)
 
 void DeskPlacement::readHostFacts()
 {
+    const int rootPicture = m_hostFacts.showsRootPicture;
+    const bool sameHost = m_host && m_host == m_factsHost;
     m_hostFacts = {};
+    m_factsHost = m_host;
     if (!m_host)
         return;
     const vt::x11::ClientLook look = m_x->clientLook(m_host);
@@ -206,8 +209,18 @@ void DeskPlacement::readHostFacts()
     m_hostFacts.coversScreen = look.coversScreen;
     m_hostFacts.argb = look.depth == 32;
     m_hostFacts.compositor = look.compositor;
+    if (sameHost)
+        m_hostFacts.showsRootPicture = rootPicture;
+}
+
+void DeskPlacement::readRootPictureShown()
+{
+    if (!m_host || m_hostFacts.showsRootPicture != -1)
+        return;
     // The root picture against the host at a few spots where hosts put no
-    // icons (they line them up from a corner).
+    // icons (they line them up from a corner). Read while nothing of ours
+    // lies over the host: without a compositor a covered window's pixels
+    // are those of the window over it.
     const QRect screen(QPoint(0, 0), m_x->clientInfo(m_host).frame.size());
     int matches = 0;
     int read = 0;
@@ -265,7 +278,10 @@ bool DeskPlacement::isInPlace(QWidget *window)
         return false; // another host: placed anew, and its looks read
     if (m_host) {
         const qsizetype hostAt = stacking.indexOf(m_host);
-        return behind ? at + 1 == hostAt : at == hostAt + 1;
+        const bool inPlace = behind ? at + 1 == hostAt : at == hostAt + 1;
+        if (inPlace && behind)
+            readRootPictureShown();
+        return inPlace;
     }
     for (qsizetype i = 0; i < at; ++i)
         if (!ours.contains(stacking.at(i)))
@@ -302,6 +318,11 @@ void DeskPlacement::repinTick()
     if (!m_lastGoodStacking.isEmpty() && stacking == m_lastGoodStacking && m_lastGoodIcons == IsShowDeskIcons)
         return;
     if (isInPlace(w)) {
+        // Behind a host now seen to paint over the theme: in front instead.
+        if (IsShowDeskIcons && m_host && !m_broughtInFront && IconHostHidesTheme(m_hostFacts)) {
+            place(w);
+            return;
+        }
         m_lastGoodStacking = stacking;
         m_lastGoodIcons = IsShowDeskIcons;
         return;

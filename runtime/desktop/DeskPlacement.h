@@ -8,10 +8,16 @@
 // input through to it, so that only the mouse hook feeds the theme; with the
 // icons hidden it lies just above the host, covering the icons, and takes its
 // input like any window. Without a host it lies at the bottom of the desktop
-// layer in both modes. A check puts the window back when the stacking
-// changed, for example when the file manager was restarted: it runs when the
-// window manager publishes a new client or stacking list, so an unchanged
-// desktop costs nothing.
+// layer in both modes.
+//
+// A host that paints its own background over the whole screen would hide a
+// theme behind its icons: the first time one is seen, the theme goes in
+// front of the icons for the session, as a double click would put it. The
+// user is told; a double click puts it back, and the session keeps that.
+//
+// A check puts the window back when the stacking changed, for example when
+// the file manager was restarted: it runs when the window manager publishes
+// a new client or stacking list, so an unchanged desktop costs nothing.
 //
 // The user's wallpaper is never touched.
 //
@@ -134,8 +140,12 @@ Q_SIGNALS:
 
 private:
     void place(QWidget *window);
-    // Reads the host's looks into m_hostFacts.
+    // Reads the host's looks into m_hostFacts (whether it shows the root
+    // picture is kept while the host stays the same).
     void readHostFacts();
+    // Whether the host shows the root picture, once a host, while the theme
+    // lies below it.
+    void readRootPictureShown();
     unsigned long nativeId(QWidget *window) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Reads what arrived on the X connection; a changed list queues one check.
@@ -147,6 +157,7 @@ private:
     QPointer<QWidget> m_current;
     unsigned long m_host = 0;
     IconHostFacts m_hostFacts;
+    unsigned long m_factsHost = 0;
     bool m_broughtInFront = false;
     // The stacking seen at the last check that found the window in place:
     // while it stays the same, nothing needs asking.

@@ -96,16 +96,20 @@ void TFrmVantora::fitToWindow()
 
 void TFrmVantora::screenChanged()
 {
-    if (isClosing || IsFirstShow)
-        return; // the first show loads for the screen of then
-    const QString shown = FThemeLoader->CurThemeName();
+    if (isClosing)
+        return;
+    const QString shown = FThemeLoader->CurThemeName().isEmpty() ? ThemeName : FThemeLoader->CurThemeName();
     endPagerDrag();
-    // The loader takes the screen's width (its scale) when it is made, and
-    // the layout variant by the screen's ratio when it loads.
+    // The loader takes the screen's width (the theme's scale) when it is
+    // made, and the layout variant of the screen's ratio when it loads: a
+    // new one, made as at the start, loads the theme shown (before the
+    // first show, the first show does).
     FThemeLoader.reset();
     fitToWindow();
-    FThemeLoader = std::make_unique<TThemeLoader>(this, shown.isEmpty() ? ThemeName : shown, m_layRoot, false, -1, -1);
-    FThemeLoader->loadTheme(shown.isEmpty() ? ThemeName : shown);
+    FThemeLoader = std::make_unique<TThemeLoader>(this, shown, m_layRoot, false, -1, -1);
+    FThemeLoader->loadWallpaper(QString());
+    if (!IsFirstShow)
+        FThemeLoader->loadTheme(shown);
 }
 
 void TFrmVantora::showWindow()

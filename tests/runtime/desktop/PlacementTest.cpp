@@ -235,6 +235,8 @@ TEST_F(PlacementTest, AnOpaqueHostOverTheScreenPutsTheThemeInFrontOnceAndSaysWhy
     IsShowDeskIcons = true;
     showThemeWindow(false);
 
+    // A new window comes above the host by itself: the decision comes first.
+    ASSERT_TRUE(waitUntil([&] { return placement->themeBroughtInFront(); }));
     ASSERT_TRUE(waitUntil([&] { return offsetFrom(host->windowId()) == 1; }))
         << "our offset from the host: " << offsetFrom(host->windowId());
     EXPECT_FALSE(IsShowDeskIcons);
