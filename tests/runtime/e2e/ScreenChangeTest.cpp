@@ -33,7 +33,13 @@ using xsession::waitUntil;
 
 namespace {
 
-const char DummyConfig[] = R"(Section "Device"
+// No input devices of the machine, and no console switched to the server.
+const char DummyConfig[] = R"(Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
   Identifier "dummy"
   Driver "dummy"
   VideoRam 64000
@@ -87,7 +93,7 @@ protected:
         ASSERT_TRUE(WriteTestFile(m_dir.filePath("dummy.conf"), DummyConfig));
         // The server tells its display number on a descriptor of its own.
         m_server.start(QStringLiteral("bash"),
-                       {"-c", "exec Xorg -noreset -nolisten tcp -logfile \"$1/xorg.log\" -config \"$1/dummy.conf\" "
+                       {"-c", "exec Xorg -noreset -nolisten tcp -novtswitch -sharevts -logfile \"$1/xorg.log\" -config \"$1/dummy.conf\" "
                               "-displayfd 3 3>\"$1/display\"",
                         "_", m_dir.path()});
         ASSERT_TRUE(m_server.waitForStarted(5000));
