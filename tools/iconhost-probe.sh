@@ -169,6 +169,7 @@ probe() { # host compositor(0/1)
   fi
   [ "$mapped" = no ] && [ "$shows" != "${#SPOTS[@]}" ] && verdict="no desktop window"
   if [ -n "$cpid" ] && ! kill -0 "$cpid" 2>/dev/null; then verdict="$verdict (picom did not run)"; fi
+  if [ "$mapped" = no ] && grep -qi "run as root" "$work/$host.log"; then verdict="refuses to run as root: run the probe as a normal user"; fi
   printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$host" \
     "$([ "$comp" = 1 ] && echo "picom xrender" || echo none)" "$mapped" "${cls:--}" "${depth:--}" \
     "$(IFS=' '; echo "${colours[*]}")" "$verdict"

@@ -176,7 +176,7 @@ void DeskPlacement::place(QWidget *window)
     m_placed.start();
     m_host = m_x->findIconHost(m_ids->all());
     readHostFacts();
-    if (IsShowDeskIcons && m_host && !m_broughtInFront && IconHostHidesTheme(m_hostFacts)) {
+    if (hostHidesThemeBehind()) {
         // Behind this host the theme is never seen: it goes in front of the
         // icons for the session, as a double click would put it; a double
         // click puts it back, and the session keeps the user's choice.
@@ -194,6 +194,11 @@ void DeskPlacement::place(QWidget *window)
     else
         m_x->restack(id, 0, StackMode::BelowSibling);
     m_x->flush();
+}
+
+bool DeskPlacement::hostHidesThemeBehind() const
+{
+    return IsShowDeskIcons && m_host && !m_broughtInFront && IconHostHidesTheme(m_hostFacts);
 }
 
 void DeskPlacement::readHostFacts()
@@ -319,7 +324,7 @@ void DeskPlacement::repinTick()
         return;
     if (isInPlace(w)) {
         // Behind a host now seen to paint over the theme: in front instead.
-        if (IsShowDeskIcons && m_host && !m_broughtInFront && IconHostHidesTheme(m_hostFacts)) {
+        if (hostHidesThemeBehind()) {
             place(w);
             return;
         }

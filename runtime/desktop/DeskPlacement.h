@@ -146,6 +146,9 @@ private:
     // Whether the host shows the root picture, once a host, while the theme
     // lies below it.
     void readRootPictureShown();
+    // The theme is behind a host that hides it, and the session has not
+    // brought it in front yet.
+    bool hostHidesThemeBehind() const;
     unsigned long nativeId(QWidget *window) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Reads what arrived on the X connection; a changed list queues one check.
