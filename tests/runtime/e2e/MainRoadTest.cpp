@@ -526,10 +526,14 @@ TEST_F(MainRoadBesidePcmanfm, TheThemeIsSeenInFrontOfTheIconsAndTheUserIsToldWhy
     EXPECT_TRUE(waitUntil([&] { return !m_child.errorLines().filter(ThemeInFrontMessage).isEmpty(); }, 5000))
         << "the user was not told why the theme covers the icons";
     EXPECT_EQ(m_child.errorLines().filter(ThemeInFrontMessage).size(), 1);
-    // The tray's message, where it is drawn, is no part of the theme.
+    // The tray's message: a balloon under the tray in the top right corner
+    // (for ten seconds). It is no part of the theme's looks.
+    QRect balloon;
     for (const xscreen::OwnedWindow &w : xscreen::WindowsOf(m_child.processId()))
-        if (!w.managed)
-            m_extraMasks << w.rect.adjusted(-4, -4, 4, 4);
+        if (!w.managed && w.rect.intersects(QRect(960, 0, 960, 300)))
+            balloon = w.rect;
+    EXPECT_FALSE(balloon.isEmpty()) << "no tray message is shown";
+    m_extraMasks << balloon.adjusted(-4, -4, 4, 4);
     learnMasks();
     ASSERT_FALSE(HasFatalFailure());
     // The reference is made on the main road only.
