@@ -444,7 +444,7 @@ WindowId X11Desktop::findIconHost(const QList<WindowId> &ours)
     return 0;
 }
 
-ClientLook X11Desktop::clientLook(WindowId window)
+ClientLook X11Desktop::clientLook(WindowId window, const QRect &area)
 {
     ClientLook look;
     if (!m_display || !window)
@@ -460,7 +460,6 @@ ClientLook X11Desktop::clientLook(WindowId window)
         XFree(hint.res_name);
         XFree(hint.res_class);
     }
-    const QRect screen(0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)));
     int x = 0;
     int y = 0;
     Window child = None;
@@ -471,13 +470,13 @@ ClientLook X11Desktop::clientLook(WindowId window)
     unsigned int bw = 0, bh = 0, cw = 0, ch = 0;
     int count = 0, ordering = 0;
     if (XShapeQueryExtents(d, window, &bounding, &bx, &by, &bw, &bh, &clip, &cx, &cy, &cw, &ch) && bounding) {
-        // A shaped window covers the screen only as one rectangle that does.
+        // A shaped window covers the area only as one rectangle that does.
         XRectangle *rects = XShapeGetRectangles(d, window, ShapeBounding, &count, &ordering);
         shape = count == 1 ? QRect(x + rects[0].x, y + rects[0].y, rects[0].width, rects[0].height) : QRect();
         if (rects)
             XFree(rects);
     }
-    look.coversScreen = shape.contains(screen);
+    look.coversArea = !area.isEmpty() && shape.contains(area);
     const QByteArray selection = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(d));
     look.compositor = XGetSelectionOwner(d, XInternAtom(d, selection.constData(), False)) != None;
     return look;

@@ -48,9 +48,9 @@ struct ClientLook
 {
     QString wmClass;      // the class part of WM_CLASS ("Pcmanfm")
     int depth = 0;        // 32: an ARGB visual
-    // Its shape (the bounding shape where it has one) covers the whole
-    // screen.
-    bool coversScreen = false;
+    // Its shape (the bounding shape where it has one) covers the area asked
+    // about.
+    bool coversArea = false;
     // A compositing manager runs (_NET_WM_CM_S<screen> has an owner).
     bool compositor = false;
 };
@@ -108,7 +108,8 @@ public:
     // The top-most desktop-type client that is not one of `ours`, or 0.
     WindowId findIconHost(const QList<WindowId> &ours);
 
-    ClientLook clientLook(WindowId window);
+    // area: in root coordinates (a theme window's rectangle).
+    ClientLook clientLook(WindowId window, const QRect &area);
     // The pixels a window holds over an area given in root coordinates
     // (ARGB32 for a 32-bit window, else RGB32); null when they cannot be
     // read (gone, unmapped, outside the window).

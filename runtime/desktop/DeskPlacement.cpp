@@ -175,7 +175,7 @@ void DeskPlacement::place(QWidget *window)
     m_pending.clear();
     m_placed.start();
     m_host = m_x->findIconHost(m_ids->all());
-    readHostFacts();
+    readHostFacts(id);
     if (hostHidesThemeBehind()) {
         // Behind this host the theme is never seen: it goes in front of the
         // icons for the session, as a double click would put it; a double
@@ -201,7 +201,7 @@ bool DeskPlacement::hostHidesThemeBehind() const
     return IsShowDeskIcons && m_host && !m_broughtInFront && IconHostHidesTheme(m_hostFacts);
 }
 
-void DeskPlacement::readHostFacts()
+void DeskPlacement::readHostFacts(unsigned long ours)
 {
     const int rootPicture = m_hostFacts.showsRootPicture;
     const bool sameHost = m_host && m_host == m_factsHost;
@@ -209,9 +209,10 @@ void DeskPlacement::readHostFacts()
     m_factsHost = m_host;
     if (!m_host)
         return;
-    const vt::x11::ClientLook look = m_x->clientLook(m_host);
+    // Over the theme window's screen (a host may keep a window per monitor).
+    const vt::x11::ClientLook look = m_x->clientLook(m_host, m_x->clientInfo(ours).frame);
     m_hostFacts.wmClass = look.wmClass;
-    m_hostFacts.coversScreen = look.coversScreen;
+    m_hostFacts.coversScreen = look.coversArea;
     m_hostFacts.argb = look.depth == 32;
     m_hostFacts.compositor = look.compositor;
     if (sameHost)

@@ -140,9 +140,10 @@ Q_SIGNALS:
 
 private:
     void place(QWidget *window);
-    // Reads the host's looks into m_hostFacts (whether it shows the root
-    // picture is kept while the host stays the same).
-    void readHostFacts();
+    // Reads the host's looks beside our window `ours` into m_hostFacts
+    // (whether it shows the root picture is kept while the host stays the
+    // same).
+    void readHostFacts(unsigned long ours);
     // Whether the host shows the root picture, once a host, while the theme
     // lies below it.
     void readRootPictureShown();

@@ -15,7 +15,7 @@
 struct IconHostFacts
 {
     QString wmClass;           // the class part of the host's WM_CLASS
-    bool coversScreen = false; // its shape covers the whole screen
+    bool coversScreen = false; // its shape covers the theme window's screen
     bool argb = false;         // a 32-bit (ARGB) visual
     bool compositor = false;   // a compositing manager runs
     // Whether the host's pixels at spots without icons are the root

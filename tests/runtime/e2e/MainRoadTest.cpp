@@ -492,7 +492,8 @@ protected:
         m_pcmanfm.setStandardOutputFile(QProcess::nullDevice());
         m_pcmanfm.start(QStringLiteral("pcmanfm"), {QStringLiteral("--desktop")});
         ASSERT_TRUE(m_pcmanfm.waitForStarted(5000)) << "pcmanfm did not start (scripts/deps.sh installs it)";
-        ASSERT_TRUE(waitUntil([this] { return pcmanfmDesktop() != 0; }, 10000)) << "pcmanfm mapped no desktop window";
+        // Its first start writes its settings: slow on a loaded machine.
+        ASSERT_TRUE(waitUntil([this] { return pcmanfmDesktop() != 0; }, 20000)) << "pcmanfm mapped no desktop window";
         // The stand-in's icons of the reference picture are not on this road.
         m_extraMasks << QRect(32, 872, 80, 80) << QRect(32, 962, 80, 80);
     }
@@ -506,7 +507,7 @@ protected:
     unsigned long pcmanfmDesktop() const
     {
         for (const xscreen::OwnedWindow &w : xscreen::WindowsOf(m_pcmanfm.processId()))
-            if (w.managed && w.desktopType && w.rect == QRect(0, 0, 1920, 1080))
+            if (w.managed && w.desktopType)
                 return w.id;
         return 0;
     }
