@@ -3,6 +3,7 @@
 #include "runtime/ThemeWindows.h"
 #include "runtime/TrayMenu.h"
 #include "runtime/UiWait.h"
+#include "runtime/desktop/DeskPlacement.h"
 
 #include "foundation/DebugLog.h"
 #include "foundation/FileAssoc.h"
@@ -86,6 +87,19 @@ bool TFrmVTMain::isRepinTimerActive() const
 void TFrmVTMain::FormCreate(const QStringList &arguments)
 {
     InitTray();
+    // The file manager's desktop hid the theme behind its icons, and the
+    // theme went in front of them: the user hears why, once.
+    if (auto *desk = dynamic_cast<DeskPlacement *>(m_services.placement.get()))
+        connect(desk, &DeskPlacement::themeInFrontOfHost, this, [this](const QString &host) {
+            const QString text =
+                Lang(QStringLiteral("The desktop of %1 paints its own background over the whole screen and hid the "
+                                    "theme behind its icons, so the theme is shown in front of the icons. "
+                                    "Double-click the desktop to show the icons again."))
+                    .arg(host);
+            DebugLog(text);
+            if (m_tray && QSystemTrayIcon::supportsMessages())
+                m_tray->icon()->showMessage(Lang(QStringLiteral("Vantora")), text, QSystemTrayIcon::Information);
+        });
     refreshlang();
     const QString savedTheme = ThemeName;
     HandleCMDLine(arguments);

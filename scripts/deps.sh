@@ -20,6 +20,8 @@ packages=(
   desktop-file-utils shared-mime-info
   # the Debian package (scripts/package.sh): dpkg-shlibdeps finds its dependencies
   dpkg-dev
+  # a real file manager's desktop, and an X server whose mode can change
+  pcmanfm xserver-xorg-video-dummy x11-xserver-utils
   # fuzzing the GIF decoder
   clang libclang-rt-14-dev
   # fonts

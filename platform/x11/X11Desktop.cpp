@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
 
@@ -38,6 +39,8 @@ constexpr std::array AtomNames = {
     "_NET_SHOWING_DESKTOP",
     "_NET_FRAME_EXTENTS",
     "WM_STATE",
+    "_XROOTPMAP_ID",
+    "ESETROOT_PMAP_ID",
 };
 
 Display *dpy(void *d)
@@ -100,6 +103,34 @@ void sendToRoot(Display *d, Window window, Atom type, long l0, long l1 = 0, long
     XFlush(d);
 }
 
+// An XImage of 24 or 32 bits as a QImage of its own.
+QImage toQImage(XImage *image, bool withAlpha)
+{
+    QImage out(image->width, image->height, withAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < image->height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < image->width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            const QRgb rgb = QRgb(p & 0xFFFFFFul);
+            line[x] = withAlpha ? (rgb | (QRgb((p >> 24) & 0xFF) << 24)) : (rgb | 0xFF000000u);
+        }
+    }
+    return out;
+}
+
+// A drawable's pixels over a rectangle in its own coordinates; null when
+// the rectangle does not lie inside it.
+QImage drawablePixels(Display *d, Drawable drawable, const QRect &area, bool withAlpha)
+{
+    XImage *image = XGetImage(d, drawable, area.x(), area.y(), unsigned(area.width()), unsigned(area.height()),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    QImage out = image->bits_per_pixel == 32 ? toQImage(image, withAlpha) : QImage();
+    XDestroyImage(image);
+    return out;
+}
+
 } // namespace
 
 struct X11Desktop::Atoms
@@ -108,7 +139,7 @@ struct X11Desktop::Atoms
     Atom wmState, stateSkipTaskbar, stateSkipPager, stateSticky, stateHidden, stateMaxVert, stateMaxHorz,
         stateFullScreen;
     Atom wmDesktop, clientList, clientListStacking, restackWindow, currentDesktop, workArea, showingDesktop,
-        frameExtents, icccmWmState;
+        frameExtents, icccmWmState, rootPixmap, esetrootPixmap;
 };
 static_assert(sizeof(X11Desktop::Atoms) == sizeof(Atom) * AtomNames.size());
 
@@ -411,6 +442,82 @@ WindowId X11Desktop::findIconHost(const QList<WindowId> &ours)
             return *it;
     }
     return 0;
+}
+
+ClientLook X11Desktop::clientLook(WindowId window, const QRect &area)
+{
+    ClientLook look;
+    if (!m_display || !window)
+        return look;
+    Display *d = dpy(m_display);
+    XWindowAttributes attributes = {};
+    if (!XGetWindowAttributes(d, window, &attributes))
+        return look;
+    look.depth = attributes.depth;
+    XClassHint hint = {};
+    if (XGetClassHint(d, window, &hint)) {
+        look.wmClass = QString::fromLocal8Bit(hint.res_class);
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    int x = 0;
+    int y = 0;
+    Window child = None;
+    XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    QRect shape(x, y, attributes.width, attributes.height);
+    int bounding = 0, clip = 0;
+    int bx = 0, by = 0, cx = 0, cy = 0;
+    unsigned int bw = 0, bh = 0, cw = 0, ch = 0;
+    int count = 0, ordering = 0;
+    if (XShapeQueryExtents(d, window, &bounding, &bx, &by, &bw, &bh, &clip, &cx, &cy, &cw, &ch) && bounding) {
+        // A shaped window covers the area only as one rectangle that does.
+        XRectangle *rects = XShapeGetRectangles(d, window, ShapeBounding, &count, &ordering);
+        shape = count == 1 ? QRect(x + rects[0].x, y + rects[0].y, rects[0].width, rects[0].height) : QRect();
+        if (rects)
+            XFree(rects);
+    }
+    look.coversArea = !area.isEmpty() && shape.contains(area);
+    const QByteArray selection = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(d));
+    look.compositor = XGetSelectionOwner(d, XInternAtom(d, selection.constData(), False)) != None;
+    return look;
+}
+
+QImage X11Desktop::windowPixels(WindowId window, const QRect &area)
+{
+    if (!m_display || !window || area.isEmpty())
+        return {};
+    Display *d = dpy(m_display);
+    XWindowAttributes attributes = {};
+    if (!XGetWindowAttributes(d, window, &attributes) || attributes.map_state != IsViewable)
+        return {};
+    int x = 0;
+    int y = 0;
+    Window child = None;
+    XTranslateCoordinates(d, DefaultRootWindow(d), window, area.x(), area.y(), &x, &y, &child);
+    const QRect local = QRect(x, y, area.width(), area.height()) & QRect(0, 0, attributes.width, attributes.height);
+    if (local.size() != area.size())
+        return {};
+    return drawablePixels(d, window, local, attributes.depth == 32);
+}
+
+QImage X11Desktop::rootBackgroundPixels(const QRect &area)
+{
+    if (!m_display || area.isEmpty())
+        return {};
+    Display *d = dpy(m_display);
+    QList<unsigned long> pixmap = readLongs(d, root(), m_atoms->rootPixmap, XA_PIXMAP, 1);
+    if (pixmap.isEmpty() || !pixmap.first())
+        pixmap = readLongs(d, root(), m_atoms->esetrootPixmap, XA_PIXMAP, 1);
+    if (pixmap.isEmpty() || !pixmap.first())
+        return {};
+    Window r = None;
+    int px = 0, py = 0;
+    unsigned int pw = 0, ph = 0, border = 0, depth = 0;
+    if (!XGetGeometry(d, Drawable(pixmap.first()), &r, &px, &py, &pw, &ph, &border, &depth))
+        return {};
+    if (!QRect(0, 0, int(pw), int(ph)).contains(area))
+        return {};
+    return drawablePixels(d, Drawable(pixmap.first()), area, false);
 }
 
 WindowId X11Desktop::clientUnderPointer()

@@ -8,6 +8,7 @@
 // for placement, the full-screen watcher and the mouse hook open their own.
 // Without a display (offscreen tests, Wayland) every call is a no-op that
 // answers "nothing there".
+#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -40,6 +41,19 @@ struct ClientInfo
 };
 
 enum class StackMode { AboveSibling, BelowSibling };
+
+// How a client window looks on the screen, as far as telling whether what
+// lies below it can be seen.
+struct ClientLook
+{
+    QString wmClass;      // the class part of WM_CLASS ("Pcmanfm")
+    int depth = 0;        // 32: an ARGB visual
+    // Its shape (the bounding shape where it has one) covers the area asked
+    // about.
+    bool coversArea = false;
+    // A compositing manager runs (_NET_WM_CM_S<screen> has an owner).
+    bool compositor = false;
+};
 
 class X11Desktop
 {
@@ -93,6 +107,16 @@ public:
     bool isViewable(WindowId window);
     // The top-most desktop-type client that is not one of `ours`, or 0.
     WindowId findIconHost(const QList<WindowId> &ours);
+
+    // area: in root coordinates (a theme window's rectangle).
+    ClientLook clientLook(WindowId window, const QRect &area);
+    // The pixels a window holds over an area given in root coordinates
+    // (ARGB32 for a 32-bit window, else RGB32); null when they cannot be
+    // read (gone, unmapped, outside the window).
+    QImage windowPixels(WindowId window, const QRect &area);
+    // The root window's background picture (_XROOTPMAP_ID, else
+    // ESETROOT_PMAP_ID) over an area of the screen; null without one.
+    QImage rootBackgroundPixels(const QRect &area);
 
     // ---- the pointer -----------------------------------------------------
     // The top-level client under the pointer (the window holding WM_STATE

@@ -108,6 +108,11 @@ int DeskHook::selectedIconCount()
     return 0;
 }
 
+bool DeskHook::cursorOnIcon(QPoint pos)
+{
+    return m_placement && m_placement->isCursorOnIcon(pos);
+}
+
 bool DeskHook::cursorOnWebWindow()
 {
     return m_placement && m_placement->isCursorOnWindow(ThemeWindowKind::Web);

@@ -52,6 +52,7 @@ private:
     int themeType() override;
     bool cursorOnDesktop() override;
     int selectedIconCount() override;
+    bool cursorOnIcon(QPoint pos) override;
     bool cursorOnWebWindow() override;
     void deliver(const DeskInput &input) override;
     void dblClickDesk() override;

@@ -78,7 +78,7 @@ void DeskInputRouter::handle(const HookEvent &event)
     if (m_env.iconsShown()) {
         switch (msg) {
         case HookMsg::LButtonDown:
-            if (m_env.cursorOnDesktop() && m_env.selectedIconCount() < 1) {
+            if (m_env.cursorOnDesktop() && m_env.selectedIconCount() < 1 && !m_env.cursorOnIcon(event.pos)) {
                 DeskMouseDown = true;
                 m_env.deliver({DeskInput::Press, event.pos, true, 0});
             }
@@ -91,7 +91,7 @@ void DeskInputRouter::handle(const HookEvent &event)
             const bool pressed = DeskMouseDown;
             if (pressed)
                 countRelease(event);
-            if (pressed || m_env.cursorOnDesktop())
+            if (pressed || (m_env.cursorOnDesktop() && !m_env.cursorOnIcon(event.pos)))
                 m_env.deliver({DeskInput::Release, event.pos, false, 0});
             return;
         }

@@ -6,10 +6,11 @@
 // is given. Nothing reaches a theme while another program covers the screen.
 // With the icons shown:
 //   - a left press reaches the theme only over the desktop (no icon
-//     selected), and is remembered;
+//     selected, not on an icon), and is remembered;
 //   - moves reach it wherever the pointer is, with the real button state;
-//   - a left release reaches it over the desktop, and always when its press
-//     was delivered (a page drag released over another window still ends);
+//   - a left release reaches it over the desktop (not on an icon), and
+//     always when its press was delivered (a page drag released over
+//     another window still ends);
 //     two releases of delivered presses within 400 ms and less than 10 px
 //     apart are a double click that toggles the icons;
 //   - the wheel reaches desktop and web themes over the desktop only, as
@@ -70,6 +71,10 @@ public:
     virtual int themeType() = 0;
     virtual bool cursorOnDesktop() = 0;
     virtual int selectedIconCount() = 0;
+    // The pointer at pos (screen pixels) is on one of the icon host's icons
+    // (or its label), which the host shows over the theme: the click is the
+    // icon's alone.
+    virtual bool cursorOnIcon(QPoint) { return false; }
     virtual bool cursorOnWebWindow() = 0;
 
     // Hands an event to the theme window of the current type.

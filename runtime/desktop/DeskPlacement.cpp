@@ -174,8 +174,18 @@ void DeskPlacement::place(QWidget *window)
     }
     m_pending.clear();
     m_placed.start();
-    const bool behind = IsShowDeskIcons;
     m_host = m_x->findIconHost(m_ids->all());
+    readHostFacts(id);
+    if (hostHidesThemeBehind()) {
+        // Behind this host the theme is never seen: it goes in front of the
+        // icons for the session, as a double click would put it; a double
+        // click puts it back, and the session keeps the user's choice.
+        m_broughtInFront = true;
+        IsShowDeskIcons = false;
+        Q_EMIT iconsShownChanged(false);
+        Q_EMIT themeInFrontOfHost(m_hostFacts.wmClass);
+    }
+    const bool behind = IsShowDeskIcons;
     if (m_x->clientInfo(id).workspace != AllWorkspaces)
         m_x->requestAllWorkspaces(id);
     m_x->setInputPassThrough(id, behind);
@@ -184,6 +194,75 @@ void DeskPlacement::place(QWidget *window)
     else
         m_x->restack(id, 0, StackMode::BelowSibling);
     m_x->flush();
+}
+
+bool DeskPlacement::hostHidesThemeBehind() const
+{
+    return IsShowDeskIcons && m_host && !m_broughtInFront && IconHostHidesTheme(m_hostFacts);
+}
+
+void DeskPlacement::readHostFacts(unsigned long ours)
+{
+    const int rootPicture = m_hostFacts.showsRootPicture;
+    const bool sameHost = m_host && m_host == m_factsHost;
+    m_hostFacts = {};
+    m_factsHost = m_host;
+    if (!m_host)
+        return;
+    // Over the theme window's screen (a host may keep a window per monitor).
+    const vt::x11::ClientLook look = m_x->clientLook(m_host, m_x->clientInfo(ours).frame);
+    m_hostFacts.wmClass = look.wmClass;
+    m_hostFacts.coversScreen = look.coversArea;
+    m_hostFacts.argb = look.depth == 32;
+    m_hostFacts.compositor = look.compositor;
+    if (sameHost)
+        m_hostFacts.showsRootPicture = rootPicture;
+}
+
+void DeskPlacement::readRootPictureShown()
+{
+    if (!m_host || m_hostFacts.showsRootPicture != -1)
+        return;
+    // The root picture against the host at a few spots where hosts put no
+    // icons (they line them up from a corner). Read while nothing of ours
+    // lies over the host: without a compositor a covered window's pixels
+    // are those of the window over it.
+    const QRect screen(QPoint(0, 0), m_x->clientInfo(m_host).frame.size());
+    int matches = 0;
+    int read = 0;
+    for (const QPointF f : {QPointF(0.5, 0.5), QPointF(0.8, 0.3), QPointF(0.9, 0.9)}) {
+        const QRect spot(int(screen.width() * f.x()), int(screen.height() * f.y()), 1, 1);
+        const QImage root = m_x->rootBackgroundPixels(spot);
+        const QImage host = m_x->windowPixels(m_host, spot);
+        if (root.isNull() || host.isNull())
+            continue;
+        ++read;
+        if ((root.pixel(0, 0) & 0xFFFFFF) == (host.pixel(0, 0) & 0xFFFFFF))
+            ++matches;
+    }
+    if (read > 0)
+        m_hostFacts.showsRootPicture = matches * 2 > read ? 1 : 0;
+}
+
+bool DeskPlacement::isCursorOnIcon(QPoint pos)
+{
+    if (!m_x || !m_host || !IsShowDeskIcons)
+        return false;
+    // Only where the host is seen: behind an opaque host the theme is not,
+    // and every press there is the desktop's (a double click on it brings
+    // the theme forward).
+    const bool seen = (m_hostFacts.argb && m_hostFacts.compositor) || m_hostFacts.showsRootPicture == 1;
+    if (!seen || m_x->clientUnderPointer() != m_host)
+        return false;
+    constexpr int Half = 2;
+    const QRect area(pos - QPoint(Half, Half), QSize(2 * Half + 1, 2 * Half + 1));
+    QImage ours;
+    if (QWidget *w = m_current.data()) {
+        const qreal ratio = w->devicePixelRatioF();
+        const QPoint local = w->mapFromGlobal(QPointF(pos.x() / ratio, pos.y() / ratio)).toPoint();
+        ours = w->grab(QRect(local - QPoint(Half, Half), area.size())).toImage();
+    }
+    return !HostShowsBackground(m_x->windowPixels(m_host, area), m_x->rootBackgroundPixels(area), ours);
 }
 
 bool DeskPlacement::isInPlace(QWidget *window)
@@ -199,10 +278,16 @@ bool DeskPlacement::isInPlace(QWidget *window)
     if (m_x->isInputPassThrough(id) != behind || m_x->clientInfo(id).workspace != AllWorkspaces)
         return false;
     const QList<unsigned long> ours = m_ids->all();
+    const unsigned long hostBefore = m_host;
     m_host = m_x->findIconHost(ours);
+    if (m_host != hostBefore)
+        return false; // another host: placed anew, and its looks read
     if (m_host) {
         const qsizetype hostAt = stacking.indexOf(m_host);
-        return behind ? at + 1 == hostAt : at == hostAt + 1;
+        const bool inPlace = behind ? at + 1 == hostAt : at == hostAt + 1;
+        if (inPlace && behind)
+            readRootPictureShown();
+        return inPlace;
     }
     for (qsizetype i = 0; i < at; ++i)
         if (!ours.contains(stacking.at(i)))
@@ -239,6 +324,11 @@ void DeskPlacement::repinTick()
     if (!m_lastGoodStacking.isEmpty() && stacking == m_lastGoodStacking && m_lastGoodIcons == IsShowDeskIcons)
         return;
     if (isInPlace(w)) {
+        // Behind a host now seen to paint over the theme: in front instead.
+        if (hostHidesThemeBehind()) {
+            place(w);
+            return;
+        }
         m_lastGoodStacking = stacking;
         m_lastGoodIcons = IsShowDeskIcons;
         return;

@@ -8,10 +8,16 @@
 // input through to it, so that only the mouse hook feeds the theme; with the
 // icons hidden it lies just above the host, covering the icons, and takes its
 // input like any window. Without a host it lies at the bottom of the desktop
-// layer in both modes. A check puts the window back when the stacking
-// changed, for example when the file manager was restarted: it runs when the
-// window manager publishes a new client or stacking list, so an unchanged
-// desktop costs nothing.
+// layer in both modes.
+//
+// A host that paints its own background over the whole screen would hide a
+// theme behind its icons: the first time one is seen, the theme goes in
+// front of the icons for the session, as a double click would put it. The
+// user is told; a double click puts it back, and the session keeps that.
+//
+// A check puts the window back when the stacking changed, for example when
+// the file manager was restarted: it runs when the window manager publishes
+// a new client or stacking list, so an unchanged desktop costs nothing.
 //
 // The user's wallpaper is never touched.
 //
@@ -19,6 +25,7 @@
 // DeskPlacement::instance(). Everything here belongs to the user-interface
 // thread except ourWindows(), which the full-screen watcher reads.
 #include "runtime/RuntimeServices.h"
+#include "runtime/desktop/IconHostLook.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -99,6 +106,11 @@ public:
     // The pointer is over the desktop: over the icon host, or over the bare
     // root window or a theme window when nothing else lies there.
     bool isCursorOnDesktop();
+    // The pointer at pos (screen pixels) is on an icon of the icon host,
+    // where the host is seen over the theme (transparent, or showing the
+    // root background): the host does not show the background there. Reads
+    // a few pixels only.
+    bool isCursorOnIcon(QPoint pos);
     // The pointer is over the window of this kind.
     bool isCursorOnWindow(ThemeWindowKind kind);
 
@@ -107,16 +119,37 @@ public:
     bool isInPlace(QWidget *window);
     // The icon host found at the last placement or check; 0 without one.
     unsigned long iconHost() const { return m_host; }
+    // What was read of that host at the last placement.
+    const IconHostFacts &iconHostFacts() const { return m_hostFacts; }
+    // The theme was put in front of the icons for the session, because the
+    // icon host hid it.
+    bool themeBroughtInFront() const { return m_broughtInFront; }
 
     // The connection of the user-interface thread; null without X11.
     vt::x11::X11Desktop *x11() const { return m_x.get(); }
 
 Q_SIGNALS:
-    // After DoDblClickDesk changed IsShowDeskIcons.
+    // After DoDblClickDesk changed IsShowDeskIcons, or the placement did
+    // (below).
     void iconsShownChanged(bool shown);
+    // Once a session: the icon host (of that WM_CLASS) paints over the whole
+    // screen and hid the theme behind its icons, so the theme was put in
+    // front of them (IsShowDeskIcons became false, in memory only). The
+    // user is told why and that a double click brings the icons back.
+    void themeInFrontOfHost(const QString &hostClass);
 
 private:
     void place(QWidget *window);
+    // Reads the host's looks beside our window `ours` into m_hostFacts
+    // (whether it shows the root picture is kept while the host stays the
+    // same).
+    void readHostFacts(unsigned long ours);
+    // Whether the host shows the root picture, once a host, while the theme
+    // lies below it.
+    void readRootPictureShown();
+    // The theme is behind a host that hides it, and the session has not
+    // brought it in front yet.
+    bool hostHidesThemeBehind() const;
     unsigned long nativeId(QWidget *window) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Reads what arrived on the X connection; a changed list queues one check.
@@ -127,6 +160,9 @@ private:
     std::array<QPointer<QWidget>, 3> m_windows;
     QPointer<QWidget> m_current;
     unsigned long m_host = 0;
+    IconHostFacts m_hostFacts;
+    unsigned long m_factsHost = 0;
+    bool m_broughtInFront = false;
     // The stacking seen at the last check that found the window in place:
     // while it stays the same, nothing needs asking.
     QList<unsigned long> m_lastGoodStacking;

@@ -2,10 +2,17 @@
 // The base of the desktop theme window: borderless, of the screen's size,
 // a desktop window placed behind or in front of the icons when it is shown
 // (DeskPlacement), filled with one solid colour.
+//
+// It follows the screen: when the primary screen changes or its size does
+// (a new mode, a monitor added or taken away), the screen's values are read
+// again, the window takes the new bounds and screenChanged() tells the
+// window's kind.
 #include "runtime/desktop/DeskPlacement.h"
 
 #include <QPointer>
 #include <QWidget>
+
+class QScreen;
 
 class TFrmDeskBase : public QWidget
 {
@@ -22,6 +29,15 @@ public:
 
     DeskPlacement *placement() const { return m_placement.data(); }
 
+protected:
+    // After the window took the bounds of a changed screen.
+    virtual void screenChanged() {}
+
 private:
+    void followScreen(QScreen *screen);
+    void takeScreen();
+
     QPointer<DeskPlacement> m_placement;
+    QPointer<QScreen> m_screen;
+    QRect m_screenRect;
 };

@@ -97,6 +97,24 @@ void TFrmVantora::fitToWindow()
     m_layRoot->setHeight(r.height());
 }
 
+void TFrmVantora::screenChanged()
+{
+    if (isClosing)
+        return;
+    const QString shown = FThemeLoader->CurThemeName().isEmpty() ? ThemeName : FThemeLoader->CurThemeName();
+    endPagerDrag();
+    // The loader takes the screen's width (the theme's scale) when it is
+    // made, and the layout variant of the screen's ratio when it loads: a
+    // new one, made as at the start, loads the theme shown (before the
+    // first show, the first show does).
+    FThemeLoader.reset();
+    fitToWindow();
+    FThemeLoader = std::make_unique<TThemeLoader>(this, shown, m_layRoot, false, -1, -1);
+    FThemeLoader->loadWallpaper(QString());
+    if (!IsFirstShow)
+        FThemeLoader->loadTheme(shown);
+}
+
 void TFrmVantora::showWindow()
 {
     FormShow();

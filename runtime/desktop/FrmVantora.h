@@ -77,6 +77,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // The theme is laid out again for the new screen: the layout variant of
+    // its ratio, and the scale of its width.
+    void screenChanged() override;
 
 private:
     void InitVars();

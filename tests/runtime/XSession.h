@@ -54,13 +54,15 @@ class IconHost
 {
 public:
     // icons: "x,y,w,h;..." cuts the window to those rectangles; empty: the
-    // whole screen.
-    explicit IconHost(const QString &icons = {})
+    // whole screen. name: its WM_CLASS, as a file manager's.
+    explicit IconHost(const QString &icons = {}, const QString &name = {})
     {
         m_log = m_dir.filePath(QStringLiteral("host.log"));
         QStringList args{QStringLiteral("--log"), m_log};
         if (!icons.isEmpty())
             args << QStringLiteral("--icons") << icons;
+        if (!name.isEmpty())
+            args << QStringLiteral("--name") << name;
         m_process.start(QStringLiteral(VT_BIN_DIR "/../tests/vt_iconhost"), args);
         m_process.waitForStarted(5000);
         waitUntil([this] { return windowId() != 0 && isManaged(); }, 5000);

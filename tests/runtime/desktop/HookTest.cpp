@@ -9,6 +9,7 @@
 #include "runtime/desktop/DeskPlacement.h"
 
 #include "DeskRig.h"
+#include "RootPicture.h"
 #include "support/QtPrinters.h"
 
 #include "platform/x11/GlobalMouseHook.h"
@@ -175,3 +176,32 @@ TEST_F(DeskInputTest, NothingReachesTheThemeWhileAFullScreenWindowExists)
 }
 
 } // namespace
+
+// Behind a host that shows the root background picture (the stand-in paints
+// the picture's colour), the theme is seen through the host's desktop, and a
+// click there reaches both; where the host shows something other than the
+// background, as it does over an icon (here the picture holds a patch of
+// another colour where the host has an "icon" drawn over it), the click is
+// the host's alone.
+TEST_F(DeskInputTest, BehindAHostShowingTheRootPictureAClickOnAnIconReachesTheHostAlone)
+{
+    const QColor desk(0x30, 0x60, 0xa0); // the stand-in's own colour
+    const QRect icon(300, 300, 100, 100);
+    RootPicture picture(desk, {{icon, Qt::white}});
+    ASSERT_TRUE(picture.isSet());
+    IconHost host;
+    showTheme(true);
+    EXPECT_EQ(placement->iconHostFacts().showsRootPicture, 1);
+    EXPECT_TRUE(IsShowDeskIcons) << "a host showing the root picture was taken for opaque";
+
+    xdotool({"mousemove", "350", "350", "click", "1"});
+    EXPECT_TRUE(waitUntil([&] { return host.clicks().size() == 2; }));
+    deskrig::pump(300);
+    EXPECT_EQ(window->pressesAndReleases().filter("press"), QStringList()) << "the icon's click reached the theme";
+
+    xdotool({"mousemove", "640", "360", "click", "1"});
+    EXPECT_TRUE(waitUntil([&] { return window->pressesAndReleases().filter("press").size() == 1; }))
+        << window->events.join("; ").toStdString();
+    EXPECT_EQ(window->pressesAndReleases().filter("press"), QStringList{"press 640,360"});
+    EXPECT_TRUE(waitUntil([&] { return host.clicks().size() == 4; }));
+}

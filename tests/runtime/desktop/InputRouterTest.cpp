@@ -4,6 +4,7 @@
 
 #include "themes/ProgramConfig.h"
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,8 @@ struct ScriptedEnv : IDeskInputEnv
     bool onDesktop = true;
     int selected = 0;
     bool onWeb = false;
+    // The icon host's icons, where it shows them over the theme.
+    QRect icon;
     QStringList journal;
 
     bool fullScreenActive() override { return fullScreen; }
@@ -29,6 +32,7 @@ struct ScriptedEnv : IDeskInputEnv
     bool cursorOnDesktop() override { return onDesktop; }
     int selectedIconCount() override { return selected; }
     bool cursorOnWebWindow() override { return onWeb; }
+    bool cursorOnIcon(QPoint pos) override { return icon.contains(pos); }
     void deliver(const DeskInput &in) override
     {
         static const char *names[] = {"press", "move", "release", "wheel"};
@@ -268,3 +272,21 @@ TEST_F(RouterTest, IconsHiddenWebThemeCountsPressesOnItAndClosesTheDeskMenu)
 }
 
 } // namespace
+
+// A click on an icon the host shows over the theme is the icon's alone: no
+// press, no release, and a double click on an icon (opening it) does not
+// toggle the icons; a drag begun on the desktop still ends over an icon.
+TEST_F(RouterTest, ClicksOnAnIconAreTheIconsAlone)
+{
+    env.icon = QRect(40, 40, 64, 64);
+    click(60, 60);
+    at(1100);
+    click(60, 60);
+    EXPECT_EQ(env.journal, QStringList());
+    EXPECT_EQ(router.deskClickCount(), 0);
+
+    at(2000);
+    router.handle(ev(HookMsg::LButtonDown, 300, 300));
+    router.handle(ev(HookMsg::LButtonUp, 60, 60));
+    EXPECT_EQ(env.journal, (QStringList{"press 300,300", "release 60,60"}));
+}

@@ -217,3 +217,67 @@ TEST_F(PlacementTest, ShowDesktopLeavesTheThemeWindowShown)
 }
 
 } // namespace
+
+// A file manager's desktop that paints its own background over the whole
+// screen (the stand-in named as pcmanfm's) would hide the theme behind its
+// icons: the theme goes in front of them once, the user is told why, and
+// the check keeps it there. A double click puts it back behind the icons,
+// where the check keeps it from then on, also when the host restarts.
+TEST_F(PlacementTest, AnOpaqueHostOverTheScreenPutsTheThemeInFrontOnceAndSaysWhy)
+{
+    ASSERT_TRUE(placement->followsDesktopChanges());
+    QStringList told;
+    QObject::connect(placement.get(), &DeskPlacement::themeInFrontOfHost, [&](const QString &host) { told << host; });
+    QList<bool> shown;
+    QObject::connect(placement.get(), &DeskPlacement::iconsShownChanged, [&](bool s) { shown << s; });
+    auto host = std::make_unique<IconHost>(QString(), QStringLiteral("Pcmanfm"));
+    ASSERT_NE(host->windowId(), 0u);
+    IsShowDeskIcons = true;
+    showThemeWindow(false);
+
+    // A new window comes above the host by itself: the decision comes first.
+    ASSERT_TRUE(waitUntil([&] { return placement->themeBroughtInFront(); }));
+    ASSERT_TRUE(waitUntil([&] { return offsetFrom(host->windowId()) == 1; }))
+        << "our offset from the host: " << offsetFrom(host->windowId());
+    EXPECT_FALSE(IsShowDeskIcons);
+    EXPECT_FALSE(x.isInputPassThrough(ourId()));
+    EXPECT_TRUE(placement->themeBroughtInFront());
+    EXPECT_EQ(told, QStringList{QStringLiteral("Pcmanfm")});
+    EXPECT_EQ(shown, QList<bool>{false});
+    // The checks that follow the window manager's lists keep it in front.
+    waitUntil([] { return false; }, 1500);
+    EXPECT_EQ(offsetFrom(host->windowId()), 1);
+
+    // The user's double click: behind the icons, and kept there.
+    placement->DoDblClickDesk();
+    EXPECT_TRUE(IsShowDeskIcons);
+    ASSERT_TRUE(waitUntil([&] { return offsetFrom(host->windowId()) == -1; }));
+    waitUntil([] { return false; }, 1500);
+    EXPECT_EQ(offsetFrom(host->windowId()), -1);
+
+    host.reset();
+    host = std::make_unique<IconHost>(QString(), QStringLiteral("Pcmanfm"));
+    ASSERT_NE(host->windowId(), 0u);
+    EXPECT_TRUE(waitUntil([&] { return offsetFrom(host->windowId()) == -1; }, 3000))
+        << "our offset from the new host: " << offsetFrom(host->windowId());
+    waitUntil([] { return false; }, 1000);
+    EXPECT_EQ(offsetFrom(host->windowId()), -1);
+    EXPECT_TRUE(IsShowDeskIcons);
+    EXPECT_EQ(told.size(), 1);
+}
+
+// A host of another name is not known to paint over the theme: without a
+// root background picture to tell by, the theme stays behind its icons.
+TEST_F(PlacementTest, AnUnknownHostWithoutARootPictureKeepsTheThemeBehind)
+{
+    IconHost host;
+    IsShowDeskIcons = true;
+    showThemeWindow(false);
+    ASSERT_TRUE(waitUntil([&] { return offsetFrom(host.windowId()) == -1; }));
+    waitUntil([] { return false; }, 700);
+    EXPECT_EQ(offsetFrom(host.windowId()), -1);
+    EXPECT_TRUE(IsShowDeskIcons);
+    EXPECT_FALSE(placement->themeBroughtInFront());
+    EXPECT_EQ(placement->iconHostFacts().showsRootPicture, -1);
+    EXPECT_TRUE(placement->iconHostFacts().coversScreen);
+}

@@ -30,7 +30,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -159,8 +161,8 @@ protected:
         ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
 
         rest();
-        m_host = std::make_unique<xsession::IconHost>(HostIcons);
-        ASSERT_NE(m_host->windowId(), 0ul) << "the icon host stand-in did not come up";
+        startIconHost();
+        ASSERT_FALSE(HasFatalFailure());
         m_tray = std::make_unique<xsession::TrayHost>();
         ASSERT_TRUE(waitUntil([] { return !xsession::trayPanel(QString()).rect.isEmpty(); }, 10000))
             << "no tray host came up";
@@ -173,6 +175,14 @@ protected:
         m_host.reset();
         std::printf("the main road took %lld ms\n", static_cast<long long>(m_clock.elapsed()));
     }
+
+    // The file manager's desktop beside which the program runs.
+    virtual void startIconHost()
+    {
+        m_host = std::make_unique<xsession::IconHost>(HostIcons);
+        ASSERT_NE(m_host->windowId(), 0ul) << "the icon host stand-in did not come up";
+    }
+    virtual qint64 hostProcessId() const { return m_host->processId(); }
 
     void rest() { xdotool({"mousemove", QString::number(RestingPlace.x()), QString::number(RestingPlace.y())}); }
     void moveTo(QPoint at) { xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())}); }
@@ -200,6 +210,7 @@ protected:
             if (o.shown && (o.bound || ScriptDrivenObjects.contains(o.name)))
                 m_masks << o.rect.adjusted(-MaskMargin, -MaskMargin, MaskMargin, MaskMargin);
         m_masks << xsession::trayPanel(QString()).rect.adjusted(-4, -4, 4, 4);
+        m_masks << m_extraMasks;
         const QImage sample = Reduced(xscreen::GrabScreen());
         m_mask = screencheck::MaskOf(sample.size(), m_masks, 1.0 / screencheck::ReferenceReduction);
     }
@@ -285,6 +296,8 @@ protected:
     QList<vt::x11::WindowId> m_clientsBefore;
     QList<LayoutObject> m_objects;
     QList<QRect> m_masks;
+    // Rectangles a variant of the road leaves out besides.
+    QList<QRect> m_extraMasks;
     QImage m_mask;
     bool m_referenceWritten = false;
 };
@@ -439,7 +452,7 @@ void MainRoad::exitFromTheTrayLeavesNothing()
     rest();
 
     // Nothing it started runs on, and no window of it is left.
-    EXPECT_EQ(runningChildren({m_host->processId(), m_tray->processId(), m_child.busProcessId()}), QStringList());
+    EXPECT_EQ(runningChildren({hostProcessId(), m_tray->processId(), m_child.busProcessId()}), QStringList());
     QList<vt::x11::WindowId> left;
     waitUntil(
         [&] {
@@ -451,6 +464,87 @@ void MainRoad::exitFromTheTrayLeavesNothing()
         },
         3000);
     EXPECT_TRUE(left.isEmpty()) << left.size() << " window(s) left on the screen";
+}
+
+// The road beside a real file manager's desktop: pcmanfm paints its own
+// background over the whole screen, so a theme behind its icons would be
+// hidden (a black desktop with icons). The program puts the theme in front
+// and tells the user why.
+class MainRoadBesidePcmanfm : public MainRoad
+{
+protected:
+    void startIconHost() override
+    {
+        ASSERT_TRUE(m_hostHome.isValid());
+        for (const char *name : {"notes.txt", "report.txt", "todo.txt"})
+            ASSERT_TRUE(WriteTestFile(m_hostHome.filePath(QStringLiteral("Desktop/") + name), "text\n"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", m_hostHome.path());
+        env.insert("XDG_CONFIG_HOME", m_hostHome.filePath(".config"));
+        env.insert("XDG_CACHE_HOME", m_hostHome.filePath(".cache"));
+        env.insert("XDG_RUNTIME_DIR", m_hostHome.path());
+        // No session bus and no virtual file systems: nothing it starts
+        // outlives it.
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+        env.insert("GIO_USE_VFS", "local");
+        m_pcmanfm.setProcessEnvironment(env);
+        m_pcmanfm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_pcmanfm.setStandardOutputFile(QProcess::nullDevice());
+        m_pcmanfm.start(QStringLiteral("pcmanfm"), {QStringLiteral("--desktop")});
+        ASSERT_TRUE(m_pcmanfm.waitForStarted(5000)) << "pcmanfm did not start (scripts/deps.sh installs it)";
+        // Its first start writes its settings: slow on a loaded machine.
+        ASSERT_TRUE(waitUntil([this] { return pcmanfmDesktop() != 0; }, 20000)) << "pcmanfm mapped no desktop window";
+        // The stand-in's icons of the reference picture are not on this road.
+        m_extraMasks << QRect(32, 872, 80, 80) << QRect(32, 962, 80, 80);
+    }
+    qint64 hostProcessId() const override { return m_pcmanfm.processId(); }
+    void TearDown() override
+    {
+        MainRoad::TearDown();
+        xsession::stopProcess(m_pcmanfm);
+    }
+
+    unsigned long pcmanfmDesktop() const
+    {
+        for (const xscreen::OwnedWindow &w : xscreen::WindowsOf(m_pcmanfm.processId()))
+            if (w.managed && w.desktopType)
+                return w.id;
+        return 0;
+    }
+
+    QTemporaryDir m_hostHome;
+    QProcess m_pcmanfm;
+};
+
+// What the program tells the user when the file manager hid the theme.
+const QRegularExpression ThemeInFrontMessage(QStringLiteral("paints its own background over the whole screen"));
+
+TEST_F(MainRoadBesidePcmanfm, TheThemeIsSeenInFrontOfTheIconsAndTheUserIsToldWhy)
+{
+    // The theme is painted and seen: not pcmanfm's black desktop.
+    firstStart();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(waitUntil([&] { return !m_child.errorLines().filter(ThemeInFrontMessage).isEmpty(); }, 5000))
+        << "the user was not told why the theme covers the icons";
+    EXPECT_EQ(m_child.errorLines().filter(ThemeInFrontMessage).size(), 1);
+    // The tray's message: a balloon under the tray in the top right corner
+    // (for ten seconds). It is no part of the theme's looks.
+    QRect balloon;
+    for (const xscreen::OwnedWindow &w : xscreen::WindowsOf(m_child.processId()))
+        if (!w.managed && w.rect.intersects(QRect(960, 0, 960, 300)))
+            balloon = w.rect;
+    EXPECT_FALSE(balloon.isEmpty()) << "no tray message is shown";
+    m_extraMasks << balloon.adjusted(-4, -4, 4, 4);
+    learnMasks();
+    ASSERT_FALSE(HasFatalFailure());
+    // The reference is made on the main road only.
+    if (!updatingReference())
+        expectReferenceLooks(QStringLiteral("beside-pcmanfm"));
+    clickShowsTheDetails();
+
+    const QStringList unexpected = UnexpectedProblems(
+        m_child.errorLines(), QList<QRegularExpression>(ExpectedProblems) << ThemeInFrontMessage);
+    EXPECT_TRUE(unexpected.isEmpty()) << "the program printed:\n" << unexpected.join('\n').toStdString();
 }
 
 } // namespace
