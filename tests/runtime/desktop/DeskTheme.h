@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QScreen>
 #include <QSet>
 
@@ -55,6 +57,18 @@ inline bool screenShowsIt()
         for (int x = 100; x < 700; x += 4)
             colours.insert(shot.pixel(x, y));
     return colours.size() > 3;
+}
+
+// Starts the built program on this X session with the theme, its errors
+// on the test's own stderr.
+inline bool startVantora(QProcess &vantora)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    vantora.setProcessEnvironment(environment);
+    vantora.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    vantora.start(QStringLiteral(VT_BIN_DIR "/vantora"), {QStringLiteral("loadTheme:Desk")});
+    return vantora.waitForStarted(5000);
 }
 
 } // namespace deskTheme

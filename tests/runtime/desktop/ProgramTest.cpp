@@ -18,12 +18,7 @@ TEST(VantoraProgram, ShowsTheThemeOnTheDesktopBetweenTheIcons)
     deskrig::IconHost host(QStringLiteral("1700,100,64,64;1700,200,64,64"));
 
     QProcess vantora;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    vantora.setProcessEnvironment(environment);
-    vantora.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    vantora.start(QStringLiteral(VT_BIN_DIR "/vantora"), {QStringLiteral("loadTheme:Desk")});
-    ASSERT_TRUE(vantora.waitForStarted(5000));
+    ASSERT_TRUE(deskTheme::startVantora(vantora));
     EXPECT_TRUE(deskrig::waitUntil(deskTheme::screenShowsIt, 20000)) << "the theme is not on the screen";
 
     vantora.terminate();

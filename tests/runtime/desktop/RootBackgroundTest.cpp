@@ -342,12 +342,7 @@ TEST(RootBackgroundProgram, ShowsTheThemeUnderIdesksIconsAndTakesAClick)
     ASSERT_TRUE(idesk.hasIcon()) << "idesk showed no icon";
 
     QProcess vantora;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    vantora.setProcessEnvironment(environment);
-    vantora.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    vantora.start(QStringLiteral(VT_BIN_DIR "/vantora"), {QStringLiteral("loadTheme:Desk")});
-    ASSERT_TRUE(vantora.waitForStarted(5000));
+    ASSERT_TRUE(deskTheme::startVantora(vantora));
     EXPECT_TRUE(waitUntil(deskTheme::screenShowsIt, 20000)) << "the theme is not on the screen";
     EXPECT_TRUE(waitUntil([] { return iconShows(screenShot()); })) << "the icon is covered";
 
