@@ -46,7 +46,18 @@ protected:
         ASSERT_TRUE(vt_test::waitUntil([this] { return form().isVisible() && form().windowHandle()
                                                        && form().windowHandle()->isExposed(); },
                                        5000));
-        vt_test::pump(500);
+        // The pointer is aimed through the window's place on the screen:
+        // wait until the window manager has framed and placed the window and
+        // the place holds, as a loaded machine can take its time.
+        QWindow *window = form().windowHandle();
+        EXPECT_TRUE(vt_test::waitUntil([window] { return !window->frameMargins().isNull(); }, 5000));
+        QPoint place = window->position();
+        for (int still = 0, tries = 0; still < 5 && tries < 50; ++tries) {
+            vt_test::pump(100);
+            still = window->position() == place ? still + 1 : 0;
+            place = window->position();
+        }
+        vt_test::pump(200);
         form().canvas()->zoom(QStringLiteral("100%"));
     }
     designer::TFrmQuillmark &form() { return *small.form; }
