@@ -92,9 +92,9 @@ int g_displayLostPipe[2] = {-1, -1};
 [[noreturn]] void endWithoutDisplay()
 {
     AppClosing = true;
+    SaveSettingIni();
     std::fputs("vantora: the X display went away; settings saved, ending.\n", stderr);
     std::fflush(stderr);
-    SaveSettingIni();
     if (g_server)
         g_server->close();
     if (g_instance)

@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <cmath>
 
@@ -29,6 +30,8 @@ using vt::ui::MouseButton;
 namespace {
 
 const QColor FormFill(52, 52, 52, 255);
+// How often a screen change that came during a theme's wait looks again.
+constexpr int ScreenChangeRetryMs = 200;
 
 } // namespace
 
@@ -101,6 +104,17 @@ void TFrmVantora::screenChanged()
 {
     if (isClosing)
         return;
+    if (UiThreadIsWaiting()) {
+        // A new loader now would free the theme under the code that waits.
+        if (!m_screenChangeWaiting) {
+            m_screenChangeWaiting = true;
+            QTimer::singleShot(ScreenChangeRetryMs, this, [this] {
+                m_screenChangeWaiting = false;
+                screenChanged();
+            });
+        }
+        return;
+    }
     const QString shown = FThemeLoader->CurThemeName().isEmpty() ? ThemeName : FThemeLoader->CurThemeName();
     endPagerDrag();
     // The loader takes the screen's width (the theme's scale) when it is

@@ -73,13 +73,16 @@ Q_SIGNALS:
     // The object menu is about to pop up (tests answer it).
     void objectMenuShown(QMenu *menu);
 
+public:
+    // The theme is laid out again for the new screen: the layout variant of
+    // its ratio, and the scale of its width. Inside a wait of the theme (a
+    // script call, its message box) that happens once the wait is over.
+    void screenChanged() override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    // The theme is laid out again for the new screen: the layout variant of
-    // its ratio, and the scale of its width.
-    void screenChanged() override;
 
 private:
     void InitVars();
@@ -99,4 +102,5 @@ private:
     QPointF ptMouseDown;
     bool IsFirstShow = true;
     bool isClosing = false;
+    bool m_screenChangeWaiting = false;
 };

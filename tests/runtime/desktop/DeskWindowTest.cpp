@@ -13,6 +13,7 @@
 #include "support/QtPrinters.h"
 #include "support/ThemeFixture.h"
 
+#include "foundation/ModalWait.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Scene.h"
 #include "scene/controls/VtViewPager.h"
@@ -253,6 +254,23 @@ TEST_F(DeskWindowTest, MovingOneSmallObjectRepaintsOnlyItsOldAndNewPlace)
     EXPECT_LT(painted.pixels, screen / 20) << "painted " << painted.pixels << " of " << screen << " pixels";
     EXPECT_TRUE(painted.united.contains(before.toAlignedRect().adjusted(1, 1, -1, -1)));
     EXPECT_TRUE(painted.united.contains(after.toAlignedRect().adjusted(1, 1, -1, -1)));
+}
+
+// A screen change that comes while the theme waits (its script, a message
+// box) does not free the theme under the waiting code: the theme is laid
+// out anew once the wait is over.
+TEST_F(DeskWindowTest, AScreenChangeDuringAThemesWaitIsTakenAfterIt)
+{
+    showTheme(false);
+    const TThemeLoader *before = window->themeLoader();
+    {
+        ModalWaitScope wait;
+        window->screenChanged();
+        xsession::pump(500);
+        EXPECT_EQ(window->themeLoader(), before) << "the theme was replaced inside its wait";
+    }
+    EXPECT_TRUE(waitUntil([&] { return window->themeLoader() != before; }));
+    ASSERT_TRUE(waitUntil([&] { return object("Button") != nullptr; })) << "the theme did not load again";
 }
 
 } // namespace
