@@ -124,10 +124,24 @@ double selfMb(const char *key)
 struct ProcessSample
 {
     double cpuSeconds = 0; // user + system, exited threads included
-    qint64 switches = 0;   // voluntary + involuntary, of the threads alive now
+    // Voluntary + involuntary switches of each thread alive now, by thread
+    // id (unique across processes): a thread that ends takes its count with
+    // it, so two samples are compared thread by thread.
+    QMap<qint64, qint64> switches;
     int threads = 0;
     bool valid = false;
 };
+
+// Context switches a second from sample a to sample b: of the threads in b,
+// each counted from its count in a (or from its start, for a thread that
+// came after a); the switches of threads that ended meanwhile are not seen.
+double wakeupsPerSecond(const ProcessSample &a, const ProcessSample &b, double seconds)
+{
+    qint64 n = 0;
+    for (auto it = b.switches.cbegin(); it != b.switches.cend(); ++it)
+        n += it.value() - a.switches.value(it.key(), 0);
+    return seconds > 0 ? double(n) / seconds : 0;
+}
 
 ProcessSample sampleProcess(qint64 pid)
 {
@@ -150,7 +164,7 @@ ProcessSample sampleProcess(qint64 pid)
         const qint64 v = statusField(status, "voluntary_ctxt_switches");
         const qint64 n = statusField(status, "nonvoluntary_ctxt_switches");
         if (v >= 0 && n >= 0) {
-            s.switches += v + n;
+            s.switches.insert(task.toLongLong(), v + n);
             ++s.threads;
         }
     }
@@ -396,6 +410,15 @@ public:
     QString home() const { return m_home; }
     // Where the program keeps its themes with this home.
     QString themesFolder() const { return m_home + QStringLiteral("/Documents/Vantora/Themes/"); }
+    // A person's steady state: the program has been started before, so the
+    // theme gallery of the first start does not open.
+    bool markStartedBefore() const
+    {
+        const QString folder = m_home + QStringLiteral("/Documents/Vantora");
+        QFile settings(folder + QStringLiteral("/settings.ini"));
+        return QDir().mkpath(folder) && settings.open(QIODevice::WriteOnly)
+               && settings.write("[Root]\r\nisFirstRun=0\r\n") > 0;
+    }
 
 private:
     QTemporaryDir m_dir;
@@ -786,7 +809,8 @@ QString startVantora(QProcess &vantora, const FreshHome &home, const char *measu
 }
 
 // The idle program: CPU time, wake-ups and memory of vantora, started with
-// an empty home on the display this bench runs on, after it settled; conky
+// an empty home (as a person's second start: no theme gallery) on the
+// display this bench runs on, after it settled; conky
 // with the same content runs beside it over the same seconds.
 int measureIdle(int seconds)
 {
@@ -797,6 +821,10 @@ int measureIdle(int seconds)
         return 1;
     }
     const QString what = ensureDefaultTheme(binFolder(), home.themesFolder());
+    if (!home.markStartedBefore()) {
+        std::fprintf(stderr, "idle: cannot write the settings in %s\n", qPrintable(home.home()));
+        return 1;
+    }
     QProcess vantora;
     vantora.setProgram(program);
     const QString errors = startVantora(vantora, home, "idle");
@@ -838,7 +866,7 @@ int measureIdle(int seconds)
         return 1;
     }
     const double cpu = 100.0 * (b.cpuSeconds - a.cpuSeconds) / seconds;
-    const double wakes = double(b.switches - a.switches) / seconds;
+    const double wakes = wakeupsPerSecond(a, b, seconds);
     std::printf("idle       cpu %.2f %% of one core, %.1f wake-ups/s, %.0f MB resident (%.0f MB PSS), %d shared "
                 "objects%s (over %d s, %d threads; %s)\n",
                 cpu, wakes, rss, pss, maps.objects,
@@ -847,7 +875,7 @@ int measureIdle(int seconds)
                 seconds, b.threads, qPrintable(what));
     if (conkyRan) {
         const double conkyCpu = 100.0 * (cb.cpuSeconds - ca.cpuSeconds) / seconds;
-        const double conkyWakes = double(cb.switches - ca.switches) / seconds;
+        const double conkyWakes = wakeupsPerSecond(ca, cb, seconds);
         std::printf("idle       conky beside it: cpu %.2f %% of one core, %.1f wake-ups/s, %.0f MB resident "
                     "(%.0f MB PSS); vantora/conky: cpu %.2f, resident %.2f\n",
                     conkyCpu, conkyWakes, conkyRss, conkyPss, ratioOf(cpu, conkyCpu), ratioOf(rss, conkyRss));
@@ -869,6 +897,10 @@ int measureStartup()
         return 1;
     }
     const QString what = ensureDefaultTheme(binFolder(), home.themesFolder());
+    if (!home.markStartedBefore()) {
+        std::fprintf(stderr, "startup: cannot write the settings in %s\n", qPrintable(home.home()));
+        return 1;
+    }
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v.empty() ? -1.0 : v[v.size() / 2];
@@ -975,7 +1007,7 @@ int measureWebIdle(int seconds)
         for (qint64 h : helpers) {
             const ProcessSample s = sampleProcess(h);
             engine.cpuSeconds += s.cpuSeconds;
-            engine.switches += s.switches;
+            engine.switches.insert(s.switches);
             engine.threads += s.threads;
         }
         return std::pair<ProcessSample, ProcessSample>(total, engine);
@@ -1000,9 +1032,9 @@ int measureWebIdle(int seconds)
         return 1;
     }
     const double cpu = 100.0 * (b.cpuSeconds - a.cpuSeconds) / seconds;
-    const double wakes = double(b.switches - a.switches) / seconds;
+    const double wakes = wakeupsPerSecond(a, b, seconds);
     const double engineCpu = 100.0 * (eb.cpuSeconds - ea.cpuSeconds) / seconds;
-    const double engineWakes = double(eb.switches - ea.switches) / seconds;
+    const double engineWakes = wakeupsPerSecond(ea, eb, seconds);
     std::printf("webidle    program cpu %.2f %%, %.1f wake-ups/s, %.0f MB; browser helpers (%lld) cpu %.2f %%, "
                 "%.1f wake-ups/s, %.0f MB (over %d s, PSS)\n",
                 cpu, wakes, ownMb, static_cast<long long>(helpersB.size()), engineCpu, engineWakes, engineMb,

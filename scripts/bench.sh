@@ -3,9 +3,9 @@
 # session (Xvfb 1920x1080 + openbox, with a tray host), one line per measure.
 #   scripts/bench.sh        idle, startup, repaint, animation, load, switch, video, webidle
 #   scripts/bench.sh load switch          only these
-# "load" loads themes of 100, 1,000 and 5,000 objects. Where Debian's
-# conky-std and mpv are installed, idle, startup and video run them beside
-# the program and print the ratios.
+# "load" loads themes of 100, 1,000 and 5,000 objects. idle, startup and
+# video run Debian's conky-std and mpv beside the program (installed here
+# when missing) and print the ratios.
 # BENCH_BUILD (default build-bench) names the build folder, BENCH_JOBS
 # (default 4) the build's parallel jobs, BENCH_IDLE_SECONDS (default 60) the
 # length of the idle measure.
@@ -13,6 +13,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BENCH_BUILD:-build-bench}
 bash scripts/deps.sh >/dev/null
+# The programs the idle, start-up and video measures compare with.
+others=()
+for p in conky-std mpv; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || others+=("$p")
+done
+if [ ${#others[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${others[@]}" >/dev/null
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVT_TESTS=OFF >/dev/null
 cmake --build "$build" -j "${BENCH_JOBS:-4}" --target vantora bench_runtime_desktop vt_resources >/dev/null
 
