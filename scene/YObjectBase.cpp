@@ -22,10 +22,6 @@ QString floatIniText(float v)
     return FormatFloatText(double(v), QStringLiteral("00"), true);
 }
 
-} // namespace
-
-namespace {
-
 // The text with each tag replaced by valueOf(tag); substituted values are
 // not scanned again.
 template <class Tags, class ValueOf>
