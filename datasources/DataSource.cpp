@@ -35,7 +35,9 @@ TvtDataSource::TvtDataSource(QObject *AOwner)
     if (AOwner) {
         m_ia = dynamic_cast<IYAppIntf *>(AOwner);
         m_ids = dynamic_cast<IYDataSourceIntf *>(AOwner);
+        m_labelStore = dynamic_cast<IYLabelStoreIntf *>(AOwner);
     }
+    connect(this, &QObject::objectNameChanged, this, [this] { m_foldedKeys.clear(); });
     m_timer = new TYTimer(this);
     m_timer->SetInterval(1000);
     m_timer->OnTimer = [this](TYTimer *) { DoOnTimer(); };
@@ -366,8 +368,21 @@ QString TvtDataSource::labelKey(const QString &k) const
     return objectName() + QLatin1Char('.') + k;
 }
 
+const QString &TvtDataSource::foldedLabelKey(const QString &k)
+{
+    // Bounded for a kind whose label names are made up as it goes.
+    constexpr qsizetype MaxKeptKeys = 512;
+    if (const auto it = m_foldedKeys.constFind(k); it != m_foldedKeys.cend())
+        return *it;
+    if (m_foldedKeys.size() >= MaxKeptKeys)
+        m_foldedKeys.clear();
+    return *m_foldedKeys.insert(k, FoldLabelKey(labelKey(k)));
+}
+
 QString TvtDataSource::GetLabel(const QString &k)
 {
+    if (IYLabelStoreIntf *store = labelStore())
+        return store->FoldedLabel(foldedLabelKey(k));
     if (IYDataSourceIntf *host = ids())
         return host->GetLabel(labelKey(k));
     return m_labelMap.value(AsciiLower(k));
@@ -375,7 +390,9 @@ QString TvtDataSource::GetLabel(const QString &k)
 
 void TvtDataSource::SetLabel(const QString &k, const QString &v)
 {
-    if (IYDataSourceIntf *host = ids())
+    if (IYLabelStoreIntf *store = labelStore())
+        store->SetFoldedLabel(foldedLabelKey(k), v);
+    else if (IYDataSourceIntf *host = ids())
         host->SetLabel(labelKey(k), v);
     else
         m_labelMap.insert(AsciiLower(k), v);

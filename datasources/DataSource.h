@@ -29,6 +29,7 @@
 #include "scene/timers/YTimer.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -224,11 +225,17 @@ private:
         bool alive() const { return !anchored || anchor; }
     };
     QString labelKey(const QString &k) const;
+    // labelKey folded, kept per label name until the source is renamed:
+    // the names are mostly the same few constant texts at every refresh.
+    const QString &foldedLabelKey(const QString &k);
+    vt::scene::IYLabelStoreIntf *labelStore() const { return m_owner ? m_labelStore : nullptr; }
     QString localLabelFile() const;
     void dropDeadBindings();
 
     QPointer<QObject> m_owner;
     vt::scene::IYDataSourceIntf *m_ids = nullptr;
+    vt::scene::IYLabelStoreIntf *m_labelStore = nullptr;
+    QHash<QString, QString> m_foldedKeys;
     vt::scene::IYAppIntf *m_ia = nullptr;
     vt::scene::TYTimer *m_timer = nullptr;
     bool m_isIniting = true;

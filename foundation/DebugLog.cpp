@@ -4,14 +4,17 @@
 #include "platform/ipc/TextCommandClient.h"
 
 #include <QDateTime>
-#include <QFileInfo>
+#include <QFile>
 #include <QLocale>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +22,8 @@ namespace {
 constexpr int ReplyTimeoutMs = 2000;
 // Lines waiting for a slow log window; older ones are dropped beyond this.
 constexpr size_t MaxQueuedLines = 2000;
+// How long the path of the log window's socket is taken as found.
+constexpr std::chrono::seconds SocketPathKeptFor{1};
 
 class LogSender
 {
@@ -44,7 +49,7 @@ public:
         // The one window search of a line: without a log window nothing is
         // handed over, so the sending thread is not woken for each line of a
         // program that logs every second.
-        const bool toWindow = !stopping_ && logWindowListens(windowClass_);
+        const bool toWindow = !stopping_ && logWindowListens();
         if (!toStderr && !toWindow)
             return;
         const QString text = line();
@@ -66,7 +71,7 @@ public:
     bool listening()
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        return !stopping_ && logWindowListens(windowClass_);
+        return !stopping_ && logWindowListens();
     }
 
     bool flush(int timeoutMs)
@@ -86,6 +91,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex_);
         windowClass_ = name;
+        socketKnown_ = false;
     }
     void setToStderr(bool enabled)
     {
@@ -94,10 +100,23 @@ public:
     }
 
 private:
-    static bool logWindowListens(const QString &windowClass)
+    // Under the lock. Finding the socket checks (and makes) the runtime
+    // folder, which is asked every second by the sources' events: the path
+    // found is kept for a while, and found anew at once for another window
+    // class or runtime folder. Whether the socket is there is one system
+    // call, asked every time, so that a log window is heard as it opens.
+    bool logWindowListens()
     {
-        const QString socket = RuntimeFolder::socketPath(windowClass);
-        return !socket.isEmpty() && QFileInfo::exists(socket);
+        const auto now = std::chrono::steady_clock::now();
+        const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+        if (!socketKnown_ || now - socketFoundAt_ >= SocketPathKeptFor || runtimeDir != socketRuntimeDir_) {
+            const QString socket = RuntimeFolder::socketPath(windowClass_);
+            socket_ = socket.isEmpty() ? QByteArray() : QFile::encodeName(socket);
+            socketRuntimeDir_ = runtimeDir;
+            socketFoundAt_ = now;
+            socketKnown_ = true;
+        }
+        return !socket_.isEmpty() && ::access(socket_.constData(), F_OK) == 0;
     }
 
     quint64 dropped() const { return posted_ - handled_ - quint64(queue_.size()) - inFlight_; }
@@ -133,6 +152,11 @@ private:
     quint64 inFlight_ = 0;
     bool stopping_ = false;
     bool toStderr_ = true;
+    // The socket path of windowClass_ as last found (logWindowListens).
+    QByteArray socket_;
+    QByteArray socketRuntimeDir_;
+    std::chrono::steady_clock::time_point socketFoundAt_;
+    bool socketKnown_ = false;
 };
 
 LogSender &sender()

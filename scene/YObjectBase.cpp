@@ -22,6 +22,22 @@ QString floatIniText(float v)
     return FormatFloatText(double(v), QStringLiteral("00"), true);
 }
 
+// The text with each tag replaced by valueOf(tag); substituted values are
+// not scanned again.
+template <class Tags, class ValueOf>
+QString SubstituteTags(const QString &text, Tags &tags, ValueOf valueOf)
+{
+    QString out;
+    int pos = 0;
+    for (auto &tag : tags) {
+        out += QStringView(text).mid(pos, tag.start - pos);
+        out += valueOf(tag);
+        pos = tag.end;
+    }
+    out += QStringView(text).mid(pos);
+    return out;
+}
+
 } // namespace
 
 QList<RBindingTag> FindBindingTags(const QString &text)
@@ -46,6 +62,7 @@ YObjectBase::YObjectBase(QObject *aOwner, QObject *aObj) : m_owner(aOwner), m_ob
     if (aOwner) {
         m_iw = dynamic_cast<IYContainerIntf *>(aOwner);
         m_ids = dynamic_cast<IYDataSourceIntf *>(aOwner);
+        m_labelStore = dynamic_cast<IYLabelStoreIntf *>(aOwner);
         m_ia = dynamic_cast<IYAppIntf *>(aOwner);
         m_ic = dynamic_cast<IYCMDIntf *>(aOwner);
     }
@@ -361,6 +378,14 @@ void YObjectBase::SetBindingDataSource(const QString &v)
     if (v == m_binding)
         return;
     m_binding = v;
+    m_bindingShown = false;
+    m_bindingTags.clear();
+    for (const RBindingTag &tag : FindBindingTags(v)) {
+        RBoundTag bound;
+        static_cast<RBindingTag &>(bound) = tag;
+        bound.foldedKey = FoldLabelKey(tag.key);
+        m_bindingTags.append(bound);
+    }
     ClearBindDs();
     if (!HasBindingTags(v)) {
         UpdateBindingValue(nullptr);
@@ -369,7 +394,7 @@ void YObjectBase::SetBindingDataSource(const QString &v)
     IYContainerIntf *w = iw();
     if (!w)
         return;
-    for (const RBindingTag &tag : FindBindingTags(v)) {
+    for (const RBoundTag &tag : std::as_const(m_bindingTags)) {
         QString rest = tag.key;
         QString sourceName;
         SplitFirst(rest, QStringLiteral("."), true, sourceName);
@@ -382,10 +407,42 @@ void YObjectBase::SetBindingDataSource(const QString &v)
     UpdateBindingValue(nullptr);
 }
 
+bool YObjectBase::boundLabelsUnchanged(IYLabelStoreIntf &store)
+{
+    const quint64 now = store.LabelsRevision();
+    if (now == m_shownRevision)
+        return true;
+    for (const RBoundTag &tag : std::as_const(m_bindingTags))
+        if (store.FoldedLabelRevision(tag.foldedKey) != tag.revision)
+            return false;
+    // Other labels changed: the next question about these is answered at
+    // once again.
+    m_shownRevision = now;
+    return true;
+}
+
 void YObjectBase::UpdateBindingValue(QObject *)
 {
-    if (m_obj)
-        SetBindingValue(ParseAllTags(m_binding));
+    if (!m_obj)
+        return;
+    // Sources tell their objects at every refresh, most of which change
+    // nothing an object shows (a date changes once a day).
+    IYLabelStoreIntf *store = labelStore();
+    if (store && m_bindingShown && boundLabelsUnchanged(*store) && BoundValueShown() == m_shownMark)
+        return;
+    QString value;
+    if (store) {
+        m_shownRevision = store->LabelsRevision();
+        value = SubstituteTags(m_binding, m_bindingTags,
+                               [store](RBoundTag &tag) { return store->FoldedLabel(tag.foldedKey, &tag.revision); });
+    } else {
+        value = SubstituteTags(m_binding, m_bindingTags, [this](const RBoundTag &tag) { return GetLabel(tag.key); });
+    }
+    m_bindingShown = true;
+    QPointer<YObjectBase> self(this);
+    SetBindingValue(value);
+    if (self)
+        m_shownMark = BoundValueShown();
 }
 
 void YObjectBase::SetBindingValue(const QString &)
@@ -396,15 +453,8 @@ QString YObjectBase::ParseAllTags(const QString &param) const
 {
     if (param.trimmed().isEmpty() || !HasBindingTags(param))
         return param;
-    QString out;
-    int pos = 0;
-    for (const RBindingTag &tag : FindBindingTags(param)) {
-        out += QStringView(param).mid(pos, tag.start - pos);
-        out += GetLabel(tag.key);
-        pos = tag.end;
-    }
-    out += QStringView(param).mid(pos);
-    return out;
+    QList<RBindingTag> tags = FindBindingTags(param);
+    return SubstituteTags(param, tags, [this](const RBindingTag &tag) { return GetLabel(tag.key); });
 }
 
 void YObjectBase::ClearBindDs()

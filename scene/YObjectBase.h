@@ -237,6 +237,10 @@ public:
     void YDoAniFinishedAndFree(QObject *Sender);
 
     // ---- binding (IYBindingIntf) ----------------------------------------
+    // Shows the binding text anew, unless the object shows it already and
+    // none of the labels it names changed since (a store that tells its
+    // changes, IYLabelStoreIntf, is needed for that; without one every
+    // call shows it).
     void UpdateBindingValue(QObject *Sender) override;
     // A source going away: every occurrence of it is forgotten.
     void RemoveBindDs(QObject *Sender) override;
@@ -280,6 +284,11 @@ protected:
     virtual bool DoLoadAttrItem(JsonNode *nd);
     // Applies the parsed binding text; kinds show it.
     virtual void SetBindingValue(const QString &s);
+    // What the object shows of its binding value, as far as something other
+    // than the binding can change it (a text's text, a picture's source):
+    // when it differs from what it was right after SetBindingValue, the next
+    // refresh shows the binding value again even with no label changed.
+    virtual QString BoundValueShown() const { return QString(); }
     // The config.ini section of this object.
     QString iniSection() const;
 
@@ -290,10 +299,21 @@ protected:
     virtual void ApplyScaleValue(const QString &key, double value);
 
 private:
+    // A tag of the binding text with its key folded and the revision of the
+    // label it showed last.
+    struct RBoundTag : RBindingTag
+    {
+        QString foldedKey;
+        quint64 revision = 0;
+    };
+    IYLabelStoreIntf *labelStore() const { return m_owner ? m_labelStore : nullptr; }
+    bool boundLabelsUnchanged(IYLabelStoreIntf &store);
+
     QPointer<QObject> m_owner;
     QPointer<QObject> m_obj;
     IYContainerIntf *m_iw = nullptr;
     IYDataSourceIntf *m_ids = nullptr;
+    IYLabelStoreIntf *m_labelStore = nullptr;
     IYAppIntf *m_ia = nullptr;
     IYCMDIntf *m_ic = nullptr;
 
@@ -304,6 +324,12 @@ private:
     QList<QPointer<QObject>> m_bindDsList;
     QString m_onLoad;
     QString m_binding;
+    QList<RBoundTag> m_bindingTags;
+    // Whether the binding value is shown, the store's revision then and
+    // what BoundValueShown told right after.
+    bool m_bindingShown = false;
+    quint64 m_shownRevision = 0;
+    QString m_shownMark;
     float m_winScale = 1.0f;
 };
 

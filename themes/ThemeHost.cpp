@@ -24,47 +24,6 @@
 
 using namespace vt::scene;
 
-namespace {
-
-// A label value on one line of the cache file.
-QString escapeLabel(const QString &v)
-{
-    QString out;
-    out.reserve(v.size());
-    for (QChar ch : v) {
-        if (ch == QLatin1Char('\\'))
-            out += QLatin1String("\\\\");
-        else if (ch == QLatin1Char('\n'))
-            out += QLatin1String("\\n");
-        else if (ch == QLatin1Char('\r'))
-            out += QLatin1String("\\r");
-        else
-            out += ch;
-    }
-    return out;
-}
-
-QString unescapeLabel(const QString &v)
-{
-    QString out;
-    out.reserve(v.size());
-    for (int i = 0; i < v.size(); ++i) {
-        const QChar ch = v.at(i);
-        if (ch == QLatin1Char('\\') && i + 1 < v.size()) {
-            const QChar n = v.at(i + 1);
-            if (n == QLatin1Char('n') || n == QLatin1Char('r') || n == QLatin1Char('\\')) {
-                out += n == QLatin1Char('n') ? QChar(u'\n') : n == QLatin1Char('r') ? QChar(u'\r') : n;
-                ++i;
-                continue;
-            }
-        }
-        out += ch;
-    }
-    return out;
-}
-
-} // namespace
-
 // ---- IYCMDIntf ----------------------------------------------------------------
 
 bool TThemeLoader::DoDelayCmd(QObject *Sender, const QString &aCmd, const TCmdParams &pms, float aDelay)
@@ -196,23 +155,17 @@ int TThemeLoader::GetBatteryPercent()
 
 QString TThemeLoader::GetLabel(const QString &k)
 {
-    return labelMap.value(k.toLower());
+    return m_labels.value(k);
 }
 
 void TThemeLoader::SetLabel(const QString &k, const QString &v)
 {
-    labelMap.insert(k.toLower(), v);
+    m_labels.set(k, v);
 }
 
 void TThemeLoader::ClearLabels(const QString &aPrefix)
 {
-    if (aPrefix.trimmed().isEmpty()) {
-        labelMap.clear();
-        return;
-    }
-    const QString prefix = aPrefix.toLower();
-    for (auto it = labelMap.begin(); it != labelMap.end();)
-        it = it.key().startsWith(prefix) ? labelMap.erase(it) : std::next(it);
+    m_labels.clear(aPrefix);
 }
 
 QString TThemeLoader::labelCacheFile(const QString &aFileName) const
@@ -227,33 +180,15 @@ QString TThemeLoader::labelCacheFile(const QString &aFileName) const
 void TThemeLoader::LoadLabels(const QString &aPrefix, const QString &aFileName)
 {
     QFile f(labelCacheFile(aFileName));
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    const QString prefix = aPrefix.toLower();
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.trimmed().isEmpty())
-            continue;
-        const int eq = line.indexOf(QLatin1Char('='));
-        const QString key = (eq < 0 ? line : line.left(eq)).trimmed().toLower();
-        const QString value = eq < 0 ? QString() : unescapeLabel(line.mid(eq + 1));
-        if (prefix.isEmpty() || key.startsWith(prefix))
-            labelMap.insert(key, value);
-    }
+    if (f.open(QIODevice::ReadOnly))
+        m_labels.load(f.readAll(), aPrefix);
 }
 
 void TThemeLoader::SaveLabels(const QString &aPrefix, const QString &aFileName)
 {
-    const QString prefix = aPrefix.toLower();
-    QByteArray out;
-    for (auto it = labelMap.cbegin(); it != labelMap.cend(); ++it)
-        if (prefix.isEmpty() || it.key().startsWith(prefix))
-            out += (it.key() + QLatin1Char('=') + escapeLabel(it.value()) + QLatin1String("\r\n")).toUtf8();
     QSaveFile f(labelCacheFile(aFileName));
     if (f.open(QIODevice::WriteOnly)) {
-        f.write(out);
+        f.write(m_labels.save(aPrefix));
         f.commit();
     }
 }

@@ -358,7 +358,7 @@ void TThemeLoader::closeTheme()
     // The decoded pictures cap holds per theme: what no object shows goes.
     vt::ui::PictureCache::instance().trim();
     m_source.clear();
-    labelMap.clear();
+    m_labels.clear();
     RemovePrivateFonts();
     if (m_hooks)
         m_hooks->ThemeClosed();

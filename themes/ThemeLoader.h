@@ -20,6 +20,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "scene/LabelStore.h"
 #include "scene/intf/ObjectIntf.h"
 #include "scene/lua/ThemeScript.h"
 #include "themes/LayoutSource.h"
@@ -69,6 +70,7 @@ class TThemeLoader : public QObject,
                      public vt::scene::IYCMDIntf,
                      public vt::scene::IYAppIntf,
                      public vt::scene::IYDataSourceIntf,
+                     public vt::scene::IYLabelStoreIntf,
                      public vt::scene::IYContainerIntf,
                      public vt::lua::IThemeScriptHost
 {
@@ -189,6 +191,14 @@ public:
     void ClearLabels(const QString &aPrefix) override;
     void LoadLabels(const QString &aPrefix, const QString &aFileName) override;
     void SaveLabels(const QString &aPrefix, const QString &aFileName) override;
+    // IYLabelStoreIntf
+    quint64 LabelsRevision() override { return m_labels.revision(); }
+    quint64 FoldedLabelRevision(const QString &foldedKey) override { return m_labels.revisionFolded(foldedKey); }
+    QString FoldedLabel(const QString &foldedKey, quint64 *revision = nullptr) override
+    {
+        return m_labels.valueFolded(foldedKey, revision);
+    }
+    void SetFoldedLabel(const QString &foldedKey, const QString &v) override { m_labels.setFolded(foldedKey, v); }
     // IYContainerIntf
     bool GetIsEditMode() override { return FIsEditMode; }
     float GetWinScale() override { return WinScale; }
@@ -218,7 +228,7 @@ public:
     const std::vector<std::unique_ptr<vt::scene::TYAction>> &actions() const { return Actions; }
     // The designer adds, renames and removes the theme's actions.
     std::vector<std::unique_ptr<vt::scene::TYAction>> &editableActions() { return Actions; }
-    const QMap<QString, QString> &labels() const { return labelMap; }
+    const vt::scene::TLabelStore &labels() const { return m_labels; }
     // Delayed commands of the theme wait on this queue (null: the process one).
     void SetDelayQueue(QObject *queue) { m_delayQueue = queue; }
 
@@ -267,7 +277,7 @@ private:
     QPointer<vt::lua::TLua> xlua;
     lua_State *L = nullptr;
     int scriptType = 0;
-    QMap<QString, QString> labelMap;
+    vt::scene::TLabelStore m_labels;
     QPointer<QObject> FOwner;
     QPointer<vt::ui::Control> FRootControl;
     QString curThemeName;

@@ -60,7 +60,8 @@ public:
     virtual int GetBatteryPercent() = 0;
 };
 
-// The label store; keys are the source name, ".", and the label name.
+// The label store; keys are the source name, ".", and the label name,
+// found without case (FoldLabelKey).
 class IYDataSourceIntf
 {
 public:
@@ -70,6 +71,33 @@ public:
     virtual void ClearLabels(const QString &aPrefix) = 0;
     virtual void LoadLabels(const QString &aPrefix, const QString &aFileName) = 0;
     virtual void SaveLabels(const QString &aPrefix, const QString &aFileName) = 0;
+};
+
+// How label keys lose their case: every key of a label store is kept, and
+// compared, in this form.
+inline QString FoldLabelKey(const QString &k)
+{
+    return k.toLower();
+}
+
+// A label store that also tells when its labels change, for callers that
+// fold a key once and keep it (data sources, bound objects). Keys given here
+// are folded already (FoldLabelKey). A store without it still works: its
+// callers then fold every key and show every refresh.
+class IYLabelStoreIntf
+{
+public:
+    virtual ~IYLabelStoreIntf() = default;
+    // Grows with every change of a label's value, every key removed and
+    // every key added; while it stays, no label changed.
+    virtual quint64 LabelsRevision() = 0;
+    // The revision of the key's last change; 0 while the key is absent. A
+    // key's revision never returns to an earlier value but 0.
+    virtual quint64 FoldedLabelRevision(const QString &foldedKey) = 0;
+    // The value, and its revision when asked for.
+    virtual QString FoldedLabel(const QString &foldedKey, quint64 *revision = nullptr) = 0;
+    // Stores the value; a value equal to the one there changes nothing.
+    virtual void SetFoldedLabel(const QString &foldedKey, const QString &v) = 0;
 };
 
 // The theme container.

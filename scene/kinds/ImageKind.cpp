@@ -63,4 +63,9 @@ void YImageObject::SetBindingValue(const QString &s)
         i->SetSrc(s);
 }
 
+QString YImageObject::BoundValueShown() const
+{
+    return m_img ? m_img->Src() : QString();
+}
+
 } // namespace vt::scene

@@ -26,6 +26,7 @@ protected:
     // The value goes to the picture's source as it is: the picture resolves
     // theme-relative paths itself.
     void SetBindingValue(const QString &s) override;
+    QString BoundValueShown() const override;
 
 private:
     QPointer<TvtImage> m_img;

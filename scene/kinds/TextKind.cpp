@@ -80,4 +80,10 @@ void YTextObject::SetBindingValue(const QString &s)
         t->setText(s);
 }
 
+QString YTextObject::BoundValueShown() const
+{
+    // A script or the saved settings may write the text over the binding.
+    return m_txt ? m_txt->text() : QString();
+}
+
 } // namespace vt::scene

@@ -25,6 +25,7 @@ public:
 protected:
     void ApplyScaleValue(const QString &key, double value) override;
     void SetBindingValue(const QString &s) override;
+    QString BoundValueShown() const override;
 
 private:
     QPointer<TvtText> m_txt;
