@@ -3,6 +3,7 @@
 #include "foundation/ValueText.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
@@ -137,16 +138,18 @@ void SysInfoLabels::setMemoryLabels(const Setter &set)
         {mem.swapTotal, mem.swapFree},
         {mem.commitLimit, std::max<qint64>(0, mem.commitLimit - mem.committedAs)},
     };
-    static const QString kKeys[3][9] = {
-#define VT_MEMORY_KEYS(name)                                                                                           \
-    {QStringLiteral(name "Percent"), QStringLiteral(name "AvailPercent"), QStringLiteral(name "Tenth"),                 \
-     QStringLiteral(name "Total"),   QStringLiteral(name "Avail"),        QStringLiteral(name "Used"),                  \
-     QStringLiteral(name "TotalTxt"), QStringLiteral(name "AvailTxt"),    QStringLiteral(name "UsedTxt")}
-        VT_MEMORY_KEYS("PhysRam"),
-        VT_MEMORY_KEYS("Swap"),
-        VT_MEMORY_KEYS("Memory"),
-#undef VT_MEMORY_KEYS
-    };
+    // The keys, made once: "PhysRamPercent" ... "MemoryUsedTxt".
+    using Keys = std::array<QString, 9>;
+    static const std::array<Keys, 3> kKeys = [] {
+        std::array<Keys, 3> keys;
+        const char *const names[] = {"PhysRam", "Swap", "Memory"};
+        const char *const parts[] = {"Percent", "AvailPercent", "Tenth",    "Total",  "Avail",
+                                     "Used",    "TotalTxt",     "AvailTxt", "UsedTxt"};
+        for (size_t i = 0; i < 3; ++i)
+            for (size_t j = 0; j < 9; ++j)
+                keys[i][j] = QString::fromLatin1(names[i]) + QLatin1String(parts[j]);
+        return keys;
+    }();
     for (size_t i = 0; i < 3; ++i) {
         const Kind &kind = kinds[i];
         const qint64 total = mem.valid ? std::max<qint64>(0, kind.total) : 0;
@@ -154,7 +157,7 @@ void SysInfoLabels::setMemoryLabels(const Setter &set)
         const qint64 used = total - avail;
         const int load = total > 0 ? clampPercent(RoundHalfEven(double(used) / double(total) * 100.0)) : 0;
         const int availPercent = total > 0 ? 100 - load : 0;
-        const QString (&k)[9] = kKeys[i];
+        const Keys &k = kKeys[i];
         const ByteTexts &totalTexts = byteTexts(memory_[i].total, total);
         const ByteTexts &availTexts = byteTexts(memory_[i].avail, avail);
         const ByteTexts &usedTexts = byteTexts(memory_[i].used, used);
