@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -20,18 +22,18 @@ QString percentText(double value) { return QString::number(value, 'g', 15); }
 QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
 struct HourTexts {
-    QString time, time0, timeSec, timeSec0, hour, hour0;
+    QString time, time0, hour, hour0;
 };
 
 HourTexts hourTexts(const QDateTime &t, const DateTimeSettings &settings, const QLocale &locale)
 {
     struct Patterns {
-        const char *time, *time0, *timeSec, *timeSec0, *hour, *hour0;
+        const char *time, *time0, *hour, *hour0;
     };
     static const Patterns kStyles[3] = {
-        {"h:nn", "hh:nn", "h:nn:ss", "hh:nn:ss", "h", "hh"},
-        {"h:nn", "h:nn", "h:nn:ss", "h:nn:ss", "h", "h"},
-        {"hh:nn", "hh:nn", "hh:nn:ss", "hh:nn:ss", "hh", "hh"},
+        {"h:nn", "hh:nn", "h", "hh"},
+        {"h:nn", "h:nn", "h", "h"},
+        {"hh:nn", "hh:nn", "hh", "hh"},
     };
     const int style = int(settings.prefixZeroStyle);
     const Patterns &p = kStyles[style >= 0 && style <= 2 ? style : 0];
@@ -44,7 +46,36 @@ HourTexts hourTexts(const QDateTime &t, const DateTimeSettings &settings, const 
         text.chop(2);
         return text;
     };
-    return {format(p.time), format(p.time0), format(p.timeSec), format(p.timeSec0), format(p.hour), format(p.hour0)};
+    return {format(p.time), format(p.time0), format(p.hour), format(p.hour0)};
+}
+
+// The six labels of a minute or a second value, made once for all 60.
+struct SixtiethTexts {
+    QString number, percent, cn, padded, tens, digits;
+};
+
+const SixtiethTexts &sixtieth(int value)
+{
+    static const std::vector<SixtiethTexts> table = [] {
+        std::vector<SixtiethTexts> texts;
+        for (int v = 0; v < 60; ++v) {
+            const QString padded = twoDigits(v);
+            texts.push_back({QString::number(v), percentText(v / 60.0 * 100.0), MinuteNumberCn(v), padded,
+                             padded.left(1), padded.mid(1, 1)});
+        }
+        return texts;
+    }();
+    return table[size_t(std::clamp(value, 0, 59))];
+}
+
+// Three digits with leading zeros, for 0 to 999.
+QString threeDigits(int value)
+{
+    QString text(3, Qt::Uninitialized);
+    text[0] = QLatin1Char(char('0' + value / 100));
+    text[1] = QLatin1Char(char('0' + value / 10 % 10));
+    text[2] = QLatin1Char(char('0' + value % 10));
+    return text;
 }
 
 } // namespace
@@ -98,76 +129,176 @@ QDateTime DateTimeLabels::update(const DateTimeSettings &settings, const Setter 
     return t;
 }
 
-void DateTimeLabels::setClockLabels(const QDateTime &t, const DateTimeSettings &settings, const Setter &set) const
+const DateTimeLabels::DayTexts &DateTimeLabels::dayTexts(const QDateTime &t)
 {
     const QDate date = t.date();
+    if (date == day_.date && date.isValid())
+        return day_;
+    const QString year = QString::number(date.year());
+    day_.date = date;
+    day_.shortDate = FormatDateTimePattern(QStringLiteral("ddddd "), t, locale_);
+    day_.longDate = FormatDateTimePattern(QStringLiteral("dddddd "), t, locale_);
+    day_.dateCn = year + QStringLiteral("年") + MonthNumberCn(date.month()) + QStringLiteral("月")
+        + DayNumberCn(date.day()) + QStringLiteral("日") + QLatin1Char(' ');
+    return day_;
+}
+
+const DateTimeLabels::MinuteTexts &DateTimeLabels::minuteTexts(const QDateTime &t, const DateTimeSettings &settings)
+{
     const QTime time = t.time();
     const int hour = time.hour();
     const int minute = time.minute();
-    const int second = time.second();
-    const QString year = QString::number(date.year());
-    const QString monthCn = MonthNumberCn(date.month()) + QStringLiteral("月");
-    const QString dayCn = DayNumberCn(date.day()) + QStringLiteral("日");
+    MinuteTexts &m = minute_;
+    if (m.valid && m.hour == hour && m.minute == minute && m.is12hr == settings.is12hr
+        && m.style == settings.prefixZeroStyle)
+        return m;
     const int h12 = hour > 11 ? hour - 12 : hour;
-    const HourTexts texts = hourTexts(t, settings, locale_);
+    HourTexts texts = hourTexts(t, settings, locale_);
     bool isNumber = false;
     int h24 = texts.hour.toInt(&isNumber);
     if (!isNumber)
         h24 = hour;
+    m.valid = true;
+    m.hour = hour;
+    m.minute = minute;
+    m.is12hr = settings.is12hr;
+    m.style = settings.prefixZeroStyle;
+    m.time = std::move(texts.time);
+    m.time0 = std::move(texts.time0);
+    m.hour12or24 = std::move(texts.hour);
+    m.hour0 = std::move(texts.hour0);
+    m.hourTens = m.hour0.size() < 2 ? QStringLiteral("0") : m.hour0.left(1);
+    m.hourDigits = m.hour0.right(1);
+    m.hourCn = HourNumberCn(h24);
+    m.hourPercent = percentText((h12 / 12.0 + minute / 720.0) * 100.0);
+    m.hourPercent24 = percentText((hour / 24.0 + minute / 1440.0) * 100.0);
+    m.hour12Per60 = QString::number(int((h12 / 12.0 + minute / 720.0) * 60.0));
+    m.dayOrNight = (hour > 18 || hour < 6) ? QStringLiteral("n") : QStringLiteral("d");
+    return m;
+}
 
-    const QDateTime asLocal(date, time, localZone_);
+const DateTimeLabels::UptimeTexts &DateTimeLabels::uptimeTexts(qint64 upMs)
+{
+    const qint64 wholeMinutes = upMs / 60000;
+    UptimeTexts &u = uptime_;
+    if (u.wholeMinutes == wholeMinutes)
+        return u;
+    const qint64 days = upMs / 86400000;
+    const qint64 hours = upMs % 86400000 / 3600000;
+    const qint64 minutes = upMs % 3600000 / 60000;
+    u.wholeMinutes = wholeMinutes;
+    u.days = QString::number(days);
+    u.hours = QString::number(hours);
+    u.minutes = QString::number(minutes);
+    u.head = (days ? u.days + QStringLiteral("d ") : QString()) + u.hours + QLatin1Char(':') + u.minutes
+        + QLatin1Char(':');
+    u.headCn = (days ? u.days + QStringLiteral("天") : QString()) + u.hours + QStringLiteral("小时") + u.minutes
+        + QStringLiteral("分");
+    return u;
+}
+
+const QString &DateTimeLabels::zoneText(const QDateTime &t)
+{
+    const qint64 wallMs = t.toMSecsSinceEpoch();
+    if (wallMs >= zone_.fromMs && wallMs < zone_.untilMs)
+        return zone_.gmt;
+    const QDateTime asLocal(t.date(), t.time(), localZone_);
+    const int offset = localZone_.offsetFromUtc(asLocal);
+    constexpr qint64 kEarliest = std::numeric_limits<qint64>::min();
+    constexpr qint64 kLatest = std::numeric_limits<qint64>::max();
+    zone_ = {0, 0, GmtAbbreviation(offset)};
+    if (!localZone_.hasTransitions()) {
+        // A fixed offset (UTC, a zone given as an offset, or none at all).
+        if (!localZone_.hasDaylightTime())
+            zone_.fromMs = kEarliest, zone_.untilMs = kLatest;
+        return zone_.gmt;
+    }
+    if (!asLocal.isValid())
+        return zone_.gmt;
+    // Between two transitions the offset stays. A wall time can read as two
+    // moments, or as none, only within a day or so of a transition (zone
+    // offsets lie less than two days apart), so the wall times that keep
+    // this offset for certain are those more than two days from both.
+    constexpr qint64 kMarginMs = 2LL * 86400000;
+    const qint64 instant = asLocal.toMSecsSinceEpoch();
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(instant, Qt::UTC);
+    if (localZone_.offsetFromUtc(at) != offset)
+        return zone_.gmt;
+    const QTimeZone::OffsetData before = localZone_.previousTransition(at.addMSecs(1));
+    const QTimeZone::OffsetData after = localZone_.nextTransition(at);
+    const qint64 from = before.atUtc.isValid() ? before.atUtc.toMSecsSinceEpoch() + kMarginMs : kEarliest;
+    const qint64 until = after.atUtc.isValid() ? after.atUtc.toMSecsSinceEpoch() - kMarginMs : kLatest;
+    if (instant < from || instant >= until)
+        return zone_.gmt;
+    const qint64 offsetMs = qint64(offset) * 1000;
+    zone_.fromMs = from == kEarliest ? kEarliest : from + offsetMs;
+    zone_.untilMs = until == kLatest ? kLatest : until + offsetMs;
+    return zone_.gmt;
+}
+
+void DateTimeLabels::setClockLabels(const QDateTime &t, const DateTimeSettings &settings, const Setter &set)
+{
+    const QTime time = t.time();
+    const DayTexts &day = dayTexts(t);
+    const MinuteTexts &m = minuteTexts(t, settings);
+    const SixtiethTexts &second = sixtieth(time.second());
+    const QString secondSuffix = QLatin1Char(':') + second.padded;
+    const QString timeSec = m.time + secondSuffix;
+
     set(QStringLiteral("TimeZoneName"), settings.timeZoneName);
-    set(QStringLiteral("TimeZoneGMT"), GmtAbbreviation(localZone_.offsetFromUtc(asLocal)));
+    set(QStringLiteral("TimeZoneGMT"), zoneText(t));
     set(QStringLiteral("is12hr"), settings.is12hr ? QStringLiteral("true") : QStringLiteral("false"));
-    set(QStringLiteral("DateTimeShort"), FormatDateTimePattern(QStringLiteral("ddddd "), t, locale_) + texts.timeSec);
-    set(QStringLiteral("DateTime"), FormatDateTimePattern(QStringLiteral("dddddd "), t, locale_) + texts.timeSec);
-    set(QStringLiteral("DateTimeCn"), year + QStringLiteral("年") + monthCn + dayCn + QLatin1Char(' ') + texts.timeSec);
-    set(QStringLiteral("Time"), texts.time);
-    set(QStringLiteral("TimeSec0"), texts.timeSec0);
-    set(QStringLiteral("TimeSec"), texts.timeSec);
-    set(QStringLiteral("Time0"), texts.time0);
-    set(QStringLiteral("Hour"), texts.hour);
-    set(QStringLiteral("HourPercent"), percentText((h12 / 12.0 + minute / 720.0) * 100.0));
+    set(QStringLiteral("DateTimeShort"), day.shortDate + timeSec);
+    set(QStringLiteral("DateTime"), day.longDate + timeSec);
+    set(QStringLiteral("DateTimeCn"), day.dateCn + timeSec);
+    set(QStringLiteral("Time"), m.time);
+    set(QStringLiteral("TimeSec0"), m.time0 + secondSuffix);
+    set(QStringLiteral("TimeSec"), timeSec);
+    set(QStringLiteral("Time0"), m.time0);
+    set(QStringLiteral("Hour"), m.hour12or24);
+    set(QStringLiteral("HourPercent"), m.hourPercent);
     // The hand of a 24-hour dial, whichever clock the texts show.
-    set(QStringLiteral("HourPercent24"), percentText((hour / 24.0 + minute / 1440.0) * 100.0));
-    set(QStringLiteral("Hour12Per60"), QString::number(int((h12 / 12.0 + minute / 720.0) * 60.0)));
-    set(QStringLiteral("Hour0"), texts.hour0);
-    set(QStringLiteral("HourTens"), texts.hour0.size() < 2 ? QStringLiteral("0") : texts.hour0.left(1));
-    set(QStringLiteral("HourDigits"), texts.hour0.right(1));
-    set(QStringLiteral("HourCn"), HourNumberCn(h24));
+    set(QStringLiteral("HourPercent24"), m.hourPercent24);
+    set(QStringLiteral("Hour12Per60"), m.hour12Per60);
+    set(QStringLiteral("Hour0"), m.hour0);
+    set(QStringLiteral("HourTens"), m.hourTens);
+    set(QStringLiteral("HourDigits"), m.hourDigits);
+    set(QStringLiteral("HourCn"), m.hourCn);
     // Minutes and seconds get the same six labels each.
-    auto sixtieths = [&](const QString &name, int value) {
-        const QString padded = twoDigits(value);
-        set(name, QString::number(value));
-        set(name + QStringLiteral("Percent"), percentText(value / 60.0 * 100.0));
-        set(name + QStringLiteral("Cn"), MinuteNumberCn(value));
-        set(name + QStringLiteral("0"), padded);
-        set(name + QStringLiteral("Tens"), padded.left(1));
-        set(name + QStringLiteral("Digits"), padded.mid(1, 1));
+    auto sixtieths = [&](const QString (&keys)[6], const SixtiethTexts &value) {
+        set(keys[0], value.number);
+        set(keys[1], value.percent);
+        set(keys[2], value.cn);
+        set(keys[3], value.padded);
+        set(keys[4], value.tens);
+        set(keys[5], value.digits);
     };
-    sixtieths(QStringLiteral("Minute"), minute);
-    sixtieths(QStringLiteral("Second"), second);
-    set(QStringLiteral("Millisecond0"), QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0')));
+    static const QString kMinuteKeys[6] = {
+        QStringLiteral("Minute"),  QStringLiteral("MinutePercent"), QStringLiteral("MinuteCn"),
+        QStringLiteral("Minute0"), QStringLiteral("MinuteTens"),    QStringLiteral("MinuteDigits"),
+    };
+    static const QString kSecondKeys[6] = {
+        QStringLiteral("Second"),  QStringLiteral("SecondPercent"), QStringLiteral("SecondCn"),
+        QStringLiteral("Second0"), QStringLiteral("SecondTens"),    QStringLiteral("SecondDigits"),
+    };
+    sixtieths(kMinuteKeys, sixtieth(time.minute()));
+    sixtieths(kSecondKeys, second);
+    set(QStringLiteral("Millisecond0"), threeDigits(time.msec()));
     set(QStringLiteral("Millisecond"), QString::number(time.msec()));
 
     const qint64 up = std::max<qint64>(0, uptimeMs_());
-    const qint64 days = up / 86400000;
-    const qint64 upHours = up % 86400000 / 3600000;
-    const qint64 upMinutes = up % 3600000 / 60000;
-    const qint64 upSeconds = up % 60000 / 1000;
-    const QString hms = QStringLiteral("%1:%2:%3").arg(upHours).arg(upMinutes).arg(upSeconds);
-    const QString hmsCn = QStringLiteral("%1小时%2分%3秒").arg(upHours).arg(upMinutes).arg(upSeconds);
-    set(QStringLiteral("UpTime"), days ? QStringLiteral("%1d ").arg(days) + hms : hms);
-    set(QStringLiteral("UpTimeCn"), days ? QStringLiteral("%1天").arg(days) + hmsCn : hmsCn);
-    set(QStringLiteral("UpTimeD"), QString::number(days));
-    set(QStringLiteral("UpTimeH"), QString::number(upHours));
-    set(QStringLiteral("UpTimeM"), QString::number(upMinutes));
-    set(QStringLiteral("UpTimeS"), QString::number(upSeconds));
+    const UptimeTexts &u = uptimeTexts(up);
+    const SixtiethTexts &upSeconds = sixtieth(int(up % 60000 / 1000));
+    set(QStringLiteral("UpTime"), u.head + upSeconds.number);
+    set(QStringLiteral("UpTimeCn"), u.headCn + upSeconds.number + QStringLiteral("秒"));
+    set(QStringLiteral("UpTimeD"), u.days);
+    set(QStringLiteral("UpTimeH"), u.hours);
+    set(QStringLiteral("UpTimeM"), u.minutes);
+    set(QStringLiteral("UpTimeS"), upSeconds.number);
 
-    const QString dayOrNight = (hour > 18 || hour < 6) ? QStringLiteral("n") : QStringLiteral("d");
-    set(QStringLiteral("dayOrNight"), dayOrNight);
-    set(QStringLiteral("dn"), dayOrNight);
-    const bool pm = hour >= 12;
+    set(QStringLiteral("dayOrNight"), m.dayOrNight);
+    set(QStringLiteral("dn"), m.dayOrNight);
+    const bool pm = time.hour() >= 12;
     set(QStringLiteral("AMPM"), settings.is12hr ? (pm ? QStringLiteral("PM") : QStringLiteral("AM")) : QString());
     set(QStringLiteral("AP"), settings.is12hr ? (pm ? QStringLiteral("P") : QStringLiteral("A")) : QString());
     set(QStringLiteral("AP01"), settings.is12hr ? (pm ? QStringLiteral("1") : QStringLiteral("0")) : QString());

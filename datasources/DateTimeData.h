@@ -49,9 +49,18 @@ public:
     // Milliseconds since the system started.
     void setUptime(std::function<qint64()> uptimeMs) { uptimeMs_ = std::move(uptimeMs); }
     // Names of months and weekdays and the date forms.
-    void setLocale(const QLocale &locale) { locale_ = locale; }
+    void setLocale(const QLocale &locale)
+    {
+        locale_ = locale;
+        day_ = {};
+        minute_ = {};
+    }
     // The zone whose abbreviation the TimeZoneGMT label shows.
-    void setLocalZone(const QTimeZone &zone) { localZone_ = zone; }
+    void setLocalZone(const QTimeZone &zone)
+    {
+        localZone_ = zone;
+        zone_ = {};
+    }
     // Translation of the western sign names (the language table by default).
     void setTranslator(std::function<QString(const QString &)> translate) { translate_ = std::move(translate); }
 
@@ -69,8 +78,42 @@ public:
     void forgetDate() { lastDate_ = QDate(); }
 
 private:
-    void setClockLabels(const QDateTime &t, const DateTimeSettings &settings, const Setter &set) const;
+    // The clock labels are set on every refresh, but most of their texts
+    // change once a minute or once a day: each part below is made again
+    // only when the part of the moment it shows (or what it is made with)
+    // differs from the one it was made for.
+    struct DayTexts {
+        QDate date;
+        // The date part of DateTimeShort, DateTime and DateTimeCn, with the
+        // space before the time.
+        QString shortDate, longDate, dateCn;
+    };
+    struct MinuteTexts {
+        bool valid = false;
+        int hour = 0, minute = 0;
+        bool is12hr = false;
+        TPrefixZeroStyle style = TPrefixZeroStyle::Auto;
+        QString time, time0, hour12or24, hour0, hourTens, hourDigits, hourCn;
+        QString hourPercent, hourPercent24, hour12Per60, dayOrNight;
+    };
+    struct UptimeTexts {
+        qint64 wholeMinutes = -1;
+        // UpTime and UpTimeCn up to their seconds.
+        QString head, headCn, days, hours, minutes;
+    };
+    // The abbreviation of the local zone for the wall times from fromMs up
+    // to untilMs (milliseconds of the wall time read as UTC).
+    struct ZoneText {
+        qint64 fromMs = 0, untilMs = 0;
+        QString gmt;
+    };
+
+    void setClockLabels(const QDateTime &t, const DateTimeSettings &settings, const Setter &set);
     void setCalendarLabels(const QDateTime &t, const Setter &set) const;
+    const DayTexts &dayTexts(const QDateTime &t);
+    const MinuteTexts &minuteTexts(const QDateTime &t, const DateTimeSettings &settings);
+    const UptimeTexts &uptimeTexts(qint64 upMs);
+    const QString &zoneText(const QDateTime &t);
 
     std::function<QDateTime()> utcNow_;
     std::function<qint64()> uptimeMs_;
@@ -78,6 +121,10 @@ private:
     QLocale locale_;
     QTimeZone localZone_;
     QDate lastDate_;
+    DayTexts day_;
+    MinuteTexts minute_;
+    UptimeTexts uptime_;
+    ZoneText zone_;
 };
 
 // "GMT" for offset 0, else "GMT+08", "GMT-03:30".

@@ -3,6 +3,8 @@
 #include "foundation/ValueText.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -44,6 +46,18 @@ bool isReady(const std::shared_future<double> &f)
 QString megabytesText(qint64 bytes)
 {
     return FormatFloatText(double(bytes) / 1024.0 / 1024.0, QStringLiteral("0"), true);
+}
+
+// The texts of 0 to 100, which the percents and tenths are.
+const QString &percentNumber(int value)
+{
+    static const std::vector<QString> table = [] {
+        std::vector<QString> numbers;
+        for (int v = 0; v <= 100; ++v)
+            numbers.push_back(QString::number(v));
+        return numbers;
+    }();
+    return table[size_t(std::clamp(value, 0, 100))];
 }
 
 } // namespace
@@ -105,35 +119,57 @@ void SysInfoLabels::measureLoad()
     previous_ = now;
 }
 
+const SysInfoLabels::ByteTexts &SysInfoLabels::byteTexts(ByteTexts &kept, qint64 bytes)
+{
+    if (kept.bytes != bytes)
+        kept = {bytes, megabytesText(bytes), FormatByteSize(bytes, QStringLiteral("0"))};
+    return kept;
+}
+
 void SysInfoLabels::setMemoryLabels(const Setter &set)
 {
     const ProcInfo::MemInfo mem = proc_.readMemInfo();
     struct Kind {
-        const char *name;
         qint64 total;
         qint64 avail;
     };
     const Kind kinds[] = {
-        {"PhysRam", mem.memTotal, mem.memAvailable},
-        {"Swap", mem.swapTotal, mem.swapFree},
-        {"Memory", mem.commitLimit, std::max<qint64>(0, mem.commitLimit - mem.committedAs)},
+        {mem.memTotal, mem.memAvailable},
+        {mem.swapTotal, mem.swapFree},
+        {mem.commitLimit, std::max<qint64>(0, mem.commitLimit - mem.committedAs)},
     };
-    for (const Kind &kind : kinds) {
+    // The keys, made once: "PhysRamPercent" ... "MemoryUsedTxt".
+    using Keys = std::array<QString, 9>;
+    static const std::array<Keys, 3> kKeys = [] {
+        std::array<Keys, 3> keys;
+        const char *const names[] = {"PhysRam", "Swap", "Memory"};
+        const char *const parts[] = {"Percent", "AvailPercent", "Tenth",    "Total",  "Avail",
+                                     "Used",    "TotalTxt",     "AvailTxt", "UsedTxt"};
+        for (size_t i = 0; i < 3; ++i)
+            for (size_t j = 0; j < 9; ++j)
+                keys[i][j] = QString::fromLatin1(names[i]) + QLatin1String(parts[j]);
+        return keys;
+    }();
+    for (size_t i = 0; i < 3; ++i) {
+        const Kind &kind = kinds[i];
         const qint64 total = mem.valid ? std::max<qint64>(0, kind.total) : 0;
         const qint64 avail = mem.valid ? std::clamp<qint64>(kind.avail, 0, total) : 0;
         const qint64 used = total - avail;
         const int load = total > 0 ? clampPercent(RoundHalfEven(double(used) / double(total) * 100.0)) : 0;
         const int availPercent = total > 0 ? 100 - load : 0;
-        const QString k = QString::fromLatin1(kind.name);
-        set(k + QStringLiteral("Percent"), QString::number(load));
-        set(k + QStringLiteral("AvailPercent"), QString::number(availPercent));
-        set(k + QStringLiteral("Tenth"), QString::number(GetTenthLevel(load)));
-        set(k + QStringLiteral("Total"), megabytesText(total));
-        set(k + QStringLiteral("Avail"), megabytesText(avail));
-        set(k + QStringLiteral("Used"), megabytesText(used));
-        set(k + QStringLiteral("TotalTxt"), FormatByteSize(total, QStringLiteral("0")));
-        set(k + QStringLiteral("AvailTxt"), FormatByteSize(avail, QStringLiteral("0")));
-        set(k + QStringLiteral("UsedTxt"), FormatByteSize(used, QStringLiteral("0")));
+        const Keys &k = kKeys[i];
+        const ByteTexts &totalTexts = byteTexts(memory_[i].total, total);
+        const ByteTexts &availTexts = byteTexts(memory_[i].avail, avail);
+        const ByteTexts &usedTexts = byteTexts(memory_[i].used, used);
+        set(k[0], percentNumber(load));
+        set(k[1], percentNumber(availPercent));
+        set(k[2], percentNumber(GetTenthLevel(load)));
+        set(k[3], totalTexts.megabytes);
+        set(k[4], availTexts.megabytes);
+        set(k[5], usedTexts.megabytes);
+        set(k[6], totalTexts.size);
+        set(k[7], availTexts.size);
+        set(k[8], usedTexts.size);
     }
 }
 
@@ -157,8 +193,8 @@ void SysInfoLabels::update(const Setter &set)
     set(QStringLiteral("CPUSpeedTxt"), cpuSpeedTxt_);
     measureLoad();
     tenth_ = GetTenthLevel(percent_);
-    set(QStringLiteral("Percent"), QString::number(percent_));
-    set(QStringLiteral("Tenth"), QString::number(tenth_));
+    set(QStringLiteral("Percent"), percentNumber(percent_));
+    set(QStringLiteral("Tenth"), percentNumber(tenth_));
     setMemoryLabels(set);
 }
 

@@ -54,6 +54,18 @@ private:
     void setMemoryLabels(const Setter &set);
     void setClockRate(double hz);
 
+    // The texts of a byte count, made again only when the count changes:
+    // most memory figures stay from one refresh to the next.
+    struct ByteTexts {
+        qint64 bytes = -1;
+        QString megabytes, size;
+    };
+    const ByteTexts &byteTexts(ByteTexts &kept, qint64 bytes);
+    struct MemoryTexts {
+        ByteTexts total, avail, used;
+    };
+    MemoryTexts memory_[3]; // PhysRam, Swap, Memory
+
     ProcInfo proc_;
     QString deviceName_;
     QString osVersion_;

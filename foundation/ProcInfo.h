@@ -3,6 +3,7 @@
 // /proc, /sys and /etc below a root folder ("/" normally; tests give a
 // folder of fixture files laid out the same way). Every reader answers
 // zeros or empty texts when a file is missing or unreadable.
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -57,6 +58,9 @@ public:
 private:
     QByteArray readFile(const QString &relative) const;
     QString root_;
+    // The two files read on every refresh, their paths made once.
+    QByteArray statPath_;
+    QByteArray memInfoPath_;
 };
 
 // The rate of the processor's time-stamp counter in Hz, measured against

@@ -189,6 +189,40 @@ TEST(SysInfoLabels, MissingAndOddFiguresGiveZeros)
     EXPECT_EQ(l.value("PhysRamTotalTxt"), "0M");
 }
 
+// The memory texts are kept while their byte counts stay: a source that
+// lives through changing files sets what a new one sets for each of them.
+TEST(SysInfoLabels, KeptMemoryTextsFollowTheFiles)
+{
+    Root root;
+    auto meminfo = [](qint64 total, qint64 avail, qint64 swapTotal, qint64 swapFree, qint64 limit, qint64 committed) {
+        return "MemTotal: " + QByteArray::number(total) + " kB\nMemAvailable: " + QByteArray::number(avail)
+            + " kB\nSwapTotal: " + QByteArray::number(swapTotal) + " kB\nSwapFree: " + QByteArray::number(swapFree)
+            + " kB\nCommitLimit: " + QByteArray::number(limit) + " kB\nCommitted_AS: " + QByteArray::number(committed)
+            + " kB\n";
+    };
+    const QByteArray files[] = {
+        meminfo(16384000, 4096000, 1048576, 262144, 9240576, 2310144),
+        meminfo(16384000, 4096000, 1048576, 262144, 9240576, 2310144), // the same again
+        meminfo(16384000, 4095999, 1048576, 262144, 9240576, 2310145), // one kB less
+        meminfo(16384000, 4096000, 1048576, 262144, 9240576, 2310144), // and back
+        meminfo(16384000, 0, 0, 0, 9240576, 99999999),                // none left, no swap
+        meminfo(8192000, 8192000, 0, 0, 0, 0),                         // another machine, all free
+        "",                                                            // nothing read
+        "MemTotal: 1 kB\n",
+        meminfo(16384000, 4096000, 1048576, 262144, 9240576, 2310144),
+    };
+    SysInfoLabels kept(root.path(), [] { return 1.6e9; });
+    for (const QByteArray &file : files) {
+        root.write("proc/meminfo", file);
+        QStringList keptOrder, freshOrder;
+        const QMap<QString, QString> got = refresh(kept, &keptOrder);
+        SysInfoLabels fresh(root.path(), [] { return 1.6e9; });
+        const QMap<QString, QString> want = refresh(fresh, &freshOrder);
+        EXPECT_EQ(keptOrder, freshOrder);
+        EXPECT_EQ(got, want) << file.toStdString();
+    }
+}
+
 TEST(SysInfoLabels, TenthLevels)
 {
     const std::pair<int, int> cases[] = {{-5, 0}, {0, 0}, {1, 1}, {5, 1}, {9, 1}, {10, 1}, {15, 2}, {25, 2},
