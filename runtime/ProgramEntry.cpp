@@ -347,7 +347,9 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
     g_server = &server;
     endCleanlyWhenTheDisplayGoes(&app);
 
-    form.FormCreate(arguments);
+    // The theme window appears first; the tray icon, the mouse hook and the
+    // watcher follow from the event loop.
+    form.FormCreate(arguments, TFrmVTMain::StartOrder::WindowFirst);
     // Asked to end while start-up still waited in a message box: a new event
     // loop would not know.
     const int code = g_quitRequested ? 0 : QApplication::exec();
