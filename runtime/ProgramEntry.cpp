@@ -18,10 +18,12 @@
 #include "themes/ThemeCatalogue.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QThreadPool>
 
 #include <X11/Xlib.h>
 // Xlib's macros would rename words of the code below.
@@ -331,6 +333,12 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
                            line.kind != CommandLine::Kind::Unpack || stderrIsTerminal());
         return 1;
     }
+
+    // The first window's show asks the session bus about accessibility, and
+    // the tray icon registers on it: the connection (with a bus to launch
+    // where the session has none) is made meanwhile on another thread, while
+    // this one makes and loads the theme window.
+    QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
 
     // Only the instance that runs reads and writes the data folder.
     LoadCfg();
