@@ -29,6 +29,7 @@
 #include "foundation/Paths.h"
 #include "foundation/ScreenInfo.h"
 #include "platform/ipc/TextCommandClient.h"
+#include "platform/x11/XlibErrors.h"
 #include "platform/json/JsonNode.h"
 #include "platform/os/Asker.h"
 #include "platform/ui/Scene.h"
@@ -49,6 +50,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QProcess>
+#include <QScreen>
+#include <QHash>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -287,10 +290,12 @@ public:
     {
         if (!m_display)
             return;
+        // A listed window may be gone by the time it is asked about.
+        vt::x11::InstallQuietXlibErrors();
         m_clientList = XInternAtom(m_display, "_NET_CLIENT_LIST", False);
         m_pid = XInternAtom(m_display, "_NET_WM_PID", False);
         for (Window w : clients())
-            m_before.insert(w);
+            m_before.insert(w, windowPid(w));
     }
     ~MapWatch()
     {
@@ -303,9 +308,11 @@ public:
     bool mapped(qint64 pid)
     {
         for (Window w : clients()) {
-            if (m_before.contains(w))
-                continue;
             const qint64 owner = windowPid(w);
+            // The server hands a window id of an ended client to the next
+            // one, while the window manager may still list the old window.
+            if (auto before = m_before.constFind(w); before != m_before.cend() && *before == owner)
+                continue;
             if (owner > 0 && owner != pid)
                 continue;
             XWindowAttributes a{};
@@ -351,7 +358,7 @@ private:
     Display *m_display;
     Atom m_clientList = None;
     Atom m_pid = None;
-    QSet<Window> m_before;
+    QHash<Window, qint64> m_before;
 };
 
 // Starts the process and answers the milliseconds until it mapped its first
@@ -938,6 +945,12 @@ int measureStartup()
         return 1;
     }
     const double oursMs = median(ours);
+    // The floor under ours: this program as a bare Qt window of the same
+    // size, made and shown at once (the same libraries, Qt's platform plugin
+    // and X start-up, and nothing of ours).
+    const std::vector<double> bare = series(QCoreApplication::applicationFilePath(), {QStringLiteral("window")}, false);
+    if (!bare.empty())
+        std::printf("startup    a bare Qt window of this program maps in %.0f ms (median of 5)\n", median(bare));
     const QString conkyProgram = otherProgram("conky");
     const QString conkyConfig = QDir::cleanPath(home.home() + QStringLiteral("/../conky.conf"));
     std::vector<double> theirs;
@@ -1356,6 +1369,15 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return measureStartup();
     }
+    if (measure == "window") {
+        // The floor of "startup": a frameless window over the screen.
+        QApplication app(argc, argv);
+        QWidget window(nullptr, Qt::FramelessWindowHint);
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            window.setGeometry(screen->geometry());
+        window.show();
+        return QApplication::exec();
+    }
     // The measures below run the program's windows in this process: the
     // application object is made once the home is in place.
     if (measure == "webidle") {
@@ -1374,7 +1396,7 @@ int main(int argc, char **argv)
     if (measure == "video")
         return measureVideo(argc, argv, argc > 2 ? std::max(1, std::atoi(argv[2])) : 10);
     std::fprintf(stderr,
-                 "usage: %s idle [seconds] | startup | repaint [seconds] | animation | load [objects] | switch | "
+                 "usage: %s idle [seconds] | startup | window | repaint [seconds] | animation | load [objects] | switch | "
                  "video [seconds] | webidle [seconds]\n",
                  argv[0]);
     return 2;

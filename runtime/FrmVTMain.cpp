@@ -23,6 +23,10 @@
 #include <QFileInfo>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <utility>
 
 namespace {
 
@@ -79,14 +83,25 @@ int TFrmVTMain::currentThemeType() const
     return m_themeInfo->themeType;
 }
 
+IThemeWindow *TFrmVTMain::shownThemeWindow() const
+{
+    switch (windowTypeOf(currentThemeType())) {
+    case TvtThemeInfo::Video:
+        return m_video.get();
+    case TvtThemeInfo::WebPage:
+        return m_web.get();
+    default:
+        return m_desktop.get();
+    }
+}
+
 bool TFrmVTMain::isRepinTimerActive() const
 {
     return m_tmprt->isActive();
 }
 
-void TFrmVTMain::FormCreate(const QStringList &arguments)
+void TFrmVTMain::FormCreate(const QStringList &arguments, StartOrder order)
 {
-    InitTray();
     // The file manager's desktop hid the theme behind its icons, and the
     // theme went in front of them: the user hears why, once.
     if (auto *desk = dynamic_cast<DeskPlacement *>(m_services.placement.get()))
@@ -97,10 +112,8 @@ void TFrmVTMain::FormCreate(const QStringList &arguments)
                                     "Double-click the desktop to show the icons again."))
                     .arg(host);
             DebugLog(text);
-            if (m_tray && QSystemTrayIcon::supportsMessages())
-                m_tray->icon()->showMessage(Lang(QStringLiteral("Vantora")), text, QSystemTrayIcon::Information);
+            notify(text, QSystemTrayIcon::Information);
         });
-    refreshlang();
     const QString savedTheme = ThemeName;
     HandleCMDLine(arguments);
     // A theme named on the command line is the user's choice of now.
@@ -110,9 +123,49 @@ void TFrmVTMain::FormCreate(const QStringList &arguments)
         WriteSettingStr(QString::fromLatin1(RootSection), QString::fromLatin1(LoadingThemeKey), QString(),
                         QString(), true);
     // A current theme that was removed shows nothing: the gallery opens.
-    const bool noTheme = !IsThemeFolderName(ThemeName) || !QFileInfo(themeInfoFileOf(ThemeName)).isFile();
+    m_galleryAtStart = !IsThemeFolderName(ThemeName) || !QFileInfo(themeInfoFileOf(ThemeName)).isFile();
     LoadCurTheme();
-    m_tray->setHint(Lang(QStringLiteral("Vantora")) + QLatin1Char(' ') + GetAppVersion());
+    if (order == StartOrder::AllAtOnce) {
+        finishStart();
+        return;
+    }
+    // The window's first expose is painted right after the filters have
+    // seen it; the rest follows that paint.
+    QObject *window = nullptr;
+    if (auto *widget = dynamic_cast<QWidget *>(shownThemeWindow()))
+        window = widget->windowHandle();
+    if (window && !static_cast<QWindow *>(window)->isExposed()) {
+        m_firstFrameWindow = window;
+        window->installEventFilter(this);
+        QTimer::singleShot(FirstFrameWaitMs, this, &TFrmVTMain::finishStartSoon);
+    } else {
+        finishStartSoon();
+    }
+}
+
+bool TFrmVTMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_firstFrameWindow && event->type() == QEvent::Expose
+        && static_cast<QWindow *>(watched)->isExposed())
+        finishStartSoon();
+    return QObject::eventFilter(watched, event);
+}
+
+void TFrmVTMain::finishStartSoon()
+{
+    if (QObject *window = m_firstFrameWindow.data())
+        window->removeEventFilter(this);
+    m_firstFrameWindow.clear();
+    QTimer::singleShot(0, this, &TFrmVTMain::finishStart);
+}
+
+void TFrmVTMain::finishStart()
+{
+    // Exit or Reload came first: nothing more starts.
+    if (m_startFinished || m_exiting)
+        return;
+    m_startFinished = true;
+    InitTray();
     if (!m_services.hook->startHook())
         ShowMsgBox(QStringLiteral("TRAPLINE load faild!"), 0);
     m_services.watcher->start();
@@ -126,7 +179,7 @@ void TFrmVTMain::FormCreate(const QStringList &arguments)
                          QStringLiteral("unpack:"), ResPath() + QStringLiteral("Images/ThemePackage.ico"),
                          ExePath());
         openGalleryOnce();
-    } else if (noTheme) {
+    } else if (m_galleryAtStart) {
         DebugLog(QStringLiteral("the theme \"%1\" is not installed: the gallery opens").arg(ThemeName));
         openGalleryOnce();
     }
@@ -145,8 +198,7 @@ void TFrmVTMain::InitTray()
     DeskClickCount = 0;
     m_tray = std::make_unique<TrayMenu>();
     m_tray->setIconFile(ResPath() + QStringLiteral("Images/tray.ico"));
-    m_tray->setHint(Lang(QStringLiteral("Loading")) + QLatin1Char(' ') + Lang(QStringLiteral("Vantora"))
-                    + QStringLiteral("..."));
+    m_tray->setHint(Lang(QStringLiteral("Vantora")) + QLatin1Char(' ') + GetAppVersion());
     const struct
     {
         const char *name;
@@ -167,6 +219,19 @@ void TFrmVTMain::InitTray()
     connect(m_tray.get(), &TrayMenu::clicked, this, &TFrmVTMain::trayClick);
     connect(m_tray.get(), &TrayMenu::aboutToPopup, this, &TFrmVTMain::pmPopup);
     m_tray->icon()->show();
+    const QList<QPair<QString, int>> notices = std::exchange(m_notices, {});
+    for (const auto &[text, icon] : notices)
+        notify(text, icon);
+}
+
+void TFrmVTMain::notify(const QString &text, int icon)
+{
+    if (!m_tray) {
+        m_notices.append({text, icon});
+        return;
+    }
+    if (QSystemTrayIcon::supportsMessages())
+        m_tray->icon()->showMessage(Lang(QStringLiteral("Vantora")), text, QSystemTrayIcon::MessageIcon(icon));
 }
 
 void TFrmVTMain::refreshlang()
@@ -254,8 +319,7 @@ void TFrmVTMain::skipThemeThatFailedToLoad()
                                              "shown; choose the theme again to load it."))
                              .arg(failed, reason);
     DebugLog(text);
-    if (m_tray && QSystemTrayIcon::supportsMessages())
-        m_tray->icon()->showMessage(Lang(QStringLiteral("Vantora")), text, QSystemTrayIcon::Warning);
+    notify(text, QSystemTrayIcon::Warning);
 }
 
 void TFrmVTMain::loadDesktopTheme(const QString &themeName)
@@ -372,15 +436,14 @@ void TFrmVTMain::LoadTheme(const QString &themeName, bool reload)
     if (!QFileInfo(infoFile).isFile())
         return;
 
-    TvtThemeInfo next;
-    next.Init(infoFile);
-    if (windowTypeOf(next.themeType) != windowTypeOf(m_themeInfo->themeType))
+    // Read once: the windows of the type before close after it.
+    const int typeBefore = windowTypeOf(m_themeInfo->themeType);
+    m_themeInfo->Init(infoFile);
+    if (windowTypeOf(m_themeInfo->themeType) != typeBefore)
         CloseThemeWindows();
 
     setCurrentThemeName(themeName);
     SetBasePath(CurThemePath());
-    m_themeInfo->Clear();
-    m_themeInfo->Init(infoFile);
     m_themeInfo->src = CombinePath(CurThemePath(), m_themeInfo->src);
     OpenConfigIni(CurThemeFile(QStringLiteral("config.ini")));
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 class IDesktopThemeWindow;
+class IThemeWindow;
 class IVideoWindow;
 class IWebWindow;
 class QTimer;
@@ -29,10 +30,24 @@ public:
                         QObject *parent = nullptr);
     ~TFrmVTMain() override;
 
+    // How FormCreate orders what the start does.
+    enum class StartOrder {
+        // Everything has run when FormCreate returns.
+        AllAtOnce,
+        // The theme window is made, loaded and shown first; what it does not
+        // need in order to appear follows from the event loop once the window
+        // has shown its first frame (or after FirstFrameWaitMs without one).
+        WindowFirst,
+    };
+    static constexpr int FirstFrameWaitMs = 500;
+
     // Start-up with the program's arguments (arguments[0] is the program):
-    // tray, captions, command line, the current theme, hook, watcher, re-pin
-    // timer and the first-run actions.
-    void FormCreate(const QStringList &arguments);
+    // the command line and the current theme's window, then the tray with
+    // its captions, hook, watcher, re-pin timer and the first-run actions.
+    void FormCreate(const QStringList &arguments, StartOrder order = StartOrder::AllAtOnce);
+    // Whether the part of the start that follows the theme window has run
+    // (it never runs once Exit began).
+    bool startFinished() const { return m_startFinished; }
 
     // Switches to a theme by its folder name under Themes; nothing happens
     // when the name is the current one and no reload is asked, when the name
@@ -96,8 +111,19 @@ public:
     IWebWindow *webWindow() const { return m_web.get(); }
     bool isRepinTimerActive() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void InitTray();
+    // The window of the current theme's type, or null.
+    IThemeWindow *shownThemeWindow() const;
+    // What the start does once the theme window is up.
+    void finishStart();
+    void finishStartSoon();
+    // A message at the tray icon; kept for the icon when it does not exist
+    // yet.
+    void notify(const QString &text, int icon);
     // The gallery at start: the first run, or a current theme that is gone.
     void openGalleryOnce();
     // While a theme's script call or a wait of the theme (a message box) is
@@ -130,4 +156,8 @@ private:
     QString m_loadingTheme;   // the desktop theme whose load runs now
     QString m_loadStopReason; // what stopped its script meanwhile
     QString m_skippedTheme;
+    bool m_startFinished = false;
+    bool m_galleryAtStart = false;
+    QPointer<QObject> m_firstFrameWindow;
+    QList<QPair<QString, int>> m_notices;
 };

@@ -18,10 +18,12 @@
 #include "themes/ThemeCatalogue.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QThreadPool>
 
 #include <X11/Xlib.h>
 // Xlib's macros would rename words of the code below.
@@ -332,6 +334,12 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
         return 1;
     }
 
+    // The first window's show asks the session bus about accessibility, and
+    // the tray icon registers on it: the connection (with a bus to launch
+    // where the session has none) is made meanwhile on another thread, while
+    // this one makes and loads the theme window.
+    QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
+
     // Only the instance that runs reads and writes the data folder.
     LoadCfg();
 
@@ -347,7 +355,9 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
     g_server = &server;
     endCleanlyWhenTheDisplayGoes(&app);
 
-    form.FormCreate(arguments);
+    // The theme window appears first; the tray icon, the mouse hook and the
+    // watcher follow from the event loop.
+    form.FormCreate(arguments, TFrmVTMain::StartOrder::WindowFirst);
     // Asked to end while start-up still waited in a message box: a new event
     // loop would not know.
     const int code = g_quitRequested ? 0 : QApplication::exec();

@@ -6,6 +6,7 @@
 
 #include <poll.h>
 
+#include <memory>
 #include <thread>
 
 namespace vt::x11 {
@@ -50,14 +51,11 @@ struct FullScreenWatch::Impl
     WakePipe wake;
     std::atomic<bool> stopping{false};
 
-    void run(FullScreenWatch *owner);
+    void run(FullScreenWatch *owner, X11Desktop &x);
 };
 
-void FullScreenWatch::Impl::run(FullScreenWatch *owner)
+void FullScreenWatch::Impl::run(FullScreenWatch *owner, X11Desktop &x)
 {
-    X11Desktop x;
-    if (!x.isOpen())
-        return;
     auto *d = static_cast<Display *>(x.display());
     const Window root = DefaultRootWindow(d);
     const Atom clientListAtom = XInternAtom(d, "_NET_CLIENT_LIST", False);
@@ -135,16 +133,15 @@ bool FullScreenWatch::start(std::function<void(bool covered)> onChange)
 {
     if (d->thread.joinable())
         return true;
-    {
-        X11Desktop probe;
-        if (!probe.isOpen())
-            return false;
-    }
+    // Opened here to tell the caller, then used by the thread alone.
+    auto x = std::make_shared<X11Desktop>();
+    if (!x->isOpen())
+        return false;
     if (!d->wake.open())
         return false;
     d->onChange = std::move(onChange);
     d->stopping = false;
-    d->thread = std::thread([this] { d->run(this); });
+    d->thread = std::thread([this, x] { d->run(this, *x); });
     return true;
 }
 

@@ -50,20 +50,7 @@ RootBackground::RootBackground(QWidget *window, vt::ui::Scene *scene, QWidget *v
     connect(&m_hostTimer, &QTimer::timeout, this, &RootBackground::checkRoute);
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !window || !scene || !viewport)
         return;
-    m_root = std::make_unique<RootPixmap>();
-    if (!m_root->isOpen()) {
-        m_root.reset();
-        return;
-    }
-    auto *notifier = new QSocketNotifier(m_root->fileDescriptor(), QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, &RootBackground::takeXEvents);
-    // A reply may bring events along that then wait with nothing on the
-    // socket to tell of them.
-    if (QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance())
-        connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (m_root && m_root->hasQueuedEvents())
-                takeXEvents();
-        });
+    m_onX11 = true;
     window->installEventFilter(this);
     viewport->installEventFilter(this);
     if (m_placement)
@@ -74,6 +61,26 @@ RootBackground::RootBackground(QWidget *window, vt::ui::Scene *scene, QWidget *v
 RootBackground::~RootBackground()
 {
     stop();
+}
+
+void RootBackground::openRoot()
+{
+    if (m_root || !m_onX11)
+        return;
+    m_onX11 = false;
+    auto root = std::make_unique<RootPixmap>();
+    if (!root->isOpen())
+        return;
+    m_root = std::move(root);
+    auto *notifier = new QSocketNotifier(m_root->fileDescriptor(), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &RootBackground::takeXEvents);
+    // A reply may bring events along that then wait with nothing on the
+    // socket to tell of them.
+    if (QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance())
+        connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (m_root && m_root->hasQueuedEvents())
+                takeXEvents();
+        });
 }
 
 void RootBackground::takeXEvents()
@@ -112,6 +119,7 @@ bool RootBackground::wanted()
 
 void RootBackground::checkRoute()
 {
+    openRoot();
     const bool want = wanted();
     if (want && !m_active)
         start();

@@ -79,12 +79,16 @@ private:
     void scheduleFeed();
     void feed();
     void takeXEvents();
+    // The X connection, made at the first check rather than before the
+    // window first shows.
+    void openRoot();
 
     QPointer<QWidget> m_window;
     QPointer<vt::ui::Scene> m_scene;
     QPointer<QWidget> m_viewport;
     QPointer<DeskPlacement> m_placement;
     std::unique_ptr<vt::x11::RootPixmap> m_root;
+    bool m_onX11 = false;
     bool m_active = false;
     QTimer m_feedTimer;
     QTimer m_hostTimer;

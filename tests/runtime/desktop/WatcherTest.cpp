@@ -133,7 +133,9 @@ TEST_F(WatcherSessionTest, MaximisedWindowSetsTheFlagUnmaximisingClearsIt)
     EXPECT_TRUE(waitUntil([] { return !FullScreenActive.load(); }, 1000));
 
     editor.showFullScreen();
-    EXPECT_TRUE(waitUntil([] { return FullScreenActive.load(); }, 1000));
+    // The flag is set on the watcher's thread before the signal is queued to
+    // this one: the settings below must not overtake that signal.
+    EXPECT_TRUE(waitUntil([&] { return FullScreenActive.load() && changes.size() == 3; }, 1000));
 
     // Automatic pausing off: the flag clears at once, whatever is shown.
     IsAutoPauseWhenHaveFullScreenWin = false;

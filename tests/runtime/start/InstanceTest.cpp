@@ -104,3 +104,26 @@ TEST_F(InstanceTest, ReloadGivesUpOnAnInstanceThatNeitherAnswersNorEnds)
     EXPECT_TRUE(held.isLocked());
     EXPECT_FALSE(running());
 }
+
+TEST_F(InstanceTest, ACommandSentTheMomentTheSocketAppearsRunsAfterTheStartLoadedItsTheme)
+{
+    ASSERT_TRUE(WriteTestFile(m_dataRoot + "Themes/Other/theme.vnt", R"({"name":"Other"})"));
+    ASSERT_TRUE(WriteTestFile(m_dataRoot + "Themes/Other/layout.jui", "{}"));
+    QProcess *first = start({});
+    const QString socket = m_runtime + "/vantora/TFrmVTMain";
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(socket) && clock.elapsed() < 30000 && first->state() == QProcess::Running)
+        QThread::usleep(200);
+    ASSERT_TRUE(QFile::exists(socket)) << "the instance never listened";
+
+    const auto reply = TextCommandClient::send(QStringLiteral("TFrmVTMain"), QStringLiteral("loadTheme:Other"), 20000);
+    EXPECT_EQ(reply.status, TextCommandClient::Status::Answered);
+    EXPECT_TRUE(reply.result);
+    // The start's own load of the stored theme came before the command, so
+    // the command's theme is the one that stays.
+    EXPECT_TRUE(waitUntil([&] { return storedThemeName() == "Other"; }, 10000)) << storedThemeName().toStdString();
+    QThread::msleep(700);
+    EXPECT_EQ(storedThemeName(), QStringLiteral("Other"));
+    EXPECT_EQ(first->state(), QProcess::Running);
+}

@@ -276,6 +276,56 @@ TEST_F(MainFormTest, FirstRunRegistersThePackageTypeAndOpensTheGalleryOnce)
     EXPECT_TRUE(FileTypeMimePath("ThemePackage", "Vantora").startsWith(m_home.path()));
 }
 
+TEST_F(MainFormTest, WindowFirstShowsTheThemeBeforeTheTrayHookAndWatcher)
+{
+    isFirstRun = true;
+    form().FormCreate({"vantora"}, TFrmVTMain::StartOrder::WindowFirst);
+    // Only the theme window, loaded and shown, when FormCreate returns.
+    EXPECT_EQ(journal(), (QStringList{"desktop created", "desktop shown"}));
+    EXPECT_EQ(form().tray(), nullptr);
+    EXPECT_FALSE(form().startFinished());
+    EXPECT_FALSE(form().isRepinTimerActive());
+    EXPECT_TRUE(isFirstRun);
+    // A command that arrives now finds the theme loaded.
+    EXPECT_TRUE(form().HandleTextCommand("loadTheme:Desk2"));
+    EXPECT_EQ(journal(), (QStringList{"desktop loads Desk2"}));
+
+    // The rest follows from the event loop, in the order of a start at once.
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_fakes.journal->lines.contains("gallery closed") && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(journal(), (QStringList{"hook started", "watcher started", "gallery opened", "gallery closed"}));
+    EXPECT_TRUE(form().startFinished());
+    ASSERT_NE(form().tray(), nullptr);
+    EXPECT_TRUE(form().tray()->icon()->isVisible());
+    EXPECT_EQ(form().tray()->icon()->toolTip().left(8), QStringLiteral("Vantora "));
+    EXPECT_TRUE(form().isRepinTimerActive());
+    EXPECT_FALSE(isFirstRun);
+    EXPECT_TRUE(QFile::exists(FileTypeMimePath("ThemePackage", "Vantora")));
+}
+
+TEST_F(MainFormTest, ExitBeforeTheWindowFirstStartFinishedStartsNothingMore)
+{
+    form().FormCreate({"vantora"}, TFrmVTMain::StartOrder::WindowFirst);
+    journal();
+    // Reload (from another program's "reload") before the tray was made.
+    form().miReloadClick();
+    EXPECT_EQ(m_launcher.calls().size(), 1);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < TFrmVTMain::FirstFrameWaitMs + 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const QStringList lines = journal();
+    EXPECT_EQ(lines.last(), QStringLiteral("terminated"));
+    EXPECT_FALSE(lines.contains("hook started")) << lines.join(", ").toStdString();
+    EXPECT_FALSE(lines.contains("watcher started")) << lines.join(", ").toStdString();
+    EXPECT_FALSE(form().startFinished());
+    EXPECT_EQ(form().tray(), nullptr);
+    EXPECT_FALSE(form().isRepinTimerActive());
+    AppClosing = false;
+}
+
 TEST_F(MainFormTest, GalleryAlreadyOpenIsBroughtToFront)
 {
     form().FormCreate({"vantora"});
