@@ -258,7 +258,8 @@ void MpvPlayer::Impl::paint(const QRegion &region)
     const QRect target(toDevice.map(QPointF(0, 0)).toPoint(), size);
     if (image && painter.paintEngine() && painter.paintEngine()->paintDevice() == image
         && toDevice.type() <= QTransform::TxScale
-        && qFuzzyCompare(toDevice.m11(), dpr) && qFuzzyCompare(toDevice.m22(), dpr) && region == QRegion(surface->rect()) && drawsInto(*image, target)) {
+        && qFuzzyCompare(toDevice.m11(), dpr) && qFuzzyCompare(toDevice.m22(), dpr)
+        && region == QRegion(surface->rect()) && drawsInto(*image, target)) {
         const qsizetype bpl = image->bytesPerLine();
         renderInto(image->bits() + target.y() * bpl, size, bpl);
         inStore = target;

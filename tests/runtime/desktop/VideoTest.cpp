@@ -338,8 +338,9 @@ protected:
     }
     void TearDown() override { FullScreenActive = false; }
 
-    // Starts the clip in a new window with the given "Theme" section.
-    void play(const QString &section = {})
+    // Starts the clip (or another file) in a new window with the given
+    // "Theme" section.
+    void play(const QString &section = {}, const QString &file = {})
     {
         config = std::make_unique<ThemeConfig>(section);
         auto p = std::make_unique<MpvPlayer>();
@@ -350,7 +351,7 @@ protected:
         bool started = false;
         const auto connection =
             QObject::connect(window.get(), &TFrmVtVideo::videoStarted, [&] { started = true; });
-        window->playVideo(s_clip);
+        window->playVideo(file.isEmpty() ? s_clip : file);
         const bool ok = waitUntil([&] { return started; }, 8000);
         QObject::disconnect(connection);
         ASSERT_TRUE(ok);
@@ -443,8 +444,14 @@ struct ColourClip
     QSize size;
     QString file;
 
-    static QRect rows(QSize s, double from, double to) { return QRect(0, int(s.height() * from), s.width(), int(s.height() * (to - from))); }
-    static QRect columns(QSize s, double from, double to) { return QRect(int(s.width() * from), 0, int(s.width() * (to - from)), s.height()); }
+    static QRect rows(QSize s, double from, double to)
+    {
+        return QRect(0, int(s.height() * from), s.width(), int(s.height() * (to - from)));
+    }
+    static QRect columns(QSize s, double from, double to)
+    {
+        return QRect(int(s.width() * from), 0, int(s.width() * (to - from)), s.height());
+    }
     // Painted in this order, the last on top.
     QList<std::pair<QRect, QColor>> bands() const
     {
@@ -470,7 +477,8 @@ struct ColourClip
             return false;
         for (const auto &band : bands()) {
             const QRectF r(band.first);
-            if (r.adjusted(-margin, -margin, margin, margin).contains(p) && !r.adjusted(margin, margin, -margin, -margin).contains(p))
+            if (r.adjusted(-margin, -margin, margin, margin).contains(p)
+                && !r.adjusted(margin, margin, -margin, -margin).contains(p))
                 return false;
         }
         return true;
@@ -478,8 +486,13 @@ struct ColourClip
 
     static ColourClip make(const QString &folder, QSize size, int seconds, int fps)
     {
-        ColourClip clip{size, QDir(folder).filePath(QStringLiteral("colours-%1x%2.mp4").arg(size.width()).arg(size.height()))};
-        QString graph = QStringLiteral("color=c=blue:s=%1x%2:r=%3:d=%4").arg(size.width()).arg(size.height()).arg(fps).arg(seconds);
+        const QString name = QStringLiteral("colours-%1x%2.mp4").arg(size.width()).arg(size.height());
+        ColourClip clip{size, QDir(folder).filePath(name)};
+        QString graph = QStringLiteral("color=c=blue:s=%1x%2:r=%3:d=%4")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(fps)
+                            .arg(seconds);
         for (const auto &[r, colour] : clip.bands())
             graph += QStringLiteral(",drawbox=x=%1:y=%2:w=%3:h=%4:color=%5:t=fill")
                          .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
@@ -539,53 +552,27 @@ public:
     }
 };
 
-class VideoScreenTest : public ::testing::Test
+class VideoScreenTest : public MpvVideoTest
 {
 protected:
     static constexpr int Fps = 25;
-    static void SetUpTestSuite()
-    {
-        s_dir = new QTemporaryDir;
-        MpvPlayer::setAudioOutput(QStringLiteral("null"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    void TearDown() override { FullScreenActive = false; }
 
     // Plays the clip in a new video window until its picture is shown.
-    void play(const ColourClip &clip)
+    void show(const ColourClip &clip)
     {
         ASSERT_TRUE(QFile::exists(clip.file)) << "ffmpeg made no clip";
-        FullScreenActive = false;
-        config = std::make_unique<ThemeConfig>();
-        auto p = std::make_unique<MpvPlayer>();
-        ASSERT_TRUE(p->isValid());
-        mpv = p.get();
-        window = std::make_unique<TFrmVtVideo>(std::move(p));
-        window->show();
-        bool started = false;
-        const auto connection = QObject::connect(window.get(), &TFrmVtVideo::videoStarted, [&] { started = true; });
-        window->playVideo(clip.file);
-        const bool ok = waitUntil([&] { return started && mpv->framesDrawn() > 5; }, 8000);
-        QObject::disconnect(connection);
-        ASSERT_TRUE(ok);
+        ASSERT_NO_FATAL_FAILURE(play({}, clip.file));
+        ASSERT_TRUE(waitUntil([&] { return mpv->framesDrawn() > 5; }, 5000));
     }
     QImage screen() const
     {
         const QPoint at = window->mapToGlobal(QPoint(0, 0));
-        return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), window->width(), window->height()).toImage();
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, at.x(), at.y(), window->width(), window->height())
+            .toImage();
     }
-
-    static QTemporaryDir *s_dir;
-    std::unique_ptr<ThemeConfig> config;
-    std::unique_ptr<TFrmVtVideo> window;
-    MpvPlayer *mpv = nullptr;
 };
 
-QTemporaryDir *VideoScreenTest::s_dir = nullptr;
 
 // A picture of another shape than the screen is cut on two sides only, by
 // the same amount, in what reaches the screen, in what the player keeps as
@@ -596,7 +583,7 @@ TEST_F(VideoScreenTest, CoveredPictureReachesTheScreenCroppedOnBothSidesEqually)
     for (const QSize shape : {QSize(640, 480), QSize(800, 240)}) {
         SCOPED_TRACE(testing::Message() << shape.width() << "x" << shape.height());
         const ColourClip clip = ColourClip::make(s_dir->path(), shape, 6, Fps);
-        play(clip);
+        show(clip);
         ASSERT_EQ(mpv->surface()->geometry(), window->rect());
         QStringList wrong;
         EXPECT_TRUE(waitUntil([&] { return (wrong = coverMismatches(clip, screen())).isEmpty(); }, 3000))
@@ -619,7 +606,7 @@ TEST_F(VideoScreenTest, CoveredPictureReachesTheScreenCroppedOnBothSidesEqually)
 TEST_F(VideoScreenTest, EachFrameIsDrawnOnce)
 {
     const ColourClip clip = ColourClip::make(s_dir->path(), QSize(320, 240), 8, Fps);
-    play(clip);
+    show(clip);
     PaintCount count;
     mpv->surface()->installEventFilter(&count);
     const qint64 before = mpv->framesDrawn();
