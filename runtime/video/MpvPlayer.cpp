@@ -215,7 +215,9 @@ void MpvPlayer::Impl::renderOwnFrame(QSize size)
         void *bits = std::aligned_alloc(64, size_t(bpl) * size_t(size.height()));
         if (!bits)
             return;
-        frame = QImage(static_cast<uchar *>(bits), size.width(), size.height(), bpl, PictureFormat, std::free, bits);
+        frame = QImage(
+            static_cast<uchar *>(bits), size.width(), size.height(), bpl, PictureFormat,
+            [](void *memory) { std::free(memory); }, bits);
         frame.fill(Qt::black);
     }
     renderInto(frame.bits(), size, frame.bytesPerLine());
