@@ -126,7 +126,6 @@ void TFrmVtVideo::onStarted(int serial)
         return;
     m_waiting = 0;
     m_dur = m_player->duration() - LoopMargin;
-    fitVideo();
     m_tmpos->SetEnabled(true);
     Q_EMIT videoStarted();
 }
@@ -157,11 +156,12 @@ QRect TFrmVtVideo::FitCover(QSize picture, QSize area)
     return QRect(x, y, w, h);
 }
 
-void TFrmVtVideo::fitVideo()
+void TFrmVtVideo::resizeEvent(QResizeEvent *e)
 {
-    // Fitted to this window, which covers the screen it lies on.
-    if (QWidget *surface = m_player->surface())
-        surface->setGeometry(FitCover(m_player->videoSize(), size()));
+    TFrmDeskBase::resizeEvent(e);
+    // The player crops its picture to cover the surface itself.
+    if (QWidget *surface = m_player ? m_player->surface() : nullptr)
+        surface->setGeometry(rect());
 }
 
 void TFrmVtVideo::tick()

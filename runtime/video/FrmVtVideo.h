@@ -72,11 +72,15 @@ public:
     void resumeAfterSleep();
 
     // The picture scaled to cover the area and centred: the larger of the
-    // two ratios, the excess cut equally on both sides.
+    // two ratios, the excess cut equally on both sides. The player shows
+    // its picture so in its surface, which fills this window.
     static QRect FitCover(QSize picture, QSize area);
     // The current theme's video: its source made absolute against the
     // theme folder.
     static QString CurrentThemeVideo();
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
 
 Q_SIGNALS:
     // The video started (or the wait for it ended) and the loop point is set.
@@ -86,7 +90,6 @@ private:
     void startVideo(const QString &file);
     void onStarted(int serial);
     void applyThemeSound();
-    void fitVideo();
 
     std::unique_ptr<VideoPlayer> m_player;
     TMMTimer *m_tmpos = nullptr;

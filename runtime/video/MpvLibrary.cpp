@@ -37,6 +37,7 @@ const MpvApi *LoadMpv(QString *error)
         l.take(a.render_context_set_update_callback, "mpv_render_context_set_update_callback");
         l.take(a.render_context_update, "mpv_render_context_update");
         l.take(a.render_context_render, "mpv_render_context_render");
+        l.take(a.render_context_get_info, "mpv_render_context_get_info");
         l.take(a.render_context_report_swap, "mpv_render_context_report_swap");
         l.take(a.render_context_free, "mpv_render_context_free");
     });

@@ -26,6 +26,7 @@ struct MpvApi
     decltype(&::mpv_render_context_set_update_callback) render_context_set_update_callback = nullptr;
     decltype(&::mpv_render_context_update) render_context_update = nullptr;
     decltype(&::mpv_render_context_render) render_context_render = nullptr;
+    decltype(&::mpv_render_context_get_info) render_context_get_info = nullptr;
     decltype(&::mpv_render_context_report_swap) render_context_report_swap = nullptr;
     decltype(&::mpv_render_context_free) render_context_free = nullptr;
 };

@@ -3,13 +3,25 @@
 #include "foundation/DebugLog.h"
 #include "runtime/video/MpvLibrary.h"
 
+#include <QBackingStore>
 #include <QMetaObject>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
+
+#include <cstdlib>
 
 
 namespace {
+
+// mpv's pixels as QImage::Format_RGB32 lays them out in memory, with the
+// alpha byte set, so that they are opaque premultiplied ARGB as well (the
+// backing store's format on X11).
+constexpr QImage::Format PictureFormat = QImage::Format_RGB32;
+constexpr const char *MpvPictureFormat = "bgra";
 
 QString &audioOutput()
 {
@@ -19,7 +31,11 @@ QString &audioOutput()
 
 } // namespace
 
-// Paints the frame mpv drew last, and asks for a new one at a new size.
+// Shows mpv's picture. A frame is drawn when Qt paints the widget, straight
+// into the window's backing store where that is an image of mpv's pixel
+// layout and the whole widget is painted, so that no copy of the picture
+// is made on its way to the screen; otherwise it goes through an image of
+// the player's own.
 class MpvSurface : public QWidget
 {
 public:
@@ -30,8 +46,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override;
-    void resizeEvent(QResizeEvent *) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     QPointer<MpvPlayer> m_player;
@@ -49,7 +64,15 @@ struct MpvPlayer::Impl
     mpv_render_context *render = nullptr;
     // Usually reparented into the wallpaper window, which may free it first.
     QPointer<MpvSurface> surface;
+    // The picture when it is not drawn into the backing store.
     QImage frame;
+    // frame holds the picture drawn last.
+    bool frameCurrent = false;
+    // Where the picture drawn last lies in the backing store's image, in
+    // its pixels; null when it went into frame.
+    QRect inStore;
+    // mpv has a frame waiting and the surface was asked to paint it.
+    bool paintPending = false;
     QString file;
     bool stopped = true;
     bool awaitingStart = false;
@@ -129,50 +152,132 @@ struct MpvPlayer::Impl
         if (mpv)
             api->set_property_async(mpv, 0, name, MPV_FORMAT_FLAG, &v);
     }
-    void renderFrame();
+    // Whether mpv's waiting frame is a new picture (not a redraw of the last).
+    bool nextIsNewFrame() const;
+    // Has mpv draw its waiting frame (or the last one again) into the
+    // pixels given, or only take it when skip is set.
+    void renderInto(uchar *bits, QSize size, qsizetype bytesPerLine, bool skip = false);
+    void renderOwnFrame(QSize size);
+    // The backing store's image of the surface's window; null when it has none.
+    QImage *storeImage() const;
+    // Whether mpv can draw the picture straight into target of image.
+    static bool drawsInto(const QImage &image, const QRect &target);
+    void paint(const QRegion &region);
 };
 
-void MpvPlayer::Impl::renderFrame()
+bool MpvPlayer::Impl::nextIsNewFrame() const
 {
-    if (!render || !surface)
-        return;
-    const QSize size = surface->size() * surface->devicePixelRatioF();
-    if (size.isEmpty())
-        return;
-    if (frame.size() != size) {
-        frame = QImage(size, QImage::Format_RGB32);
-        frame.fill(Qt::black);
+    mpv_render_frame_info info{};
+    mpv_render_param query{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
+    if (api->render_context_get_info(render, query) < 0)
+        return true;
+    return (info.flags & MPV_RENDER_FRAME_INFO_PRESENT)
+        && !(info.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT));
+}
+
+void MpvPlayer::Impl::renderInto(uchar *bits, QSize size, qsizetype bytesPerLine, bool skip)
+{
+    if (!skip && nextIsNewFrame())
+        ++framesDrawn;
+    paintPending = false;
+    frameCurrent = false;
+    // Skipping needs no target; mpv is given a pixel all the same.
+    static uint32_t nowhere = 0;
+    if (skip) {
+        bits = reinterpret_cast<uchar *>(&nowhere);
+        size = QSize(1, 1);
+        bytesPerLine = 4;
     }
     int sw[2] = {size.width(), size.height()};
-    size_t stride = size_t(frame.bytesPerLine());
+    size_t stride = size_t(bytesPerLine);
     // mpv's frame timing would hold this thread until the frame is due: it
     // is drawn as soon as mpv has it, and mpv hands it over when it is due.
     int noWait = 0;
+    int skipping = skip ? 1 : 0;
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_SW_SIZE, sw},
-        {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char *>("bgr0")}, // QImage::Format_RGB32 in memory
+        {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char *>(MpvPictureFormat)},
         {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-        {MPV_RENDER_PARAM_SW_POINTER, frame.bits()},
+        {MPV_RENDER_PARAM_SW_POINTER, bits},
         {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &noWait},
+        {MPV_RENDER_PARAM_SKIP_RENDERING, &skipping},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     api->render_context_render(render, params);
-    surface->update();
 }
 
-void MpvSurface::paintEvent(QPaintEvent *)
+void MpvPlayer::Impl::renderOwnFrame(QSize size)
 {
-    QPainter p(this);
-    if (m_player && !m_player->d->frame.isNull())
-        p.drawImage(rect(), m_player->d->frame);
-    else
-        p.fillRect(rect(), Qt::black);
+    if (frame.size() != size) {
+        // mpv draws into memory aligned to 64 bytes directly; into any other
+        // it draws through a copy of the whole picture.
+        const qsizetype bpl = (qsizetype(size.width()) * 4 + 63) / 64 * 64;
+        void *bits = std::aligned_alloc(64, size_t(bpl) * size_t(size.height()));
+        if (!bits)
+            return;
+        frame = QImage(
+            static_cast<uchar *>(bits), size.width(), size.height(), bpl, PictureFormat,
+            [](void *memory) { std::free(memory); }, bits);
+        frame.fill(Qt::black);
+    }
+    renderInto(frame.bits(), size, frame.bytesPerLine());
+    frameCurrent = true;
+    inStore = {};
 }
 
-void MpvSurface::resizeEvent(QResizeEvent *)
+QImage *MpvPlayer::Impl::storeImage() const
+{
+    QBackingStore *store = surface ? surface->backingStore() : nullptr;
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    return device && device->devType() == QInternal::Image ? static_cast<QImage *>(device) : nullptr;
+}
+
+bool MpvPlayer::Impl::drawsInto(const QImage &image, const QRect &target)
+{
+    // mpv may write a row's whole stride: only whole rows of the image are
+    // given to it, at its alignment.
+    const auto address = reinterpret_cast<quintptr>(image.constScanLine(0));
+    return (image.format() == PictureFormat || image.format() == QImage::Format_ARGB32_Premultiplied)
+        && target.x() == 0 && target.width() == image.width() && target.top() >= 0
+        && target.bottom() <= image.height() - 1 && image.bytesPerLine() == qsizetype(image.width()) * 4
+        && address % 64 == 0 && image.bytesPerLine() % 64 == 0;
+}
+
+void MpvPlayer::Impl::paint(const QRegion &region)
+{
+    QPainter painter(surface);
+    const qreal dpr = surface->devicePixelRatioF();
+    const QSize size = surface->size() * dpr;
+    if (!render || size.isEmpty()) {
+        painter.fillRect(surface->rect(), Qt::black);
+        return;
+    }
+    // Drawn in place when this paint goes to the backing store (not to a
+    // grab's pixmap), the whole widget is in it (no sibling covers a part)
+    // and the store's image takes mpv's rows as they are.
+    QImage *image = storeImage();
+    const QTransform &toDevice = painter.deviceTransform();
+    const QRect target(toDevice.map(QPointF(0, 0)).toPoint(), size);
+    if (image && painter.paintEngine() && painter.paintEngine()->paintDevice() == image
+        && toDevice.type() <= QTransform::TxScale
+        && qFuzzyCompare(toDevice.m11(), dpr) && qFuzzyCompare(toDevice.m22(), dpr)
+        && region == QRegion(surface->rect()) && drawsInto(*image, target)) {
+        const qsizetype bpl = image->bytesPerLine();
+        renderInto(image->bits() + target.y() * bpl, size, bpl);
+        inStore = target;
+        return;
+    }
+    if (paintPending || !frameCurrent || frame.size() != size)
+        renderOwnFrame(size);
+    painter.drawImage(surface->rect(), frame);
+}
+
+void MpvSurface::paintEvent(QPaintEvent *e)
 {
     if (m_player)
-        m_player->d->renderFrame();
+        m_player->d->paint(e->region());
+    else
+        QPainter(this).fillRect(rect(), Qt::black);
 }
 
 void MpvPlayer::setAudioOutput(const QString &ao)
@@ -207,6 +312,10 @@ MpvPlayer::MpvPlayer(QObject *parent) : VideoPlayer(parent), d(std::make_unique<
         // come late, mpv starts the file again itself instead of stopping.
         {"loop-file", "inf"},
         {"keepaspect", "yes"},
+        // The picture covers the surface, centred, the excess cut equally on
+        // both sides (TFrmVtVideo::FitCover): mpv scales only the part that
+        // is shown.
+        {"panscan", "1.0"},
     };
     for (const auto &o : options)
         mpv.set_option_string(d->mpv, o.name, o.value);
@@ -285,10 +394,20 @@ void MpvPlayer::onEvents()
 
 void MpvPlayer::onRenderUpdate()
 {
-    if (d->render && (d->api->render_context_update(d->render) & MPV_RENDER_UPDATE_FRAME)) {
-        d->renderFrame();
-        ++d->framesDrawn;
+    if (!d->render || !(d->api->render_context_update(d->render) & MPV_RENDER_UPDATE_FRAME))
+        return;
+    MpvSurface *surface = d->surface;
+    // mpv's output waits for each frame to be taken, and stalls while one
+    // is not: one that Qt would not paint (the window is hidden, or not
+    // exposed) is taken without drawing it; a paint of the window later
+    // draws the picture then.
+    const QWindow *window = surface ? surface->window()->windowHandle() : nullptr;
+    if (!window || !window->isExposed() || !surface->isVisible() || surface->size().isEmpty()) {
+        d->renderInto(nullptr, {}, 0, true);
+        return;
     }
+    d->paintPending = true;
+    surface->update();
 }
 
 void MpvPlayer::open(const QString &file)
@@ -413,6 +532,10 @@ QWidget *MpvPlayer::surface() const
 
 QImage MpvPlayer::lastFrame() const
 {
+    if (!d->inStore.isNull()) {
+        const QImage *image = d->storeImage();
+        return image && image->rect().contains(d->inStore) ? image->copy(d->inStore) : QImage();
+    }
     return d->frame;
 }
 

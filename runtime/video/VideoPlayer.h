@@ -41,7 +41,8 @@ public:
     virtual void setRate(double rate) = 0;
     virtual double rate() const = 0;
 
-    // The widget that shows the picture; the wallpaper sets its bounds.
+    // The widget that shows the picture, scaled to cover the widget and
+    // centred (see TFrmVtVideo::FitCover); the wallpaper sets its bounds.
     virtual QWidget *surface() const = 0;
 
 Q_SIGNALS:

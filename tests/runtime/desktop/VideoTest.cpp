@@ -14,7 +14,10 @@
 #include "foundation/IniStore.h"
 #include "themes/ProgramConfig.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -22,6 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <list>
 #include <memory>
 
@@ -332,8 +338,9 @@ protected:
     }
     void TearDown() override { FullScreenActive = false; }
 
-    // Starts the clip in a new window with the given "Theme" section.
-    void play(const QString &section = {})
+    // Starts the clip (or another file) in a new window with the given
+    // "Theme" section.
+    void play(const QString &section = {}, const QString &file = {})
     {
         config = std::make_unique<ThemeConfig>(section);
         auto p = std::make_unique<MpvPlayer>();
@@ -344,7 +351,7 @@ protected:
         bool started = false;
         const auto connection =
             QObject::connect(window.get(), &TFrmVtVideo::videoStarted, [&] { started = true; });
-        window->playVideo(s_clip);
+        window->playVideo(file.isEmpty() ? s_clip : file);
         const bool ok = waitUntil([&] { return started; }, 8000);
         QObject::disconnect(connection);
         ASSERT_TRUE(ok);
@@ -381,10 +388,8 @@ TEST_F(MpvVideoTest, PlaysCroppedToCoverAndLoopsNearTheEnd)
     play();
     EXPECT_NEAR(window->dur(), 9.85, 0.05);
     EXPECT_EQ(mpv->videoSize(), QSize(640, 480));
-    // 4:3 on the screen: full width, cut equally at the top and bottom.
-    EXPECT_EQ(mpv->surface()->geometry(), TFrmVtVideo::FitCover({640, 480}, window->size()));
-    EXPECT_EQ(mpv->surface()->width(), window->width());
-    EXPECT_LT(mpv->surface()->y(), 0);
+    // The player crops the picture itself (see CoveredPicture below).
+    EXPECT_EQ(mpv->surface()->geometry(), window->rect());
     EXPECT_TRUE(waitUntil([&] {
         const QImage f = mpv->lastFrame();
         return !f.isNull() && f.pixel(f.width() / 4, f.height() / 2) != f.pixel(3 * f.width() / 4, f.height() / 2);
@@ -426,6 +431,194 @@ TEST_F(MpvVideoTest, PausesWhileFullScreenAndResumesAfter)
     FullScreenActive = false;
     EXPECT_TRUE(waitUntil([&] { return mpv->state() == VideoPlayer::Playing; }, 500));
     EXPECT_TRUE(waitUntil([&] { return mpv->position() > at + 0.3; }, 2000));
+}
+
+// ---- what reaches the screen --------------------------------------------------
+
+// A still picture of known colours in a clip: blue, with red bands along
+// the top, bottom, left and right tenth (a cover crop of a picture that is
+// not the screen's shape cuts the red of two sides away), a yellow row band
+// and a lime column band; and where each colour lies.
+struct ColourClip
+{
+    QSize size;
+    QString file;
+
+    static QRect rows(QSize s, double from, double to)
+    {
+        return QRect(0, int(s.height() * from), s.width(), int(s.height() * (to - from)));
+    }
+    static QRect columns(QSize s, double from, double to)
+    {
+        return QRect(int(s.width() * from), 0, int(s.width() * (to - from)), s.height());
+    }
+    // Painted in this order, the last on top.
+    QList<std::pair<QRect, QColor>> bands() const
+    {
+        return {
+            {rows(size, 0.0, 0.1), Qt::red},       {rows(size, 0.9, 1.0), Qt::red},
+            {columns(size, 0.0, 0.1), Qt::red},    {columns(size, 0.9, 1.0), Qt::red},
+            {rows(size, 0.30, 0.42), Qt::yellow}, {columns(size, 0.22, 0.35), Qt::green},
+        };
+    }
+    QColor colourAt(QPointF p) const
+    {
+        QColor c = Qt::blue;
+        for (const auto &[rect, colour] : bands())
+            if (rect.contains(p.toPoint()))
+                c = colour;
+        return c;
+    }
+    // Far enough from a band's edge that the encoder's blur does not reach.
+    bool clearOfEdges(QPointF p, double margin) const
+    {
+        const QRectF inside = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(margin, margin, -margin, -margin);
+        if (!inside.contains(p))
+            return false;
+        for (const auto &band : bands()) {
+            const QRectF r(band.first);
+            if (r.adjusted(-margin, -margin, margin, margin).contains(p)
+                && !r.adjusted(margin, margin, -margin, -margin).contains(p))
+                return false;
+        }
+        return true;
+    }
+
+    static ColourClip make(const QString &folder, QSize size, int seconds, int fps)
+    {
+        const QString name = QStringLiteral("colours-%1x%2.mp4").arg(size.width()).arg(size.height());
+        ColourClip clip{size, QDir(folder).filePath(name)};
+        QString graph = QStringLiteral("color=c=blue:s=%1x%2:r=%3:d=%4")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(fps)
+                            .arg(seconds);
+        for (const auto &[r, colour] : clip.bands())
+            graph += QStringLiteral(",drawbox=x=%1:y=%2:w=%3:h=%4:color=%5:t=fill")
+                         .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                         .arg(colour.name());
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", graph, "-pix_fmt", "yuv420p",
+                                                "-c:v", "libx264", "-preset", "ultrafast", clip.file});
+        ffmpeg.waitForFinished(60000);
+        return clip;
+    }
+};
+
+// The clip's colour that c is nearest to (the encoder shifts colours a little).
+QColor nearestClipColour(QColor c)
+{
+    const QColor palette[] = {Qt::blue, Qt::red, Qt::yellow, Qt::green};
+    const auto distance = [&](QColor p) {
+        return std::abs(p.red() - c.red()) + std::abs(p.green() - c.green()) + std::abs(p.blue() - c.blue());
+    };
+    return *std::min_element(std::begin(palette), std::end(palette),
+                             [&](QColor a, QColor b) { return distance(a) < distance(b); });
+}
+
+// Compares a picture of the window with the clip cropped to cover it: at a
+// grid of points, the colour of the clip at the point that the cover fit
+// puts there. Answers the points that differ.
+QStringList coverMismatches(const ColourClip &clip, const QImage &shown)
+{
+    const QRect fit = TFrmVtVideo::FitCover(clip.size, shown.size());
+    const double scale = double(fit.width()) / clip.size.width();
+    QStringList wrong;
+    for (int gy = 1; gy < 40 && wrong.size() < 8; ++gy) {
+        for (int gx = 1; gx < 40; ++gx) {
+            const QPoint at(shown.width() * gx / 40, shown.height() * gy / 40);
+            const QPointF source = QPointF(at - fit.topLeft()) / scale;
+            if (!clip.clearOfEdges(source, 3))
+                continue;
+            const QColor want = clip.colourAt(source);
+            const QColor got = shown.pixelColor(at);
+            if (nearestClipColour(got) != want)
+                wrong << QStringLiteral("(%1,%2) %3 for %4").arg(at.x()).arg(at.y()).arg(got.name(), want.name());
+        }
+    }
+    return wrong;
+}
+
+// Counts the paints a widget receives.
+class PaintCount : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+class VideoScreenTest : public MpvVideoTest
+{
+protected:
+    static constexpr int Fps = 25;
+
+    // Plays the clip in a new video window until its picture is shown.
+    void show(const ColourClip &clip)
+    {
+        ASSERT_TRUE(QFile::exists(clip.file)) << "ffmpeg made no clip";
+        ASSERT_NO_FATAL_FAILURE(play({}, clip.file));
+        ASSERT_TRUE(waitUntil([&] { return mpv->framesDrawn() > 5; }, 5000));
+    }
+    QImage screen() const
+    {
+        const QPoint at = window->mapToGlobal(QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, at.x(), at.y(), window->width(), window->height())
+            .toImage();
+    }
+};
+
+
+// A picture of another shape than the screen is cut on two sides only, by
+// the same amount, in what reaches the screen, in what the player keeps as
+// its last picture, and in a grab of the surface (which paints it anew, not
+// into the window).
+TEST_F(VideoScreenTest, CoveredPictureReachesTheScreenCroppedOnBothSidesEqually)
+{
+    for (const QSize shape : {QSize(640, 480), QSize(800, 240)}) {
+        SCOPED_TRACE(testing::Message() << shape.width() << "x" << shape.height());
+        const ColourClip clip = ColourClip::make(s_dir->path(), shape, 6, Fps);
+        show(clip);
+        ASSERT_EQ(mpv->surface()->geometry(), window->rect());
+        QStringList wrong;
+        EXPECT_TRUE(waitUntil([&] { return (wrong = coverMismatches(clip, screen())).isEmpty(); }, 3000))
+            << "on the screen: " << wrong.mid(0, 8).join("; ").toStdString();
+        const QImage last = mpv->lastFrame();
+        ASSERT_EQ(last.size(), window->size() * window->devicePixelRatioF());
+        EXPECT_EQ(coverMismatches(clip, last), QStringList());
+        EXPECT_EQ(qAlpha(last.pixel(last.width() / 2, last.height() / 2)), 255);
+        const QImage grabbed = mpv->surface()->grab().toImage();
+        EXPECT_EQ(coverMismatches(clip, grabbed), QStringList()) << "in a grab";
+        // The grab drew into its own picture, not over the window.
+        pump(200);
+        EXPECT_EQ(coverMismatches(clip, screen()), QStringList()) << "after the grab";
+        window.reset();
+    }
+}
+
+// Each frame of the clip is drawn once: as many frames over a while as the
+// clip has in it, and a paint of the surface for each, none more.
+TEST_F(VideoScreenTest, EachFrameIsDrawnOnce)
+{
+    const ColourClip clip = ColourClip::make(s_dir->path(), QSize(320, 240), 8, Fps);
+    show(clip);
+    PaintCount count;
+    mpv->surface()->installEventFilter(&count);
+    const qint64 before = mpv->framesDrawn();
+    QElapsedTimer clock;
+    clock.start();
+    pump(3000);
+    const double seconds = clock.elapsed() / 1000.0;
+    const double drawn = double(mpv->framesDrawn() - before);
+    mpv->surface()->removeEventFilter(&count);
+    EXPECT_LE(drawn, seconds * Fps + 2);
+    EXPECT_GE(drawn, seconds * Fps * 0.8);
+    EXPECT_LE(count.paints, drawn + 2);
 }
 
 } // namespace
