@@ -732,8 +732,10 @@ public:
     // Runs the event loop for a while, as the idle program does.
     static void run(int ms)
     {
+        // A precise timer: a coarse one may end the wait up to 5 % early or
+        // late, which a figure per second would take as more or less work.
         QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
         loop.exec();
     }
 
@@ -1277,10 +1279,13 @@ int measureVideo(int &argc, char **argv, int seconds)
     InProcessRuntime::run(3000);
     const qint64 framesBefore = player->framesDrawn();
     const ProcessSample a = sampleProcess(QCoreApplication::applicationPid());
+    QElapsedTimer played;
+    played.start();
     InProcessRuntime::run(seconds * 1000);
     const ProcessSample b = sampleProcess(QCoreApplication::applicationPid());
-    const double fps = double(player->framesDrawn() - framesBefore) / seconds;
-    const double cpu = 100.0 * (b.cpuSeconds - a.cpuSeconds) / seconds;
+    const double playedSeconds = elapsedMs(played) / 1000.0;
+    const double fps = double(player->framesDrawn() - framesBefore) / playedSeconds;
+    const double cpu = 100.0 * (b.cpuSeconds - a.cpuSeconds) / playedSeconds;
     runtime.form()->CloseThemeWindows();
     std::printf("video      1080p30 theme: %.1f frames/s drawn at %.1f %% of one core (over %d s)\n", fps, cpu,
                 seconds);
