@@ -23,6 +23,12 @@ inline constexpr Sides kAllSides = Sides(Side::Top) | Side::Left | Side::Bottom 
 // `type` with radii xr, yr (each at most half the side).
 QPainterPath rectPath(const QRectF &rect, qreal xr, qreal yr, Corners corners, CornerType type);
 
+// The outline of only the sides in `sides`; a corner joins two drawn sides.
+QPainterPath sidesPath(const QRectF &rect, qreal xr, qreal yr, Corners corners, Sides sides, CornerType type);
+// A plain colour without any cover: drawn over something, it leaves it as
+// it was.
+bool isClear(const QBrush &brush);
+
 void fillRect(QPainter *p, const QRectF &rect, qreal xr, qreal yr, Corners corners, qreal opacity,
               const Brush &brush, CornerType type = CornerType::Round);
 void drawRect(QPainter *p, const QRectF &rect, qreal xr, qreal yr, Corners corners, qreal opacity,
