@@ -1,5 +1,6 @@
 #include "platform/ui/Canvas.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <array>
@@ -109,6 +110,34 @@ void strokePath(QPainter *p, const QPainterPath &path, const QRectF &rect, qreal
 }
 
 } // namespace
+
+QRect visibleDeviceRect(QPainter *p)
+{
+    const QPaintDevice *device = p->device();
+    if (!device)
+        return {};
+    const qreal dpr = device->devicePixelRatio();
+    QRect seen(0, 0, int(std::ceil(device->width() * dpr)), int(std::ceil(device->height() * dpr)));
+    if (const QPaintEngine *engine = p->paintEngine()) {
+        const QRegion repainted = engine->systemClip();
+        if (!repainted.isEmpty())
+            seen &= repainted.boundingRect();
+    }
+    if (p->hasClipping())
+        seen &= p->deviceTransform().mapRect(p->clipBoundingRect()).toAlignedRect();
+    return seen;
+}
+
+PixelSplit splitPixel(qreal v, int steps)
+{
+    PixelSplit s{std::floor(v), 0};
+    s.part = int(std::lround((v - s.whole) * steps));
+    if (s.part >= steps) {
+        s.part -= steps;
+        s.whole += 1;
+    }
+    return s;
+}
 
 bool isClear(const QBrush &brush)
 {

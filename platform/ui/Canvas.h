@@ -29,6 +29,19 @@ QPainterPath sidesPath(const QRectF &rect, qreal xr, qreal yr, Corners corners, 
 // it was.
 bool isClear(const QBrush &brush);
 
+// The device pixels the painter can still change: the device, cut by the
+// clip and by the region being repainted (for a widget). Drawing outside it
+// is wasted; null when the painter draws nowhere.
+QRect visibleDeviceRect(QPainter *p);
+// A device coordinate as whole pixels and a part of a pixel beyond them, in
+// `steps`ths (0 <= part < steps).
+struct PixelSplit
+{
+    qreal whole;
+    int part;
+};
+PixelSplit splitPixel(qreal v, int steps);
+
 void fillRect(QPainter *p, const QRectF &rect, qreal xr, qreal yr, Corners corners, qreal opacity,
               const Brush &brush, CornerType type = CornerType::Round);
 void drawRect(QPainter *p, const QRectF &rect, qreal xr, qreal yr, Corners corners, qreal opacity,

@@ -139,11 +139,32 @@ void KeptShape::outline(QPainter *p, const QRectF &rect, qreal xr, qreal yr, Cor
 
 void KeptShape::drawDirect(QPainter *p, const QBrush &brush, const QPen &pen, qreal opacity) const
 {
+    // A plain rectangle filled in one colour through a turn-free transform
+    // is cut to what can be seen (and a little more, so that the cut edges
+    // lie outside): the rasteriser walks every row of the path, and a
+    // full-screen background repainted for a small figure costs the screen's
+    // height otherwise. The pixels that can be seen stay the same.
+    const PathKey &k = m_pathKey;
+    const QTransform t = p->deviceTransform();
+    const bool plain = !k.outline && brush.style() == Qt::SolidPattern && !(k.xr > 0 && k.yr > 0 && k.corners != Corners());
+    QPainterPath cut;
+    if (plain && t.type() <= QTransform::TxScale && t.isInvertible()) {
+        const QRect seen = canvas::visibleDeviceRect(p);
+        if (seen.isEmpty())
+            return;
+        const QRectF whole = k.rect.normalized();
+        const QRectF near = t.inverted().mapRect(QRectF(seen).adjusted(-2, -2, 2, 2));
+        const QRectF shown = whole.intersected(near);
+        if (shown.isEmpty())
+            return;
+        if (shown != whole)
+            cut = canvas::rectPath(shown, 0, 0, Corners(), k.type);
+    }
     p->save();
     p->setOpacity(p->opacity() * opacity);
     p->setPen(pen);
     p->setBrush(brush);
-    p->drawPath(m_path);
+    p->drawPath(cut.isEmpty() ? m_path : cut);
     p->restore();
 }
 
@@ -161,14 +182,10 @@ void KeptShape::paint(QPainter *p, const PathKey &key, const QBrush &brush, cons
     }
 
     const QTransform t = p->deviceTransform();
-    qreal whole[2] = {std::floor(t.dx()), std::floor(t.dy())};
-    int fraction[2] = {int(std::lround((t.dx() - whole[0]) * kFractionSteps)),
-                       int(std::lround((t.dy() - whole[1]) * kFractionSteps))};
-    for (int k = 0; k < 2; ++k)
-        if (fraction[k] >= kFractionSteps) {
-            fraction[k] -= kFractionSteps;
-            whole[k] += 1;
-        }
+    const canvas::PixelSplit sx = canvas::splitPixel(t.dx(), kFractionSteps);
+    const canvas::PixelSplit sy = canvas::splitPixel(t.dy(), kFractionSteps);
+    const qreal whole[2] = {sx.whole, sy.whole};
+    const int fraction[2] = {sx.part, sy.part};
     Look look;
     look.path = key;
     look.brush = brush;
@@ -205,17 +222,23 @@ void KeptShape::paint(QPainter *p, const PathKey &key, const QBrush &brush, cons
         drawDirect(p, brush, pen, opacity);
         return;
     }
+    m_drewPicture = true;
     const qreal dpr = p->device() ? p->device()->devicePixelRatio() : 1.0;
     const qreal x = whole[0] + m_origin.x(), y = whole[1] + m_origin.y();
+    // Only the part that can be seen: the engine walks every row of what it
+    // is given, clipped or not.
+    const QRect seen = canvas::visibleDeviceRect(p).intersected(QRect(QPoint(int(x), int(y)), picture->size()));
+    if (seen.isEmpty())
+        return;
     p->save();
     p->setOpacity(1);
     // The device's own scale comes after the world transform: undone here,
     // the picture lands on whole device pixels and is copied, not resampled.
     p->setWorldTransform(dpr == 1.0 ? QTransform::fromTranslate(x, y) : QTransform(1 / dpr, 0, 0, 1 / dpr, x / dpr, y / dpr));
     p->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p->drawImage(QPointF(0, 0), *picture);
+    const QRect part = seen.translated(-int(x), -int(y));
+    p->drawImage(QPointF(part.topLeft()), *picture, QRectF(part));
     p->restore();
-    m_drewPicture = true;
 }
 
 bool KeptShape::makePicture(const Look &look, QPainter::RenderHints hints)

@@ -425,3 +425,37 @@ TEST(KeptShape, PicturesHoldToTheirMemoryCapWithoutRemakingEveryFrame)
         delete r;
     EXPECT_EQ(KeptShape::stats().kept, keptBefore - held);
 }
+
+TEST(KeptShape, APlainRectangleDrawsOnlyWhatCanBeSeenAndLooksTheSameThere)
+{
+    // A background far larger than what is repainted, at fractional edges
+    // and scales: inside the clip every pixel is as the whole fill makes it.
+    const QRectF rect(-0.4, 1.3, 400.7, 300.2);
+    Brush fill(BrushKind::Solid, QColor(8, 12, 30));
+    for (qreal scale : {0.5, 1.0, 2.0})
+        for (const QRect &clip : {QRect(10, 12, 30, 20), QRect(0, 0, 3, 3), QRect(150, 100, 60, 50)}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << " clip " << clip.x() << "," << clip.y());
+            auto frame = [&](bool kept) {
+                QImage img = backdrop(220, 160);
+                QPainter p(&img);
+                p.setRenderHint(QPainter::Antialiasing);
+                if (kept)
+                    p.setClipRect(clip);
+                p.scale(scale, scale);
+                KeptShape shape;
+                if (kept)
+                    shape.fill(&p, rect, 0, 0, canvas::kAllCorners, CornerType::Round, fill);
+                else
+                    canvas::fillRect(&p, rect, 0, 0, canvas::kAllCorners, 1, fill);
+                p.end();
+                return img;
+            };
+            const QImage cut = frame(true), whole = frame(false);
+            const QImage untouched = backdrop(220, 160);
+            for (int y = 0; y < cut.height(); ++y)
+                for (int x = 0; x < cut.width(); ++x) {
+                    const QRgb expected = clip.contains(x, y) ? whole.pixel(x, y) : untouched.pixel(x, y);
+                    ASSERT_EQ(cut.pixel(x, y), expected) << x << "," << y;
+                }
+        }
+}
