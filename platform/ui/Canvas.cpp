@@ -1,5 +1,6 @@
 #include "platform/ui/Canvas.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <array>
@@ -97,7 +98,8 @@ constexpr std::array<Side, 4> kSidesClockwise = {Side::Top, Side::Right, Side::B
 void strokePath(QPainter *p, const QPainterPath &path, const QRectF &rect, qreal opacity, const StrokeBrush &stroke)
 {
     const QPen pen = stroke.toQPen(rect);
-    if (pen.style() == Qt::NoPen || opacity <= 0)
+    if (pen.style() == Qt::NoPen || opacity <= 0 ||
+        (isClear(pen.brush()) && p->compositionMode() == QPainter::CompositionMode_SourceOver))
         return;
     p->save();
     p->setOpacity(p->opacity() * opacity);
@@ -108,6 +110,39 @@ void strokePath(QPainter *p, const QPainterPath &path, const QRectF &rect, qreal
 }
 
 } // namespace
+
+QRect visibleDeviceRect(QPainter *p)
+{
+    const QPaintDevice *device = p->device();
+    if (!device)
+        return {};
+    const qreal dpr = device->devicePixelRatio();
+    QRect seen(0, 0, int(std::ceil(device->width() * dpr)), int(std::ceil(device->height() * dpr)));
+    if (const QPaintEngine *engine = p->paintEngine()) {
+        const QRegion repainted = engine->systemClip();
+        if (!repainted.isEmpty())
+            seen &= repainted.boundingRect();
+    }
+    if (p->hasClipping())
+        seen &= p->deviceTransform().mapRect(p->clipBoundingRect()).toAlignedRect();
+    return seen;
+}
+
+PixelSplit splitPixel(qreal v, int steps)
+{
+    PixelSplit s{std::floor(v), 0};
+    s.part = int(std::lround((v - s.whole) * steps));
+    if (s.part >= steps) {
+        s.part -= steps;
+        s.whole += 1;
+    }
+    return s;
+}
+
+bool isClear(const QBrush &brush)
+{
+    return brush.style() == Qt::SolidPattern && brush.color().alpha() == 0;
+}
 
 QPainterPath rectPath(const QRectF &rect, qreal xr, qreal yr, Corners corners, CornerType type)
 {
@@ -130,7 +165,7 @@ void fillRect(QPainter *p, const QRectF &rect, qreal xr, qreal yr, Corners corne
     if (opacity <= 0 || rect.isEmpty())
         return;
     const QBrush b = brush.toQBrush(rect);
-    if (b.style() == Qt::NoBrush)
+    if (b.style() == Qt::NoBrush || (isClear(b) && p->compositionMode() == QPainter::CompositionMode_SourceOver))
         return;
     p->save();
     p->setOpacity(p->opacity() * opacity);
@@ -146,13 +181,10 @@ void drawRect(QPainter *p, const QRectF &rect, qreal xr, qreal yr, Corners corne
     strokePath(p, rectPath(rect, xr, yr, corners, type), rect, opacity, stroke);
 }
 
-void drawRectSides(QPainter *p, const QRectF &rect, qreal xr, qreal yr, Corners corners, qreal opacity,
-                   Sides sides, const StrokeBrush &stroke, CornerType type)
+QPainterPath sidesPath(const QRectF &rect, qreal xr, qreal yr, Corners corners, Sides sides, CornerType type)
 {
-    if (sides == kAllSides) {
-        drawRect(p, rect, xr, yr, corners, opacity, stroke, type);
-        return;
-    }
+    if (sides == kAllSides)
+        return rectPath(rect, xr, yr, corners, type);
     const Geometry g = geometryOf(rect, xr, yr);
     const auto seg = sideSegments(g, corners);
     QPainterPath path;
@@ -173,7 +205,13 @@ void drawRectSides(QPainter *p, const QRectF &rect, qreal xr, qreal yr, Corners 
             appendCorner(path, kCornerAfterSide[k], g, type);
         }
     }
-    strokePath(p, path, rect, opacity, stroke);
+    return path;
+}
+
+void drawRectSides(QPainter *p, const QRectF &rect, qreal xr, qreal yr, Corners corners, qreal opacity,
+                   Sides sides, const StrokeBrush &stroke, CornerType type)
+{
+    strokePath(p, sidesPath(rect, xr, yr, corners, sides, type), rect, opacity, stroke);
 }
 
 void drawLine(QPainter *p, QPointF from, QPointF to, qreal opacity, const StrokeBrush &stroke)

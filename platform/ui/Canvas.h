@@ -23,6 +23,25 @@ inline constexpr Sides kAllSides = Sides(Side::Top) | Side::Left | Side::Bottom 
 // `type` with radii xr, yr (each at most half the side).
 QPainterPath rectPath(const QRectF &rect, qreal xr, qreal yr, Corners corners, CornerType type);
 
+// The outline of only the sides in `sides`; a corner joins two drawn sides.
+QPainterPath sidesPath(const QRectF &rect, qreal xr, qreal yr, Corners corners, Sides sides, CornerType type);
+// A plain colour without any cover: drawn over something, it leaves it as
+// it was.
+bool isClear(const QBrush &brush);
+
+// The device pixels the painter can still change: the device, cut by the
+// clip and by the region being repainted (for a widget). Drawing outside it
+// is wasted; null when the painter draws nowhere.
+QRect visibleDeviceRect(QPainter *p);
+// A device coordinate as whole pixels and a part of a pixel beyond them, in
+// `steps`ths (0 <= part < steps).
+struct PixelSplit
+{
+    qreal whole;
+    int part;
+};
+PixelSplit splitPixel(qreal v, int steps);
+
 void fillRect(QPainter *p, const QRectF &rect, qreal xr, qreal yr, Corners corners, qreal opacity,
               const Brush &brush, CornerType type = CornerType::Round);
 void drawRect(QPainter *p, const QRectF &rect, qreal xr, qreal yr, Corners corners, qreal opacity,

@@ -82,8 +82,8 @@ QRectF Rectangle::shapeRect() const
 void Rectangle::paintContent(QPainter *painter)
 {
     const QRectF r = shapeRect();
-    canvas::fillRect(painter, r, m_xRadius, m_yRadius, m_corners, 1, *m_fill, m_cornerType);
-    canvas::drawRectSides(painter, r, m_xRadius, m_yRadius, m_corners, 1, m_sides, *m_stroke, m_cornerType);
+    m_fillShape.fill(painter, r, m_xRadius, m_yRadius, m_corners, m_cornerType, *m_fill);
+    m_strokeShape.outline(painter, r, m_xRadius, m_yRadius, m_corners, m_cornerType, m_sides, *m_stroke);
 }
 
 // ---- Text -------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ui/Control.h"
+#include "platform/ui/KeptShape.h"
 #include "platform/ui/TextLayout.h"
 
 namespace vt::ui {
@@ -45,6 +46,9 @@ public:
 
     // The rectangle the fill and the outline follow.
     QRectF shapeRect() const;
+    // The fill and the outline as they are kept between paints.
+    const KeptShape &fillShape() const { return m_fillShape; }
+    const KeptShape &strokeShape() const { return m_strokeShape; }
 
 protected:
     void paintContent(QPainter *painter) override;
@@ -57,6 +61,8 @@ private:
     vt::ui::Corners m_corners;
     vt::ui::CornerType m_cornerType = vt::ui::CornerType::Round;
     vt::ui::Sides m_sides;
+    KeptShape m_fillShape;
+    KeptShape m_strokeShape;
 };
 
 class Text : public Control

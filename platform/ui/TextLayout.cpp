@@ -1,5 +1,7 @@
 #include "platform/ui/TextLayout.h"
 
+#include "platform/ui/Canvas.h"
+
 #include <QCache>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -243,14 +245,10 @@ void drawGlyphPictures(QPainter *p, const QList<QGlyphRun> &runs, QPointF baseli
         key.antialias = antialias;
         for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
             const QPointF at = t.map(baseline + positions.at(i));
-            qreal whole[2] = {std::floor(at.x()), std::floor(at.y())};
-            int sub[2] = {int(std::lround((at.x() - whole[0]) * kSubpixelSteps)),
-                          int(std::lround((at.y() - whole[1]) * kSubpixelSteps))};
-            for (int k = 0; k < 2; ++k)
-                if (sub[k] >= kSubpixelSteps) {
-                    sub[k] -= kSubpixelSteps;
-                    whole[k] += 1;
-                }
+            const canvas::PixelSplit sx = canvas::splitPixel(at.x(), kSubpixelSteps);
+            const canvas::PixelSplit sy = canvas::splitPixel(at.y(), kSubpixelSteps);
+            const qreal whole[2] = {sx.whole, sy.whole};
+            const int sub[2] = {sx.part, sy.part};
             key.glyph = indexes.at(i);
             key.subX = sub[0];
             key.subY = sub[1];

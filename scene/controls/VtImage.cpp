@@ -182,10 +182,19 @@ private:
             c.highSpeed = highSpeed;
             ++c.made;
         }
+        // Only the part that can be seen: a full-screen picture repainted
+        // for a small figure would cost every row of the screen otherwise.
+        // (The copy is placed in world units, which are device pixels only
+        // at a device pixel ratio of 1.)
+        QRect seen(px.topLeft(), c.image.size());
+        if (!m_p->device() || m_p->device()->devicePixelRatio() == 1.0)
+            seen &= vt::ui::canvas::visibleDeviceRect(m_p);
+        if (seen.isEmpty())
+            return true;
         m_p->save();
         m_p->setOpacity(m_p->opacity() * opacity);
         m_p->resetTransform();
-        m_p->drawImage(px.topLeft(), c.image);
+        m_p->drawImage(seen.topLeft(), c.image, seen.translated(-px.topLeft()));
         m_p->restore();
         return true;
     }

@@ -299,7 +299,7 @@ void YRectangleBase::OnConPainting(QObject *Sender, QPainter *Canvas, const QRec
 {
     YControlBase::OnConPainting(Sender, Canvas, ARect);
     if (Canvas)
-        fillRect(Canvas, ARect, m_xRadius, m_yRadius, m_corners, 1, *m_background, m_cornerType);
+        m_backgroundShape.fill(Canvas, ARect, m_xRadius, m_yRadius, m_corners, m_cornerType, *m_background);
 }
 
 void YRectangleBase::OnConPaint(QObject *Sender, QPainter *Canvas, const QRectF &ARect)
@@ -307,10 +307,7 @@ void YRectangleBase::OnConPaint(QObject *Sender, QPainter *Canvas, const QRectF 
     YControlBase::OnConPaint(Sender, Canvas, ARect);
     if (!Canvas)
         return;
-    if (m_sides == kAllSides)
-        drawRect(Canvas, ARect, m_xRadius, m_yRadius, m_corners, 1, *m_border, m_cornerType);
-    else
-        drawRectSides(Canvas, ARect, m_xRadius, m_yRadius, m_corners, 1, m_sides, *m_border, m_cornerType);
+    m_borderShape.outline(Canvas, ARect, m_xRadius, m_yRadius, m_corners, m_cornerType, m_sides, *m_border);
 }
 
 bool YRectangleBase::DoControlCmd(QObject *Sender, const QString &aCmd, const TCmdParams &pms)

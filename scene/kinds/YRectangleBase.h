@@ -8,6 +8,7 @@
 // the fill of its content layer, so it only draws the border.
 #pragma once
 
+#include "platform/ui/KeptShape.h"
 #include "platform/ui/SubObjects.h"
 #include "platform/ui/UiTypes.h"
 #include "scene/YControlBase.h"
@@ -60,6 +61,10 @@ public:
     // geometry does (see YObjectBase).
     void SaveScaleValue() override;
 
+    // The background and the border as they are kept between paints.
+    const vt::ui::KeptShape &BackgroundShape() const { return m_backgroundShape; }
+    const vt::ui::KeptShape &BorderShape() const { return m_borderShape; }
+
 protected:
     void ApplyScaleValue(const QString &key, double value) override;
     bool DoControlCmd(QObject *Sender, const QString &aCmd, const TCmdParams &pms) override;
@@ -75,6 +80,8 @@ private:
     float m_xRadius = 0;
     float m_yRadius = 0;
     QString m_bitmapSrc;
+    vt::ui::KeptShape m_backgroundShape;
+    vt::ui::KeptShape m_borderShape;
 };
 
 } // namespace vt::scene
