@@ -22,8 +22,9 @@ namespace {
 constexpr int ReplyTimeoutMs = 2000;
 // Lines waiting for a slow log window; older ones are dropped beyond this.
 constexpr size_t MaxQueuedLines = 2000;
-// How long the path of the log window's socket is taken as found.
-constexpr std::chrono::seconds SocketPathKeptFor{1};
+// How long the path of the log window's socket is taken as found: it moves
+// only with the runtime folder's variable, which is watched on every call.
+constexpr std::chrono::seconds SocketPathKeptFor{10};
 
 class LogSender
 {
