@@ -126,7 +126,11 @@ double selfMb(const char *key)
 // CPU time and context switches of a process and all its threads.
 struct ProcessSample
 {
-    double cpuSeconds = 0; // user + system, exited threads included
+    double cpuSeconds = 0; // user + system in clock ticks, exited threads included
+    // Time on a processor of each thread alive now, in nanoseconds, by
+    // thread id: exact where the tick count above rounds a few milliseconds
+    // of an idle minute to 10 ms steps.
+    QMap<qint64, qint64> runNs;
     // Voluntary + involuntary switches of each thread alive now, by thread
     // id (unique across processes): a thread that ends takes its count with
     // it, so two samples are compared thread by thread.
@@ -144,6 +148,19 @@ double wakeupsPerSecond(const ProcessSample &a, const ProcessSample &b, double s
     for (auto it = b.switches.cbegin(); it != b.switches.cend(); ++it)
         n += it.value() - a.switches.value(it.key(), 0);
     return seconds > 0 ? double(n) / seconds : 0;
+}
+
+// Processor time from sample a to sample b in seconds: thread by thread to
+// the nanosecond where the kernel keeps scheduler statistics (a thread that
+// ended meanwhile is not seen, as for the wake-ups), else in clock ticks.
+double cpuSecondsBetween(const ProcessSample &a, const ProcessSample &b)
+{
+    if (a.runNs.isEmpty() || b.runNs.isEmpty())
+        return b.cpuSeconds - a.cpuSeconds;
+    qint64 ns = 0;
+    for (auto it = b.runNs.cbegin(); it != b.runNs.cend(); ++it)
+        ns += it.value() - a.runNs.value(it.key(), 0);
+    return double(ns) / 1e9;
 }
 
 ProcessSample sampleProcess(qint64 pid)
@@ -169,6 +186,13 @@ ProcessSample sampleProcess(qint64 pid)
         if (v >= 0 && n >= 0) {
             s.switches.insert(task.toLongLong(), v + n);
             ++s.threads;
+        }
+        QFile sched(dir + QStringLiteral("task/") + task + QStringLiteral("/schedstat"));
+        if (sched.open(QIODevice::ReadOnly)) {
+            bool ok = false;
+            const qint64 ns = sched.readAll().split(' ').value(0).toLongLong(&ok);
+            if (ok)
+                s.runNs.insert(task.toLongLong(), ns);
         }
     }
     s.valid = true;
@@ -874,7 +898,7 @@ int measureIdle(int seconds)
         std::fprintf(stderr, "idle: vantora ended during the measure:\n%s\n", log.readAll().right(2000).constData());
         return 1;
     }
-    const double cpu = 100.0 * (b.cpuSeconds - a.cpuSeconds) / seconds;
+    const double cpu = 100.0 * cpuSecondsBetween(a, b) / seconds;
     const double wakes = wakeupsPerSecond(a, b, seconds);
     std::printf("idle       cpu %.2f %% of one core, %.1f wake-ups/s, %.0f MB resident (%.0f MB PSS), %d shared "
                 "objects%s (over %d s, %d threads; %s)\n",
@@ -883,7 +907,7 @@ int measureIdle(int seconds)
                                         : qPrintable(QStringLiteral(", maps ") + maps.matching.join(QStringLiteral(", "))),
                 seconds, b.threads, qPrintable(what));
     if (conkyRan) {
-        const double conkyCpu = 100.0 * (cb.cpuSeconds - ca.cpuSeconds) / seconds;
+        const double conkyCpu = 100.0 * cpuSecondsBetween(ca, cb) / seconds;
         const double conkyWakes = wakeupsPerSecond(ca, cb, seconds);
         std::printf("idle       conky beside it: cpu %.2f %% of one core, %.1f wake-ups/s, %.0f MB resident "
                     "(%.0f MB PSS); vantora/conky: cpu %.2f, resident %.2f\n",
@@ -1023,6 +1047,7 @@ int measureWebIdle(int seconds)
             const ProcessSample s = sampleProcess(h);
             engine.cpuSeconds += s.cpuSeconds;
             engine.switches.insert(s.switches);
+            engine.runNs.insert(s.runNs);
             engine.threads += s.threads;
         }
         return std::pair<ProcessSample, ProcessSample>(total, engine);
@@ -1046,9 +1071,9 @@ int measureWebIdle(int seconds)
                      log.readAll().right(2000).constData());
         return 1;
     }
-    const double cpu = 100.0 * (b.cpuSeconds - a.cpuSeconds) / seconds;
+    const double cpu = 100.0 * cpuSecondsBetween(a, b) / seconds;
     const double wakes = wakeupsPerSecond(a, b, seconds);
-    const double engineCpu = 100.0 * (eb.cpuSeconds - ea.cpuSeconds) / seconds;
+    const double engineCpu = 100.0 * cpuSecondsBetween(ea, eb) / seconds;
     const double engineWakes = wakeupsPerSecond(ea, eb, seconds);
     std::printf("webidle    program cpu %.2f %%, %.1f wake-ups/s, %.0f MB; browser helpers (%lld) cpu %.2f %%, "
                 "%.1f wake-ups/s, %.0f MB (over %d s, PSS)\n",
@@ -1132,7 +1157,7 @@ int measureAnimation(int &argc, char **argv, int frameCount, int liveSeconds)
     InProcessRuntime::run(liveSeconds * 1000);
     const ProcessSample b = sampleProcess(QCoreApplication::applicationPid());
     const double fps = (runtime.paints() - paintsBefore) / double(liveSeconds);
-    const double cpu = 100.0 * (b.cpuSeconds - a.cpuSeconds) / double(liveSeconds);
+    const double cpu = 100.0 * cpuSecondsBetween(a, b) / double(liveSeconds);
 
     const Spread s = spreadOf(frames);
     std::printf("animation  frame mean %.2f ms, p99 %.2f ms, max %.2f ms (%d frames, %d running animations "
@@ -1285,7 +1310,7 @@ int measureVideo(int &argc, char **argv, int seconds)
     const ProcessSample b = sampleProcess(QCoreApplication::applicationPid());
     const double playedSeconds = elapsedMs(played) / 1000.0;
     const double fps = double(player->framesDrawn() - framesBefore) / playedSeconds;
-    const double cpu = 100.0 * (b.cpuSeconds - a.cpuSeconds) / playedSeconds;
+    const double cpu = 100.0 * cpuSecondsBetween(a, b) / playedSeconds;
     runtime.form()->CloseThemeWindows();
     std::printf("video      1080p30 theme: %.1f frames/s drawn at %.1f %% of one core (over %d s)\n", fps, cpu,
                 seconds);
@@ -1352,7 +1377,7 @@ int measureVideo(int &argc, char **argv, int seconds)
         return bench.exitCode();
     }
     const double mpvFps = 30.0 - (dropsB - dropsA) / seconds;
-    const double mpvCpu = 100.0 * (mb.cpuSeconds - ma.cpuSeconds) / seconds;
+    const double mpvCpu = 100.0 * cpuSecondsBetween(ma, mb) / seconds;
     std::printf("video      mpv --vo=x11 on the same file: %.1f frames/s shown at %.1f %% of one core; "
                 "vantora/mpv: frames %.2f, cpu %.2f\n",
                 mpvFps, mpvCpu, ratioOf(fps, mpvFps), ratioOf(cpu, mpvCpu));
