@@ -454,8 +454,9 @@ void Control::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget
     // Children with ClipParent cut their area out of this control's own
     // painting (they are drawn themselves afterwards).
     QPainterPath holes;
-    for (Control *c : controls())
-        if (c->m_clipParent && c->isControlVisible())
+    const QList<QGraphicsItem *> children = childItems();
+    for (QGraphicsItem *child : children)
+        if (auto *c = qobject_cast<Control *>(child->toGraphicsObject()); c && c->m_clipParent && c->isControlVisible())
             holes.addPath(c->mapToParent(c->shape()));
     if (!holes.isEmpty()) {
         QPainterPath keep;

@@ -314,11 +314,27 @@ TextLines layoutText(const QString &text, const QFont &font, const QSizeF &box, 
                                                           : std::floor((box.height() + 0.01) / out.lineHeight) + 2;
         maxLines = qsizetype(std::min(fit, 1e9));
     }
+    // The width of each raw line where it was measured on the way (a
+    // paragraph that fits its box whole), -1 elsewhere.
+    QList<qreal> rawWidths;
     for (int pi = 0; pi < paragraphs.size() && raw.size() < maxLines; ++pi) {
         const QString &par = paragraphs[pi];
         if (!wordWrap || box.width() <= 0 || par.isEmpty()) {
             raw.append({par, pi, 0});
+            rawWidths.append(-1);
             continue;
+        }
+        // Most texts are one short line: a paragraph that fits the width
+        // whole is one line, as the line breaker would make it, measured
+        // once instead of broken. One that ends in blanks or comes close to
+        // the edge goes the long way, where the breaker's own rules decide.
+        if (!par.back().isSpace() && !par.contains(QChar::LineSeparator)) {
+            const qreal w = fm.horizontalAdvance(par);
+            if (w + 1 < box.width()) {
+                raw.append({par, pi, 0});
+                rawWidths.append(w);
+                continue;
+            }
         }
         // With a line budget only a prefix of a long paragraph is laid out,
         // doubled until it yields one line more than the budget (so the
@@ -351,6 +367,7 @@ TextLines layoutText(const QString &text, const QFont &font, const QSizeF &box, 
             for (int i = 0; i < count; ++i) {
                 const QTextLine line = layout.lineAt(i);
                 raw.append({par.mid(line.textStart(), line.textLength()), pi, line.textStart()});
+                rawWidths.append(-1);
             }
             break;
         }
@@ -359,6 +376,11 @@ TextLines layoutText(const QString &text, const QFont &font, const QSizeF &box, 
     if (trimming == TextTrimming::None) {
         for (const RawLine &l : raw)
             out.lines.append(trimRight(l.text));
+        // Widths measured here need not be measured again for the paint.
+        if (std::any_of(rawWidths.cbegin(), rawWidths.cend(), [](qreal w) { return w >= 0; })) {
+            out.widths = rawWidths;
+            out.glyphs = QList<QList<QGlyphRun>>(out.lines.size());
+        }
         return out;
     }
 

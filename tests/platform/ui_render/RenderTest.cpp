@@ -6,6 +6,9 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -411,4 +414,55 @@ TEST(TextLayout, TrimmingCutsTheLastLineWithAnEllipsis)
     // Everything fits: no ellipsis.
     const TextLines fits = layoutText(QStringLiteral("alpha"), f, {200, 100}, true, TextTrimming::Word);
     EXPECT_EQ(fits.lines, QStringList{"alpha"});
+}
+
+// Wrapped lines are the line breaker's own, whether a paragraph fits its box
+// whole (measured once) or not: widths from just under to just over the
+// text's, blanks at the end, a line separator, several paragraphs.
+TEST(TextLayout, WrappedLinesAreTheLineBreakersAtEveryWidth)
+{
+    QFont f("DejaVu Sans");
+    f.setPixelSize(17);
+    const QFontMetricsF fm(f);
+    auto breaker = [&f](const QString &paragraph, qreal width) {
+        QStringList out;
+        QTextLayout layout(paragraph, f);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(width);
+        layout.endLayout();
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            QString l = paragraph.mid(layout.lineAt(i).textStart(), layout.lineAt(i).textLength());
+            while (!l.isEmpty() && l.back().isSpace())
+                l.chop(1);
+            out << l;
+        }
+        return out;
+    };
+    const QStringList texts{QStringLiteral("42%"), QStringLiteral("7.8 GB of 15.6 GB in use"),
+                            QStringLiteral("ends in blanks   "), QStringLiteral("one\u2028two"),
+                            QStringLiteral("first line\nsecond, a little longer")};
+    for (const QString &text : texts) {
+        const QStringList paragraphs = text.split(u'\n');
+        qreal widest = 0;
+        for (const QString &p : paragraphs)
+            widest = std::max(widest, fm.horizontalAdvance(p));
+        for (const qreal delta : {-30.0, -2.0, -0.5, 0.0, 0.5, 1.0, 1.5, 3.0, 40.0}) {
+            const qreal width = std::max<qreal>(10, widest + delta);
+            QStringList expected;
+            for (const QString &p : paragraphs)
+                expected += breaker(p, width);
+            const TextLines lines = layoutText(text, f, {width, 0}, true, TextTrimming::None);
+            EXPECT_EQ(lines.lines, expected) << text.toStdString() << " at " << width;
+            // A width measured on the way is the width the paint would measure.
+            for (qsizetype i = 0; i < lines.widths.size(); ++i) {
+                if (lines.widths[i] >= 0) {
+                    EXPECT_DOUBLE_EQ(lines.widths[i], fm.horizontalAdvance(lines.lines[i]));
+                }
+            }
+        }
+    }
 }
