@@ -3,7 +3,8 @@
 # session (Xvfb 1920x1080 + openbox, with a tray host), one line per measure.
 #   scripts/bench.sh        idle, startup, repaint, animation, load, switch, video, webidle
 #   scripts/bench.sh load switch          only these
-# "load" loads themes of 100, 1,000 and 5,000 objects. idle, startup and
+# "load" loads themes of 100, 1,000 and 5,000 objects; "animation" runs on
+# one processor core. idle, startup and
 # video run Debian's conky-std and mpv beside the program (installed here
 # when missing) and print the ratios.
 # BENCH_BUILD (default build-bench) names the build folder, BENCH_JOBS
@@ -44,6 +45,10 @@ run_all() {
   for m in "$@"; do
     if [ "$m" = idle ] || [ "$m" = webidle ]; then
       "$bench" "$m" "${BENCH_IDLE_SECONDS:-60}" || rc=1
+    elif [ "$m" = animation ]; then
+      # Frames as one core draws them: the bench and every thread it makes
+      # (the raster engine's helpers too) run on core 0.
+      taskset -c 0 "$bench" animation || rc=1
     elif [ "$m" = load ]; then
       for n in 100 1000 5000; do "$bench" load "$n" || rc=1; done
     else
