@@ -900,7 +900,7 @@ int measureIdle(int seconds)
     }
     const double cpu = 100.0 * cpuSecondsBetween(a, b) / seconds;
     const double wakes = wakeupsPerSecond(a, b, seconds);
-    std::printf("idle       cpu %.2f %% of one core, %.1f wake-ups/s, %.0f MB resident (%.0f MB PSS), %d shared "
+    std::printf("idle       cpu %.3f %% of one core, %.1f wake-ups/s, %.0f MB resident (%.0f MB PSS), %d shared "
                 "objects%s (over %d s, %d threads; %s)\n",
                 cpu, wakes, rss, pss, maps.objects,
                 maps.matching.isEmpty() ? ", no video or web library"
@@ -909,7 +909,7 @@ int measureIdle(int seconds)
     if (conkyRan) {
         const double conkyCpu = 100.0 * cpuSecondsBetween(ca, cb) / seconds;
         const double conkyWakes = wakeupsPerSecond(ca, cb, seconds);
-        std::printf("idle       conky beside it: cpu %.2f %% of one core, %.1f wake-ups/s, %.0f MB resident "
+        std::printf("idle       conky beside it: cpu %.3f %% of one core, %.1f wake-ups/s, %.0f MB resident "
                     "(%.0f MB PSS); vantora/conky: cpu %.2f, resident %.2f\n",
                     conkyCpu, conkyWakes, conkyRss, conkyPss, ratioOf(cpu, conkyCpu), ratioOf(rss, conkyRss));
     } else {

@@ -25,6 +25,11 @@ constexpr size_t MaxQueuedLines = 2000;
 // How long the path of the log window's socket is taken as found: it moves
 // only with the runtime folder's variable, which is watched on every call.
 constexpr std::chrono::seconds SocketPathKeptFor{10};
+// How long the answer whether the socket is there is kept: the sources ask
+// it several times in each refresh, every second. A log window of another
+// program is heard within this time; a server of this program that opens or
+// closes a socket has it asked again at once.
+constexpr std::chrono::seconds ListeningKeptFor{1};
 
 class LogSender
 {
@@ -93,6 +98,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         windowClass_ = name;
         socketKnown_ = false;
+        listeningKnown_ = false;
     }
     void setToStderr(bool enabled)
     {
@@ -105,7 +111,8 @@ private:
     // folder, which is asked every second by the sources' events: the path
     // found is kept for a while, and found anew at once for another window
     // class or runtime folder. Whether the socket is there is one system
-    // call, asked every time, so that a log window is heard as it opens.
+    // call, kept for a second, so that a log window is heard soon after it
+    // opens.
     bool logWindowListens()
     {
         const auto now = std::chrono::steady_clock::now();
@@ -116,8 +123,16 @@ private:
             socketRuntimeDir_ = runtimeDir;
             socketFoundAt_ = now;
             socketKnown_ = true;
+            listeningKnown_ = false;
         }
-        return !socket_.isEmpty() && ::access(socket_.constData(), F_OK) == 0;
+        const quint64 sockets = RuntimeFolder::socketsChanged();
+        if (!listeningKnown_ || now - listeningAskedAt_ >= ListeningKeptFor || sockets != listeningSockets_) {
+            listening_ = !socket_.isEmpty() && ::access(socket_.constData(), F_OK) == 0;
+            listeningAskedAt_ = now;
+            listeningSockets_ = sockets;
+            listeningKnown_ = true;
+        }
+        return listening_;
     }
 
     quint64 dropped() const { return posted_ - handled_ - quint64(queue_.size()) - inFlight_; }
@@ -158,6 +173,10 @@ private:
     QByteArray socketRuntimeDir_;
     std::chrono::steady_clock::time_point socketFoundAt_;
     bool socketKnown_ = false;
+    std::chrono::steady_clock::time_point listeningAskedAt_;
+    quint64 listeningSockets_ = 0;
+    bool listening_ = false;
+    bool listeningKnown_ = false;
 };
 
 LogSender &sender()

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -19,7 +20,19 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
+std::atomic<quint64> g_socketsChanged{0};
+
 } // namespace
+
+quint64 socketsChanged()
+{
+    return g_socketsChanged.load(std::memory_order_acquire);
+}
+
+void noteSocketsChanged()
+{
+    g_socketsChanged.fetch_add(1, std::memory_order_acq_rel);
+}
 
 bool secureExisting(const QString &folder, QString *error)
 {

@@ -19,6 +19,12 @@ QString path(QString *error = nullptr);
 // "TfrmNubrickLog"); empty when the folder is refused.
 QString socketPath(const QString &windowClass, QString *error = nullptr);
 
+// How many times a server of this program opened or closed a socket in the
+// folder: a change tells a question kept about the folder's sockets to be
+// asked again.
+quint64 socketsChanged();
+void noteSocketsChanged();
+
 // Checks an existing folder: a directory (not a link) owned by this user;
 // group and other permissions are taken away when present.
 bool secureExisting(const QString &folder, QString *error = nullptr);

@@ -56,6 +56,7 @@ bool TextCommandServer::listenAt(const QString &socketPath, QString *error)
     m_server = server;
     m_path = socketPath;
     connect(m_server, &QLocalServer::newConnection, this, &TextCommandServer::onNewConnection);
+    RuntimeFolder::noteSocketsChanged();
     return true;
 }
 
@@ -69,6 +70,7 @@ void TextCommandServer::close()
         m_server->close();
         delete m_server;
         m_server = nullptr;
+        RuntimeFolder::noteSocketsChanged();
     }
     m_path.clear();
 }

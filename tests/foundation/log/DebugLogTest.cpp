@@ -1,11 +1,14 @@
 #include "foundation/DebugLog.h"
+#include "platform/ipc/RuntimeFolder.h"
 #include "platform/ipc/TextCommandServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLocalServer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -153,4 +156,20 @@ TEST_F(LogWindow, TracesAreWantedOnlyWhileALogWindowListens)
         EXPECT_TRUE(DebugTraceWanted());
     }
     EXPECT_FALSE(DebugTraceWanted());
+}
+
+// The answer is kept for a moment between the questions of one refresh: a
+// log window of another program (a socket that no server of this program
+// made) is heard within a second, not at once.
+TEST_F(LogWindow, ALogWindowOfAnotherProgramIsHeardWithinASecond)
+{
+    EXPECT_FALSE(DebugTraceWanted());
+    QLocalServer other;
+    ASSERT_TRUE(other.listen(RuntimeFolder::socketPath(QStringLiteral("TfrmNubrickLog"))));
+    QElapsedTimer clock;
+    clock.start();
+    while (!DebugTraceWanted() && clock.elapsed() < 3000)
+        QThread::msleep(20);
+    EXPECT_TRUE(DebugTraceWanted());
+    EXPECT_LT(clock.elapsed(), 1500);
 }
