@@ -293,6 +293,9 @@ SceneView::SceneView(Scene *scene, QWidget *parent) : QGraphicsView(scene, paren
     setResizeAnchor(QGraphicsView::NoAnchor);
     setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    // Every control's paint keeps the painter as it found it (save and
+    // restore around its drawing): the view need not keep it again.
+    setOptimizationFlag(QGraphicsView::DontSavePainterState, true);
     setMouseTracking(true);
 }
 
