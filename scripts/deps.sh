@@ -15,7 +15,7 @@ packages=(
   libxcb1-dev libx11-dev libx11-xcb-dev libxtst-dev libxext-dev
   # tests
   libgtest-dev libgmock-dev python3 python3-lunardate python3-ephem
-  xvfb xauth openbox xdotool x11-utils trayer dbus-x11 idesk
+  xvfb xauth openbox xdotool x11-utils trayer dbus-x11 dbus-daemon idesk
   pulseaudio pulseaudio-utils sox ffmpeg imagemagick
   desktop-file-utils shared-mime-info
   # the Debian package (scripts/package.sh): dpkg-shlibdeps finds its dependencies

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a command inside a private X session: Xvfb on a free display and
-# openbox as the window manager. Both are stopped when the command ends.
+# Runs a command inside a private X session: Xvfb on a free display,
+# openbox as the window manager and a session bus. All are stopped when the
+# command ends.
 set -u
 tmp=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
@@ -20,7 +21,14 @@ for _ in $(seq 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05
 done
-"$@"
+# A session of its own has a session bus of its own, as a desktop session
+# has: without one, the first program that asks for the bus starts one
+# through dbus-launch, forking from a thread of a program that runs many.
+if command -v dbus-run-session >/dev/null; then
+  dbus-run-session -- "$@"
+else
+  "$@"
+fi
 rc=$?
 kill "$wm" "$xvfb" 2>/dev/null
 wait "$wm" "$xvfb" 2>/dev/null
