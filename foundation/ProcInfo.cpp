@@ -94,8 +94,9 @@ QByteArray encodedPath(const QString &root, const QString &relative)
     return QFile::encodeName(QDir(root).filePath(relative));
 }
 
-// The whole file, as readFile gives it, without the cost of a QFile on each
-// refresh; empty when it cannot be opened or read.
+// The whole file (files of /proc report a size of 0: read to the end),
+// without the cost of a QFile on each refresh; empty when it cannot be
+// opened or read.
 QByteArray readWhole(const QByteArray &path)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
@@ -129,11 +130,7 @@ ProcInfo::ProcInfo(const QString &root)
 
 QByteArray ProcInfo::readFile(const QString &relative) const
 {
-    // Files of /proc report a size of 0, so read to the end.
-    QFile file(QDir(root_).filePath(relative));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return readWhole(encodedPath(root_, relative));
 }
 
 ProcInfo::CpuSample ProcInfo::readCpuSample() const
