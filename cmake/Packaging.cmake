@@ -19,10 +19,10 @@ set(CPACK_SET_DESTDIR ON)
 set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The libraries the programs and the browser module link against are found by
-# dpkg-shlibdeps (dpkg-dev). libmpv, libcurl, libpulse and FFTW are opened
+# dpkg-shlibdeps (dpkg-dev). libmpv, libcurl, libzip, libpulse and FFTW are opened
 # at first use, so no tool can see them: they are the ones named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmpv2, libcurl4, libpulse0, libfftw3-single3")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmpv2, libcurl4, libzip4, libpulse0, libfftw3-single3")
 # Opening web pages, folders and documents goes through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 include(CPack)

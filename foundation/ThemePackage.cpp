@@ -9,6 +9,7 @@
 #include "platform/ini/IniDocument.h"
 #include "platform/json/JsonNode.h"
 #include "platform/os/CodePage.h"
+#include "platform/os/LazyLibrary.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -39,18 +40,85 @@ constexpr const char *BackupFolderName = "Backup";
 constexpr const char *UnpackPrefix = ".unpack-";
 constexpr const char *ThemeConfigFileName = "config.ini";
 
+// libzip, loaded with the first package read or written: it brings the
+// crypto and hashing libraries of encrypted archives, which a start of the
+// program that touches no package need not load.
+struct ZipApi
+{
+    decltype(&::zip_open) open = nullptr;
+    decltype(&::zip_discard) discard = nullptr;
+    decltype(&::zip_close) close = nullptr;
+    decltype(&::zip_strerror) strerror = nullptr;
+    decltype(&::zip_error_init_with_code) error_init_with_code = nullptr;
+    decltype(&::zip_error_strerror) error_strerror = nullptr;
+    decltype(&::zip_error_fini) error_fini = nullptr;
+    decltype(&::zip_get_num_entries) get_num_entries = nullptr;
+    decltype(&::zip_stat_init) stat_init = nullptr;
+    decltype(&::zip_stat_index) stat_index = nullptr;
+    decltype(&::zip_compression_method_supported) compression_method_supported = nullptr;
+    decltype(&::zip_file_get_external_attributes) file_get_external_attributes = nullptr;
+    decltype(&::zip_fopen_index) fopen_index = nullptr;
+    decltype(&::zip_fread) fread = nullptr;
+    decltype(&::zip_file_get_error) file_get_error = nullptr;
+    decltype(&::zip_fclose) fclose = nullptr;
+    decltype(&::zip_source_file_create) source_file_create = nullptr;
+    decltype(&::zip_file_add) file_add = nullptr;
+    decltype(&::zip_source_free) source_free = nullptr;
+    decltype(&::zip_set_file_compression) set_file_compression = nullptr;
+};
+
+ZipApi &zipLib()
+{
+    static ZipApi api;
+    return api;
+}
+
+// Loads the library with the first call; false when it cannot be used, the
+// reason in `error`. Everything below that calls zipLib() runs after this
+// answered true.
+bool loadZip(QString &error)
+{
+    static vt::os::LazyLibrary library(QStringLiteral("zip"), 4);
+    const bool ok = library.ensure([](vt::os::LazyLibrary &l) {
+        ZipApi &api = zipLib();
+        l.take(api.open, "zip_open");
+        l.take(api.discard, "zip_discard");
+        l.take(api.close, "zip_close");
+        l.take(api.strerror, "zip_strerror");
+        l.take(api.error_init_with_code, "zip_error_init_with_code");
+        l.take(api.error_strerror, "zip_error_strerror");
+        l.take(api.error_fini, "zip_error_fini");
+        l.take(api.get_num_entries, "zip_get_num_entries");
+        l.take(api.stat_init, "zip_stat_init");
+        l.take(api.stat_index, "zip_stat_index");
+        l.take(api.compression_method_supported, "zip_compression_method_supported");
+        l.take(api.file_get_external_attributes, "zip_file_get_external_attributes");
+        l.take(api.fopen_index, "zip_fopen_index");
+        l.take(api.fread, "zip_fread");
+        l.take(api.file_get_error, "zip_file_get_error");
+        l.take(api.fclose, "zip_fclose");
+        l.take(api.source_file_create, "zip_source_file_create");
+        l.take(api.file_add, "zip_file_add");
+        l.take(api.source_free, "zip_source_free");
+        l.take(api.set_file_compression, "zip_set_file_compression");
+    });
+    if (!ok)
+        error = QStringLiteral("the zip library could not be loaded: %1").arg(library.error());
+    return ok;
+}
+
 struct ZipCloser
 {
-    void operator()(zip_t *z) const { zip_discard(z); }
+    void operator()(zip_t *z) const { zipLib().discard(z); }
 };
 using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 
 QString zipErrorText(int code)
 {
     zip_error_t e;
-    zip_error_init_with_code(&e, code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&e));
-    zip_error_fini(&e);
+    zipLib().error_init_with_code(&e, code);
+    const QString text = QString::fromUtf8(zipLib().error_strerror(&e));
+    zipLib().error_fini(&e);
     return text;
 }
 
@@ -172,7 +240,7 @@ struct Plan
 bool planInstall(zip_t *za, const QList<QByteArray> &rawNames, const QString &markerName,
                  const PackageLimits &limits, Plan &plan, QString &error)
 {
-    const zip_int64_t count = zip_get_num_entries(za, 0);
+    const zip_int64_t count = zipLib().get_num_entries(za, 0);
     if (count < 0 || count != rawNames.size()) {
         error = QStringLiteral("its table of contents is damaged");
         return false;
@@ -232,17 +300,17 @@ bool planInstall(zip_t *za, const QList<QByteArray> &rawNames, const QString &ma
             return refuse(QStringLiteral("is a file where the theme folder belongs"));
 
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0)
+        zipLib().stat_init(&st);
+        if (zipLib().stat_index(za, zip_uint64_t(i), 0, &st) != 0)
             return refuse(QStringLiteral("cannot be read"));
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
             return refuse(QStringLiteral("is encrypted"));
         if ((st.valid & ZIP_STAT_COMP_METHOD)
-            && !zip_compression_method_supported(st.comp_method, 0))
+            && !zipLib().compression_method_supported(st.comp_method, 0))
             return refuse(QStringLiteral("uses an unsupported compression method"));
         zip_uint8_t opsys = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(za, zip_uint64_t(i), 0, &opsys, &attributes) == 0
+        if (zipLib().file_get_external_attributes(za, zip_uint64_t(i), 0, &opsys, &attributes) == 0
             && opsys == ZIP_OPSYS_UNIX) {
             const zip_uint32_t type = (attributes >> 16) & S_IFMT;
             if (type == S_IFLNK)
@@ -328,19 +396,19 @@ bool extractEntries(zip_t *za, const Plan &plan, const QString &into, const Pack
             error = QStringLiteral("\"%1\" could not be written: %2").arg(e.relative, out.errorString());
             return false;
         }
-        zip_file_t *zf = zip_fopen_index(za, e.index, 0);
+        zip_file_t *zf = zipLib().fopen_index(za, e.index, 0);
         if (!zf) {
             error = QStringLiteral("the entry \"%1\" cannot be opened: %2")
-                        .arg(e.relative, QString::fromUtf8(zip_strerror(za)));
+                        .arg(e.relative, QString::fromUtf8(zipLib().strerror(za)));
             return false;
         }
         qint64 written = 0;
         bool ok = true;
         for (;;) {
-            const zip_int64_t n = zip_fread(zf, buffer.data(), zip_uint64_t(buffer.size()));
+            const zip_int64_t n = zipLib().fread(zf, buffer.data(), zip_uint64_t(buffer.size()));
             if (n < 0) {
                 error = QStringLiteral("the entry \"%1\" is damaged: %2")
-                            .arg(e.relative, QString::fromUtf8(zip_error_strerror(zip_file_get_error(zf))));
+                            .arg(e.relative, QString::fromUtf8(zipLib().error_strerror(zipLib().file_get_error(zf))));
                 ok = false;
                 break;
             }
@@ -363,7 +431,7 @@ bool extractEntries(zip_t *za, const Plan &plan, const QString &into, const Pack
                 break;
             }
         }
-        const int closeCode = zip_fclose(zf);
+        const int closeCode = zipLib().fclose(zf);
         if (ok && closeCode != 0) {
             error = QStringLiteral("the entry \"%1\" is damaged: %2").arg(e.relative, zipErrorText(closeCode));
             ok = false;
@@ -525,8 +593,11 @@ bool zipFilesInto(const QString &archiveFile, const QStringList &paths, const QS
             files.append(absolute);
     }
 
+    QString unusable;
+    if (!loadZip(unusable))
+        return fail(unusable);
     int code = 0;
-    ZipPtr za(zip_open(QFile::encodeName(archiveFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+    ZipPtr za(zipLib().open(QFile::encodeName(archiveFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
     if (!za)
         return fail(QStringLiteral("\"%1\" cannot be created: %2").arg(archiveFile, zipErrorText(code)));
 
@@ -547,19 +618,19 @@ bool zipFilesInto(const QString &archiveFile, const QStringList &paths, const QS
             continue;
         }
         probe.close();
-        zip_source_t *src = zip_source_file_create(QFile::encodeName(file).constData(), 0, -1, nullptr);
+        zip_source_t *src = zipLib().source_file_create(QFile::encodeName(file).constData(), 0, -1, nullptr);
         if (!src) {
             leftOut.append(file);
             continue;
         }
-        const zip_int64_t idx = zip_file_add(za.get(), entry.toUtf8().constData(), src,
+        const zip_int64_t idx = zipLib().file_add(za.get(), entry.toUtf8().constData(), src,
                                              ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (idx < 0) {
-            zip_source_free(src);
+            zipLib().source_free(src);
             leftOut.append(file);
             continue;
         }
-        zip_set_file_compression(za.get(), zip_uint64_t(idx),
+        zipLib().set_file_compression(za.get(), zip_uint64_t(idx),
                                  compression == ZipCompression::Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
         added.insert(entry);
     }
@@ -567,9 +638,9 @@ bool zipFilesInto(const QString &archiveFile, const QStringList &paths, const QS
         return fail(QStringLiteral("no file could be packed"));
     // libzip writes a temporary file beside the archive and renames it over
     // the old one, so a failure here leaves no half archive.
-    if (zip_close(za.get()) != 0)
+    if (zipLib().close(za.get()) != 0)
         return fail(QStringLiteral("\"%1\" could not be written: %2")
-                        .arg(archiveFile, QString::fromUtf8(zip_strerror(za.get()))));
+                        .arg(archiveFile, QString::fromUtf8(zipLib().strerror(za.get()))));
     za.release();
     written = true;
     if (!leftOut.isEmpty())
@@ -642,8 +713,11 @@ ThemeInstallResult InstallThemePackage(const QString &dataRoot, const QString &a
     };
     using Status = ThemeInstallResult::Status;
 
+    QString unusable;
+    if (!loadZip(unusable))
+        return finish(Status::Failed, QStringLiteral("cannot be opened: ") + unusable);
     int code = 0;
-    ZipPtr za(zip_open(QFile::encodeName(archiveFile).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    ZipPtr za(zipLib().open(QFile::encodeName(archiveFile).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!za) {
         if (!QFileInfo(archiveFile).isFile())
             return finish(Status::Failed, QStringLiteral("does not exist"));

@@ -191,8 +191,16 @@ TEST_F(CatalogueTest, ExportAndImportOfAPackage)
     for (auto it = files.begin(); it != files.end(); ++it)
         ASSERT_TRUE(WriteTestFile(theme + it.key(), it.value()));
 
+    // The program maps the zip library with its first package, not at start
+    // (no test before this one touches a package).
+    const auto zipMapped = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libzip.so");
+    };
+    EXPECT_FALSE(zipMapped()) << "libzip is mapped before any package was made";
     QString package;
     ASSERT_TRUE(ExportThemePackage("Blue Sky", package));
+    EXPECT_TRUE(zipMapped());
     EXPECT_EQ(package, PackagedPath() + "Blue_Sky.vnp");
     // Shown in the file manager; without one, its folder is opened.
     EXPECT_EQ(launcher.calls(), QStringList{"open " + QUrl::fromLocalFile(PackagedPath().chopped(1)).toString()});
