@@ -6,6 +6,7 @@
 #include "foundation/Lang.h"
 #include "foundation/Paths.h"
 #include "foundation/ScreenInfo.h"
+#include "platform/ipc/LocalSocket.h"
 #include "themes/ProgramConfig.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 
 int main(int argc, char *argv[])
 {
+    LocalSocket::ignoreBrokenPipes();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quillmark"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));

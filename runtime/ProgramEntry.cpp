@@ -10,6 +10,7 @@
 #include "foundation/ScreenInfo.h"
 #include "foundation/SystemVersion.h"
 #include "foundation/ValueText.h"
+#include "platform/ipc/LocalSocket.h"
 #include "platform/ipc/RuntimeFolder.h"
 #include "platform/ipc/SingleInstance.h"
 #include "platform/ipc/TextCommandClient.h"
@@ -262,6 +263,7 @@ void ReportStartFailure(const QString &text, bool terminal)
 
 int VantoraMain(int argc, char **argv, RuntimeServices services)
 {
+    LocalSocket::ignoreBrokenPipes();
     CommandLine line = ParseCommandLine(argumentsOf(argc, argv));
     switch (line.kind) {
     case CommandLine::Kind::Help:

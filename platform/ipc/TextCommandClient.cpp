@@ -1,10 +1,12 @@
 #include "platform/ipc/TextCommandClient.h"
 
+#include "platform/ipc/LocalSocket.h"
 #include "platform/ipc/RuntimeFolder.h"
 #include "platform/ipc/TextCommandWire.h"
 
 #include <QElapsedTimer>
-#include <QLocalSocket>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -12,20 +14,22 @@ namespace TextCommandClient {
 
 namespace {
 
-// Connects and checks that the listening process is this user's.
-enum class ConnectResult { Connected, NotRunning, Refused };
+// Connects and checks that the listening process is this user's: the
+// descriptor, -1 when nobody listens, -2 when another user's process does.
+constexpr int NotRunning = -1;
+constexpr int Refused = -2;
 
-ConnectResult connectChecked(QLocalSocket &socket, const QString &socketPath)
+int connectChecked(const QString &socketPath)
 {
-    socket.connectToServer(socketPath);
-    if (!socket.waitForConnected(ConnectTimeoutMs))
-        return ConnectResult::NotRunning;
+    const int fd = LocalSocket::connectTo(socketPath, ConnectTimeoutMs);
+    if (fd < 0)
+        return NotRunning;
     uint uid = 0;
-    if (!TextCommandWire::peerUid(socket.socketDescriptor(), &uid) || uid != ::geteuid()) {
-        socket.abort();
-        return ConnectResult::Refused;
+    if (!TextCommandWire::peerUid(fd, &uid) || uid != ::geteuid()) {
+        ::close(fd);
+        return Refused;
     }
-    return ConnectResult::Connected;
+    return fd;
 }
 
 } // namespace
@@ -40,38 +44,22 @@ Reply sendTo(const QString &socketPath, const QString &text, int replyTimeoutMs)
         reply.status = Status::Refused;
         return reply;
     }
-    QLocalSocket socket;
-    switch (connectChecked(socket, socketPath)) {
-    case ConnectResult::NotRunning:
+    const int fd = connectChecked(socketPath);
+    if (fd == NotRunning)
         return reply;
-    case ConnectResult::Refused:
+    if (fd == Refused) {
         reply.status = Status::Refused;
         return reply;
-    case ConnectResult::Connected:
-        break;
     }
-
     reply.status = Status::NoAnswer;
     QElapsedTimer clock;
     clock.start();
-    socket.write(frame);
-    while (socket.bytesToWrite() > 0) {
-        const int left = replyTimeoutMs - static_cast<int>(clock.elapsed());
-        if (left <= 0 || !socket.waitForBytesWritten(left)) {
-            socket.abort();
-            return reply;
-        }
-    }
-    while (socket.bytesAvailable() < 1) {
-        const int left = replyTimeoutMs - static_cast<int>(clock.elapsed());
-        if (left <= 0 || !socket.waitForReadyRead(left)) {
-            socket.abort();
-            return reply;
-        }
-    }
     char answer = 0;
-    socket.read(&answer, 1);
-    socket.disconnectFromServer();
+    const bool answered = LocalSocket::sendAll(fd, frame, replyTimeoutMs)
+                          && LocalSocket::receiveByte(fd, &answer, std::max(0, replyTimeoutMs - int(clock.elapsed())));
+    ::close(fd);
+    if (!answered)
+        return reply;
     reply.status = Status::Answered;
     reply.result = answer != 0;
     return reply;
@@ -87,10 +75,11 @@ bool isRunning(const QString &windowClass)
     const QString path = RuntimeFolder::socketPath(windowClass);
     if (path.isEmpty())
         return false;
-    QLocalSocket socket;
-    const bool running = connectChecked(socket, path) == ConnectResult::Connected;
-    socket.abort();
-    return running;
+    const int fd = connectChecked(path);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 } // namespace TextCommandClient

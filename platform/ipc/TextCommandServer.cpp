@@ -3,8 +3,9 @@
 #include "platform/ipc/RuntimeFolder.h"
 #include "platform/ipc/TextCommandWire.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include "platform/ipc/LocalSocket.h"
+
+#include <QFile>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -31,31 +32,24 @@ bool TextCommandServer::listen(const QString &windowClass, QString *error)
 bool TextCommandServer::listenAt(const QString &socketPath, QString *error)
 {
     close();
-    // Probe first: with access options set, QLocalServer would replace the
-    // socket of a live server without a word.
-    {
-        QLocalSocket probe;
-        probe.connectToServer(socketPath);
-        if (probe.waitForConnected(1000)) {
-            probe.abort();
-            if (error)
-                *error = QStringLiteral("%1: another program is listening").arg(socketPath);
-            return false;
-        }
+    // Probe first: the socket of a live server must not be replaced.
+    const int probe = LocalSocket::connectTo(socketPath, 1000);
+    if (probe >= 0) {
+        ::close(probe);
+        if (error)
+            *error = QStringLiteral("%1: another program is listening").arg(socketPath);
+        return false;
     }
     // Whatever is left there belongs to a program that died.
-    QLocalServer::removeServer(socketPath);
-    auto server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(socketPath)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(socketPath, server->errorString());
+    QFile::remove(socketPath);
+    auto server = new LocalListener(this);
+    if (!server->listen(socketPath, error)) {
         delete server;
         return false;
     }
     m_server = server;
     m_path = socketPath;
-    connect(m_server, &QLocalServer::newConnection, this, &TextCommandServer::onNewConnection);
+    connect(m_server, &LocalListener::newConnection, this, &TextCommandServer::onNewConnection);
     RuntimeFolder::noteSocketsChanged();
     return true;
 }
@@ -63,7 +57,7 @@ bool TextCommandServer::listenAt(const QString &socketPath, QString *error)
 void TextCommandServer::close()
 {
     const auto sockets = m_connections.keys();
-    for (QLocalSocket *socket : sockets)
+    for (LocalConnection *socket : sockets)
         drop(socket);
     m_queue.clear();
     if (m_server) {
@@ -80,36 +74,31 @@ bool TextCommandServer::isListening() const
     return m_server && m_server->isListening();
 }
 
-void TextCommandServer::onNewConnection()
+void TextCommandServer::onNewConnection(int fd)
 {
-    while (m_server && m_server->hasPendingConnections()) {
-        QLocalSocket *socket = m_server->nextPendingConnection();
-        uint uid = 0;
-        if (!TextCommandWire::peerUid(socket->socketDescriptor(), &uid) || uid != ::geteuid()) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        Connection &connection = m_connections[socket];
-        connection.deadline = new QTimer(socket);
-        connection.deadline->setSingleShot(true);
-        connect(connection.deadline, &QTimer::timeout, this, [this, socket] {
-            if (m_connections.contains(socket) && !m_connections[socket].complete)
-                drop(socket);
-        });
-        connection.deadline->start(m_frameTimeoutMs);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            // A command already received still runs; only its reply is lost.
-            if (m_connections.contains(socket) && !m_connections[socket].complete)
-                forget(socket);
-        });
-        if (socket->bytesAvailable() > 0)
-            onReadyRead(socket);
+    uint uid = 0;
+    if (!TextCommandWire::peerUid(fd, &uid) || uid != ::geteuid()) {
+        ::close(fd);
+        return;
     }
+    auto *socket = new LocalConnection(fd, m_server);
+    Connection &connection = m_connections[socket];
+    connection.deadline = new QTimer(socket);
+    connection.deadline->setSingleShot(true);
+    connect(connection.deadline, &QTimer::timeout, this, [this, socket] {
+        if (m_connections.contains(socket) && !m_connections[socket].complete)
+            drop(socket);
+    });
+    connection.deadline->start(m_frameTimeoutMs);
+    connect(socket, &LocalConnection::readyRead, this, [this, socket] { onReadyRead(socket); });
+    connect(socket, &LocalConnection::disconnected, this, [this, socket] {
+        // A command already received still runs; only its reply is lost.
+        if (m_connections.contains(socket) && !m_connections[socket].complete)
+            forget(socket);
+    });
 }
 
-void TextCommandServer::onReadyRead(QLocalSocket *socket)
+void TextCommandServer::onReadyRead(LocalConnection *socket)
 {
     auto it = m_connections.find(socket);
     if (it == m_connections.end())
@@ -154,19 +143,19 @@ void TextCommandServer::onReadyRead(QLocalSocket *socket)
     scheduleNext();
 }
 
-void TextCommandServer::forget(QLocalSocket *socket)
+void TextCommandServer::forget(LocalConnection *socket)
 {
     m_connections.remove(socket);
     socket->deleteLater();
 }
 
-void TextCommandServer::drop(QLocalSocket *socket)
+void TextCommandServer::drop(LocalConnection *socket)
 {
     if (!m_connections.contains(socket))
         return;
     m_connections.remove(socket);
     socket->disconnect(this);
-    socket->abort();
+    socket->close();
     socket->deleteLater();
 }
 
@@ -185,7 +174,7 @@ void TextCommandServer::runNext()
     if (m_busy)
         return;
     while (!m_queue.empty()) {
-        QPointer<QLocalSocket> socket = m_queue.front();
+        QPointer<LocalConnection> socket = m_queue.front();
         m_queue.pop_front();
         if (!socket || !m_connections.contains(socket.data()))
             continue;
@@ -199,15 +188,11 @@ void TextCommandServer::runNext()
         m_busy = false;
 
         if (socket && m_connections.contains(socket.data())) {
-            QLocalSocket *s = socket.data();
+            LocalConnection *s = socket.data();
             m_connections.remove(s);
-            const char reply = result ? 1 : 0;
-            s->write(&reply, 1);
-            s->flush();
-            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            s->disconnectFromServer();
-            if (s->state() == QLocalSocket::UnconnectedState)
-                s->deleteLater();
+            s->write(QByteArray(1, result ? char(1) : char(0)));
+            s->close();
+            s->deleteLater();
         }
         Q_EMIT commandHandled(text, result);
         scheduleNext();

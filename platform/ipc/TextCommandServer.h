@@ -16,8 +16,8 @@
 #include <deque>
 #include <functional>
 
-class QLocalServer;
-class QLocalSocket;
+class LocalConnection;
+class LocalListener;
 class QTimer;
 
 class TextCommandServer : public QObject
@@ -55,19 +55,19 @@ private:
         bool complete = false;
         QTimer *deadline = nullptr;
     };
-    void onNewConnection();
-    void onReadyRead(QLocalSocket *socket);
-    void drop(QLocalSocket *socket);
-    void forget(QLocalSocket *socket);
+    void onNewConnection(int fd);
+    void onReadyRead(LocalConnection *socket);
+    void drop(LocalConnection *socket);
+    void forget(LocalConnection *socket);
     void scheduleNext();
     void runNext();
 
     Handler m_handler;
-    QLocalServer *m_server = nullptr;
+    LocalListener *m_server = nullptr;
     QString m_path;
     int m_frameTimeoutMs = 5000;
     bool m_busy = false;
     bool m_scheduled = false;
-    QHash<QLocalSocket *, Connection> m_connections;
-    std::deque<QPointer<QLocalSocket>> m_queue;
+    QHash<LocalConnection *, Connection> m_connections;
+    std::deque<QPointer<LocalConnection>> m_queue;
 };

@@ -264,6 +264,37 @@ TEST_F(WireTest, MalformedFramesAreDroppedWithoutEffect)
     EXPECT_EQ(m_received, QStringList{QStringLiteral("loadtheme:Default")});
 }
 
+// A sender that gives up before its reply (a command line killed while the
+// program asks the user something) still has its command run, and the
+// server, whose reply finds the socket closed, answers the next.
+TEST_F(WireTest, ASenderThatLeavesBeforeItsReplyStillHasItsCommandRun)
+{
+    // Only this user may use the socket.
+    EXPECT_EQ(QFile::permissions(m_path) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    m_server = std::make_unique<TextCommandServer>([this](const QString &text) {
+        m_received << text;
+        QEventLoop loop; // the sender leaves meanwhile
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        loop.exec();
+        return true;
+    });
+    ASSERT_TRUE(m_server->listen(QStringLiteral("TFrmVTMain")));
+    auto leaving = std::async(std::launch::async, [&] {
+        return rawExchange(m_path, TextCommandWire::encodeFrame(QStringLiteral("loadtheme:Default")), true);
+    });
+    EXPECT_EQ(waitFor(leaving), -1);
+    spin(400);
+    EXPECT_EQ(m_received, QStringList{QStringLiteral("loadtheme:Default")});
+    auto next = std::async(std::launch::async, [] {
+        return TextCommandClient::send(QStringLiteral("TFrmVTMain"), QStringLiteral("second:"));
+    });
+    const TextCommandClient::Reply reply = waitFor(next);
+    EXPECT_EQ(reply.status, TextCommandClient::Status::Answered);
+    EXPECT_TRUE(reply.result);
+}
+
 TEST_F(WireTest, CommandsRunOneAtATimeEvenFromInsideAModalWait)
 {
     int depth = 0;
