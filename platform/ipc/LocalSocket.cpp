@@ -50,6 +50,17 @@ bool waitFor(int fd, short events, int timeoutMs)
     }
 }
 
+// Closes a descriptor and the notifier that watches it. Closing may be
+// asked from a slot of the notifier's own signal: it goes later.
+void closeWatched(int &fd, QSocketNotifier *&notifier)
+{
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    notifier = nullptr;
+    ::close(fd);
+    fd = -1;
+}
+
 } // namespace
 
 namespace LocalSocket {
@@ -174,11 +185,7 @@ void LocalListener::close()
 {
     if (m_fd < 0)
         return;
-    m_notifier->setEnabled(false);
-    m_notifier->deleteLater();
-    m_notifier = nullptr;
-    ::close(m_fd);
-    m_fd = -1;
+    closeWatched(m_fd, m_notifier);
     ::unlink(m_path.constData());
     m_path.clear();
 }
@@ -226,12 +233,7 @@ void LocalConnection::close()
 {
     if (m_fd < 0)
         return;
-    // Closing may be asked from a slot of the notifier's own signal.
-    m_notifier->setEnabled(false);
-    m_notifier->deleteLater();
-    m_notifier = nullptr;
-    ::close(m_fd);
-    m_fd = -1;
+    closeWatched(m_fd, m_notifier);
 }
 
 void LocalConnection::onReadable()
