@@ -40,6 +40,9 @@ TvtDataSource::TvtDataSource(QObject *AOwner)
     connect(this, &QObject::objectNameChanged, this, [this] { m_foldedKeys.clear(); });
     m_timer = new TYTimer(this);
     m_timer->SetInterval(1000);
+    // A source refreshes what shows the time, or beside it: with the
+    // clock's seconds, all sources in one wake-up.
+    m_timer->SetKeepsToWallClock(true);
     m_timer->OnTimer = [this](TYTimer *) { DoOnTimer(); };
     registry().append(this);
 }

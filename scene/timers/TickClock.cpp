@@ -15,6 +15,18 @@ public:
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
+    qint64 SecondPhaseNs() const override
+    {
+        // The wall clock first: the moment found is then never before the
+        // second begins, and what fires at it reads the new second.
+        constexpr qint64 second = 1000000000;
+        const qint64 wallFraction = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count()
+                                    % second;
+        const qint64 now = NowNs();
+        return ((now - wallFraction) % second + second) % second;
+    }
 };
 
 } // namespace

@@ -21,6 +21,27 @@ QList<TAniThread *> &liveTickers()
 // 10 ms timer.
 constexpr qint64 kTickNs = 10 * 1000000;
 
+constexpr qint64 kSecondNs = 1000000000;
+
+// When `t` is next due. A timer of whole seconds that keeps to the wall
+// clock (a data source's refresh) is due at the start of the wall clock's
+// second nearest to one period after its last firing: a clock shows each
+// second as it begins, the late wake-ups of the event loop add up to no
+// drift, and all such timers share their wake-ups however far apart in a
+// second they were enabled. Any other timer (a GIF's frame, a swimming
+// layer's drift) is due one period after its last firing.
+qint64 dueOf(const TYTimer &t, qint64 lastDoNs, qint64 now, qint64 phaseNs)
+{
+    if (lastDoNs <= 0)
+        return now;
+    const qint64 next = lastDoNs + qint64(t.Interval()) * 1000000;
+    if (!t.KeepsToWallClock() || t.Interval() < 1000 || t.Interval() % 1000 != 0)
+        return next;
+    const qint64 offset = next - phaseNs + kSecondNs / 2;
+    const qint64 seconds = offset / kSecondNs - (offset % kSecondNs < 0 ? 1 : 0); // rounded down
+    return phaseNs + seconds * kSecondNs;
+}
+
 } // namespace
 
 bool PageDragging()
@@ -82,6 +103,16 @@ void TYTimer::SetInterval(int v)
     if (v == m_interval)
         return;
     m_interval = v;
+    if (m_enabled)
+        if (TAniThread *t = Ticker())
+            t->Reschedule();
+}
+
+void TYTimer::SetKeepsToWallClock(bool v)
+{
+    if (v == m_keepsToWallClock)
+        return;
+    m_keepsToWallClock = v;
     if (m_enabled)
         if (TAniThread *t = Ticker())
             t->Reschedule();
@@ -168,9 +199,10 @@ void TAniThread::Tick()
     m_lastTickNs = now;
     m_lastDeltaNs = delta;
     if (delta > 0) {
+        const qint64 phase = m_clock->SecondPhaseNs();
         for (qsizetype i = m_list.size() - 1; i >= 0;) {
             TYTimer *t = m_list[i];
-            if (t->m_enabled && (t->m_lastDoNs <= 0 || now - t->m_lastDoNs >= qint64(t->m_interval) * 1000000)) {
+            if (t->m_enabled && now >= dueOf(*t, t->m_lastDoNs, now, phase)) {
                 t->m_lastDoNs = now;
                 m_lastFireNs = now;
                 t->DoTimer(); // may free or disable timers, t included
@@ -190,13 +222,12 @@ void TAniThread::schedule()
         return;
     }
     const qint64 now = m_clock->NowNs();
-    auto dueOf = [now](const TYTimer *t) {
-        return t->m_lastDoNs <= 0 ? now : t->m_lastDoNs + qint64(t->m_interval) * 1000000;
-    };
+    const qint64 phase = m_clock->SecondPhaseNs();
+    auto due = [now, phase](const TYTimer *t) { return dueOf(*t, t->m_lastDoNs, now, phase); };
     qint64 first = -1;
     for (const TYTimer *t : std::as_const(m_list))
         if (t->m_enabled)
-            first = first < 0 ? dueOf(t) : std::min(first, dueOf(t));
+            first = first < 0 ? due(t) : std::min(first, due(t));
     if (first < 0) {
         m_timer.stop();
         return;
@@ -204,11 +235,11 @@ void TAniThread::schedule()
     // A timer due within a tick after the first waits for it and both fire
     // in one wake-up (never early): from then on they share their phase,
     // where each period's own latency would set them a few ms apart.
-    qint64 due = first;
+    qint64 last = first;
     for (const TYTimer *t : std::as_const(m_list))
-        if (t->m_enabled && dueOf(t) <= first + kTickNs)
-            due = std::max(due, dueOf(t));
-    const qint64 wake = std::max(due, m_lastFireNs + kTickNs);
+        if (t->m_enabled && due(t) <= first + kTickNs)
+            last = std::max(last, due(t));
+    const qint64 wake = std::max(last, m_lastFireNs + kTickNs);
     const qint64 ms = (std::max<qint64>(wake - now, 0) + 999999) / 1000000;
     m_timer.start(int(std::min<qint64>(ms, 86400000)));
 }

@@ -8,7 +8,8 @@
 // each period runs from its last firing) but sleeps until the next timer is
 // due instead of waking every 10 ms, and does not wake at all while paused.
 // A wake-up waits up to one tick for the timers due just after the first,
-// so timers of like periods fire together and keep waking together.
+// so timers of like periods fire together and keep waking together. Timers
+// of whole seconds that keep to the wall clock fire as its seconds begin.
 #pragma once
 
 #include "scene/timers/TickClock.h"
@@ -43,6 +44,12 @@ public:
     // Milliseconds; keeps registration and Enabled as they are.
     void SetInterval(int v);
     double IntervalSeconds() const { return m_interval / 1000.0; }
+    // While the interval is whole seconds, fire as the wall clock's seconds
+    // begin (at the one nearest to a period after the last firing) instead
+    // of a period after the last firing: for what shows the time or
+    // refreshes with it. Off by default.
+    bool KeepsToWallClock() const { return m_keepsToWallClock; }
+    void SetKeepsToWallClock(bool v);
     // Seconds on the ticker's clock of the last firing; 0 before the first.
     double LastDoTime() const { return double(m_lastDoNs) / 1e9; }
 
@@ -60,6 +67,7 @@ private:
     friend class TAniThread;
     bool m_enabled = false;
     int m_interval = 1000;
+    bool m_keepsToWallClock = false;
     qint64 m_lastDoNs = 0; // exact, so that a period is never missed by rounding
     QPointer<TAniThread> m_ticker;
     bool m_ownTicker = false; // m_ticker was given by SetTicker

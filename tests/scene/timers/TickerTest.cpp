@@ -128,6 +128,47 @@ TEST(Ticker, TimersOfLikePeriodsKeepWakingTogether)
     }
 }
 
+// A clock refreshed once a second shows each second as it begins, and the
+// sources of a theme made at different moments of a second wake together
+// from their second firing on: timers of whole seconds that keep to the wall
+// clock fire at the start of its seconds, wherever those fall on the
+// ticker's clock. Other timers keep their own periods (a GIF's frame of one
+// second lasts one second).
+TEST(Ticker, TimersThatKeepToTheWallClockFireAsItsSecondsBegin)
+{
+    Rig rig;
+    rig.clock.SetSecondPhaseMs(337); // the wall clock's seconds begin at x.337
+    std::vector<qint64> each, everyOther, odd, frames;
+    auto clock = rig.timer(1000, &each);
+    auto system = rig.timer(2000, &everyOther);
+    auto other = rig.timer(1500, &odd);
+    auto frame = rig.timer(1000, &frames);
+    for (TYTimer *t : {clock.get(), system.get(), other.get()})
+        t->SetKeepsToWallClock(true);
+    const qint64 start = rig.clock.NowMs(); // x.000
+    clock->SetEnabled(true);
+    rig.run(530);
+    system->SetEnabled(true);
+    other->SetEnabled(true);
+    frame->SetEnabled(true);
+    rig.run(6000);
+    // Ticks every 10 ms: the first from x.337 on is x.340.
+    EXPECT_EQ(offsets(each, start), (std::vector<qint64>{10, 1340, 2340, 3340, 4340, 5340, 6340}));
+    EXPECT_EQ(offsets(everyOther, start), (std::vector<qint64>{540, 2340, 4340, 6340}));
+    EXPECT_EQ(offsets(odd, start), (std::vector<qint64>{540, 2040, 3540, 5040}));
+    EXPECT_EQ(offsets(frames, start), (std::vector<qint64>{540, 1540, 2540, 3540, 4540, 5540}));
+
+    // Late wake-ups add up to no drift.
+    each.clear();
+    for (int i = 0; i < 5; ++i) {
+        rig.clock.AdvanceMs(rig.ticker.NextWakeMs() + 7);
+        rig.ticker.Tick();
+    }
+    EXPECT_FALSE(each.empty());
+    for (qint64 f : each)
+        EXPECT_EQ((f - start) % 1000, 337 + 7) << f;
+}
+
 TEST(Ticker, DueTimersFireLastRegisteredFirst)
 {
     Rig rig;
@@ -212,6 +253,7 @@ TEST(Ticker, RegistrationFollowsEnabledAndSurvivesIntervalChanges)
     Rig rig;
     std::vector<qint64> fires;
     auto t = rig.timer(1000, &fires);
+    t->SetKeepsToWallClock(true); // keeps to the seconds while its period is whole seconds
     EXPECT_FALSE(rig.ticker.Enabled());
     EXPECT_EQ(rig.ticker.NextWakeMs(), -1);
 
@@ -220,7 +262,7 @@ TEST(Ticker, RegistrationFollowsEnabledAndSurvivesIntervalChanges)
     EXPECT_TRUE(rig.ticker.Enabled());
     rig.run(10);
     EXPECT_NEAR(rig.ticker.LastDelta(), 0.010, 1e-9);
-    EXPECT_EQ(rig.ticker.NextWakeMs(), 1000); // sleeps until the timer is due
+    EXPECT_EQ(rig.ticker.NextWakeMs(), 990); // sleeps until the wall clock's next second
 
     t->SetInterval(50);
     EXPECT_TRUE(t->Enabled());
