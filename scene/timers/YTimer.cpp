@@ -103,9 +103,7 @@ void TYTimer::SetInterval(int v)
     if (v == m_interval)
         return;
     m_interval = v;
-    if (m_enabled)
-        if (TAniThread *t = Ticker())
-            t->Reschedule();
+    rescheduleWhileEnabled();
 }
 
 void TYTimer::SetKeepsToWallClock(bool v)
@@ -113,6 +111,11 @@ void TYTimer::SetKeepsToWallClock(bool v)
     if (v == m_keepsToWallClock)
         return;
     m_keepsToWallClock = v;
+    rescheduleWhileEnabled();
+}
+
+void TYTimer::rescheduleWhileEnabled()
+{
     if (m_enabled)
         if (TAniThread *t = Ticker())
             t->Reschedule();

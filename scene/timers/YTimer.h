@@ -65,6 +65,9 @@ public:
 
 private:
     friend class TAniThread;
+    // After a change of when the timer is due.
+    void rescheduleWhileEnabled();
+
     bool m_enabled = false;
     int m_interval = 1000;
     bool m_keepsToWallClock = false;
