@@ -1,6 +1,5 @@
 #include "platform/ipc/LocalSocket.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -32,17 +31,12 @@ bool addressOf(const QByteArray &path, sockaddr_un *address)
     return true;
 }
 
-int remainingMs(const QElapsedTimer &clock, int timeoutMs)
-{
-    return std::max(0, timeoutMs - int(clock.elapsed()));
-}
-
 // Waits until `fd` is ready for `events`; false on the timeout or an error.
-bool waitFor(int fd, short events, int timeoutMs)
+bool waitFor(int fd, short events, QDeadlineTimer deadline)
 {
     pollfd p{fd, events, 0};
     for (;;) {
-        const int n = ::poll(&p, 1, timeoutMs);
+        const int n = ::poll(&p, 1, int(deadline.remainingTime()));
         if (n > 0)
             return true;
         if (n == 0 || errno != EINTR)
@@ -73,8 +67,7 @@ int connectTo(const QString &path, int timeoutMs)
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
-    QElapsedTimer clock;
-    clock.start();
+    const QDeadlineTimer deadline(std::max(0, timeoutMs)); // a negative time waits for nothing
     for (;;) {
         if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0)
             return fd;
@@ -82,7 +75,7 @@ int connectTo(const QString &path, int timeoutMs)
             continue;
         // A full queue of a live listener: try again while there is time.
         // Anything else (no such file, nobody listening) is final.
-        if (errno != EAGAIN || remainingMs(clock, timeoutMs) == 0)
+        if (errno != EAGAIN || deadline.hasExpired())
             break;
         QThread::msleep(5);
     }
@@ -90,10 +83,8 @@ int connectTo(const QString &path, int timeoutMs)
     return -1;
 }
 
-bool sendAll(int fd, const QByteArray &data, int timeoutMs)
+bool sendAll(int fd, const QByteArray &data, QDeadlineTimer deadline)
 {
-    QElapsedTimer clock;
-    clock.start();
     qsizetype sent = 0;
     while (sent < data.size()) {
         const ssize_t n = ::send(fd, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
@@ -102,7 +93,7 @@ bool sendAll(int fd, const QByteArray &data, int timeoutMs)
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && errno == EAGAIN) {
-            if (!waitFor(fd, POLLOUT, remainingMs(clock, timeoutMs)))
+            if (!waitFor(fd, POLLOUT, deadline))
                 return false;
         } else {
             return false;
@@ -111,10 +102,8 @@ bool sendAll(int fd, const QByteArray &data, int timeoutMs)
     return true;
 }
 
-bool receiveByte(int fd, char *byte, int timeoutMs)
+bool receiveByte(int fd, char *byte, QDeadlineTimer deadline)
 {
-    QElapsedTimer clock;
-    clock.start();
     for (;;) {
         const ssize_t n = ::recv(fd, byte, 1, 0);
         if (n == 1)
@@ -123,7 +112,7 @@ bool receiveByte(int fd, char *byte, int timeoutMs)
             return false;
         if (errno == EINTR)
             continue;
-        if (errno != EAGAIN || !waitFor(fd, POLLIN, remainingMs(clock, timeoutMs)))
+        if (errno != EAGAIN || !waitFor(fd, POLLIN, deadline))
             return false;
     }
 }

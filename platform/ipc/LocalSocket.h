@@ -6,6 +6,7 @@
 // load a network library (with its proxy and Kerberos libraries) at every
 // start only to talk to itself.
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 
@@ -17,11 +18,11 @@ namespace LocalSocket {
 // listener's queue is full. The descriptor (non-blocking, closed on exec),
 // or -1 when nobody listens there.
 int connectTo(const QString &path, int timeoutMs);
-// Sends all of `data` within `timeoutMs`; false on an error or the timeout.
-bool sendAll(int fd, const QByteArray &data, int timeoutMs);
-// Receives one byte within `timeoutMs`; false when none came (an error, the
+// Sends all of `data` before `deadline`; false on an error or the timeout.
+bool sendAll(int fd, const QByteArray &data, QDeadlineTimer deadline);
+// Receives one byte before `deadline`; false when none came (an error, the
 // end of the stream or the timeout).
-bool receiveByte(int fd, char *byte, int timeoutMs);
+bool receiveByte(int fd, char *byte, QDeadlineTimer deadline);
 
 // A write to a socket or pipe whose reader is gone fails (EPIPE) instead of
 // ending the whole program, as the default of SIGPIPE would: a sender that
@@ -67,7 +68,6 @@ public:
     explicit LocalConnection(int fd, QObject *parent = nullptr);
     ~LocalConnection() override;
 
-    int descriptor() const { return m_fd; }
     // What arrived since the last call.
     QByteArray readAll();
     // Sends `data` without waiting (a short reply fits the socket's buffer);

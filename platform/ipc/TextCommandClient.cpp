@@ -4,8 +4,6 @@
 #include "platform/ipc/RuntimeFolder.h"
 #include "platform/ipc/TextCommandWire.h"
 
-#include <QElapsedTimer>
-
 #include <algorithm>
 
 #include <unistd.h>
@@ -52,11 +50,10 @@ Reply sendTo(const QString &socketPath, const QString &text, int replyTimeoutMs)
         return reply;
     }
     reply.status = Status::NoAnswer;
-    QElapsedTimer clock;
-    clock.start();
+    const QDeadlineTimer deadline(std::max(0, replyTimeoutMs)); // a negative time waits for nothing
     char answer = 0;
-    const bool answered = LocalSocket::sendAll(fd, frame, replyTimeoutMs)
-                          && LocalSocket::receiveByte(fd, &answer, std::max(0, replyTimeoutMs - int(clock.elapsed())));
+    const bool answered =
+        LocalSocket::sendAll(fd, frame, deadline) && LocalSocket::receiveByte(fd, &answer, deadline);
     ::close(fd);
     if (!answered)
         return reply;
