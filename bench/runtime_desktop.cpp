@@ -51,6 +51,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
+#include <QGuiApplication>
 #include <QHash>
 #include <QSet>
 #include <QStandardPaths>
@@ -73,6 +74,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -385,26 +387,87 @@ private:
     QHash<Window, qint64> m_before;
 };
 
-// Starts the process and answers the milliseconds until it mapped its first
-// window; -1 when it did not within 20 s.
-double startToMappedMs(QProcess &process)
+// The root window painted one flat colour, so that what a program draws
+// stands out from what lay there before it.
+constexpr unsigned long kRootColour = 0x305070;
+
+void paintRootFlat()
 {
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    const Window root = DefaultRootWindow(display);
+    XSetWindowBackground(display, root, kRootColour);
+    XClearWindow(display, root);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+// Whether the screen's region shows something drawn: colours other than the
+// flat root colour, at least two of them over a noticeable part of the
+// region. A window mapped but not yet painted shows black, its one fill
+// colour or the root; text or a picture shows more than one colour.
+bool regionShowsContent(Display *display, const QRect &region)
+{
+    XImage *image = XGetImage(display, DefaultRootWindow(display), region.x(), region.y(), unsigned(region.width()),
+                              unsigned(region.height()), AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    QHash<unsigned long, int> counts;
+    int seen = 0;
+    for (int y = 0; y < region.height(); y += 2)
+        for (int x = 0; x < region.width(); x += 2) {
+            ++seen;
+            const unsigned long pixel = XGetPixel(image, x, y) & 0xffffff;
+            if (pixel != kRootColour)
+                ++counts[pixel];
+        }
+    XDestroyImage(image);
+    int colours = 0;
+    for (int n : std::as_const(counts))
+        if (n * 2000 >= seen)
+            ++colours;
+    return colours >= 2;
+}
+
+struct StartTimes
+{
+    double mappedMs = -1;
+    double drawnMs = -1;
+};
+
+// Starts the process and answers the milliseconds until it mapped its first
+// window and until that window showed content in the region (not looked for
+// when the region is empty); -1 for what did not happen within 20 s.
+StartTimes startTimes(QProcess &process, const QRect &region)
+{
+    StartTimes times;
     MapWatch watch;
-    if (!watch.isOpen())
-        return -1;
+    Display *display = XOpenDisplay(nullptr);
+    if (!watch.isOpen() || !display) {
+        if (display)
+            XCloseDisplay(display);
+        return times;
+    }
     QElapsedTimer t;
     t.start();
     process.start();
-    if (!process.waitForStarted(5000))
-        return -1;
-    while (t.elapsed() < 20000) {
-        if (watch.mapped(process.processId()))
-            return elapsedMs(t);
-        if (process.state() != QProcess::Running)
-            return -1;
-        QThread::usleep(500);
+    if (process.waitForStarted(5000)) {
+        while (t.elapsed() < 20000 && process.state() == QProcess::Running) {
+            if (times.mappedMs < 0 && watch.mapped(process.processId())) {
+                times.mappedMs = elapsedMs(t);
+                if (region.isEmpty())
+                    break;
+            }
+            if (times.mappedMs >= 0 && regionShowsContent(display, region)) {
+                times.drawnMs = elapsedMs(t);
+                break;
+            }
+            QThread::usleep(times.mappedMs < 0 ? 500 : 2000);
+        }
     }
-    return -1;
+    XCloseDisplay(display);
+    return times;
 }
 
 void endProcess(QProcess &p)
@@ -918,9 +981,11 @@ int measureIdle(int seconds)
     return 0;
 }
 
-// From the start of the program to its mapped window: vantora showing the
-// default theme, and conky with the content of the idle measure; the median
-// of 5 starts each, after one start that fills the caches.
+// From the start of the program to its mapped window and to its first drawn
+// content: vantora showing the default theme, and conky with the content of
+// the idle measure; the median of 5 starts each, after one start that fills
+// the caches. The root is painted one flat colour first, so that a window
+// mapped black (or not painted at all) does not count as drawn.
 int measureStartup()
 {
     FreshHome home;
@@ -934,19 +999,25 @@ int measureStartup()
         std::fprintf(stderr, "startup: cannot write the settings in %s\n", qPrintable(home.home()));
         return 1;
     }
+    paintRootFlat();
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v.empty() ? -1.0 : v[v.size() / 2];
     };
-    auto series = [&](const QString &exe, const QStringList &args, bool waitForSocket) {
-        std::vector<double> times;
+    struct Series
+    {
+        std::vector<double> mapped, drawn;
+    };
+    auto series = [&](const QString &exe, const QStringList &args, const QRect &region, bool waitForSocket,
+                      bool needsDrawn = true) {
+        Series out;
         for (int i = 0; i < 6; ++i) {
             QProcess p;
             p.setProgram(exe);
             p.setArguments(args);
             p.setStandardOutputFile(QProcess::nullDevice());
             p.setStandardErrorFile(QProcess::nullDevice());
-            const double ms = startToMappedMs(p);
+            const StartTimes t = startTimes(p, region);
             // Settled before it ends, so that its end does not cut a start
             // short (a first start writes its settings).
             if (waitForSocket) {
@@ -958,39 +1029,54 @@ int measureStartup()
             }
             QThread::msleep(500);
             endProcess(p);
-            if (ms < 0)
-                return std::vector<double>();
-            if (i > 0)
-                times.push_back(ms);
+            if (t.mappedMs < 0 || (needsDrawn && t.drawnMs < 0))
+                return Series();
+            if (i > 0) {
+                out.mapped.push_back(t.mappedMs);
+                out.drawn.push_back(t.drawnMs);
+            }
         }
-        return times;
+        return out;
     };
-    const std::vector<double> ours = series(program, {}, true);
-    if (ours.empty()) {
-        std::fprintf(stderr, "startup: vantora mapped no window\n");
+    // The default theme covers the screen; a band across its middle holds
+    // the clock and the wallpaper.
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
+                                                          : QRect(0, 0, 1920, 1080);
+    const QRect ourRegion(0, screen.height() / 3, screen.width(), screen.height() / 4);
+    const Series ours = series(program, {}, ourRegion, true);
+    if (ours.mapped.empty()) {
+        std::fprintf(stderr, "startup: vantora mapped no window, or drew nothing in it\n");
         return 1;
     }
-    const double oursMs = median(ours);
+    const double oursMapped = median(ours.mapped), oursDrawn = median(ours.drawn);
     // The floor under ours: this program as a bare Qt window of the same
     // size, made and shown at once (the same libraries, Qt's platform plugin
     // and X start-up, and nothing of ours).
-    const std::vector<double> bare = series(QCoreApplication::applicationFilePath(), {QStringLiteral("window")}, false);
+    const std::vector<double> bare = series(QCoreApplication::applicationFilePath(), {QStringLiteral("window")},
+                                            QRect(), false, false)
+                                         .mapped;
     if (!bare.empty())
         std::printf("startup    a bare Qt window of this program maps in %.0f ms (median of 5)\n", median(bare));
     const QString conkyProgram = otherProgram("conky");
     const QString conkyConfig = QDir::cleanPath(home.home() + QStringLiteral("/../conky.conf"));
-    std::vector<double> theirs;
+    Series theirs;
+    // conky's window: top left, 60 px in, 600x300 at the least.
     if (!conkyProgram.isEmpty() && writeConkyConfig(conkyConfig))
-        theirs = series(conkyProgram, {QStringLiteral("-c"), conkyConfig}, false);
-    if (theirs.empty()) {
-        std::printf("startup    %.0f ms from start to the mapped theme window (median of 5; %s); conky %s\n", oursMs,
-                    qPrintable(what), conkyProgram.isEmpty() ? "not installed (conky-std)" : "mapped no window");
+        theirs = series(conkyProgram, {QStringLiteral("-c"), conkyConfig}, QRect(60, 60, 600, 300), false);
+    if (theirs.mapped.empty()) {
+        std::printf("startup    %.0f ms from start to the mapped theme window, %.0f ms to the first drawn theme "
+                    "(medians of 5; %s); conky %s\n",
+                    oursMapped, oursDrawn, qPrintable(what),
+                    conkyProgram.isEmpty() ? "not installed (conky-std)" : "mapped or drew no window");
         return 0;
     }
-    const double theirsMs = median(theirs);
+    const double theirsMapped = median(theirs.mapped), theirsDrawn = median(theirs.drawn);
     std::printf("startup    %.0f ms from start to the mapped theme window, conky %.0f ms to its window (medians "
                 "of 5): vantora/conky %.2f (%s)\n",
-                oursMs, theirsMs, ratioOf(oursMs, theirsMs), qPrintable(what));
+                oursMapped, theirsMapped, ratioOf(oursMapped, theirsMapped), qPrintable(what));
+    std::printf("startup    %.0f ms from start to the first drawn theme, conky %.0f ms to its first drawn text "
+                "(medians of 5): vantora/conky %.2f\n",
+                oursDrawn, theirsDrawn, ratioOf(oursDrawn, theirsDrawn));
     return 0;
 }
 

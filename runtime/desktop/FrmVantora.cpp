@@ -131,14 +131,15 @@ void TFrmVantora::screenChanged()
 
 void TFrmVantora::showWindow()
 {
-    FormShow();
     if (IsFirstShow) {
         IsFirstShow = false;
-        // The program's first argument was run once already, by the main
-        // form; running it here again would show a message twice and import
-        // a package twice.
+        // Loaded before the window maps, so that its first paint is the
+        // theme rather than an empty fill. The program's first argument was
+        // run once already, by the main form; running it here again would
+        // show a message twice and import a package twice.
         FThemeLoader->loadTheme(ThemeName);
     }
+    FormShow();
 }
 
 void TFrmVantora::hideWindow()

@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPaintEvent>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -262,14 +263,17 @@ TEST_F(DeskWindowTest, MovingOneSmallObjectRepaintsOnlyItsOldAndNewPlace)
 TEST_F(DeskWindowTest, AScreenChangeDuringAThemesWaitIsTakenAfterIt)
 {
     showTheme(false);
-    const TThemeLoader *before = window->themeLoader();
+    // Watched through an object of the theme: a new loader may well be made
+    // where the old one was freed, so its address tells nothing.
+    const QPointer<QObject> button = object("Button");
+    ASSERT_FALSE(button.isNull());
     {
         ModalWaitScope wait;
         window->screenChanged();
         xsession::pump(500);
-        EXPECT_EQ(window->themeLoader(), before) << "the theme was replaced inside its wait";
+        EXPECT_FALSE(button.isNull()) << "the theme was replaced inside its wait";
     }
-    EXPECT_TRUE(waitUntil([&] { return window->themeLoader() != before; }));
+    EXPECT_TRUE(waitUntil([&] { return button.isNull(); })) << "the theme was not laid out anew";
     ASSERT_TRUE(waitUntil([&] { return object("Button") != nullptr; })) << "the theme did not load again";
 }
 
