@@ -4,8 +4,10 @@
 #include "platform/ini/IniDocument.h"
 #include "platform/json/JsonNode.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QLocale>
 #include <QRecursiveMutex>
 
@@ -24,6 +26,9 @@ struct LangState {
     std::unique_ptr<IniDocument> document;
     QString stringsPath;
     std::unique_ptr<JsonNode> strings;
+    bool missLogRead = false;
+    QString missLog;
+    QSet<QString> missed;
 };
 
 // recursive: opening the document writes a debug line, and callers may
@@ -65,7 +70,46 @@ void openDocumentLocked()
     state.document = std::move(document);
 }
 
+void recordMissLocked(const QString &text)
+{
+    if (!state.missLogRead) {
+        state.missLog = qEnvironmentVariable("VT_LANG_MISSES");
+        state.missLogRead = true;
+    }
+    // The table's keys compare without case.
+    if (state.missLog.isEmpty() || state.missed.contains(text.toLower()))
+        return;
+    state.missed.insert(text.toLower());
+    QFile file(state.missLog);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(text.toUtf8() + '\n');
+}
+
 } // namespace
+
+QString ResolveLangFile(const QString &folder, const QString &langName)
+{
+    if (folder.isEmpty())
+        return QString();
+    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const QString exact = base + langName + QStringLiteral(".txt");
+    if (!langName.isEmpty() && QFileInfo(exact).isFile())
+        return exact;
+    // "en_GB.UTF-8", "en-CA", "C", "POSIX": the language part.
+    QString language = langName.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    language = language.section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0).toLower();
+    if (language.isEmpty() || language == QLatin1String("c") || language == QLatin1String("posix"))
+        language = QStringLiteral("en");
+    const QString plain = base + language + QStringLiteral(".txt");
+    if (QFileInfo(plain).isFile())
+        return plain;
+    QStringList sameLanguage = QDir(base).entryList({language + QStringLiteral("_*.txt")}, QDir::Files, QDir::Name);
+    if (!sameLanguage.isEmpty())
+        return base + sameLanguage.constFirst();
+    // Every text the program shows has an English wording there.
+    const QString english = base + QStringLiteral("en_US.txt");
+    return QFileInfo(english).isFile() ? english : exact;
+}
 
 QString UserLocale()
 {
@@ -134,14 +178,31 @@ QString GetLangText(const QString &text, const QString &section, const QString &
     if (text.trimmed().isEmpty())
         return text;
     QMutexLocker lock(&langLock);
-    if (state.iniFilePath.isEmpty())
+    const QString ident = key.isEmpty() ? text : key;
+    if (state.iniFilePath.isEmpty()) {
+        recordMissLocked(ident);
         return text;
+    }
     if (!state.document) {
-        if (!QFileInfo(state.iniFilePath).isFile())
+        if (!QFileInfo(state.iniFilePath).isFile()) {
+            recordMissLocked(ident);
             return text;
+        }
         openDocumentLocked();
     }
-    return state.document->value(section, key.isEmpty() ? text : key, text);
+    if (!state.document->hasKey(section, ident)) {
+        recordMissLocked(ident);
+        return text;
+    }
+    return state.document->value(section, ident, text);
+}
+
+void SetLangMissLog(const QString &path)
+{
+    QMutexLocker lock(&langLock);
+    state.missLog = path;
+    state.missLogRead = true;
+    state.missed.clear();
 }
 
 QString GetLangStr(const QString &text, const QString &section, const QString &key)

@@ -22,6 +22,11 @@ void SetLangName(const QString &name);
 // The program's language folder; set by the configuration.
 QString LangPath();
 void SetLangPath(const QString &folder);
+// The language file of a language name in a folder: "<name>.txt" when it
+// exists, else a file of the same language ("en_GB" and "en" find
+// "en_US.txt"), else the English table "en_US.txt". "C" and "POSIX" are
+// English. Empty when the folder is.
+QString ResolveLangFile(const QString &folder, const QString &langName);
 // Full path of the language file (LangPath + LangName + ".txt"). Setting it
 // closes a document that is open, so the next lookup reads the new file.
 QString LangIniFilePath();
@@ -47,6 +52,10 @@ bool IsChineseLang();
 QString GetLangNames();
 // "zh-cn" gives 1, "zh-tw" 2, anything else 0 (without case).
 int LangCodeToIndex(const QString &code);
+// Translators' aid: when set (or given by the environment variable
+// VT_LANG_MISSES at the first lookup), every text that the open table does
+// not hold is appended to that file once, one per line. Empty stops it.
+void SetLangMissLog(const QString &path);
 // Closes the language document and forgets the values above.
 void ResetLang();
 
