@@ -167,7 +167,9 @@ TFmSettingPageWeather::TFmSettingPageWeather(TvtWeatherData *aDs) : TFmSettingPa
     search->addWidget(btsearch, 0, 2);
     search->addWidget(lboxCity, 1, 0, 1, 3);
     search->addWidget(lbLoading, 1, 0, 1, 3, Qt::AlignCenter);
-    rows->addWidget(laySearch, 1);
+    rows->addWidget(laySearch, 3);
+    // With the search hidden the rows stay together at the top.
+    rows->addStretch(1);
 
     // Controls without a text of their own are found by these names.
     for (QWidget *w : std::initializer_list<QWidget *>{combIntev, nbInterval, combLang, swMetric, swAutolocation,
