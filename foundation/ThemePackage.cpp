@@ -805,7 +805,7 @@ ThemeInstallResult installWithProgress(const QString &dataRoot, const QString &a
     QProgressDialog dialog(Lang(QStringLiteral("Installing the theme package")) + QStringLiteral(" \"")
                                + QFileInfo(archiveFile).fileName() + QLatin1Char('"'),
                            QString(), 0, 1000);
-    dialog.setWindowTitle(GetLangText(QGuiApplication::applicationDisplayName()));
+    dialog.setWindowTitle(GetLangText(ApplicationTitle()));
     dialog.setMinimumDuration(500);
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
