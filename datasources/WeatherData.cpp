@@ -9,11 +9,11 @@
 #include "foundation/Paths.h"
 #include "foundation/ValueText.h"
 #include "platform/json/JsonNode.h"
+#include "platform/os/CodePage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -96,20 +96,10 @@ HttpOptions requestOptions(std::shared_ptr<const std::atomic<bool>> cancel)
 }
 
 // A reply's text: UTF-8 unless a byte-order mark says UTF-16 (either
-// order) or UTF-8; invalid UTF-8 is read in the legacy code page.
+// order) or UTF-8; bytes that are no UTF-8 are read in the legacy code page.
 QString decodeReply(const QByteArray &body)
 {
-    if (body.startsWith("\xFF\xFE") || body.startsWith("\xFE\xFF")) {
-        QStringDecoder decoder(body.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        QString text = decoder.decode(body.mid(2));
-        return text;
-    }
-    const QByteArray bytes = body.startsWith("\xEF\xBB\xBF") ? body.mid(3) : body;
-    QStringDecoder utf8(QStringConverter::Utf8);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return QString::fromLocal8Bit(bytes);
+    return DecodeTextBytes(body).text;
 }
 
 struct GetResult
