@@ -173,7 +173,7 @@ TFmSettingPageWeather::TFmSettingPageWeather(TvtWeatherData *aDs) : TFmSettingPa
 
     // Controls without a text of their own are found by these names.
     for (QWidget *w : std::initializer_list<QWidget *>{combIntev, nbInterval, combLang, swMetric, swAutolocation,
-                                                       edtSearch, btsearch, lboxCity, txtCurLocal})
+                                                       edtSearch, btsearch, lboxCity})
         w->setAccessibleName(w->objectName());
 
     connect(combIntev, &QComboBox::currentIndexChanged, this, &TFmSettingPageWeather::intervalChosen);

@@ -7,6 +7,7 @@
 // words of that language. Screenshots are kept in the build's tests folder.
 #include "../../runtime/XSession.h"
 #include "support/Journey.h"
+#include "support/LocalHttpServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,6 +155,74 @@ TEST_P(LanguageJourney, TrayMenuSettingsAndWeatherPageSpeakTheLocalesLanguage)
     EXPECT_TRUE(missed.isEmpty()) << w.locale << " showed texts its table lacks:\n" << missed.toStdString();
     // The search was not taken for OK: the theme's settings were not saved.
     EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/Documents/Vantora/Themes/Words/config.ini")));
+}
+
+QByteArray fixture(const char *name)
+{
+    QFile f(QStringLiteral(VT_TEST_DATA_DIR "/datasources/weather/fixtures/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// With a weather service (a local one): the city search lists what the
+// service knows when Enter is pressed, a click chooses a city and OK keeps it.
+TEST(WeatherJourney, EnterListsTheCitiesAClickChoosesOneAndOkSavesIt)
+{
+    LocalHttpServer service;
+    ASSERT_TRUE(service.start());
+    service.setText("/weather/findcitybyip.php", fixture("locate-lisbon.json"));
+    service.setText("/locations/v1/cities/autocomplete.json", fixture("search-lis.json"));
+
+    QTemporaryDir home;
+    const QString root = home.path() + QStringLiteral("/Documents/Vantora/");
+    const QByteArray base = service.url(QString()).toUtf8();
+    ASSERT_TRUE(writeFile(root + "settings.ini", "[Root]\r\nisFirstRun=0\r\nThemeName=Words\r\nAutoRun=0\r\n"
+                                                 "[Weather]\r\nApiBase=" + base + "\r\nLocateBase=" + base
+                                                     + "\r\nApiKey=k3yK3yk3yK3yk3yK3yk3yK3yk3yK3y42\r\n"));
+    ASSERT_TRUE(writeFile(root + "Themes/Words/theme.vnt", R"({"name":"Words","width":1920,"height":1080})"));
+    ASSERT_TRUE(writeFile(root + "Themes/Words/layout.jui", kLayout));
+    const QString runtime = home.path() + QStringLiteral("/run");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    journey::Program vantora(QStringLiteral(VT_BIN_DIR "/vantora"), {}, home.path(), env);
+    ASSERT_TRUE(vantora.running());
+    const QString app = QStringLiteral("vantora");
+    ASSERT_TRUE(xsession::waitUntil([&] { return !journey::dump(app).isEmpty(); }, 20000));
+    vt_test::pump(1500);
+
+    journey::click(QPoint(960, 540));
+    const auto autoLocation = journey::find(app, {QStringLiteral("swAutolocation")}, 10000);
+    ASSERT_TRUE(autoLocation) << journey::dump(app).toStdString();
+    // A service is set up: no word that it is not.
+    EXPECT_FALSE(journey::find(app, {QStringLiteral("lbService")}, 1000));
+    journey::click(*autoLocation);
+    const auto field = journey::find(app, {QStringLiteral("edtSearch")}, 10000);
+    ASSERT_TRUE(field) << journey::dump(app).toStdString();
+    journey::click(*field);
+    journey::type(QStringLiteral("lis"));
+    journey::key(QStringLiteral("Return"));
+    const auto second = journey::find(app, {QStringLiteral("Brazil,Paraná,Lisboa Nova"), QStringLiteral("list item")}, 10000);
+    ASSERT_TRUE(second) << "Enter did not search\n" << journey::dump(app).toStdString();
+    const auto first = journey::find(app, {QStringLiteral("Portugal,Lisbon"), QStringLiteral("list item")}, 3000);
+    ASSERT_TRUE(first);
+    // Rows of 30 pixels, one under the other.
+    EXPECT_EQ(second->top() - first->top(), 30);
+    journey::click(*second);
+    journey::screenshot().save(QStringLiteral(VT_BIN_DIR "/../tests/words-weather-chosen.png"));
+    EXPECT_TRUE(journey::find(app, {QStringLiteral("Current city: Brazil,Paraná,Lisboa Nova"), QStringLiteral("label")}, 3000))
+        << journey::dump(app).toStdString();
+    ASSERT_TRUE(journey::clickOn(app, {QStringLiteral("OK"), QStringLiteral("push button"), QStringLiteral("Weather - Vantora")}));
+    ASSERT_TRUE(xsession::waitUntil([&] { return !journey::find(app, {QStringLiteral("edtSearch")}, 500); }, 10000));
+
+    // The chosen city is the theme's and the program's.
+    const QString config = readFile(root + "Themes/Words/config.ini");
+    EXPECT_TRUE(config.contains(QStringLiteral("citycode=2181744"))) << config.toStdString();
+    EXPECT_TRUE(config.contains(QStringLiteral("isAutoLocation=0"))) << config.toStdString();
+    vantora.stop();
+    EXPECT_TRUE(readFile(root + "settings.ini").contains(QStringLiteral("cityCode=2181744")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
