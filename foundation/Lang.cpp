@@ -10,8 +10,11 @@
 #include <QSet>
 #include <QLocale>
 #include <QRecursiveMutex>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -26,6 +29,15 @@ struct LangState {
     std::unique_ptr<IniDocument> document;
     QString stringsPath;
     std::unique_ptr<JsonNode> strings;
+    struct Template
+    {
+        QRegularExpression match;
+        QList<QString> placeholders; // of the captures, in order ("%1", "%s")
+        QString translation;
+        qsizetype literalLength;
+    };
+    std::vector<Template> templates; // longest literal text first
+    bool templatesBuilt = false;
     bool missLogRead = false;
     QString missLog;
     QSet<QString> missed;
@@ -68,6 +80,63 @@ void openDocumentLocked()
     state.displayName = document->value(QStringLiteral("Lang"), QStringLiteral("LangName"),
                                         QStringLiteral("LangName"));
     state.document = std::move(document);
+    state.templates.clear();
+    state.templatesBuilt = false;
+}
+
+void buildTemplatesLocked()
+{
+    if (state.templatesBuilt || !state.document)
+        return;
+    state.templatesBuilt = true;
+    static const QRegularExpression placeholder(QStringLiteral("%[1-9s]"));
+    const QString section = QStringLiteral("Lang");
+    for (const QString &key : state.document->keys(section)) {
+        if (!key.contains(placeholder))
+            continue;
+        LangState::Template t;
+        QString pattern = QStringLiteral("^");
+        qsizetype at = 0;
+        t.literalLength = 0;
+        for (const QRegularExpressionMatch &m : placeholder.globalMatch(key)) {
+            const QString literal = key.mid(at, m.capturedStart() - at);
+            pattern += QRegularExpression::escape(literal) + QStringLiteral("(.*?)");
+            t.literalLength += literal.size();
+            t.placeholders << m.captured();
+            at = m.capturedEnd();
+        }
+        pattern += QRegularExpression::escape(key.mid(at)) + QLatin1Char('$');
+        t.literalLength += key.size() - at;
+        t.match = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption
+                                                  | QRegularExpression::DotMatchesEverythingOption);
+        t.translation = state.document->value(section, key, key);
+        state.templates.push_back(std::move(t));
+    }
+    std::stable_sort(state.templates.begin(), state.templates.end(),
+                     [](const LangState::Template &a, const LangState::Template &b) {
+                         return a.literalLength > b.literalLength;
+                     });
+}
+
+QString detailLineLocked(const QString &line, int depth)
+{
+    if (line.trimmed().isEmpty())
+        return line;
+    const QString section = QStringLiteral("Lang");
+    if (state.document->hasKey(section, line))
+        return state.document->value(section, line, line);
+    if (depth > 4)
+        return line;
+    for (const LangState::Template &t : state.templates) {
+        const QRegularExpressionMatch m = t.match.match(line);
+        if (!m.hasMatch())
+            continue;
+        QString out = t.translation;
+        for (int i = 0; i < t.placeholders.size(); ++i)
+            out.replace(t.placeholders.at(i), detailLineLocked(m.captured(i + 1), depth + 1));
+        return out;
+    }
+    return line;
 }
 
 void recordMissLocked(const QString &text)
@@ -195,6 +264,31 @@ QString GetLangText(const QString &text, const QString &section, const QString &
         return text;
     }
     return state.document->value(section, ident, text);
+}
+
+QString GetLangDetail(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return text;
+    QMutexLocker lock(&langLock);
+    if (state.iniFilePath.isEmpty())
+        return text;
+    if (!state.document) {
+        if (!QFileInfo(state.iniFilePath).isFile())
+            return text;
+        openDocumentLocked();
+    }
+    buildTemplatesLocked();
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        const bool cr = line.endsWith(QLatin1Char('\r'));
+        if (cr)
+            line.chop(1);
+        line = detailLineLocked(line, 0);
+        if (cr)
+            line += QLatin1Char('\r');
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 void SetLangMissLog(const QString &path)

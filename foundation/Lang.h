@@ -43,6 +43,14 @@ QString GetLangStr(const QString &text, const QString &section = QStringLiteral(
 // The translation with every "," turned into CR LF.
 QString GetLangTextLines(const QString &text, const QString &section = QStringLiteral("Lang"),
                          const QString &key = QString());
+// The translation of a detail text made by filling in English templates
+// ("The package \"%1\" %2." with "was refused: %1" inside): each line is
+// matched against the templates of section "Lang" (placeholders %1..%9 and
+// %s; the longest template first) and rebuilt from the translated template
+// with its parts translated the same way. A line no template matches stays
+// as it is, so a box never wraps English detail in another language's words
+// where the table has them.
+QString GetLangDetail(const QString &text);
 // Lang(text): the translation in section "Lang".
 inline QString Lang(const QString &text) { return GetLangText(text); }
 

@@ -859,6 +859,6 @@ bool UnpackThemePackage(const QString &targetFolder, const QString &archiveFile,
     }
     found = QStringLiteral("false");
     if (showErrors && r.status != ThemeInstallResult::Status::Cancelled)
-        ShowMsgBox(Lang(QStringLiteral("UnCompress package failed.")) + QStringLiteral("\r\n") + r.error, 0);
+        ShowMsgBox(Lang(QStringLiteral("UnCompress package failed.")) + QStringLiteral("\r\n") + GetLangDetail(r.error), 0);
     return false;
 }

@@ -324,3 +324,63 @@ TEST_F(LangTable, TextsTheTableDoesNotHoldAreNotedOnceForTranslators)
     EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("Not There\nAlso Missing\n"));
     SetLangMissLog(QString());
 }
+
+TEST_F(LangTable, DetailTextsAreTranslatedByTheirTemplatesPartByPart)
+{
+    const QString file = dir.filePath(QStringLiteral("zh_CN.txt"));
+    writeFile(file, "\xEF\xBB\xBF[Lang]\r\n"
+                    "The package \"%1\" %2.=P<%1|%2>\r\n"
+                    "was refused: %1=R<%1>\r\n"
+                    "the entry \"%1\" %2=E<%1|%2>\r\n"
+                    "the entry \"%1\" is damaged: %2=D<%1|%2>\r\n"
+                    "is a link=LINK\r\n"
+                    "Folder \"%s\" had exists=F<%s>\r\n");
+    SetLangIniFilePath(file);
+    struct Case {
+        const char *text, *answer;
+    };
+    const Case cases[] = {
+        // Templates inside templates, each part translated in turn.
+        {"The package \"a.vnp\" was refused: the entry \"x/y\" is a link.", "P<a.vnp|R<E<x/y|LINK>>>"},
+        // The longer template wins over the shorter one that also fits.
+        {"the entry \"b\" is damaged: CRC error", "D<b|CRC error>"},
+        {"Folder \"Mine\" had exists", "F<Mine>"},
+        // Without case, as the table's keys.
+        {"WAS REFUSED: is a link", "R<LINK>"},
+        // Each line on its own; what no template fits stays.
+        {"was refused: is a link\r\nsomething else", "R<LINK>\r\nsomething else"},
+        {"nothing known here", "nothing known here"},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(GetLangDetail(QString::fromUtf8(c.text)), QString::fromUtf8(c.answer)) << c.text;
+    ResetLang();
+    EXPECT_EQ(GetLangDetail(QStringLiteral("was refused: is a link")), QStringLiteral("was refused: is a link"));
+}
+
+TEST_F(LangTable, APackageThatFailsIsToldInChineseUnderChinese)
+{
+    // Every reason the package routines give has its Chinese words.
+    QFile code(QStringLiteral(VT_SOURCE_DIR "/foundation/ThemePackage.cpp"));
+    ASSERT_TRUE(code.open(QIODevice::ReadOnly));
+    const QString source = QString::fromUtf8(code.readAll());
+    static const QRegularExpression reason(QStringLiteral(
+        R"re((?:\b(?:refuse|fail)\(|finish\(Status::\w+, |\berror = )QStringLiteral\(("(?:[^"\\]|\\.)*")\))re"));
+    IniDocument chinese;
+    ASSERT_TRUE(chinese.load(QStringLiteral(VT_SOURCE_DIR "/resources/Lang/zh_CN.txt")));
+    int found = 0;
+    for (const auto &m : reason.globalMatch(source)) {
+        QString text = joinedLiterals(m.captured(1));
+        // "was refused: " + why
+        if (text.endsWith(QStringLiteral(": ")))
+            text += QStringLiteral("%1");
+        ++found;
+        EXPECT_TRUE(chinese.hasKey(QStringLiteral("Lang"), text)) << "no Chinese for \"" << text.toStdString() << "\"";
+    }
+    EXPECT_GT(found, 30);
+
+    SetLangIniFilePath(QStringLiteral(VT_SOURCE_DIR "/resources/Lang/zh_CN.txt"));
+    const QString told =
+        GetLangDetail(QStringLiteral("The package \"a.vnp\" was refused: the entry \"../x\" lies outside the Themes folder."));
+    EXPECT_EQ(told, QStringLiteral("主题包“a.vnp”被拒绝：条目“../x”位于 Themes 文件夹之外。"));
+}
