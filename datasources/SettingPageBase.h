@@ -45,6 +45,9 @@ public:
     virtual void RefreshLang() {}
     // Shows the source's values.
     virtual void UpdateData() {}
+    // What the page sets, in English (looked up when shown): the title of
+    // the dialog that shows it.
+    virtual QString Caption() const { return QStringLiteral("Data Source Settings"); }
 
 protected:
     // Made without a parent; the dialog or settings page that shows it

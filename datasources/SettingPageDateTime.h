@@ -20,6 +20,7 @@ public:
 
     void SaveData() override;
     void RefreshLang() override;
+    QString Caption() const override { return QStringLiteral("Date and Time"); }
     void UpdateData() override;
 
     QLabel *lb12 = nullptr;

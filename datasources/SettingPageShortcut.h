@@ -26,6 +26,7 @@ public:
 
     void SaveData() override;
     void RefreshLang() override;
+    QString Caption() const override { return QStringLiteral("Shortcut"); }
     void UpdateData() override;
 
     // The target menu, built anew from strings.json: a "-" is a separator,

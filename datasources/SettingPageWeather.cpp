@@ -1,12 +1,15 @@
 #include "datasources/SettingPageWeather.h"
 
+#include "foundation/IniStore.h"
 #include "foundation/Lang.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +18,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 #include <thread>
 
@@ -42,6 +46,42 @@ QWidget *row(QVBoxLayout *rows, QWidget *parent, QLabel *&label, const QString &
 
 } // namespace
 
+QString IntervalSpinBox::textFromValue(int value) const
+{
+    // Whole minutes as they are; a stored value between them keeps its
+    // fraction, so nothing is shown that is not what is saved.
+    const double minutes = value / 60000.0;
+    return QLocale().toString(minutes, 'g', 10);
+}
+
+int IntervalSpinBox::valueFromText(const QString &text) const
+{
+    QString number = text;
+    number.remove(suffix()).remove(prefix());
+    bool ok = false;
+    const double minutes = QLocale().toDouble(number.trimmed(), &ok);
+    if (!ok)
+        return value();
+    const double ms = minutes * 60000.0;
+    return int(std::clamp(ms, double(minimum()), double(maximum())));
+}
+
+QValidator::State IntervalSpinBox::validate(QString &input, int &pos) const
+{
+    Q_UNUSED(pos);
+    QString number = input;
+    number.remove(suffix()).remove(prefix());
+    number = number.trimmed();
+    if (number.isEmpty())
+        return QValidator::Intermediate;
+    bool ok = false;
+    const double minutes = QLocale().toDouble(number, &ok);
+    if (!ok)
+        return QValidator::Invalid;
+    return minutes * 60000.0 >= minimum() && minutes * 60000.0 <= maximum() ? QValidator::Acceptable
+                                                                            : QValidator::Intermediate;
+}
+
 TFmSettingPageWeather::TFmSettingPageWeather(TvtWeatherData *aDs) : TFmSettingPageBase(aDs)
 {
     setObjectName(QStringLiteral("FmSettingPageWeather"));
@@ -59,10 +99,12 @@ TFmSettingPageWeather::TFmSettingPageWeather(TvtWeatherData *aDs) : TFmSettingPa
     combIntev->setObjectName(QStringLiteral("combIntev"));
     for (const char *text : kIntervalTexts)
         combIntev->addItem(QString::fromLatin1(text));
-    nbInterval = new QSpinBox(intervals);
+    // Milliseconds inside, minutes on the screen.
+    nbInterval = new IntervalSpinBox(intervals);
     nbInterval->setObjectName(QStringLiteral("nbInterval"));
     // The timer keeps a 32-bit period.
     nbInterval->setRange(kMinInterval, std::numeric_limits<int>::max());
+    nbInterval->setSingleStep(60000);
     nbInterval->setValue(kMinInterval);
     intervalLayout->addWidget(combIntev);
     intervalLayout->addWidget(nbInterval);
@@ -82,8 +124,26 @@ TFmSettingPageWeather::TFmSettingPageWeather(TvtWeatherData *aDs) : TFmSettingPa
     txtCurLocal = new QLabel(this);
     txtCurLocal->setObjectName(QStringLiteral("txtCurLocal"));
     txtCurLocal->setContentsMargins(20, 0, 20, 0);
-    txtCurLocal->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 128);"));
+    // A city name from the service is shown as its characters.
+    txtCurLocal->setTextFormat(Qt::PlainText);
+    // Secondary text: the page's own text colour, softened, readable on a
+    // light page and a dark one alike.
+    QPalette secondary = txtCurLocal->palette();
+    QColor soft = secondary.color(QPalette::WindowText);
+    soft.setAlphaF(0.7f);
+    secondary.setColor(QPalette::WindowText, soft);
+    txtCurLocal->setPalette(secondary);
     rows->addWidget(txtCurLocal);
+
+    // Without a service nothing is fetched: the page says so, and how.
+    lbService = new QLabel(this);
+    lbService->setObjectName(QStringLiteral("lbService"));
+    lbService->setAccessibleName(QStringLiteral("lbService"));
+    lbService->setContentsMargins(20, 0, 20, 0);
+    lbService->setTextFormat(Qt::PlainText);
+    lbService->setWordWrap(true);
+    lbService->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    rows->addWidget(lbService);
 
     laySearch = new QWidget(this);
     laySearch->setObjectName(QStringLiteral("laySearch"));
@@ -107,13 +167,36 @@ TFmSettingPageWeather::TFmSettingPageWeather(TvtWeatherData *aDs) : TFmSettingPa
     search->addWidget(btsearch, 0, 2);
     search->addWidget(lboxCity, 1, 0, 1, 3);
     search->addWidget(lbLoading, 1, 0, 1, 3, Qt::AlignCenter);
-    rows->addWidget(laySearch, 1);
+    rows->addWidget(laySearch, 3);
+    // With the search hidden the rows stay together at the top.
+    rows->addStretch(1);
+
+    // Controls without a text of their own are found by these names.
+    for (QWidget *w : std::initializer_list<QWidget *>{combIntev, nbInterval, combLang, swMetric, swAutolocation,
+                                                       edtSearch, btsearch, lboxCity})
+        w->setAccessibleName(w->objectName());
 
     connect(combIntev, &QComboBox::currentIndexChanged, this, &TFmSettingPageWeather::intervalChosen);
     connect(swAutolocation, &QCheckBox::toggled, this, &TFmSettingPageWeather::autoLocationSwitched);
     connect(btsearch, &QPushButton::clicked, this, &TFmSettingPageWeather::Search);
-    connect(edtSearch, &QLineEdit::returnPressed, this, &TFmSettingPageWeather::Search);
+    // Enter in the search field searches; it must not reach the dialog's
+    // default button (which would save and close).
+    edtSearch->installEventFilter(this);
     connect(lboxCity, &QListWidget::itemClicked, this, &TFmSettingPageWeather::citySelected);
+}
+
+bool TFmSettingPageWeather::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edtSearch && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                Search();
+            return true;
+        }
+    }
+    return TFmSettingPageBase::eventFilter(watched, event);
 }
 
 TFmSettingPageWeather::~TFmSettingPageWeather()
@@ -136,6 +219,8 @@ void TFmSettingPageWeather::RefreshLang()
     lbSearch->setText(Lang(QStringLiteral("City search")));
     edtSearch->setPlaceholderText(Lang(QStringLiteral("search city name")));
     lbLoading->setText(Lang(QStringLiteral("Searching")) + QStringLiteral(" ..."));
+    btsearch->setText(Lang(QStringLiteral("Search")));
+    nbInterval->setSuffix(QLatin1Char(' ') + Lang(QStringLiteral("minutes")));
     const int interval = combIntev->currentIndex();
     for (int i = 0; i < combIntev->count(); ++i)
         combIntev->setItemText(i, Lang(QString::fromLatin1(kIntervalTexts[i])));
@@ -163,6 +248,14 @@ void TFmSettingPageWeather::UpdateData()
                                                        : QStringLiteral("Current city"))
                          + QStringLiteral(": ") + source->cityName());
     laySearch->setVisible(!source->IsAutoLocation());
+    const WeatherServiceSettings service = WeatherServiceSettings::read();
+    const bool configured = !service.apiKey.isEmpty() && !service.apiBase.isEmpty();
+    lbService->setText(configured ? QString()
+                                  : Lang(QStringLiteral("No weather service is set up, so no weather is shown. Add the "
+                                                        "service's addresses and your key to section [Weather] of %1: "
+                                                        "ApiBase, LocateBase and ApiKey."))
+                                        .arg(QDir::toNativeSeparators(SettingIni().path())));
+    lbService->setVisible(!configured);
     const int interval = int(source->Interval());
     nbInterval->setValue(interval);
     const int choice = int(IntervalChoices().indexOf(interval));
@@ -225,7 +318,7 @@ void TFmSettingPageWeather::searchFinished(const QList<WeatherCity> &cities)
         auto *item = new QListWidgetItem(city.fullName, lboxCity);
         item->setData(kCapRole, city.localizedName);
         item->setData(kKeyRole, city.key);
-        item->setSizeHint(QSize(item->sizeHint().width(), 30));
+        item->setSizeHint(QSize(lboxCity->fontMetrics().horizontalAdvance(city.fullName) + 16, kCityRowHeight));
     }
     lbLoading->hide();
     lboxCity->show();

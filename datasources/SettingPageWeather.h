@@ -18,7 +18,21 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
-class QSpinBox;
+#include <QSpinBox>
+
+// The update interval in minutes on the screen, in milliseconds as its value.
+class IntervalSpinBox : public QSpinBox
+{
+    Q_OBJECT
+
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QString textFromValue(int value) const override;
+    int valueFromText(const QString &text) const override;
+    QValidator::State validate(QString &input, int &pos) const override;
+};
 
 class TFmSettingPageWeather : public TFmSettingPageBase
 {
@@ -27,6 +41,7 @@ class TFmSettingPageWeather : public TFmSettingPageBase
 public:
     static constexpr int kHeight = 420;
     static constexpr int kMinInterval = 600000;
+    static constexpr int kCityRowHeight = 30;
     // The list item's data role holding the city's own name ("cap").
     static constexpr int kCapRole = Qt::UserRole + 1;
     // The role holding its key (the tag text).
@@ -38,6 +53,7 @@ public:
 
     void SaveData() override;
     void RefreshLang() override;
+    QString Caption() const override { return QStringLiteral("Weather"); }
     void UpdateData() override;
 
     // The milliseconds of the interval choices, "Custom" (the spin box) first.
@@ -58,6 +74,8 @@ public:
     QLabel *lbAutolocation = nullptr;
     QCheckBox *swAutolocation = nullptr;
     QLabel *txtCurLocal = nullptr;
+    // Shown while no weather service is configured: what to set, and where.
+    QLabel *lbService = nullptr;
     QWidget *laySearch = nullptr;
     QLabel *lbSearch = nullptr;
     QLineEdit *edtSearch = nullptr;
@@ -69,6 +87,9 @@ public:
     QString mCityCode;
     QString mCityName;
     QString mFullCityName;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     TvtWeatherData *wds() const { return static_cast<TvtWeatherData *>(ds()); }

@@ -2,8 +2,8 @@
 
 #include "datasources/SettingPageBase.h"
 #include "foundation/Lang.h"
+#include "foundation/MsgBox.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -66,7 +66,9 @@ TFrmDsShowSetting::TFrmDsShowSetting(QWidget *parent)
 
 void TFrmDsShowSetting::RefreshLang()
 {
-    setWindowTitle(GetLangText(QGuiApplication::applicationDisplayName()));
+    // "Weather - Vantora": what is set, and by which program.
+    const QString program = GetLangText(ApplicationTitle());
+    setWindowTitle(m_fm ? Lang(m_fm->Caption()) + QStringLiteral(" - ") + program : program);
     m_btCancel->setText(Lang(QStringLiteral("Cancel")));
     m_btOK->setText(Lang(QStringLiteral("OK")));
     m_btApply->setText(Lang(QStringLiteral("Apply")));
@@ -75,6 +77,7 @@ void TFrmDsShowSetting::RefreshLang()
 void TFrmDsShowSetting::InitFramePage(TFmSettingPageBase *frame)
 {
     m_fm = frame;
+    RefreshLang();
     if (!frame)
         return;
     const int height = frame->height();

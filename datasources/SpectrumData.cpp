@@ -144,6 +144,8 @@ void TVtSpectrumData::UpdateLabels()
             m_failureLogged = true;
             DebugLog(QStringLiteral("Audio spectrum %1: %2; its bands stay empty")
                          .arg(objectName(), m_capture->error()));
+            // Nothing will come: no reading 20 times a second for it.
+            SetInterval(kIdleInterval);
         }
         return;
     }

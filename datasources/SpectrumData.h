@@ -32,6 +32,8 @@ class TVtSpectrumData : public TvtDataSource
 
 public:
     static constexpr int kDefaultItemCount = 20;
+    // The interval once the capture has failed (it does not come back).
+    static constexpr int kIdleInterval = 1000;
     static constexpr int kMaxItemCount = 1023;
     static constexpr int kBins = vt::audio::SpectrumAnalyzer::kBins;
     // Calibration of the analyser's bin values (|X| / N) to the scale the

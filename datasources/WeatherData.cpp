@@ -9,6 +9,7 @@
 #include "foundation/Paths.h"
 #include "foundation/ValueText.h"
 #include "platform/json/JsonNode.h"
+#include "platform/os/CodePage.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 
@@ -93,14 +95,31 @@ HttpOptions requestOptions(std::shared_ptr<const std::atomic<bool>> cancel)
     return options;
 }
 
-// The reply text, trimmed; empty when the request failed.
-QString getText(const QString &url, const HttpOptions &options)
+// A reply's text: UTF-8 unless a byte-order mark says UTF-16 (either
+// order) or UTF-8; bytes that are no UTF-8 are read in the legacy code page.
+QString decodeReply(const QByteArray &body)
 {
-    QString text;
-    if (!HttpGetText(url, text, true, false, options))
-        return QString();
-    return text.trimmed();
+    return DecodeTextBytes(body).text;
 }
+
+struct GetResult
+{
+    QString text;  // trimmed; empty when the request failed
+    QString error; // why it failed, without the address
+};
+
+GetResult getText(const QString &url, const HttpOptions &options)
+{
+    const HttpReply reply = HttpGetBytes(url, options);
+    if (!reply.ok)
+        return {QString(), reply.error.isEmpty() ? QStringLiteral("no answer") : reply.error};
+    GetResult result{decodeReply(reply.body).trimmed(), QString()};
+    if (result.text.isEmpty())
+        result.error = QStringLiteral("the answer is empty");
+    return result;
+}
+
+int g_firstRetryMs = TvtWeatherData::kFirstRetryMs;
 
 QString fullNameOf(JsonNode *location, const QString &cityName)
 {
@@ -495,7 +514,7 @@ QList<WeatherCity> SearchWeatherCities(const WeatherServiceSettings &service, co
         return {};
     const QString url = base + kSearchPath + encodedKey(service.apiKey) + QStringLiteral("&q=")
         + EncodeSearchText(text) + QStringLiteral("&language=") + QString::fromLatin1(QUrl::toPercentEncoding(lang));
-    return ParseWeatherCities(getText(url, requestOptions(std::move(cancel))));
+    return ParseWeatherCities(getText(url, requestOptions(std::move(cancel))).text);
 }
 
 // ---- the source ---------------------------------------------------------------
@@ -503,6 +522,11 @@ QList<WeatherCity> SearchWeatherCities(const WeatherServiceSettings &service, co
 TvtWeatherData::TvtWeatherData(QObject *AOwner) : TvtAsynDataSource(AOwner)
 {
     registry().append(this);
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        if (!IsFreeing() && GetEnabled())
+            Refresh();
+    });
     SetInterval(kDefaultInterval);
     m_lang = GetWeatherLangCode();
     if (m_lang.isEmpty())
@@ -512,6 +536,7 @@ TvtWeatherData::TvtWeatherData(QObject *AOwner) : TvtAsynDataSource(AOwner)
 TvtWeatherData::~TvtWeatherData()
 {
     BeginFreeing();
+    m_retry.stop();
     registry().removeOne(this);
 }
 
@@ -709,7 +734,11 @@ TvtAsynDataSource::Fetch TvtWeatherData::DoGetData()
         const HttpOptions options = requestOptions(context.cancelFlag());
         QString code = citycode;
         if ((code.isEmpty() || autoLocation) && !locateBase.isEmpty()) {
-            const QString reply = getText(locateBase + FormatURL(kLocatePath, code, lang), options);
+            const GetResult located = getText(locateBase + FormatURL(kLocatePath, code, lang), options);
+            const QString &reply = located.text;
+            result.insert(QStringLiteral("attempted"), true);
+            if (!located.error.isEmpty())
+                result.insert(QStringLiteral("locateError"), located.error);
             if (!reply.isEmpty()) {
                 QString error;
                 const std::unique_ptr<JsonNode> doc = JsonNode::parseText(reply, &error);
@@ -732,14 +761,20 @@ TvtAsynDataSource::Fetch TvtWeatherData::DoGetData()
             }
         }
         if (!code.isEmpty() && !context.isCancelled()) {
-            result.insert(QStringLiteral("sk"),
-                          getText(apiBase + FormatURL(kCurrentPath, code, lang) + key + FormatURL(kCurrentQuery, code, lang),
-                                  options));
-            if (!context.isCancelled())
-                result.insert(QStringLiteral("fc"),
-                              getText(apiBase + FormatURL(kForecastPath, code, lang) + key
-                                          + FormatURL(kForecastQuery, code, lang),
-                                      options));
+            result.insert(QStringLiteral("attempted"), true);
+            const GetResult sk = getText(
+                apiBase + FormatURL(kCurrentPath, code, lang) + key + FormatURL(kCurrentQuery, code, lang), options);
+            result.insert(QStringLiteral("sk"), sk.text);
+            if (!sk.error.isEmpty())
+                result.insert(QStringLiteral("skError"), sk.error);
+            if (!context.isCancelled()) {
+                const GetResult fc = getText(
+                    apiBase + FormatURL(kForecastPath, code, lang) + key + FormatURL(kForecastQuery, code, lang),
+                    options);
+                result.insert(QStringLiteral("fc"), fc.text);
+                if (!fc.error.isEmpty())
+                    result.insert(QStringLiteral("fcError"), fc.error);
+            }
         }
         return result;
     };
@@ -748,8 +783,28 @@ TvtAsynDataSource::Fetch TvtWeatherData::DoGetData()
 void TvtWeatherData::TakeFetchResult(const QVariant &value)
 {
     const QVariantMap result = value.toMap();
-    if (result.contains(QStringLiteral("log")))
+    m_attempted = result.value(QStringLiteral("attempted")).toBool();
+    m_problem.clear();
+    if (result.contains(QStringLiteral("log"))) {
         DebugLog(result.value(QStringLiteral("log")).toString());
+        m_problem = QStringLiteral("the city lookup gave no city");
+    }
+    const std::pair<const char *, const char *> failures[] = {
+        {"locateError", "the city lookup failed"},
+        {"skError", "the current conditions could not be fetched"},
+        {"fcError", "the forecast could not be fetched"},
+    };
+    for (const auto &[key, what] : failures) {
+        const QString why = result.value(QLatin1String(key)).toString();
+        if (why.isEmpty())
+            continue;
+        const QString problem = QLatin1String(what) + QStringLiteral(": ") + why;
+        DebugLog(QStringLiteral("weather: ") + problem);
+        // A failed lookup with the weather of the known city still fetched
+        // is no failed update.
+        if (qstrcmp(key, "locateError") != 0 || !result.contains(QStringLiteral("sk")))
+            m_problem = problem;
+    }
     if (result.contains(QStringLiteral("citycode")))
         Setcitycode(result.value(QStringLiteral("citycode")).toString());
     if (result.value(QStringLiteral("located")).toBool()) {
@@ -787,6 +842,7 @@ void TvtWeatherData::UpdateLabels()
         if (!sk) {
             m_strSK.clear();
             DebugLog(QStringLiteral("Parse weather SK error:") + error);
+            m_problem = QStringLiteral("the current conditions are not readable");
         } else if (sk->isArray() && sk->count() > 0) {
             setCurrentLabels(sk->at(0));
         }
@@ -797,6 +853,7 @@ void TvtWeatherData::UpdateLabels()
         if (!fc) {
             m_strFC.clear();
             DebugLog(QStringLiteral("Parse FC error:") + error);
+            m_problem = QStringLiteral("the forecast is not readable");
         } else if (JsonNode *days = fc->isObject() ? fc->find(QStringLiteral("DailyForecasts")) : nullptr;
                    days && days->isArray() && days->count() > 0) {
             setDayLabels(days);
@@ -804,6 +861,41 @@ void TvtWeatherData::UpdateLabels()
     }
     if (!m_citycode.isEmpty() && !m_strSK.isEmpty() && !m_strFC.isEmpty())
         SaveLabels(QString(), m_citycode + QStringLiteral(".~tmp"));
+    if (m_attempted) {
+        m_attempted = false;
+        scheduleRetry(!m_problem.isEmpty());
+    }
+}
+
+void TvtWeatherData::SetFirstRetryDelay(int ms)
+{
+    g_firstRetryMs = ms > 0 ? ms : kFirstRetryMs;
+}
+
+int TvtWeatherData::RetryDelay() const
+{
+    return m_retry.isActive() ? m_retry.interval() : 0;
+}
+
+void TvtWeatherData::scheduleRetry(bool failed)
+{
+    if (!failed) {
+        m_failures = 0;
+        m_retry.stop();
+        return;
+    }
+    // A start before the network is up must not leave hours of stale
+    // weather: the next try comes soon, then later and later, never later
+    // than the update interval itself.
+    const qint64 interval = Interval();
+    qint64 delay = g_firstRetryMs;
+    for (int i = 0; i < m_failures && delay < interval; ++i)
+        delay *= 2;
+    ++m_failures;
+    delay = std::min(delay, interval);
+    if (delay >= interval)
+        return; // the timer's own tick is as soon
+    m_retry.start(int(delay));
 }
 
 void TvtWeatherData::setCurrentLabels(JsonNode *c)

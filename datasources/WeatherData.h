@@ -27,6 +27,7 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 
@@ -134,6 +135,13 @@ class TvtWeatherData : public TvtAsynDataSource
 public:
     static constexpr int kDefaultInterval = 10800000; // 3 hours
     static constexpr int kDayCount = 15;
+    // The first try again after a failed fetch; each further failure doubles
+    // it, up to the update interval.
+    static constexpr int kFirstRetryMs = 60000;
+    // For tests and embedders that cannot wait a minute; 0 restores it.
+    static void SetFirstRetryDelay(int ms);
+    // Milliseconds until the next try after a failure, 0 when none waits.
+    int RetryDelay() const;
 
     explicit TvtWeatherData(QObject *AOwner = nullptr);
     ~TvtWeatherData() override;
@@ -226,6 +234,7 @@ private:
     void setCurrentLabels(JsonNode *current);
     void setDayLabels(JsonNode *days);
     QString overrideOf(const QString &themeName) const;
+    void scheduleRetry(bool failed);
 
     QString m_citycode;
     QString m_fullCityName;
@@ -240,4 +249,10 @@ private:
     bool m_isDayTime = true;
     QString m_strSK;
     QString m_strFC;
+    // The last fetch asked the service (a key and an address were there).
+    bool m_attempted = false;
+    // Why the last fetch gave no weather, empty when it did.
+    QString m_problem;
+    int m_failures = 0;
+    QTimer m_retry;
 };

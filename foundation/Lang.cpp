@@ -4,12 +4,17 @@
 #include "platform/ini/IniDocument.h"
 #include "platform/json/JsonNode.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QLocale>
 #include <QRecursiveMutex>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -24,6 +29,18 @@ struct LangState {
     std::unique_ptr<IniDocument> document;
     QString stringsPath;
     std::unique_ptr<JsonNode> strings;
+    struct Template
+    {
+        QRegularExpression match;
+        QList<QString> placeholders; // of the captures, in order ("%1", "%s")
+        QString translation;
+        qsizetype literalLength;
+    };
+    std::vector<Template> templates; // longest literal text first
+    bool templatesBuilt = false;
+    bool missLogRead = false;
+    QString missLog;
+    QSet<QString> missed;
 };
 
 // recursive: opening the document writes a debug line, and callers may
@@ -63,9 +80,105 @@ void openDocumentLocked()
     state.displayName = document->value(QStringLiteral("Lang"), QStringLiteral("LangName"),
                                         QStringLiteral("LangName"));
     state.document = std::move(document);
+    state.templates.clear();
+    state.templatesBuilt = false;
+}
+
+void buildTemplatesLocked()
+{
+    if (state.templatesBuilt || !state.document)
+        return;
+    state.templatesBuilt = true;
+    static const QRegularExpression placeholder(QStringLiteral("%[1-9s]"));
+    const QString section = QStringLiteral("Lang");
+    for (const QString &key : state.document->keys(section)) {
+        if (!key.contains(placeholder))
+            continue;
+        LangState::Template t;
+        QString pattern = QStringLiteral("^");
+        qsizetype at = 0;
+        t.literalLength = 0;
+        for (const QRegularExpressionMatch &m : placeholder.globalMatch(key)) {
+            const QString literal = key.mid(at, m.capturedStart() - at);
+            pattern += QRegularExpression::escape(literal) + QStringLiteral("(.*?)");
+            t.literalLength += literal.size();
+            t.placeholders << m.captured();
+            at = m.capturedEnd();
+        }
+        pattern += QRegularExpression::escape(key.mid(at)) + QLatin1Char('$');
+        t.literalLength += key.size() - at;
+        t.match = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption
+                                                  | QRegularExpression::DotMatchesEverythingOption);
+        t.translation = state.document->value(section, key, key);
+        state.templates.push_back(std::move(t));
+    }
+    std::stable_sort(state.templates.begin(), state.templates.end(),
+                     [](const LangState::Template &a, const LangState::Template &b) {
+                         return a.literalLength > b.literalLength;
+                     });
+}
+
+QString detailLineLocked(const QString &line, int depth)
+{
+    if (line.trimmed().isEmpty())
+        return line;
+    const QString section = QStringLiteral("Lang");
+    if (state.document->hasKey(section, line))
+        return state.document->value(section, line, line);
+    if (depth > 4)
+        return line;
+    for (const LangState::Template &t : state.templates) {
+        const QRegularExpressionMatch m = t.match.match(line);
+        if (!m.hasMatch())
+            continue;
+        QString out = t.translation;
+        for (int i = 0; i < t.placeholders.size(); ++i)
+            out.replace(t.placeholders.at(i), detailLineLocked(m.captured(i + 1), depth + 1));
+        return out;
+    }
+    return line;
+}
+
+void recordMissLocked(const QString &text)
+{
+    if (!state.missLogRead) {
+        state.missLog = qEnvironmentVariable("VT_LANG_MISSES");
+        state.missLogRead = true;
+    }
+    // The table's keys compare without case.
+    if (state.missLog.isEmpty() || state.missed.contains(text.toLower()))
+        return;
+    state.missed.insert(text.toLower());
+    QFile file(state.missLog);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(text.toUtf8() + '\n');
 }
 
 } // namespace
+
+QString ResolveLangFile(const QString &folder, const QString &langName)
+{
+    if (folder.isEmpty())
+        return QString();
+    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const QString exact = base + langName + QStringLiteral(".txt");
+    if (!langName.isEmpty() && QFileInfo(exact).isFile())
+        return exact;
+    // "en_GB.UTF-8", "en-CA", "C", "POSIX": the language part.
+    QString language = langName.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    language = language.section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0).toLower();
+    if (language.isEmpty() || language == QLatin1String("c") || language == QLatin1String("posix"))
+        language = QStringLiteral("en");
+    const QString plain = base + language + QStringLiteral(".txt");
+    if (QFileInfo(plain).isFile())
+        return plain;
+    QStringList sameLanguage = QDir(base).entryList({language + QStringLiteral("_*.txt")}, QDir::Files, QDir::Name);
+    if (!sameLanguage.isEmpty())
+        return base + sameLanguage.constFirst();
+    // Every text the program shows has an English wording there.
+    const QString english = base + QStringLiteral("en_US.txt");
+    return QFileInfo(english).isFile() ? english : exact;
+}
 
 QString UserLocale()
 {
@@ -134,6 +247,30 @@ QString GetLangText(const QString &text, const QString &section, const QString &
     if (text.trimmed().isEmpty())
         return text;
     QMutexLocker lock(&langLock);
+    const QString ident = key.isEmpty() ? text : key;
+    if (state.iniFilePath.isEmpty()) {
+        recordMissLocked(ident);
+        return text;
+    }
+    if (!state.document) {
+        if (!QFileInfo(state.iniFilePath).isFile()) {
+            recordMissLocked(ident);
+            return text;
+        }
+        openDocumentLocked();
+    }
+    if (!state.document->hasKey(section, ident)) {
+        recordMissLocked(ident);
+        return text;
+    }
+    return state.document->value(section, ident, text);
+}
+
+QString GetLangDetail(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return text;
+    QMutexLocker lock(&langLock);
     if (state.iniFilePath.isEmpty())
         return text;
     if (!state.document) {
@@ -141,7 +278,25 @@ QString GetLangText(const QString &text, const QString &section, const QString &
             return text;
         openDocumentLocked();
     }
-    return state.document->value(section, key.isEmpty() ? text : key, text);
+    buildTemplatesLocked();
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        const bool cr = line.endsWith(QLatin1Char('\r'));
+        if (cr)
+            line.chop(1);
+        line = detailLineLocked(line, 0);
+        if (cr)
+            line += QLatin1Char('\r');
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void SetLangMissLog(const QString &path)
+{
+    QMutexLocker lock(&langLock);
+    state.missLog = path;
+    state.missLogRead = true;
+    state.missed.clear();
 }
 
 QString GetLangStr(const QString &text, const QString &section, const QString &key)

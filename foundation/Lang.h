@@ -22,6 +22,11 @@ void SetLangName(const QString &name);
 // The program's language folder; set by the configuration.
 QString LangPath();
 void SetLangPath(const QString &folder);
+// The language file of a language name in a folder: "<name>.txt" when it
+// exists, else a file of the same language ("en_GB" and "en" find
+// "en_US.txt"), else the English table "en_US.txt". "C" and "POSIX" are
+// English. Empty when the folder is.
+QString ResolveLangFile(const QString &folder, const QString &langName);
 // Full path of the language file (LangPath + LangName + ".txt"). Setting it
 // closes a document that is open, so the next lookup reads the new file.
 QString LangIniFilePath();
@@ -38,6 +43,14 @@ QString GetLangStr(const QString &text, const QString &section = QStringLiteral(
 // The translation with every "," turned into CR LF.
 QString GetLangTextLines(const QString &text, const QString &section = QStringLiteral("Lang"),
                          const QString &key = QString());
+// The translation of a detail text made by filling in English templates
+// ("The package \"%1\" %2." with "was refused: %1" inside): each line is
+// matched against the templates of section "Lang" (placeholders %1..%9 and
+// %s; the longest template first) and rebuilt from the translated template
+// with its parts translated the same way. A line no template matches stays
+// as it is, so a box never wraps English detail in another language's words
+// where the table has them.
+QString GetLangDetail(const QString &text);
 // Lang(text): the translation in section "Lang".
 inline QString Lang(const QString &text) { return GetLangText(text); }
 
@@ -47,6 +60,10 @@ bool IsChineseLang();
 QString GetLangNames();
 // "zh-cn" gives 1, "zh-tw" 2, anything else 0 (without case).
 int LangCodeToIndex(const QString &code);
+// Translators' aid: when set (or given by the environment variable
+// VT_LANG_MISSES at the first lookup), every text that the open table does
+// not hold is appended to that file once, one per line. Empty stops it.
+void SetLangMissLog(const QString &path);
 // Closes the language document and forgets the values above.
 void ResetLang();
 

@@ -805,7 +805,7 @@ ThemeInstallResult installWithProgress(const QString &dataRoot, const QString &a
     QProgressDialog dialog(Lang(QStringLiteral("Installing the theme package")) + QStringLiteral(" \"")
                                + QFileInfo(archiveFile).fileName() + QLatin1Char('"'),
                            QString(), 0, 1000);
-    dialog.setWindowTitle(GetLangText(QGuiApplication::applicationDisplayName()));
+    dialog.setWindowTitle(GetLangText(ApplicationTitle()));
     dialog.setMinimumDuration(500);
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
@@ -859,6 +859,6 @@ bool UnpackThemePackage(const QString &targetFolder, const QString &archiveFile,
     }
     found = QStringLiteral("false");
     if (showErrors && r.status != ThemeInstallResult::Status::Cancelled)
-        ShowMsgBox(Lang(QStringLiteral("UnCompress package failed.")) + QStringLiteral("\r\n") + r.error, 0);
+        ShowMsgBox(Lang(QStringLiteral("UnCompress package failed.")) + QStringLiteral("\r\n") + GetLangDetail(r.error), 0);
     return false;
 }

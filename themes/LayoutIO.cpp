@@ -321,7 +321,8 @@ Control *TThemeLoader::LoadYObject(JsonNode *aJs, QObject *AOwner, Control *aPar
             c->LuaRegObj(L, c, KindRegistry::TypeNameOf(c), c->name());
     }
     const QString src = memberText(aJs, "src");
-    if (!src.trimmed().isEmpty() && isLocalPath(src) && !QFileInfo(FullPath(src)).isFile())
+    // A source with tags is a binding: its file is known once the data is.
+    if (!src.trimmed().isEmpty() && isLocalPath(src) && !HasBindingTags(src) && !QFileInfo(FullPath(src)).isFile())
         ReportProblem(m_layoutFile, name, QStringLiteral("picture \"%1\" not found").arg(src));
     if (m_hooks)
         m_hooks->ObjectRead(c);

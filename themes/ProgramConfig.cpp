@@ -226,7 +226,9 @@ void LoadCfg()
     SetCurThemeFolder(ThemeName);
 
     SetLangName(ReadSettingStr(root, QStringLiteral("LangName"), UserLocale()));
-    SetLangIniFilePath(LangPath() + LangName() + QStringLiteral(".txt"));
+    // "C", en_GB, en_CA... read the English table; a language without its own
+    // file reads the one of its language, else English.
+    SetLangIniFilePath(ResolveLangFile(LangPath(), LangName()));
     // Opens the language file; its own name becomes LangDisplayName.
     GetLangText(QStringLiteral("LangName"));
 

@@ -212,7 +212,7 @@ bool ExportThemePackage(const QString &themeFolderName, QString &packageFile)
     QString archive;
     if (!MakeThemePackage(DataRootPath(), ThemesPath(), PackagedPath(), archive, QString(), QStringList(),
                           QStringLiteral(".vnp"), themeFolderName, &error)) {
-        ShowMsgBox(Lang(QStringLiteral("The theme could not be packed:")) + QStringLiteral("\r\n") + error, 1);
+        ShowMsgBox(Lang(QStringLiteral("The theme could not be packed:")) + QStringLiteral("\r\n") + GetLangDetail(error), 1);
         return false;
     }
     packageFile = archive;

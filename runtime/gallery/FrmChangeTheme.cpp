@@ -508,7 +508,7 @@ void TFrmChangeTheme::btRemoveClick()
         return;
     QString error;
     if (!RemoveThemeFolder(entry.folderName, &error))
-        ShowMsgBox(Lang(QStringLiteral("The theme could not be removed:")) + QStringLiteral("\r\n") + error, 1);
+        ShowMsgBox(Lang(QStringLiteral("The theme could not be removed:")) + QStringLiteral("\r\n") + GetLangDetail(error), 1);
     UpdateList(QString());
 }
 

@@ -138,7 +138,8 @@ def page1():
         bar("SecondsTrack", 760, 560, 400, 3, TRACK),
         bar("SecondsFill", 760, 560, 0, 3, ACCENT),
         # Empty on the 24-hour clock.
-        text("AmPm", 1172, 546, 80, 30, "${DateTime.AMPM}", size=20, color=DIM, halign=1),
+        # Under the end of the seconds track, clear of it and of the date.
+        text("AmPm", 1060, 564, 100, 23, "${DateTime.AMPM}", size=20, color=DIM, halign=2),
         text("DateLine", 360, 588, 1200, 62,
              "${DateTime.WeekEn}, ${DateTime.MonthEn} ${DateTime.Day}, ${DateTime.Year}", size=44),
         text("LunarLine", 360, 660, 1200, 46,

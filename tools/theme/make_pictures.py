@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Draws the pictures of the shipped "Default" theme (python3-pil).
 
-The background is a night sky of soft colour glows; it is drawn small and
-stretched by the theme to the screen, which suits its smooth gradients and
-keeps the file small. The icons are white line drawings, drawn four times
+The background is a night sky of soft colour glows. Its glows are smooth, so
+they are worked out small and enlarged; the stars are drawn at the full 4K
+size (3840 x 2160), so that a 4K screen shows them sharp. The icons are white line drawings, drawn four times
 larger and reduced so that their edges are smooth.
 
 Run with Debian's Python: /usr/bin/python3 tools/theme/make_pictures.py
@@ -23,7 +23,7 @@ def lerp(a, b, t):
     return tuple(int(round(x + (y - x) * t)) for x, y in zip(a, b))
 
 
-def background(w=960, h=540):
+def background(out_w=3840, out_h=2160, w=960, h=540):
     top, bottom = (8, 12, 30), (22, 16, 44)
     img = Image.new("RGB", (w, h))
     px = img.load()
@@ -51,14 +51,16 @@ def background(w=960, h=540):
         for x in range(w):
             b, g = base[x, y], lay[x, y]
             base[x, y] = tuple(min(255, b[i] + g[i] * 3 // 5) for i in range(3))
+    img = img.resize((out_w, out_h), Image.BICUBIC)
     # A few faint stars, more of them high in the sky.
+    k = out_w / w
     rnd = random.Random(7)
     d = ImageDraw.Draw(img)
     for _ in range(170):
-        x = rnd.random() * w
-        y = (rnd.random() ** 1.8) * h * 0.8
+        x = rnd.random() * out_w
+        y = (rnd.random() ** 1.8) * out_h * 0.8
         v = rnd.randint(70, 190)
-        s = 0.5 if rnd.random() < 0.85 else 0.9
+        s = (0.5 if rnd.random() < 0.85 else 0.9) * k
         d.ellipse((x - s, y - s, x + s, y + s), fill=(v, v, min(255, v + 25)))
     return img
 

@@ -179,7 +179,7 @@ TEST(SpectrumBands, WithoutBoundObjectsTheValuesMoveButNoLabelIsSet)
     EXPECT_TRUE(s.host.labels.isEmpty());
 }
 
-TEST(SpectrumBands, NoSoundServerLogsOnceAndLeavesTheBandsEmpty)
+TEST(SpectrumBands, NoSoundServerLogsOnceLeavesTheBandsEmptyAndSlowsTheTicks)
 {
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
@@ -194,9 +194,12 @@ TEST(SpectrumBands, NoSoundServerLogsOnceAndLeavesTheBandsEmpty)
 
     Source s(AudioCapture::State::Starting);
     s.ds->UpdateLabels(); // still connecting: nothing yet
+    EXPECT_EQ(s.ds->Interval(), 50);
     s.signal->setState(AudioCapture::State::Failed, QStringLiteral("no sound server: Connection refused"));
     for (int i = 0; i < 5; ++i)
         s.ds->UpdateLabels();
+    // Nothing comes any more: the source stops reading 20 times a second.
+    EXPECT_EQ(s.ds->Interval(), TVtSpectrumData::kIdleInterval);
     // The log server answers on this thread: wait while its events run.
     EXPECT_TRUE(vt_test::waitUntil([&] { return !lines.isEmpty(); }, 5000));
     vt_test::pump(200);

@@ -20,11 +20,15 @@
 #include "support/EventLoopWait.h"
 #include "support/SceneHostFake.h"
 
+#include "datasources/SettingsDialog.h"
+
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,6 +40,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -181,6 +186,20 @@ TEST(WeatherIcons, NumbersGiveTheThreeNamesByDayAndNight)
         EXPECT_EQ(GetSimpleWeatherIcon(n, c.day), QLatin1String(c.simple)) << c.number << c.day;
         EXPECT_EQ(GetWeatherIconName(text), QLatin1String(c.detailed)) << c.number;
     }
+}
+
+TEST(WeatherIcons, EveryIconTheSourceNamesShipsAsAPicture)
+{
+    SetResPath(QStringLiteral(VT_BIN_DIR "/Res/"));
+    TvtWeatherData source;
+    for (int icon = -1; icon <= 50; ++icon)
+        for (const bool day : {true, false}) {
+            const QString path = source.IconPath(icon, day);
+            const QImage picture(path);
+            EXPECT_FALSE(picture.isNull()) << icon << (day ? " by day: " : " at night: ") << path.toStdString();
+            EXPECT_TRUE(picture.hasAlphaChannel()) << path.toStdString();
+        }
+    SetResPath(QString());
 }
 
 TEST(WeatherLanguage, LocalesGiveTheServicesLanguageCodes)
@@ -545,6 +564,90 @@ TEST_F(Weather, WithoutAKeyNothingIsFetchedAndTheKeyIsNeverLogged)
     EXPECT_TRUE(fake.server.requests().isEmpty());
 }
 
+TEST_F(Weather, FailedRequestsAreLoggedWithTheReasonAndTriedAgainSoonerThanTheInterval)
+{
+    TvtWeatherData::SetFirstRetryDelay(100);
+    fake.serveWeather(QStringLiteral("lisbon"), "274087");
+    chooseCity(QStringLiteral("274087"));
+    make();
+    ASSERT_TRUE(refresh());
+    EXPECT_EQ(source->RetryDelay(), 0);
+
+    struct Case {
+        const char *name;
+        int status;
+        QByteArray body;
+        const char *reason; // part of the log line
+    };
+    const Case cases[] = {
+        {"refused key", 401, "{\"Code\":\"Unauthorized\"}", "current conditions could not be fetched: the server answered with status 401"},
+        {"server down", 503, "<html>busy</html>", "current conditions could not be fetched: the server answered with status 503"},
+        {"unreadable answer", 200, "<html>maintenance</html>", "Parse weather SK error:"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StderrCapture capture(dir.filePath(QStringLiteral("stderr.txt")));
+        fake.server.setText(WeatherFake::currentPath("274087"), c.body, c.status);
+        fake.server.clearRequests();
+        ASSERT_TRUE(refresh());
+        const QString log = capture.stop();
+        EXPECT_TRUE(log.contains(QLatin1String(c.reason))) << log.toStdString();
+        EXPECT_FALSE(log.contains(kKey));
+        // The next try comes long before the three hours, by itself.
+        EXPECT_GT(source->RetryDelay(), 0);
+        EXPECT_LT(source->RetryDelay(), source->Interval());
+        ASSERT_TRUE(vt_test::waitUntil([&] { return fake.server.requests().size() >= 4; }, 20000))
+            << "no try again";
+        ASSERT_TRUE(vt_test::waitUntil([&] { return !source->IsFetching() && !source->IsRefreshing(); }, 30000));
+        // It backs off: each failure waits longer, never beyond the interval.
+        EXPECT_GT(source->RetryDelay(), 100);
+        EXPECT_EQ(label(QStringLiteral("curWeatherText")), QStringLiteral("Partly sunny"));
+    }
+    const int before = source->RetryDelay();
+    source->SetInterval(before + 1);
+    ASSERT_TRUE(refresh());
+    EXPECT_LE(source->RetryDelay(), before + 1);
+
+    // A good answer ends the tries.
+    source->SetInterval(TvtWeatherData::kDefaultInterval);
+    fake.serveWeather(QStringLiteral("lisbon"), "274087");
+    ASSERT_TRUE(refresh());
+    EXPECT_EQ(source->RetryDelay(), 0);
+    TvtWeatherData::SetFirstRetryDelay(0);
+}
+
+TEST_F(Weather, RepliesAreReadAsTheirByteOrderMarkSays)
+{
+    const QString text = QStringLiteral("Céu limpo ☀ 晴");
+    QString json = QString::fromUtf8(fixture(QStringLiteral("current-lisbon.json")));
+    json.replace(QStringLiteral("Partly sunny"), text);
+    struct Case {
+        const char *name;
+        QByteArray body;
+    };
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (const QChar c : json) {
+        le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    }
+    const Case cases[] = {
+        {"UTF-16 little-endian", le},
+        {"UTF-16 big-endian", be},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + json.toUtf8()},
+        {"UTF-8", json.toUtf8()},
+    };
+    fake.serveWeather(QStringLiteral("lisbon"), "274087");
+    chooseCity(QStringLiteral("274087"));
+    make();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.server.setText(WeatherFake::currentPath("274087"), c.body);
+        ASSERT_TRUE(refresh());
+        EXPECT_EQ(label(QStringLiteral("curWeatherText")), text);
+        EXPECT_EQ(label(QStringLiteral("curTemp")), QStringLiteral("17"));
+    }
+}
+
 // ---- settings -------------------------------------------------------------------
 
 TEST_F(Weather, AFoundCityStaysInTheProgramsSettingsAndAChosenOneGoesWithTheTheme)
@@ -670,6 +773,95 @@ TEST_F(Weather, ThePageSearchesCitiesAndSavesTheChoice)
     page->Search();
     page.reset();
     vt_test::pump(100);
+}
+
+TEST_F(Weather, ThePageSaysWhenNoServiceIsSetUpAndWhereToSetIt)
+{
+    struct Case {
+        const char *name;
+        QString key, base;
+        bool told;
+    };
+    const Case cases[] = {
+        {"no key", QString(), fake.base(), true},
+        {"no address", kKey, QString(), true},
+        {"both", kKey, fake.base(), false},
+    };
+    chooseCity(QStringLiteral("274087"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.configure(c.key);
+        WriteSettingStr(QString::fromLatin1(WeatherSection), QStringLiteral("ApiBase"), c.base, QString(), false);
+        source.reset();
+        make();
+        std::unique_ptr<TFmSettingPageWeather> page(static_cast<TFmSettingPageWeather *>(source->InitSettingPage()));
+        EXPECT_EQ(page->lbService->isVisibleTo(page.get()), c.told);
+        if (c.told) {
+            EXPECT_TRUE(page->lbService->text().contains(QStringLiteral("[Weather]")));
+            EXPECT_TRUE(page->lbService->text().contains(dir.filePath(QStringLiteral("settings.ini"))))
+                << page->lbService->text().toStdString();
+            EXPECT_TRUE(page->lbService->text().contains(QStringLiteral("ApiKey")));
+        }
+    }
+}
+
+TEST_F(Weather, ThePageIsReadableAndEnterInTheSearchSearchesInsteadOfClosingTheDialog)
+{
+    fake.server.setText("/locations/v1/cities/autocomplete.json", fixture(QStringLiteral("search-lis.json")));
+    fake.serveWeather(QStringLiteral("lisbon"), "274087");
+    chooseCity(QStringLiteral("274087"));
+    // A city name with markup in it, as a service could send.
+    WriteConfigStr(QStringLiteral("weather1"), QStringLiteral("cityName"), QStringLiteral("<b>Lis</b>bon"), QString());
+    make();
+    TFrmDsShowSetting dialog;
+    auto *page = static_cast<TFmSettingPageWeather *>(source->InitSettingPage());
+    dialog.InitFramePage(page);
+    dialog.show();
+    vt_test::pump(50);
+
+    // The window says what it sets, not the program file's name.
+    EXPECT_TRUE(dialog.windowTitle().startsWith(QStringLiteral("Weather"))) << dialog.windowTitle().toStdString();
+    EXPECT_NE(dialog.windowTitle(), QStringLiteral("vantora"));
+
+    // The markup shows as its characters.
+    const QString shown = page->txtCurLocal->text();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("<b>Lis</b>bon")));
+    EXPECT_GE(page->txtCurLocal->sizeHint().width(), page->txtCurLocal->fontMetrics().horizontalAdvance(shown));
+
+    // The current city line stands out from the page it is on.
+    auto luminance = [](QColor c) {
+        auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    };
+    const QColor back = page->palette().color(QPalette::Window);
+    QColor text = page->txtCurLocal->palette().color(QPalette::WindowText);
+    const double a = text.alphaF();
+    text = QColor::fromRgbF(float(text.redF() * a + back.redF() * (1 - a)), float(text.greenF() * a + back.greenF() * (1 - a)),
+                            float(text.blueF() * a + back.blueF() * (1 - a)));
+    const double l1 = luminance(text), l2 = luminance(back);
+    EXPECT_GE((std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05), 4.5);
+
+    // The interval in minutes, not milliseconds.
+    EXPECT_TRUE(page->nbInterval->text().startsWith(QStringLiteral("180"))) << page->nbInterval->text().toStdString();
+    EXPECT_FALSE(page->nbInterval->text().contains(QStringLiteral("10800000")));
+
+    // Enter in the search field searches; the dialog stays open and the
+    // source keeps its settings.
+    page->edtSearch->setFocus();
+    page->edtSearch->setText(QStringLiteral("lis"));
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent enter(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::sendEvent(page->edtSearch, &enter);
+    }
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+    ASSERT_TRUE(vt_test::waitUntil([&] { return !page->IsSearching() && page->lboxCity->count() > 0; }, 30000));
+    EXPECT_FALSE(source->IsAutoLocation());
+    EXPECT_EQ(source->citycode(), QStringLiteral("274087"));
+    vt_test::pump(50);
+    // Rows a finger can hit.
+    EXPECT_EQ(page->lboxCity->visualItemRect(page->lboxCity->item(0)).height(), TFmSettingPageWeather::kCityRowHeight);
+    dialog.reject();
 }
 
 // ---- layout members and the designer's catalogue ----------------------------------

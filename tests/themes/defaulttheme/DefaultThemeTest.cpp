@@ -42,6 +42,10 @@
 #include <QSet>
 #include <QTimer>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -540,6 +544,55 @@ TEST_F(DefaultThemeTest, OnlyTheBackgroundCoversTheScreen)
         EXPECT_LT(opaque / area, 0.08);
         EXPECT_GT(drawn / area, 0.01);
     }
+}
+
+// The rectangle of the named object in a layout file (design pixels).
+QRect layoutRect(const QJsonValue &node, const QString &name)
+{
+    if (node.isObject()) {
+        const QJsonObject o = node.toObject();
+        if (o.value(QStringLiteral("name")).toString() == name)
+            return QRect(o.value(QStringLiteral("left")).toInt(), o.value(QStringLiteral("top")).toInt(),
+                         o.value(QStringLiteral("width")).toInt(), o.value(QStringLiteral("height")).toInt());
+        for (const QJsonValue &v : o)
+            if (const QRect r = layoutRect(v, name); r.isValid())
+                return r;
+    } else if (node.isArray()) {
+        for (const QJsonValue &v : node.toArray())
+            if (const QRect r = layoutRect(v, name); r.isValid())
+                return r;
+    }
+    return QRect();
+}
+
+TEST(DefaultThemeFiles, TheTwelveHourMarkStandsClearOfTheSecondsTrackAndTheDate)
+{
+    for (const char *file : {"layout.jui", "layout_1600x1200.jui", "layout_1920x1200.jui", "layout_2560x1080.jui"}) {
+        SCOPED_TRACE(file);
+        QFile f(QStringLiteral(VT_SOURCE_DIR "/resources/Themes/Default/") + QLatin1String(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+        const QJsonValue root = QJsonDocument::fromJson(bytes).object();
+        const QRect mark = layoutRect(root, QStringLiteral("AmPm"));
+        ASSERT_TRUE(mark.isValid());
+        for (const char *other : {"SecondsTrack", "DateLine", "Clock"}) {
+            const QRect r = layoutRect(root, QLatin1String(other));
+            ASSERT_TRUE(r.isValid()) << other;
+            EXPECT_FALSE(mark.intersects(r)) << other;
+        }
+    }
+}
+
+TEST(DefaultThemeFiles, TheSkyIsSharpOnA4KScreenAndSmallOnDisk)
+{
+    const QString sky = QStringLiteral(VT_SOURCE_DIR "/resources/Themes/Default/images/bg.png");
+    const QImage picture(sky);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GE(picture.width(), 3840);
+    EXPECT_GE(picture.height(), 2160);
+    EXPECT_LT(QFileInfo(sky).size(), 2 * 1024 * 1024);
 }
 
 } // namespace

@@ -214,6 +214,24 @@ TEST_F(LoaderTest, BrokenThemesLoadWithAMessageNamingFileAndProblem)
     EXPECT_NE(loader->FindObject(QStringLiteral("t")), nullptr);
 }
 
+TEST_F(LoaderTest, APictureBoundToADataSourceIsNoMissingFile)
+{
+    ASSERT_TRUE(env.write(
+        QStringLiteral("Bound"),
+        {{"theme.vnt", kVnt},
+         {"layout.jui", "{\"layout\":{\"pages\":{\"p\":{\"controls\":["
+                        "{\"type\":\"image\",\"name\":\"Sky\",\"src\":\"${weather.curWeatherIconPath}\"},"
+                        "{\"type\":\"image\",\"name\":\"Day\",\"src\":\"icons/${weather.weatherIcon1}.png\"},"
+                        "{\"type\":\"image\",\"name\":\"Gone\",\"src\":\"icons/none.png\"}]}}}}"}}));
+    messages.clear();
+    load(QStringLiteral("Bound"));
+    const QString all = messages.join(QLatin1Char('\n'));
+    EXPECT_FALSE(all.contains(QStringLiteral("curWeatherIconPath"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("weatherIcon1"))) << all.toStdString();
+    // A plain file name that is missing is still told.
+    EXPECT_TRUE(all.contains(QStringLiteral("picture \"icons/none.png\" not found"))) << all.toStdString();
+}
+
 TEST_F(LoaderTest, ZeroDesignSizeFallsBack)
 {
     ASSERT_TRUE(env.write(QStringLiteral("Zero"), {{"theme.vnt", "{\"width\":0,\"height\":0}"}, {"layout.jui", "{}"}}));
