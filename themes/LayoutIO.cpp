@@ -653,17 +653,18 @@ bool TThemeLoader::SaveTheme(QString *error)
     // A layout the load could not read whole holds more than the scene shows:
     // written over, it would be lost without a word. Nothing is written then.
     if (!m_layoutNotWhole.isEmpty() && layoutFile == m_layoutFile) {
+        const QString why = QStringLiteral("\"%1\" was not read whole when the theme was loaded (%2); it is not "
+                                           "overwritten, so nothing in it is lost. Mend or remove the file, then "
+                                           "open the theme again.")
+                                .arg(layoutFile, m_layoutNotWhole);
+        DebugLog(QStringLiteral("The theme is not saved: ") + why);
         if (error)
-            *error = QStringLiteral("\"%1\" was not read whole when the theme was loaded (%2); it is not "
-                                    "overwritten, so nothing in it is lost. Mend or remove the file, then open "
-                                    "the theme again.")
-                         .arg(layoutFile, m_layoutNotWhole);
-        DebugLog(QStringLiteral("The theme is not saved: ") + (error ? *error : layoutFile));
+            *error = why;
         return false;
     }
     // Every file is checked before the first is written, so a refusal
-    // leaves the theme as it was.
-    // The designer's script is always "script.lua" (as spelt on disk).
+    // leaves the theme as it was. The designer's script is always
+    // "script.lua" (as spelt on disk).
     QString script;
     const bool writeScript = m_hooks && m_hooks->ScriptToSave(&script);
     QStringList files{infoFile, layoutFile};
