@@ -225,7 +225,7 @@ void TFmSettingPageShortcut::SaveData()
             // <name>", or the first free name after it.
             if (QFileInfo::exists(copy))
                 copy = GetUniqueFileName(QDir(folder).filePath(QStringLiteral("new ") + name));
-            if (QFile::copy(picture, copy)) {
+            if (MayWriteInThemeFolder(BasePath(), copy) && QFile::copy(picture, copy)) {
                 source->SetIcon(GetShortPath(copy));
                 m_newPicture.clear();
             }

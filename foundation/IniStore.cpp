@@ -1,11 +1,13 @@
 #include "foundation/IniStore.h"
 
+#include "foundation/Paths.h"
 #include "foundation/ValueText.h"
 #include "platform/json/JsonNode.h"
 
+#include <QFileInfo>
 #include <QtDebug>
 
-IniStore::IniStore(Reopen reopen) : m_reopen(reopen) {}
+IniStore::IniStore(Reopen reopen, Place place) : m_reopen(reopen), m_place(place) {}
 
 void IniStore::open(const QString &path)
 {
@@ -32,6 +34,10 @@ void IniStore::open(const QString &path)
 bool IniStore::save()
 {
     if (!m_doc || m_docPath.isEmpty())
+        return false;
+    // The document stays as it is, so nothing the user set is lost while the
+    // program runs; only the file is not written.
+    if (m_place == Place::ThemeFolder && !MayWriteInThemeFolder(QFileInfo(m_docPath).absolutePath(), m_docPath))
         return false;
     QString error;
     if (!m_doc->save(m_docPath, &error)) {
@@ -182,7 +188,7 @@ QString IniStore::floatText(float value)
 
 IniStore &ConfigIni()
 {
-    static IniStore store(IniStore::Reopen::SaveFirst);
+    static IniStore store(IniStore::Reopen::SaveFirst, IniStore::Place::ThemeFolder);
     return store;
 }
 

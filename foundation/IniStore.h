@@ -28,13 +28,21 @@ public:
         Discard,   // the settings store: unsaved changes are dropped
     };
 
-    explicit IniStore(Reopen reopen);
+    // Where the store may write its file.
+    enum class Place {
+        Anywhere,    // settings.ini: the user's own file, a link of theirs included
+        ThemeFolder, // a theme's config.ini: only a plain file in a real theme
+                     // folder (MayWriteInThemeFolder), never through a link
+    };
+
+    explicit IniStore(Reopen reopen, Place place = Place::Anywhere);
 
     // A non-empty path becomes the store's path; then, when the store has a
     // path, the open document is saved (SaveFirst, to the file it came from)
     // or dropped, and a new one is loaded (an absent file gives an empty one).
     void open(const QString &path = QString());
-    // Writes the open document to its file; false when that failed.
+    // Writes the open document to its file; false when that failed or was
+    // refused (a theme store's file that is a link), the reason logged.
     bool save();
     // Frees the document without saving and forgets the path (unit end).
     void close();
@@ -65,6 +73,7 @@ private:
     void forgetIfDefault(const QString &section, const QString &key, bool isDefault);
 
     Reopen m_reopen;
+    Place m_place;
     QString m_path;    // the store's path
     QString m_docPath; // the file the open document came from
     std::unique_ptr<IniDocument> m_doc;

@@ -1,5 +1,7 @@
 #include "foundation/Paths.h"
 
+#include "foundation/DebugLog.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -447,6 +449,8 @@ QString CopyFileIntoFolder(const QString &file, const QString &targetFolder)
     if (absolute.startsWith(target, Qt::CaseInsensitive))
         return absolute;
     const QString copy = target + QFileInfo(file).fileName();
+    if (!MayWriteInThemeFolder(target, copy))
+        return QString();
     if (QFileInfo::exists(copy))
         QFile::remove(copy);
     return QFile::copy(absolute, copy) ? copy : QString();
@@ -461,4 +465,56 @@ void ImportFileToFolder(const QString &title, const QString &targetFolder, const
     if (picked.isEmpty() || !QFileInfo(picked).isFile())
         return;
     path = CopyFileIntoFolder(picked, targetFolder);
+}
+
+bool MayWriteInThemeFolder(const QString &folder, const QString &file, QString *reason)
+{
+    const QString filePath = QDir::fromNativeSeparators(file);
+    const auto refuse = [&](const QString &why) {
+        const QString text = QStringLiteral("\"%1\" is not written: %2").arg(filePath, why);
+        DebugLog(text);
+        if (reason)
+            *reason = text;
+        return false;
+    };
+    if (folder.trimmed().isEmpty() || file.trimmed().isEmpty())
+        return refuse(QStringLiteral("no theme folder is given"));
+    // ".." could climb out through a link that a purely textual check never
+    // sees; a theme's own files never need it.
+    if (filePath.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+        return refuse(QStringLiteral("the path holds \"..\""));
+    QString root = QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(folder)).absoluteFilePath());
+    const QString target = QDir::cleanPath(QFileInfo(filePath).absoluteFilePath());
+    if (!target.startsWith(root + QLatin1Char('/')))
+        return refuse(QStringLiteral("it lies outside the theme folder \"%1\"").arg(root));
+    const QFileInfo rootInfo(root);
+    if (rootInfo.isSymLink())
+        return refuse(QStringLiteral("the theme folder \"%1\" is a link to \"%2\"; a theme's files are written "
+                                     "only inside a real theme folder")
+                          .arg(root, rootInfo.symLinkTarget()));
+    if (!rootInfo.isDir())
+        return refuse(QStringLiteral("the theme folder \"%1\" does not exist").arg(root));
+    QString at = root;
+    const QStringList parts = target.mid(root.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        at += QLatin1Char('/') + part;
+        const QFileInfo fi(at);
+        if (fi.isSymLink())
+            return refuse(QStringLiteral("\"%1\" is a link to \"%2\"; a theme's files are written only inside "
+                                         "its folder, never through a link")
+                              .arg(at, fi.symLinkTarget()));
+        if (!fi.exists())
+            break; // the rest is made anew, inside
+    }
+    const QFileInfo targetInfo(target);
+    if (targetInfo.exists() && !targetInfo.isFile())
+        return refuse(QStringLiteral("it is no plain file"));
+    return true;
+}
+
+bool ResolvesInsideFolder(const QString &path, const QString &folder)
+{
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    return !resolved.isEmpty() && !root.isEmpty() && resolved.startsWith(root + QLatin1Char('/'));
 }

@@ -100,11 +100,27 @@ QString SanitizeFileName(const QString &text);
 QString GetFolderName(const QString &path);
 QString TextAfterLastSlash(const QString &text);
 
+// ---- writing inside a theme folder -----------------------------------------
+
+// Whether a program may write `file` in the theme folder `folder`. A theme is
+// a downloaded folder, and its files may be links: a write through one would
+// replace a file of the user's (a config.ini linked to ~/.profile). So the
+// folder must be a real folder (no link), the file must lie below it (no ".."
+// on the way), and neither the file nor any folder between them may be a
+// link; an existing file must be a plain file. Reading through links is left
+// alone. A refusal is logged and told in *reason, naming the file and why.
+// Every writer of theme files asks this one routine just before it writes.
+bool MayWriteInThemeFolder(const QString &folder, const QString &file, QString *reason = nullptr);
+// Whether `path`, with every link resolved, lies inside `folder` (resolved
+// too); false for a path that does not exist.
+bool ResolvesInsideFolder(const QString &path, const QString &folder);
+
 // Designer: asks for a file; one outside the target folder is copied into
 // it (replacing a file of that name). path is the file to use, empty when
 // the user cancelled.
 void ImportFileToFolder(const QString &title, const QString &targetFolder, const QString &filter,
                         QString &path);
 // The copy step of ImportFileToFolder: the picked file itself when it lies
-// inside the target folder, else its copy there; empty when the copy fails.
+// inside the target folder, else its copy there; empty when the copy fails
+// or is refused (MayWriteInThemeFolder with the target folder).
 QString CopyFileIntoFolder(const QString &file, const QString &targetFolder);

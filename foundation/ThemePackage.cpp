@@ -135,8 +135,17 @@ void appendFolderFiles(const QString &folder, QStringList &files)
     QStringList found;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
                     QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found.append(it.next());
+    while (it.hasNext()) {
+        const QString file = it.next();
+        // A link that leads out of the folder would put a file from anywhere
+        // (a key, a password store) into a package meant to be shared.
+        if (!ResolvesInsideFolder(file, folder)) {
+            DebugLog(QStringLiteral("\"%1\" is not packed: it is a link to \"%2\", outside \"%3\"")
+                         .arg(file, QFileInfo(file).symLinkTarget(), folder));
+            continue;
+        }
+        found.append(file);
+    }
     // A stable order makes packing the same folder twice give the same archive.
     found.sort();
     files += found;
@@ -674,6 +683,12 @@ bool MakeThemePackage(const QString &baseFolder, const QString &sourceParent,
     if (!QFileInfo(source).isDir()) {
         if (error)
             *error = QStringLiteral("the folder \"%1\" does not exist").arg(source);
+        return false;
+    }
+    if (QFileInfo(source).isSymLink()) {
+        if (error)
+            *error = QStringLiteral("\"%1\" is a link to \"%2\", not a theme folder of its own")
+                         .arg(source, QFileInfo(source).symLinkTarget());
         return false;
     }
     QDir().mkpath(targetFolder);

@@ -20,7 +20,8 @@ enum class ZipCompression { Stored, Deflate };
 // Creates archiveFile (an existing file is replaced atomically) holding every
 // listed file and every file below every listed folder, each under its path
 // relative to baseFolder with "/" separators. Paths that are neither a file nor
-// a folder are skipped. False, with the reason in *error, when the list is
+// a folder are skipped, and so are files of a listed folder that are links
+// leading out of it (logged). False, with the reason in *error, when the list is
 // empty, a file could not be read or lies outside baseFolder (it is left out),
 // or the archive could not be written; a failed write leaves no archive.
 bool ZipFiles(const QString &archiveFile, const QStringList &paths, const QString &baseFolder,
@@ -32,8 +33,9 @@ bool ZipFile(const QString &archiveFile, const QString &path, const QString &bas
 // (spaces turned into "_", the name sanitised, made unique with "(1)", "(2)"...)
 // or into archivePath when that is given. archiveFile becomes the archive's
 // path, or stays targetFolder when the source folder does not exist. With
-// extraFiles the source folder and those files are packed. True only when the
-// archive was written whole; an incomplete archive is removed.
+// extraFiles the source folder and those files are packed. A source folder
+// that is a link is refused. True only when the archive was written whole; an
+// incomplete archive is removed.
 bool MakeThemePackage(const QString &baseFolder, const QString &sourceParent,
                       const QString &targetFolder, QString &archiveFile,
                       const QString &archivePath, const QStringList &extraFiles,

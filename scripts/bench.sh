@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Release build and runs the runtime's benchmarks in a private X
 # session (Xvfb 1920x1080 + openbox, with a tray host), one line per measure.
-#   scripts/bench.sh        idle, startup, repaint, animation, load, switch, video, webidle
+#   scripts/bench.sh        idle, startup, repaint, animation, load, switch, video, webidle, memory
 #   scripts/bench.sh load switch          only these
-# "load" loads themes of 100, 1,000 and 5,000 objects; "animation" runs on
+# "load" loads themes of 100, 1,000 and 5,000 objects; "memory" prints the
+# heap each kind of object takes per 1,000 (runtime and designer); "animation" runs on
 # one processor core. idle, startup and
 # video run Debian's conky-std and mpv beside the program (installed here
 # when missing) and print the ratios.
@@ -26,11 +27,12 @@ if [ ${#others[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${others[@]}" >/dev/null
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVT_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${BENCH_JOBS:-4}" --target vantora bench_runtime_desktop vt_resources >/dev/null
+cmake --build "$build" -j "${BENCH_JOBS:-4}" --target vantora bench_runtime_desktop bench_themes_objects vt_resources >/dev/null
 
 measures=("$@")
-[ ${#measures[@]} -gt 0 ] || measures=(idle startup repaint animation load switch video webidle)
+[ ${#measures[@]} -gt 0 ] || measures=(idle startup repaint animation load switch video webidle memory)
 bench="$PWD/$build/bin/bench_runtime_desktop"
+objects_bench="$PWD/$build/bin/bench_themes_objects"
 echo "machine: $(nproc) cores, $(uname -r); $(date -u '+%Y-%m-%d %H:%M UTC')"
 
 run_all() {
@@ -49,6 +51,8 @@ run_all() {
       # Frames as one core draws them: the bench and every thread it makes
       # (the raster engine's helpers too) run on core 0.
       taskset -c 0 "$bench" animation || rc=1
+    elif [ "$m" = memory ]; then
+      "$objects_bench" || rc=1
     elif [ "$m" = load ]; then
       for n in 100 1000 5000; do "$bench" load "$n" || rc=1; done
     else
@@ -59,5 +63,5 @@ run_all() {
   return $rc
 }
 export -f run_all
-export bench BENCH_IDLE_SECONDS
+export bench objects_bench BENCH_IDLE_SECONDS
 tests/tools/xsession.sh bash -c 'run_all "$@"' run_all "${measures[@]}"

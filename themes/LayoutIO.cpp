@@ -6,6 +6,7 @@
 #include "themes/ThemeLoader.h"
 
 #include "datasources/DataSource.h"
+#include "foundation/DebugLog.h"
 #include "foundation/JsonRoutines.h"
 #include "foundation/Paths.h"
 #include "foundation/EditMode.h"
@@ -71,20 +72,24 @@ void TThemeLoader::LoadJUI(const QString &aJUIFile, QObject *AOwner, Control *aP
     if (m_hooks)
         m_hooks->LayoutReading(aJUIFile);
     std::unique_ptr<JsonNode> doc;
+    m_layoutNotWhole.clear();
     if (!QFileInfo(aJUIFile).isFile()) {
         report(aJUIFile, QStringLiteral("the layout file is missing; the theme shows one empty page"));
     } else {
         QString error;
         doc = JsonNode::loadFile(aJUIFile, &error);
         if (!doc)
-            report(aJUIFile, error.isEmpty() ? QStringLiteral("the layout is no valid JSON") : WithoutFilePrefix(error, aJUIFile));
+            m_layoutNotWhole = error.isEmpty() ? QStringLiteral("the layout is no valid JSON") : WithoutFilePrefix(error, aJUIFile);
         else if (!doc->isObject()) {
-            report(aJUIFile, QStringLiteral("the layout is no JSON object"));
+            m_layoutNotWhole = QStringLiteral("the layout is no JSON object");
             doc.reset();
         }
+        if (!m_layoutNotWhole.isEmpty())
+            report(aJUIFile, m_layoutNotWhole);
     }
-    // What was read, before anything reads it: a save writes it back.
-    m_source.clear();
+    // What was read, before anything reads it: the designer's save writes it
+    // back.
+    m_source.clear(IsDesignerBuild());
     if (doc)
         m_source.setDocument(*doc);
     else
@@ -105,9 +110,11 @@ void TThemeLoader::LoadJUI(const QString &aJUIFile, QObject *AOwner, Control *aP
         LoadActions(doc->find(QStringLiteral("actions")), AOwner);
         LoadSettings(doc->find(QStringLiteral("setting")), AOwner);
     } catch (const std::exception &e) {
-        report(aJUIFile, QStringLiteral("reading stopped: %1").arg(QString::fromUtf8(e.what())));
+        m_layoutNotWhole = QStringLiteral("reading stopped: %1").arg(QString::fromUtf8(e.what()));
+        report(aJUIFile, m_layoutNotWhole);
     } catch (...) {
-        report(aJUIFile, QStringLiteral("reading stopped by an error"));
+        m_layoutNotWhole = QStringLiteral("reading stopped by an error");
+        report(aJUIFile, m_layoutNotWhole);
     }
     m_readingLayout = false;
     rememberLoadedViews();
@@ -125,6 +132,8 @@ std::unique_ptr<JsonNode> TThemeLoader::writerView(QObject *obj) const
 
 void TThemeLoader::rememberLoadedViews()
 {
+    if (!m_source.keeps())
+        return;
     m_source.finish([this](QObject *obj) { return writerView(obj); });
     auto top = std::make_unique<JsonNode>(JsonNode::Kind::Object);
     SaveAttr(top.get());
@@ -639,9 +648,34 @@ bool TThemeLoader::SaveTheme(QString *error)
             return read;
         return CurThemeFile(name);
     };
+    const QString layout = CurLayoutFileName.isEmpty() ? QStringLiteral("layout.jui") : CurLayoutFileName;
+    const QString layoutFile = target(m_layoutFile, layout);
+    const QString infoFile = target(m_infoFile, QStringLiteral("theme.vnt"));
+    // A layout the load could not read whole holds more than the scene shows:
+    // written over, it would be lost without a word. Nothing is written then.
+    if (!m_layoutNotWhole.isEmpty() && layoutFile == m_layoutFile) {
+        const QString why = QStringLiteral("\"%1\" was not read whole when the theme was loaded (%2); it is not "
+                                           "overwritten, so nothing in it is lost. Mend or remove the file, then "
+                                           "open the theme again.")
+                                .arg(layoutFile, m_layoutNotWhole);
+        DebugLog(QStringLiteral("The theme is not saved: ") + why);
+        if (error)
+            *error = why;
+        return false;
+    }
+    // Every file is checked before the first is written, so a refusal
+    // leaves the theme as it was. The designer's script is always
+    // "script.lua" (as spelt on disk).
+    QString script;
+    const bool writeScript = m_hooks && m_hooks->ScriptToSave(&script);
+    QStringList files{infoFile, layoutFile};
+    if (writeScript)
+        files << CurThemeFile(QStringLiteral("script.lua"));
+    for (const QString &file : std::as_const(files))
+        if (!MayWriteInThemeFolder(CurThemePath(), file, error))
+            return false;
     JsonNode info(JsonNode::Kind::Object);
     CurThemeInfo().SaveAttr(info);
-    const QString infoFile = target(m_infoFile, QStringLiteral("theme.vnt"));
     std::unique_ptr<JsonNode> infoDoc;
     if (m_infoSource && m_infoBefore && infoFile == m_infoFile) {
         infoDoc = m_infoSource->clone();
@@ -651,19 +685,14 @@ bool TThemeLoader::SaveTheme(QString *error)
     }
     if (!infoDoc->saveFile(infoFile, error))
         return false;
-    const QString layout = CurLayoutFileName.isEmpty() ? QStringLiteral("layout.jui") : CurLayoutFileName;
-    if (!BuildLayoutDocument()->saveFile(target(m_layoutFile, layout), error))
+    if (!BuildLayoutDocument()->saveFile(layoutFile, error))
         return false;
-    return SaveScriptText(error);
+    return !writeScript || SaveScriptText(script, error);
 }
 
-bool TThemeLoader::SaveScriptText(QString *error) const
+bool TThemeLoader::SaveScriptText(const QString &text, QString *error) const
 {
-    QString text;
-    if (!m_hooks || !m_hooks->ScriptToSave(&text))
-        return true;
-    // The designer's script is always "script.lua" (as spelt on disk);
-    // written whole or not at all, an emptied script as an empty file.
+    // Written whole or not at all, an emptied script as an empty file.
     const QString file = CurThemeFile(QStringLiteral("script.lua"));
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit()) {

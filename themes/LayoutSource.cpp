@@ -7,8 +7,9 @@
 TLayoutSource::TLayoutSource() = default;
 TLayoutSource::~TLayoutSource() = default;
 
-void TLayoutSource::clear()
+void TLayoutSource::clear(bool keep)
 {
+    m_keep = keep;
     m_document.reset();
     m_made.clear();
     m_kept.clear();
@@ -19,12 +20,14 @@ void TLayoutSource::clear()
 
 void TLayoutSource::setDocument(const JsonNode &doc)
 {
+    if (!m_keep)
+        return;
     m_document = doc.clone();
 }
 
 void TLayoutSource::noteMade(const JsonNode *entry, QObject *obj)
 {
-    if (!entry || !obj)
+    if (!m_keep || !entry || !obj)
         return;
     auto made = std::make_shared<Made>();
     made->obj = obj;
@@ -36,7 +39,7 @@ void TLayoutSource::noteMade(const JsonNode *entry, QObject *obj)
 
 void TLayoutSource::noteSkipped(const JsonNode *entry, QObject *container)
 {
-    if (!entry)
+    if (!m_keep || !entry)
         return;
     auto kept = std::make_shared<Kept>();
     kept->container = container;
@@ -108,6 +111,8 @@ QList<const JsonNode *> TLayoutSource::keptBefore(QObject *container, QObject *n
 
 void TLayoutSource::setBefore(const QString &part, std::unique_ptr<JsonNode> view)
 {
+    if (!m_keep)
+        return;
     m_parts.insert(part, std::shared_ptr<JsonNode>(std::move(view)));
 }
 

@@ -35,7 +35,13 @@ public:
     TLayoutSource(const TLayoutSource &) = delete;
     TLayoutSource &operator=(const TLayoutSource &) = delete;
 
-    void clear();
+    // Forgets everything; `keep` tells whether the next read is kept at all.
+    // Only the designer saves layouts, so only it keeps what was read: the
+    // runtime would carry a copy of every entry and its view per object for
+    // nothing. Not kept, every note below does nothing and a save writes the
+    // scene as the format lays it out.
+    void clear(bool keep = true);
+    bool keeps() const { return m_keep; }
     // The document as read (a copy is kept).
     void setDocument(const JsonNode &doc);
     // nullptr when no document was read.
@@ -84,6 +90,7 @@ public:
     const JsonNode *before(const QString &part) const;
 
 private:
+    bool m_keep = true;
     std::unique_ptr<JsonNode> m_document;
     QHash<QObject *, std::shared_ptr<Made>> m_made;
     QList<std::shared_ptr<Kept>> m_kept;

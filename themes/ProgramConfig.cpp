@@ -187,7 +187,9 @@ bool IsThemeFolderName(const QString &name)
         || name.contains(QLatin1Char('\\')) || name.contains(QChar(u'\0')))
         return false;
     const QString themes = ThemesPath();
-    return !themes.isEmpty() && QFileInfo(themes + name).isDir();
+    // A link is no theme folder: it would bring in a folder from anywhere.
+    const QFileInfo folder(themes + name);
+    return !themes.isEmpty() && !folder.isSymLink() && folder.isDir();
 }
 
 bool EnsureDefaultTheme()

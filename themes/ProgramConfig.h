@@ -55,7 +55,7 @@ void InitDirs();
 
 // True when the name, taken from a command, a command line or a script, is
 // one path component (no "/", "\", "." or "..") naming an existing folder
-// directly under ThemesPath.
+// directly under ThemesPath, itself no link.
 bool IsThemeFolderName(const QString &name);
 
 // Copies the shipped default theme (AppPath + "Themes/Default") into a data

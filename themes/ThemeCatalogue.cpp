@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -113,6 +114,10 @@ void LoadThemeList()
     QStringList folders;
     ListSubFolders(ThemesPath(), folders, QString::fromLatin1(ThemeInfoFileName), true);
     for (const QString &folder : std::as_const(folders)) {
+        // Only real folders are themes (a link would bring in, and run, a
+        // folder from anywhere); the loader and Remove refuse links too.
+        if (QFileInfo(QDir::cleanPath(folder)).isSymLink())
+            continue;
         auto info = std::make_unique<TvtThemeInfo>();
         // Themes made on Windows may spell the file "Theme.vnt".
         info->Init(ResolvePathCase(folder + QLatin1String(ThemeInfoFileName)));

@@ -1,5 +1,6 @@
 #include "themes/ThemeInfo.h"
 
+#include "foundation/Paths.h"
 #include "foundation/ValueText.h"
 #include "platform/json/JsonNode.h"
 
@@ -146,6 +147,8 @@ void TvtThemeInfo::SaveAttr(JsonNode &js) const
 
 bool TvtThemeInfo::SaveToFile(const QString &path, QString *error) const
 {
+    if (!MayWriteInThemeFolder(QFileInfo(path).absolutePath(), path, error))
+        return false;
     JsonNode doc(JsonNode::Kind::Object);
     SaveAttr(doc);
     return doc.saveFile(path, error);

@@ -3,6 +3,7 @@
 #include "datasources/DataSource.h"
 #include "datasources/DataSourceKinds.h"
 #include "foundation/DebugLog.h"
+#include "foundation/EditMode.h"
 #include "foundation/IniStore.h"
 #include "foundation/Lang.h"
 #include "foundation/MsgBox.h"
@@ -294,34 +295,46 @@ void TThemeLoader::loadTheme(const QString &AThemeName, QObject *AOwner, vt::ui:
         SetCurThemeFolder(AThemeName);
         SetBasePath(CurThemePath());
         InitContainControls();
-        InitThemeInfo();
-        vp->SetIsPageScroll(CurThemeInfo().pageScroll);
-        if (aIsNeedLoadWall)
-            loadWallpaper(QString());
-        if (!FIsEditMode)
-            OpenConfigIni(CurThemeFile(QStringLiteral("config.ini")));
-        LoadFolderFonts(CurThemeFile(QStringLiteral("Fonts")), true);
-        if (m_hooks)
-            m_hooks->WallpaperReady(imgWp);
-        LoadThemeLayout(this, FRootControl, aLayoutFileName);
-        if (FIsEditMode && vp) {
-            // The canvas selects the objects, not the pages under them.
-            vp->setHitTest(false);
-            if (vp->Bg())
-                vp->Bg()->setHitTest(false);
+        // A theme folder is a real folder directly under Themes: a link there
+        // would bring in, and run the script of, a folder from anywhere.
+        const QString folder = QDir::cleanPath(CurThemePath());
+        if (QFileInfo(folder).isSymLink()) {
+            ReportProblem(folder, QString(),
+                          QStringLiteral("the theme folder is a link to \"%1\", not a folder of its own; the theme "
+                                         "is not loaded")
+                              .arg(QFileInfo(folder).symLinkTarget()));
+            if (TAniThread *t = TAniThread::Instance())
+                t->SetIsPause(false);
+        } else {
+            InitThemeInfo();
+            vp->SetIsPageScroll(CurThemeInfo().pageScroll);
+            if (aIsNeedLoadWall)
+                loadWallpaper(QString());
+            if (!FIsEditMode)
+                OpenConfigIni(CurThemeFile(QStringLiteral("config.ini")));
+            LoadFolderFonts(CurThemeFile(QStringLiteral("Fonts")), true);
+            if (m_hooks)
+                m_hooks->WallpaperReady(imgWp);
+            LoadThemeLayout(this, FRootControl, aLayoutFileName);
+            if (FIsEditMode && vp) {
+                // The canvas selects the objects, not the pages under them.
+                vp->setHitTest(false);
+                if (vp->Bg())
+                    vp->Bg()->setHitTest(false);
+            }
+            if (TAniThread *t = TAniThread::Instance())
+                t->SetIsPause(false);
+            if (!FIsEditMode) {
+                // A load action may free objects: walk weak references.
+                const QList<QPointer<QObject>> objects = YObjList.values();
+                for (const QPointer<QObject> &o : objects)
+                    if (o)
+                        if (YObjectBase *yo = GetYObjectBase(o))
+                            yo->DoAction(yo->GetOnLoad());
+            }
+            if (!FOnBeforeLoad.isEmpty())
+                DoAction(this, FOnBeforeLoad);
         }
-        if (TAniThread *t = TAniThread::Instance())
-            t->SetIsPause(false);
-        if (!FIsEditMode) {
-            // A load action may free objects: walk weak references.
-            const QList<QPointer<QObject>> objects = YObjList.values();
-            for (const QPointer<QObject> &o : objects)
-                if (o)
-                    if (YObjectBase *yo = GetYObjectBase(o))
-                        yo->DoAction(yo->GetOnLoad());
-        }
-        if (!FOnBeforeLoad.isEmpty())
-            DoAction(this, FOnBeforeLoad);
     }
     WriteSettingStr(QString::fromLatin1(RootSection), QStringLiteral("ThemeName"), curThemeName, QString(), true);
     if (!FOnLoad.isEmpty())
@@ -357,7 +370,7 @@ void TThemeLoader::closeTheme()
     DelControls();
     // The decoded pictures cap holds per theme: what no object shows goes.
     vt::ui::PictureCache::instance().trim();
-    m_source.clear();
+    m_source.clear(IsDesignerBuild());
     m_labels.clear();
     RemovePrivateFonts();
     if (m_hooks)

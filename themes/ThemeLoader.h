@@ -159,7 +159,9 @@ public:
     // One data-source entry read as the layout reader does (the designer's
     // component box); the new source, or null when the entry was left out.
     TvtDataSource *LoadDataSourceEntry(JsonNode *aJs);
-    // Writes theme.vnt and the current layout file; false with the reason.
+    // Writes theme.vnt and the current layout file (and the designer's
+    // script); false with the reason, writing nothing, when the layout file
+    // was not read whole or a file is a link (MayWriteInThemeFolder).
     bool SaveTheme(QString *error = nullptr);
     // The layout document of the scene as it stands (what SaveTheme writes).
     std::unique_ptr<JsonNode> BuildLayoutDocument() const;
@@ -250,7 +252,7 @@ private:
     void LoadPage(JsonNode *aJs, QObject *AOwner, vt::ui::Control *aParent);
     vt::ui::Control *LoadYObject(JsonNode *aJs, QObject *AOwner, vt::ui::Control *aParent, int depth,
                                  bool cloneMode = false);
-    bool SaveScriptText(QString *error) const;
+    bool SaveScriptText(const QString &text, QString *error) const;
     void LoadActions(JsonNode *nd, QObject *AOwner);
     void LoadSettings(JsonNode *aJs, QObject *AOwner);
     void LoadAttr(JsonNode *nd);
@@ -300,6 +302,9 @@ private:
     std::unique_ptr<JsonNode> m_infoSource;
     std::unique_ptr<JsonNode> m_infoBefore;
     QString m_layoutFile;
+    // Why the layout read last was not read whole (no valid JSON, reading
+    // stopped); empty when it was, or was missing.
+    QString m_layoutNotWhole;
     QString m_infoFile;
     QStringList m_messages;
     QList<TThemeProblem> m_problems;

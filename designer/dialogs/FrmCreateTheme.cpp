@@ -382,7 +382,7 @@ void TFrmNewRatio::btOKClick()
     CurLayoutFileName = name;
     CurLayoutFile = CurThemePath() + name;
     // A layout of that ratio made before is kept: the designer opens it.
-    if (!QFileInfo::exists(CurLayoutFile))
+    if (!QFileInfo::exists(CurLayoutFile) && MayWriteInThemeFolder(CurThemePath(), CurLayoutFile))
         QFile::copy(CurThemePath() + QStringLiteral("layout.jui"), CurLayoutFile);
     accept();
 }

@@ -196,6 +196,11 @@ void TfrmFontMgr::btImportClick()
         QString target = folder + QLatin1Char('/') + QFileInfo(chosen).fileName();
         if (QFileInfo::exists(target))
             target = GetUniqueFileName(target);
+        QString refused;
+        if (!MayWriteInThemeFolder(root, target, &refused)) {
+            say(refused);
+            return;
+        }
         if (QFile::copy(chosen, target))
             file = target;
     }

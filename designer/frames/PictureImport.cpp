@@ -1,5 +1,7 @@
 #include "designer/frames/PictureImport.h"
 
+#include "foundation/Paths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -72,6 +74,11 @@ RImportedFile ImportFileIntoTheme(const QString &file, const QString &themeFolde
             return out;
         }
         targetDir = root + sub + QLatin1Char('/');
+        QString refused;
+        if (!MayWriteInThemeFolder(themeFolder, QDir(themeFolder).filePath(sub), &refused)) {
+            out.error = refused;
+            return out;
+        }
         if (!QDir().mkpath(targetDir)) {
             out.error = tr("%1: the folder cannot be made").arg(targetDir);
             return out;
@@ -89,6 +96,14 @@ RImportedFile ImportFileIntoTheme(const QString &file, const QString &themeFolde
             return out;
         }
         target = targetDir + QStringLiteral("%1(%2)%3").arg(base).arg(n).arg(ext);
+    }
+    // Checked as the theme folder is named, not as resolved: a theme folder
+    // or sub-folder that is a link leads out of the theme.
+    QString refused;
+    if (!MayWriteInThemeFolder(themeFolder, QDir(themeFolder).filePath(QDir(root).relativeFilePath(target)),
+                               &refused)) {
+        out.error = refused;
+        return out;
     }
     QFile source(picked.absoluteFilePath());
     if (!source.copy(target)) {

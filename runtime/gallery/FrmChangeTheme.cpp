@@ -410,7 +410,7 @@ IniStore &TFrmChangeTheme::storeOf(const Entry &entry)
     const QString file = configFileOf(entry);
     if (entry.folderName == ThemeName && samePath(ConfigIni().path(), file))
         return ConfigIni();
-    m_otherStore = std::make_unique<IniStore>(IniStore::Reopen::Discard);
+    m_otherStore = std::make_unique<IniStore>(IniStore::Reopen::Discard, IniStore::Place::ThemeFolder);
     m_otherStore->open(file);
     return *m_otherStore;
 }

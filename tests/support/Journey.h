@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdio>
+
 #include <optional>
 
 namespace journey {
@@ -198,7 +200,13 @@ public:
         for (const QString &k : extra.keys())
             env.insert(k, extra.value(k));
         m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Standard error is kept (the program's log lines) and still shown.
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_process, [this] {
+            const QByteArray bytes = m_process.readAllStandardError();
+            m_errors += bytes;
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+        });
         m_process.start(program, arguments);
         m_process.waitForStarted(10000);
     }
@@ -207,6 +215,8 @@ public:
     Program &operator=(const Program &) = delete;
 
     QProcess &process() { return m_process; }
+    // Everything it wrote to standard error so far (its log lines among it).
+    QString errorText() const { return QString::fromUtf8(m_errors); }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
 
     // Waits for the program to end by itself; its exit code, or -1.
@@ -228,6 +238,7 @@ public:
     }
 
 private:
+    QByteArray m_errors; // before the process, which may still read into it as it goes
     QProcess m_process;
 };
 

@@ -1,6 +1,7 @@
 // The layout document: load, save, load again keeps every member; children
 // front-most first; "controls" and "dataSource" as arrays or objects; the
 // "script" member kept as read; an empty document.
+#include "foundation/EditMode.h"
 #include "platform/json/JsonNode.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Scene.h"
@@ -40,6 +41,11 @@ protected:
 
 TEST_F(LayoutTest, LoadSaveLoadKeepsEveryMember)
 {
+    // Only the designer saves layouts, so only it keeps what it read.
+    SetDesignerBuild(true);
+    struct Back {
+        ~Back() { SetDesignerBuild(false); }
+    } back;
     ASSERT_TRUE(env.install(QStringLiteral("Fixture"), QStringLiteral("Copy")));
     loader->loadTheme(QStringLiteral("Copy"));
     const QByteArray first = loader->BuildLayoutDocument()->toJson();

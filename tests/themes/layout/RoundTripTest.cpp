@@ -188,7 +188,20 @@ TEST_F(RoundTrip, EveryThemeSavedUnchangedGivesItsSourceBack)
                 loader->loadTheme(theme.name, nullptr, nullptr, false, layout);
                 const QMap<QString, QByteArray> scene = sceneOf(*loader);
                 QString error;
-                ASSERT_TRUE(loader->SaveTheme(&error)) << error.toStdString();
+                if (designer) {
+                    ASSERT_TRUE(loader->SaveTheme(&error)) << error.toStdString();
+                } else {
+                    // Only the designer saves layouts: the runtime shows
+                    // what it saved as it showed the source.
+                    loader.reset();
+                    SetDesignerBuild(true);
+                    auto saver = editLoader();
+                    saver->loadTheme(theme.name, nullptr, nullptr, false, layout);
+                    ASSERT_TRUE(saver->SaveTheme(&error)) << error.toStdString();
+                    saver.reset();
+                    SetDesignerBuild(false);
+                    loader = editLoader();
+                }
                 // What was left out loads back as the same scene.
                 loader->loadTheme(theme.name, nullptr, nullptr, false, layout);
                 EXPECT_EQ(sceneOf(*loader), scene);
@@ -204,7 +217,7 @@ TEST_F(RoundTrip, EveryThemeSavedUnchangedGivesItsSourceBack)
                     auto saved = JsonNode::loadFile(savedFile, &error);
                     ASSERT_TRUE(saved) << error.toStdString();
                     QStringList differences;
-                    diff(*source, *saved, file, designer, differences);
+                    diff(*source, *saved, file, true, differences);
                     EXPECT_TRUE(differences.isEmpty()) << differences.join('\n').toStdString();
                 }
             }
