@@ -123,7 +123,10 @@ public:
     unsigned long iconHost() const { return m_host; }
     // The theme lies behind the icons of a host and lets the pointer through
     // to it: only the mouse hook feeds it.
-    bool isBehindIconHost() const { return IsShowDeskIcons && m_host; }
+    bool isBehindIconHost() const { return IsShowDeskIcons && (m_host || m_rootBackground); }
+    // The desktop theme is the root window's background under icons laid
+    // on the root (RootBackground): it lies behind them as behind a host.
+    void setThemeIsRootBackground(bool on);
     // What was read of that host at the last placement.
     const IconHostFacts &iconHostFacts() const { return m_hostFacts; }
     // The theme was put in front of the icons for the session, because the
@@ -165,6 +168,7 @@ private:
     std::array<QPointer<QWidget>, 3> m_windows;
     QPointer<QWidget> m_current;
     unsigned long m_host = 0;
+    bool m_rootBackground = false;
     IconHostFacts m_hostFacts;
     unsigned long m_factsHost = 0;
     bool m_broughtInFront = false;

@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPaintEvent>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -262,14 +263,16 @@ TEST_F(DeskWindowTest, MovingOneSmallObjectRepaintsOnlyItsOldAndNewPlace)
 TEST_F(DeskWindowTest, AScreenChangeDuringAThemesWaitIsTakenAfterIt)
 {
     showTheme(false);
-    const TThemeLoader *before = window->themeLoader();
+    // Watched, not compared by address: a new loader may well be made where
+    // the old one was freed.
+    const QPointer<TThemeLoader> before(window->themeLoader());
     {
         ModalWaitScope wait;
         window->screenChanged();
         xsession::pump(500);
-        EXPECT_EQ(window->themeLoader(), before) << "the theme was replaced inside its wait";
+        EXPECT_FALSE(before.isNull()) << "the theme was replaced inside its wait";
     }
-    EXPECT_TRUE(waitUntil([&] { return window->themeLoader() != before; }));
+    EXPECT_TRUE(waitUntil([&] { return before.isNull(); }));
     ASSERT_TRUE(waitUntil([&] { return object("Button") != nullptr; })) << "the theme did not load again";
 }
 
