@@ -294,6 +294,20 @@ TEST_F(CommandLineTest, APackageTheRunningInstanceDoesNotInstallIsToldWithExitCo
     }
 }
 
+TEST_F(CommandLineTest, ABadPackageTypedWhileVantoraRunsIsToldAndVantoraGoesOn)
+{
+    prepareDataFolder();
+    QProcess *first = start({});
+    ASSERT_TRUE(waitUntil(running, 30000)) << "the first instance never listened";
+    ASSERT_TRUE(WriteTestFile(m_work + "/bad.vnp", "not a zip archive"));
+    const RunResult r = run({"unpack:bad.vnp"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith("vantora: cannot install the theme package \"" + m_work + "/bad.vnp\": "))
+        << r.err.toStdString();
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(storedThemeName(), QStringLiteral("Default"));
+}
+
 TEST_F(CommandLineTest, ReloadTypedByHandRestartsTheRunningInstance)
 {
     prepareDataFolder();

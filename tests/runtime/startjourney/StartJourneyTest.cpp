@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -184,8 +185,9 @@ TEST_F(StartJourney, ARightClickOnTheClockOpensItsMenuWithoutAnIconHost)
 }
 
 // The current theme was removed (and the default theme with it): the next
-// start shows the default theme, copied anew, selected in the gallery, and
-// Cancel leaves it on the desktop.
+// start shows the default theme, copied anew, selected in the gallery;
+// packed there with no file manager about, the user is told where the
+// package went; and Cancel leaves the theme on the desktop.
 TEST_F(StartJourney, ARemovedCurrentThemeFallsBackToTheDefaultTheme)
 {
     settings(QStringLiteral("Removed"));
@@ -195,6 +197,15 @@ TEST_F(StartJourney, ARemovedCurrentThemeFallsBackToTheDefaultTheme)
         << "the gallery does not show the default theme selected: " << qPrintable(journey::dump(App));
     EXPECT_EQ(stored("ThemeName"), QStringLiteral("Default"));
     EXPECT_TRUE(QFileInfo(m_dataRoot + "Themes/Default/theme.vnt").isFile());
+
+    // Packed where no file manager shows it: the user is told where it is.
+    ASSERT_TRUE(journey::clickOn(App, {QStringLiteral("Pack"), QStringLiteral("push button"), QStringLiteral("Change Theme")}));
+    const QString package = m_dataRoot + "Packaged/Default.vnp";
+    EXPECT_TRUE(journey::find(App, {"re:packed into \"" + QRegularExpression::escape(package) + "\"", QString()}, 15000))
+        << "nothing says where the package is: " << qPrintable(journey::dump(App));
+    EXPECT_TRUE(QFileInfo(package).isFile());
+    journey::key(QStringLiteral("Return"));
+
     ASSERT_TRUE(journey::clickOn(App, {QStringLiteral("Cancel"), QStringLiteral("push button"), QStringLiteral("Change Theme")}));
     EXPECT_TRUE(vt_test::waitUntil([this] { return !dialogShown(QStringLiteral("Change Theme")); }, 10000));
     // Not a bare desktop: the default theme's night sky fills the screen.
