@@ -251,10 +251,11 @@ TEST_F(StartJourney, FiveThousandCommandsDuringAThemesBoxLeaveTheProgramWithinBo
         senders.emplace_back([&, s] {
             for (int i = s; i < Commands; i += Senders) {
                 const auto r = TextCommandClient::send(MainClass, QStringLiteral("action:ping %1").arg(i), 5000);
-                if (r.status != TextCommandClient::Status::Answered)
-                    ++unanswered;
-                else
-                    ++(r.result ? promised : refused);
+                if (r.status != TextCommandClient::Status::Answered) {
+                    ++unanswered; // held: the rest would only wait as long
+                    return;
+                }
+                ++(r.result ? promised : refused);
             }
         });
     std::thread watcher([&] {
@@ -268,7 +269,7 @@ TEST_F(StartJourney, FiveThousandCommandsDuringAThemesBoxLeaveTheProgramWithinBo
     done = true;
     watcher.join();
 
-    EXPECT_EQ(unanswered.load(), 0);
+    EXPECT_EQ(unanswered.load(), 0) << "senders were held until they gave up";
     EXPECT_EQ(promised.load() + refused.load(), Commands);
     EXPECT_LE(promised.load(), 2 * 64) << "the queue has no bound";
     // Beside the files it had, a few connections being answered.
