@@ -123,8 +123,9 @@ protected:
 };
 
 // A new user's first start shows the gallery over the theme; meanwhile a
-// package opened in the file manager or the designer's Preview (a text
-// command) runs at once, and the gallery follows; the tray menu stays
+// click on the theme reaches it, a package opened in the file manager or
+// the designer's Preview (a text command) runs at once, and the gallery
+// follows; the tray menu stays
 // usable, also with the settings dialog open on top, and its Exit ends the
 // program.
 TEST_F(StartJourney, TheFirstStartsGalleryHoldsNeitherCommandsNorTheTray)
@@ -138,6 +139,21 @@ TEST_F(StartJourney, TheFirstStartsGalleryHoldsNeitherCommandsNorTheTray)
         << qPrintable(journey::dump(App));
     ASSERT_TRUE(journey::find(App, {QStringLiteral("Default"), QStringLiteral("label"), QStringLiteral("Change Theme")}))
         << "the gallery does not show the current theme";
+
+    // A click on the theme beside the gallery: the system card brings up
+    // its details (hidden until then) above it.
+    QString error;
+    const QList<layoutrects::LayoutObject> objects =
+        layoutrects::FirstPageObjects(m_dataRoot + "Themes/Default/", 1920, &error);
+    const layoutrects::LayoutObject *card = layoutrects::FindObject(objects, QStringLiteral("SysCard"));
+    const layoutrects::LayoutObject *details = layoutrects::FindObject(objects, QStringLiteral("SysDetails"));
+    ASSERT_TRUE(card && details) << error.toStdString();
+    const QImage before = journey::screenshot().copy(details->rect);
+    vt_test::pump(1500);
+    ASSERT_EQ(journey::screenshot().copy(details->rect), before) << "the place of the details changes by itself";
+    journey::click(card->rect.center());
+    EXPECT_TRUE(vt_test::waitUntil([&] { return journey::screenshot().copy(details->rect) != before; }, 10000))
+        << "the click on the theme was dropped while the gallery is open";
 
     const TextCommandClient::Reply reply = send(QStringLiteral("loadTheme:Second"));
     EXPECT_EQ(reply.status, TextCommandClient::Status::Answered);
