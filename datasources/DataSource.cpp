@@ -3,6 +3,7 @@
 #include "datasources/SettingPageBase.h"
 #include "datasources/SettingsDialog.h"
 #include "foundation/IniStore.h"
+#include "foundation/ModalWait.h"
 #include "foundation/Lang.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/PropertyResolver.h"
@@ -299,6 +300,9 @@ void TvtDataSource::ShowSetting()
     // A theme closed while the dialog is open takes the source along: the
     // dialog goes too, and nothing here is touched afterwards.
     connect(this, &QObject::destroyed, &dialog, &QDialog::reject);
+    // Opened by the theme's action, which goes on after it: a wait of the
+    // theme's (see ModalWait.h).
+    const ModalWaitScope wait;
     dialog.exec();
 }
 

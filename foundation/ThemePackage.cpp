@@ -795,6 +795,32 @@ ThemeInstallResult InstallThemePackage(const QString &dataRoot, const QString &a
     return finish(Status::Installed, {});
 }
 
+QString ThemePackageProblem(const QString &archiveFile, const QString &markerName)
+{
+    const QString packageName = QFileInfo(archiveFile).fileName();
+    auto problem = [&packageName](const QString &why) {
+        return QStringLiteral("The package \"%1\" %2.").arg(packageName, why);
+    };
+    QString unusable;
+    if (!loadZip(unusable))
+        return problem(QStringLiteral("cannot be opened: ") + unusable);
+    int code = 0;
+    ZipPtr za(zipLib().open(QFile::encodeName(archiveFile).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    if (!za) {
+        if (!QFileInfo(archiveFile).isFile())
+            return problem(QStringLiteral("does not exist"));
+        return problem(QStringLiteral("is no readable zip archive: %1").arg(zipErrorText(code)));
+    }
+    const auto names = centralDirectoryNames(archiveFile);
+    if (!names)
+        return problem(QStringLiteral("is no readable zip archive"));
+    Plan plan;
+    QString why;
+    if (!planInstall(za.get(), *names, markerName, PackageLimits{}, plan, why))
+        return problem(QStringLiteral("was refused: ") + why);
+    return QString();
+}
+
 namespace {
 
 // On the user-interface thread: the install runs on a worker while this
@@ -808,34 +834,46 @@ ThemeInstallResult installWithProgress(const QString &dataRoot, const QString &a
 
     std::atomic<qint64> done{0};
     std::atomic<qint64> total{0};
+    std::atomic<bool> writing{false};
     ThemeInstallResult result;
     QThread *worker = QThread::create([&] {
         result = InstallThemePackage(dataRoot, archiveFile, marker, ask, PackageLimits{},
                                      [&](qint64 d, qint64 t) {
                                          done.store(d);
                                          total.store(t);
+                                         writing.store(true);
                                      });
     });
     const ModalWaitScope wait;
-    QProgressDialog dialog(Lang(QStringLiteral("Installing the theme package")) + QStringLiteral(" \"")
-                               + QFileInfo(archiveFile).fileName() + QLatin1Char('"'),
-                           QString(), 0, 1000);
-    dialog.setWindowTitle(GetLangText(ApplicationTitle()));
-    dialog.setMinimumDuration(500);
-    dialog.setAutoClose(false);
-    dialog.setAutoReset(false);
-    dialog.setValue(0);
+    // Made once the files are being written, that is after the question
+    // whether to replace an installed theme: a progress window over (or
+    // under) that question would tell of an install the user has not
+    // agreed to.
+    std::optional<QProgressDialog> dialog;
     QEventLoop loop;
     QTimer tick;
     tick.setInterval(100);
-    QObject::connect(&tick, &QTimer::timeout, &dialog, [&] {
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (!writing.load())
+            return;
+        if (!dialog) {
+            dialog.emplace(Lang(QStringLiteral("Installing the theme package")) + QStringLiteral(" \"")
+                               + QFileInfo(archiveFile).fileName() + QLatin1Char('"'),
+                           QString(), 0, 1000);
+            dialog->setWindowTitle(GetLangText(ApplicationTitle()));
+            dialog->setMinimumDuration(500);
+            dialog->setAutoClose(false);
+            dialog->setAutoReset(false);
+            dialog->setValue(0);
+        }
         const qint64 t = total.load();
-        dialog.setValue(t > 0 ? int(qMin<qint64>(1000, done.load() * 1000 / t)) : 0);
+        dialog->setValue(t > 0 ? int(qMin<qint64>(1000, done.load() * 1000 / t)) : 0);
     });
     QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
     tick.start();
     worker->start();
     loop.exec();
+    tick.stop();
     worker->wait();
     delete worker;
     return result;

@@ -88,6 +88,11 @@ ThemeInstallResult InstallThemePackage(const QString &dataRoot, const QString &a
                                        const PackageLimits &limits = {},
                                        const InstallProgress &progress = {});
 
+// Why InstallThemePackage would refuse the package (it cannot be opened, is
+// no zip archive, or its entries would be refused), in the words of its
+// error; empty when it would go on to install. Nothing is written.
+QString ThemePackageProblem(const QString &archiveFile, const QString &markerName = QStringLiteral("theme.vnt"));
+
 // The name the user knows an installed theme by, from the path given to a
 // ReplaceAsker: the "name" of its theme.vnt, else its folder name.
 QString InstalledThemeName(const QString &existingPath);

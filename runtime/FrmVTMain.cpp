@@ -122,8 +122,7 @@ void TFrmVTMain::FormCreate(const QStringList &arguments, StartOrder order)
     else
         WriteSettingStr(QString::fromLatin1(RootSection), QString::fromLatin1(LoadingThemeKey), QString(),
                         QString(), true);
-    // A current theme that was removed shows nothing: the gallery opens.
-    m_galleryAtStart = !IsThemeFolderName(ThemeName) || !QFileInfo(themeInfoFileOf(ThemeName)).isFile();
+    fallBackWhenThemeIsGone();
     LoadCurTheme();
     if (order == StartOrder::AllAtOnce) {
         finishStart();
@@ -180,9 +179,32 @@ void TFrmVTMain::finishStart()
                          ExePath());
         openGalleryOnce();
     } else if (m_galleryAtStart) {
-        DebugLog(QStringLiteral("the theme \"%1\" is not installed: the gallery opens").arg(ThemeName));
         openGalleryOnce();
     }
+}
+
+void TFrmVTMain::fallBackWhenThemeIsGone()
+{
+    auto installed = [](const QString &name) {
+        return IsThemeFolderName(name) && QFileInfo(themeInfoFileOf(name)).isFile();
+    };
+    if (installed(ThemeName))
+        return;
+    // The user chooses in the gallery, with the default theme shown and
+    // selected meanwhile (Cancel keeps it).
+    m_galleryAtStart = true;
+    const QString gone = ThemeName;
+    EnsureDefaultTheme();
+    if (!installed(QStringLiteral("Default"))) {
+        DebugLog(QStringLiteral("the theme \"%1\" is not installed, nor is the default theme: the gallery opens")
+                     .arg(gone));
+        return;
+    }
+    setCurrentThemeName(QStringLiteral("Default"));
+    const QString text =
+        Lang(QStringLiteral("The theme \"%1\" is not installed any more: the default theme is shown.")).arg(gone);
+    DebugLog(text);
+    notify(text, QSystemTrayIcon::Information);
 }
 
 void TFrmVTMain::openGalleryOnce()
@@ -258,10 +280,23 @@ bool TFrmVTMain::HandleTextCommand(const QString &text)
         return false;
     const QString name = text.left(colon).trimmed();
     const QString param = text.mid(colon + 1).trimmed();
-    if (!UiThreadIsWaiting() && m_pending.isEmpty())
+    if (!UiThreadIsWaiting() && m_pending.isEmpty()) {
+        if (SameTextTrim(name, QStringLiteral("unpack")))
+            return unpack(param, true);
         return DoCmd(name, param, true);
+    }
     if (!IsKnownCommand(name))
         return false;
+    // A sender that keeps sending while the theme waits must not grow the
+    // queue without end (nor, later, open a box per queued "showMsg").
+    if (m_pending.size() >= MaxPendingCommands) {
+        if (m_refusedCommands++ == 0)
+            DebugLog(QStringLiteral("the text command \"%1\" was refused: %2 commands wait already until the "
+                                    "theme's script or wait under way has ended; later ones are refused too")
+                         .arg(name)
+                         .arg(m_pending.size()));
+        return false;
+    }
     deferIfBusy([this, name, param] { DoCmd(name, param, true); }, true,
                    QStringLiteral("the text command \"%1\"").arg(name));
     return true;
@@ -295,8 +330,12 @@ void TFrmVTMain::runPending()
         const std::function<void()> work = m_pending.takeFirst();
         work();
     }
-    if (self && m_pending.isEmpty())
+    if (self && m_pending.isEmpty()) {
         m_pendingTimer->stop();
+        if (m_refusedCommands > 0)
+            DebugLog(QStringLiteral("%1 text commands were refused while the queue was full").arg(m_refusedCommands));
+        m_refusedCommands = 0;
+    }
 }
 
 void TFrmVTMain::skipThemeThatFailedToLoad()
@@ -367,21 +406,7 @@ bool TFrmVTMain::DoCmd(const QString &command, const QString &parameter, bool al
         return true;
     }
     if (SameTextTrim(name, QStringLiteral("unpack"))) {
-        // A relative path would be taken against this program's folder, not
-        // the sender's: the command line makes it absolute before sending.
-        if (!QFileInfo(param).isAbsolute()) {
-            DebugLog(QStringLiteral("unpack: refused the relative path \"%1\"").arg(param));
-        } else if (!QFileInfo(param).isFile()) {
-            DebugLog(QStringLiteral("unpack: no file \"%1\"").arg(param));
-        } else {
-            const QString themeName = m_services.importer->importPackage(param).trimmed();
-            if (!themeName.isEmpty() && IsThemeFolderName(themeName)) {
-                if (allowLoadTheme)
-                    LoadTheme(themeName, true);
-                else
-                    setCurrentThemeName(themeName);
-            }
-        }
+        unpack(param, allowLoadTheme);
         return true;
     }
     if (SameTextTrim(name, QStringLiteral("loadTheme")) || SameTextTrim(name, QStringLiteral("debugTheme"))) {
@@ -414,6 +439,28 @@ bool TFrmVTMain::DoCmd(const QString &command, const QString &parameter, bool al
         return true;
     }
     return false;
+}
+
+bool TFrmVTMain::unpack(const QString &file, bool allowLoadTheme)
+{
+    // A relative path would be taken against this program's folder, not
+    // the sender's: the command line makes it absolute before sending.
+    if (!QFileInfo(file).isAbsolute()) {
+        DebugLog(QStringLiteral("unpack: refused the relative path \"%1\"").arg(file));
+        return false;
+    }
+    if (!QFileInfo(file).isFile()) {
+        DebugLog(QStringLiteral("unpack: no file \"%1\"").arg(file));
+        return false;
+    }
+    const QString themeName = m_services.importer->importPackage(file).trimmed();
+    if (themeName.isEmpty() || !IsThemeFolderName(themeName))
+        return false;
+    if (allowLoadTheme)
+        LoadTheme(themeName, true);
+    else
+        setCurrentThemeName(themeName);
+    return true;
 }
 
 void TFrmVTMain::LoadCurTheme()
@@ -470,6 +517,7 @@ void TFrmVTMain::LoadTheme(const QString &themeName, bool reload)
     }
     // Written with an empty default, so "Default" is stored too.
     WriteSettingStr(QString::fromLatin1(RootSection), QStringLiteral("ThemeName"), themeName, QString(), true);
+    Q_EMIT themeLoaded(ThemeName);
 }
 
 void TFrmVTMain::CloseThemeWindows()

@@ -62,9 +62,13 @@ public:
     void HandleCMDLine(const QStringList &arguments);
     // A text command from another program ("name:parameter"): split at the
     // first ":", both parts trimmed; a text without ":" is ignored (false).
-    // Inside a wait of the user-interface thread (UiWait.h) a known command
-    // is answered true at once and runs when the wait has ended.
+    // An "unpack" that runs at once is answered by whether the package was
+    // installed, so that the sender can tell its user.
+    // Inside a wait of the theme (UiWait.h) a known command is answered true
+    // at once and runs when the wait has ended; once MaxPendingCommands wait,
+    // later ones are answered false and dropped, with a log line.
     bool HandleTextCommand(const QString &text);
+    static constexpr int MaxPendingCommands = 64;
     // Whether the name is one of the text commands.
     static bool IsKnownCommand(const QString &name);
     // Work kept for when the wait under way ends, in order.
@@ -111,6 +115,10 @@ public:
     IWebWindow *webWindow() const { return m_web.get(); }
     bool isRepinTimerActive() const;
 
+Q_SIGNALS:
+    // After LoadTheme switched to a theme (the gallery follows).
+    void themeLoaded(const QString &themeName);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -136,6 +144,11 @@ private:
     // is not loaded again by itself.
     void skipThemeThatFailedToLoad();
     void loadDesktopTheme(const QString &themeName);
+    // "unpack": true when the package was installed.
+    bool unpack(const QString &file, bool allowLoadTheme);
+    // At start: a current theme that is not installed (any more) gives way
+    // to the default theme, copied anew when it is missing too.
+    void fallBackWhenThemeIsGone();
     // Makes the name the current theme name without loading it.
     void setCurrentThemeName(const QString &themeName);
 
@@ -152,6 +165,7 @@ private:
     std::function<void()> m_terminate;
     std::function<void()> m_stopListening;
     QList<std::function<void()>> m_pending;
+    int m_refusedCommands = 0; // text commands refused since the queue filled
     QTimer *m_pendingTimer = nullptr;
     QString m_loadingTheme;   // the desktop theme whose load runs now
     QString m_loadStopReason; // what stopped its script meanwhile

@@ -9,6 +9,7 @@
 #include "foundation/Paths.h"
 #include "foundation/ScreenInfo.h"
 #include "foundation/SystemVersion.h"
+#include "foundation/ThemePackage.h"
 #include "foundation/ValueText.h"
 #include "platform/ipc/LocalSocket.h"
 #include "platform/ipc/RuntimeFolder.h"
@@ -300,6 +301,14 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
                                stderrIsTerminal());
             return 1;
         }
+        // A package that would be refused is told here, where it was given,
+        // rather than only in a box of the running Vantora.
+        const QString problem = ThemePackageProblem(line.file);
+        if (!problem.isEmpty()) {
+            ReportStartFailure(QStringLiteral("cannot install the theme package \"%1\": %2").arg(line.file, problem),
+                               stderrIsTerminal());
+            return 1;
+        }
     }
     const QStringList arguments = line.kind == CommandLine::Kind::Start
                                       ? QStringList{QApplication::applicationFilePath()}
@@ -307,9 +316,17 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
 
     // A package opened while an instance runs goes to that instance.
     bool handedOver = false;
-    ForwardUnpackCmdLine(arguments, &handedOver);
+    bool declined = false;
+    ForwardUnpackCmdLine(arguments, &handedOver, &declined);
     if (handedOver)
         return 0;
+    if (declined) {
+        // The running instance told its user why (or asked, and was told
+        // to keep the installed theme).
+        printLine(stderr, QStringLiteral("vantora: the running Vantora did not install the theme package \"%1\".")
+                              .arg(line.file));
+        return 1;
+    }
 
     SingleInstance instance(QStringLiteral("VantoraMutexFlag"));
     bool locked = instance.tryLock(0);
@@ -347,6 +364,21 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
 
     TFrmVTMain form(std::move(services));
     TextCommandServer server([&form](const QString &text) { return form.HandleTextCommand(text); });
+    // While a command waits (its message box, its "Replace Theme?"), the
+    // next ones are promised at once and their senders let go.
+    server.setQueuedAnswer([](const QString &text) {
+        const qsizetype colon = text.indexOf(QLatin1Char(':'));
+        return colon >= 0 && TFrmVTMain::IsKnownCommand(text.left(colon).trimmed());
+    });
+    int refusedInARow = 0;
+    QObject::connect(&server, &TextCommandServer::commandRefused, &server, [&refusedInARow](const QString &text) {
+        if (refusedInARow++ == 0)
+            DebugLog(QStringLiteral("the text command \"%1\" was refused: %2 commands wait already for the one "
+                                    "that runs; later ones are refused too")
+                         .arg(text.left(text.indexOf(QLatin1Char(':'))).trimmed().left(64))
+                         .arg(TextCommandServer::MaxQueued));
+    });
+    QObject::connect(&server, &TextCommandServer::commandHandled, &server, [&refusedInARow] { refusedInARow = 0; });
     QString error;
     if (!server.listen(QString::fromLatin1(RuntimeWindowClass), &error))
         DebugLog(QStringLiteral("text commands cannot be received: %1").arg(error));

@@ -1,5 +1,6 @@
 #include "scene/CommandAnimation.h"
 
+#include "foundation/ModalWait.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/effects/EffectStack.h"
 
@@ -198,6 +199,9 @@ bool WaitAnimationFinished(ui::Animation *animation, QObject *guard)
         return !guarded || guardAlive;
     QPointer<ui::Animation> alive(animation);
     bool finished = false;
+    // The theme's code waits on the stack: nothing may close the theme
+    // meanwhile (see ModalWait.h).
+    const ModalWaitScope wait;
     QEventLoop loop;
     const auto done = QObject::connect(animation, &ui::Animation::finished, &loop, [&] {
         finished = true;

@@ -33,9 +33,9 @@ std::unique_ptr<IniDocument> &appsIni()
     return doc;
 }
 
-void openFolderOf(const QString &file)
+bool openFolderOf(const QString &file)
 {
-    CurrentLauncher().openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+    return CurrentLauncher().openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
 }
 
 void informMissing(const QString &text, const QString &path)
@@ -221,7 +221,12 @@ bool ExportThemePackage(const QString &themeFolderName, QString &packageFile)
         return false;
     }
     packageFile = archive;
-    ShowInFileManager(packageFile);
+    // Without a file manager the user would not learn where it went.
+    ShowInFileManager(packageFile, QDBusConnection::sessionBus(), [archive] {
+        ShowMsgBox(Lang(QStringLiteral("The theme was packed into")) + QStringLiteral(" \"") + archive
+                       + QLatin1Char('"'),
+                   0);
+    });
     return true;
 }
 
@@ -247,10 +252,11 @@ bool ImportThemePackage(const QString &packageFile, QString &themeFolderName)
     return !themeFolderName.isEmpty();
 }
 
-void ShowInFileManager(const QString &file, const QDBusConnection &bus)
+void ShowInFileManager(const QString &file, const QDBusConnection &bus, const std::function<void()> &notShown)
 {
     if (!bus.isConnected()) {
-        openFolderOf(file);
+        if (!openFolderOf(file) && notShown)
+            notShown();
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -259,22 +265,27 @@ void ShowInFileManager(const QString &file, const QDBusConnection &bus)
     call << QStringList{QUrl::fromLocalFile(file).toString()} << QString();
     // Asynchronous: a file manager that is slow to start must not freeze us.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), QCoreApplication::instance());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [file](QDBusPendingCallWatcher *w) {
-        if (w->isError())
-            openFolderOf(file);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [file, notShown](QDBusPendingCallWatcher *w) {
         w->deleteLater();
+        if (w->isError() && !openFolderOf(file) && notShown)
+            notShown();
     });
 }
 
-bool ForwardUnpackCmdLine(const QStringList &arguments, bool *handedOver)
+bool ForwardUnpackCmdLine(const QStringList &arguments, bool *handedOver, bool *declined)
 {
     if (handedOver)
         *handedOver = false;
+    if (declined)
+        *declined = false;
     const QString first = arguments.value(1);
     if (StartsTextTrim(first, QStringLiteral("unpack:"))) {
         const auto reply = TextCommandClient::send(QString::fromLatin1(RuntimeWindowClass), first);
+        const bool answered = reply.status == TextCommandClient::Status::Answered;
         if (handedOver)
-            *handedOver = reply.status == TextCommandClient::Status::Answered && reply.result;
+            *handedOver = answered && reply.result;
+        if (declined)
+            *declined = answered && !reply.result;
     }
     return false;
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -74,8 +75,10 @@ bool ImportThemePackage(const QString &packageFile, QString &themeFolderName);
 
 // Shows a file selected in the user's file manager
 // (org.freedesktop.FileManager1 on the given bus), else opens its folder.
-// Returns at once; the fallback runs when the bus call fails.
-void ShowInFileManager(const QString &file, const QDBusConnection &bus = QDBusConnection::sessionBus());
+// Returns at once; the fallback runs when the bus call fails, and notShown
+// when the folder could not be opened either.
+void ShowInFileManager(const QString &file, const QDBusConnection &bus = QDBusConnection::sessionBus(),
+                       const std::function<void()> &notShown = {});
 
 // ---- peers --------------------------------------------------------------
 
@@ -85,8 +88,9 @@ inline constexpr char DesignerWindowClass[] = "FMTFrmQuillmark";
 // At runtime start: a first argument (after the program) that starts with
 // "unpack:" is handed to a running runtime. Always false, so start-up goes
 // on to the single-instance test. *handedOver: whether a running runtime took
-// the command.
-bool ForwardUnpackCmdLine(const QStringList &arguments, bool *handedOver = nullptr);
+// the command; *declined: a running runtime answered that it installed
+// nothing (the package was refused, the user kept the installed theme).
+bool ForwardUnpackCmdLine(const QStringList &arguments, bool *handedOver = nullptr, bool *declined = nullptr);
 // The text command to the designer; when it does not run and startWhenAbsent
 // is set, starts "quillmark" from the program folder with the text as its one
 // argument. True when the text was delivered or the designer started.

@@ -135,12 +135,37 @@ void TextCommandServer::onReadyRead(LocalConnection *socket)
     const qsizetype nul = text.indexOf(QChar(u'\0'));
     if (nul >= 0)
         text.truncate(nul);
-    connection.text = text;
     connection.complete = true;
     connection.buffer.clear();
     connection.deadline->stop();
-    m_queue.emplace_back(socket);
+    if (m_busy) {
+        // The command that runs waits in a nested loop (a prompt): this one
+        // waits for it, within the bound.
+        if (int(m_queue.size()) >= MaxQueued) {
+            answer(socket, false);
+            Q_EMIT commandRefused(text);
+            return;
+        }
+        if (m_queuedAnswer && !m_queuedAnswer(text)) {
+            answer(socket, false);
+            return;
+        }
+        if (m_queuedAnswer) {
+            answer(socket, true);
+            m_queue.push_back({nullptr, text, true});
+            return;
+        }
+    }
+    m_queue.push_back({socket, text, false});
     scheduleNext();
+}
+
+void TextCommandServer::answer(LocalConnection *socket, bool result)
+{
+    m_connections.remove(socket);
+    socket->write(QByteArray(1, result ? char(1) : char(0)));
+    socket->close();
+    socket->deleteLater();
 }
 
 void TextCommandServer::forget(LocalConnection *socket)
@@ -174,11 +199,13 @@ void TextCommandServer::runNext()
     if (m_busy)
         return;
     while (!m_queue.empty()) {
-        QPointer<LocalConnection> socket = m_queue.front();
+        const Queued next = m_queue.front();
         m_queue.pop_front();
-        if (!socket || !m_connections.contains(socket.data()))
+        const QPointer<LocalConnection> socket = next.socket;
+        // Dropped meanwhile (bytes beyond its frame, the server closing).
+        if (!next.answered && (!socket || !m_connections.contains(socket.data())))
             continue;
-        const QString text = m_connections[socket.data()].text;
+        const QString text = next.text;
 
         m_busy = true;
         QPointer<TextCommandServer> self(this);
@@ -187,13 +214,8 @@ void TextCommandServer::runNext()
             return;
         m_busy = false;
 
-        if (socket && m_connections.contains(socket.data())) {
-            LocalConnection *s = socket.data();
-            m_connections.remove(s);
-            s->write(QByteArray(1, result ? char(1) : char(0)));
-            s->close();
-            s->deleteLater();
-        }
+        if (socket && m_connections.contains(socket.data()))
+            answer(socket.data(), result);
         Q_EMIT commandHandled(text, result);
         scheduleNext();
         return;

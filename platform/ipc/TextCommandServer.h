@@ -7,6 +7,10 @@
 // without effect. Commands run one at a time on the thread of the server, in
 // the order they arrived; a command that arrives while another one runs (also
 // while that one waits in a modal prompt) waits in the queue and runs after it.
+// While one runs, at most MaxQueued wait: later ones are answered 0 at once.
+// With a queued answer set, a command that has to wait is answered by it at
+// once and its connection closed, so that a sender that keeps sending holds
+// no connection open meanwhile.
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
@@ -43,15 +47,27 @@ public:
     // How long a connection may take to deliver its frame (default 5 s).
     void setFrameTimeout(int ms) { m_frameTimeoutMs = ms; }
 
+    static constexpr int MaxQueued = 64;
+    // The answer for a command that has to wait for the one that runs: true
+    // when it will be run (it is queued), false when it is refused at once.
+    using QueuedAnswer = std::function<bool(const QString &text)>;
+    void setQueuedAnswer(QueuedAnswer answer) { m_queuedAnswer = std::move(answer); }
+    // Commands waiting to run (tests).
+    int queuedCount() const { return int(m_queue.size()); }
+    // Open connections (tests).
+    int connectionCount() const { return int(m_connections.size()); }
+
 Q_SIGNALS:
     // After a command ran and its reply was sent (tests wait on it).
     void commandHandled(const QString &text, bool result);
+    // A command answered 0 without being run, as MaxQueued commands waited
+    // already.
+    void commandRefused(const QString &text);
 
 private:
     struct Connection
     {
         QByteArray buffer;
-        QString text;
         bool complete = false;
         QTimer *deadline = nullptr;
     };
@@ -59,6 +75,7 @@ private:
     void onReadyRead(LocalConnection *socket);
     void drop(LocalConnection *socket);
     void forget(LocalConnection *socket);
+    void answer(LocalConnection *socket, bool result);
     void scheduleNext();
     void runNext();
 
@@ -69,5 +86,12 @@ private:
     bool m_busy = false;
     bool m_scheduled = false;
     QHash<LocalConnection *, Connection> m_connections;
-    std::deque<QPointer<LocalConnection>> m_queue;
+    struct Queued
+    {
+        QPointer<LocalConnection> socket;
+        QString text;
+        bool answered = false; // answered when it was queued: no socket
+    };
+    std::deque<Queued> m_queue;
+    QueuedAnswer m_queuedAnswer;
 };

@@ -49,10 +49,10 @@ bool DeskHook::startHook()
                 HookEvent e{0, pos, 0, false, time};
                 switch (kind) {
                 case GlobalMouseHook::Press:
-                    e.msg = button == 1 ? int(HookMsg::LButtonDown) : 0;
+                    e.msg = button == 1 ? int(HookMsg::LButtonDown) : button == 3 ? int(HookMsg::RButtonDown) : 0;
                     break;
                 case GlobalMouseHook::Release:
-                    e.msg = button == 1 ? int(HookMsg::LButtonUp) : 0;
+                    e.msg = button == 1 ? int(HookMsg::LButtonUp) : button == 3 ? int(HookMsg::RButtonUp) : 0;
                     break;
                 case GlobalMouseHook::Wheel:
                     e.msg = int(HookMsg::MouseWheel);
@@ -84,7 +84,7 @@ bool DeskHook::fullScreenActive()
 
 bool DeskHook::iconsShown()
 {
-    return IsShowDeskIcons;
+    return m_placement ? m_placement->isBehindIconHost() : IsShowDeskIcons;
 }
 
 bool DeskHook::dblClickTogglesIcons()
@@ -137,11 +137,11 @@ void DeskHook::deliver(const DeskInput &input)
     const QPointF local = target->mapFromGlobal(global);
 
     QEvent *event = nullptr;
+    const Qt::MouseButton button = input.right ? Qt::RightButton : Qt::LeftButton;
     switch (input.kind) {
     case DeskInput::Press:
         m_pressTarget = target;
-        event = new QMouseEvent(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
-                                Qt::NoModifier);
+        event = new QMouseEvent(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
         break;
     case DeskInput::Move:
         event = new QMouseEvent(QEvent::MouseMove, local, global, Qt::NoButton,
@@ -149,8 +149,7 @@ void DeskHook::deliver(const DeskInput &input)
         break;
     case DeskInput::Release:
         m_pressTarget.clear();
-        event = new QMouseEvent(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
-                                Qt::NoModifier);
+        event = new QMouseEvent(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
         break;
     case DeskInput::Wheel:
         event = new QWheelEvent(local, global, QPoint(), QPoint(0, input.wheelDelta), Qt::NoButton, Qt::NoModifier,

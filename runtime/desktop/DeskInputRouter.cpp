@@ -8,6 +8,7 @@
 
 namespace {
 
+constexpr int DesktopTheme = 0;
 constexpr int WebTheme = 2;
 constexpr int VideoTheme = 1;
 
@@ -95,6 +96,14 @@ void DeskInputRouter::handle(const HookEvent &event)
                 m_env.deliver({DeskInput::Release, event.pos, false, 0});
             return;
         }
+        case HookMsg::RButtonDown:
+        case HookMsg::RButtonUp:
+            if (m_env.themeType() != DesktopTheme)
+                return;
+            if (m_env.cursorOnDesktop() && !m_env.cursorOnIcon(event.pos))
+                m_env.deliver({msg == HookMsg::RButtonDown ? DeskInput::Press : DeskInput::Release, event.pos, false,
+                               0, true});
+            return;
         case HookMsg::MouseWheel:
             if (m_env.themeType() == VideoTheme)
                 return;

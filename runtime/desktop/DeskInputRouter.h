@@ -14,7 +14,9 @@
 //     two releases of delivered presses within 400 ms and less than 10 px
 //     apart are a double click that toggles the icons;
 //   - the wheel reaches desktop and web themes over the desktop only, as
-//     steps of exactly 120.
+//     steps of exactly 120;
+//   - a right press and release reach a desktop theme over the desktop (not
+//     on an icon), so that its objects' menus open.
 // With the icons hidden only a web theme is watched (it takes real input
 // itself): a press on it closes an open desktop menu and counts towards the
 // double click that brings the icons back.
@@ -34,6 +36,8 @@ enum class HookMsg : int {
     MouseMove = 0x200,
     LButtonDown = 0x201,
     LButtonUp = 0x202,
+    RButtonDown = 0x204,
+    RButtonUp = 0x205,
     MouseWheel = 0x20A,
 };
 
@@ -58,6 +62,7 @@ struct DeskInput
     QPoint pos;
     bool leftHeld = false; // moves: the left button is down
     int wheelDelta = 0;    // +120 or -120
+    bool right = false;    // presses and releases: of the right button
 };
 
 class IDeskInputEnv
@@ -65,6 +70,9 @@ class IDeskInputEnv
 public:
     virtual ~IDeskInputEnv() = default;
     virtual bool fullScreenActive() = 0;
+    // The theme lies behind the icons and lets the pointer through to their
+    // host: only the hook feeds it. (Without a host the theme takes its
+    // input itself, as in front of the icons.)
     virtual bool iconsShown() = 0;
     virtual bool dblClickTogglesIcons() = 0;
     // 0 desktop scene, 1 video, 2 web page.

@@ -188,7 +188,7 @@ void DeskPlacement::place(QWidget *window)
     const bool behind = IsShowDeskIcons;
     if (m_x->clientInfo(id).workspace != AllWorkspaces)
         m_x->requestAllWorkspaces(id);
-    m_x->setInputPassThrough(id, behind);
+    m_x->setInputPassThrough(id, behind && (m_host || m_rootBackground));
     if (m_host)
         m_x->restack(id, m_host, behind ? StackMode::BelowSibling : StackMode::AboveSibling);
     else
@@ -275,13 +275,15 @@ bool DeskPlacement::isInPlace(QWidget *window)
     if (at < 0)
         return false;
     const bool behind = IsShowDeskIcons;
-    if (m_x->isInputPassThrough(id) != behind || m_x->clientInfo(id).workspace != AllWorkspaces)
+    if (m_x->clientInfo(id).workspace != AllWorkspaces)
         return false;
     const QList<unsigned long> ours = m_ids->all();
     const unsigned long hostBefore = m_host;
     m_host = m_x->findIconHost(ours);
     if (m_host != hostBefore)
         return false; // another host: placed anew, and its looks read
+    if (m_x->isInputPassThrough(id) != (behind && (m_host || m_rootBackground)))
+        return false;
     if (m_host) {
         const qsizetype hostAt = stacking.indexOf(m_host);
         const bool inPlace = behind ? at + 1 == hostAt : at == hostAt + 1;
@@ -334,6 +336,17 @@ void DeskPlacement::repinTick()
         return;
     }
     place(w);
+}
+
+void DeskPlacement::setThemeIsRootBackground(bool on)
+{
+    if (m_rootBackground == on)
+        return;
+    m_rootBackground = on;
+    // Whether the pointer goes through changed with it.
+    m_lastGoodStacking.clear();
+    if (QWidget *w = m_current.data(); w && m_x && w->isVisible())
+        place(w);
 }
 
 void DeskPlacement::DoDblClickDesk()

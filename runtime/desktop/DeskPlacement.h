@@ -8,7 +8,8 @@
 // input through to it, so that only the mouse hook feeds the theme; with the
 // icons hidden it lies just above the host, covering the icons, and takes its
 // input like any window. Without a host it lies at the bottom of the desktop
-// layer in both modes.
+// layer in both modes and takes its input itself: letting it through would
+// hand the clicks to the bare root window (the window manager's menu).
 //
 // A host that paints its own background over the whole screen would hide a
 // theme behind its icons: the first time one is seen, the theme goes in
@@ -26,6 +27,7 @@
 // thread except ourWindows(), which the full-screen watcher reads.
 #include "runtime/RuntimeServices.h"
 #include "runtime/desktop/IconHostLook.h"
+#include "themes/ProgramConfig.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -119,6 +121,12 @@ public:
     bool isInPlace(QWidget *window);
     // The icon host found at the last placement or check; 0 without one.
     unsigned long iconHost() const { return m_host; }
+    // The theme lies behind the icons of a host and lets the pointer through
+    // to it: only the mouse hook feeds it.
+    bool isBehindIconHost() const { return IsShowDeskIcons && (m_host || m_rootBackground); }
+    // The desktop theme is the root window's background under icons laid
+    // on the root (RootBackground): it lies behind them as behind a host.
+    void setThemeIsRootBackground(bool on);
     // What was read of that host at the last placement.
     const IconHostFacts &iconHostFacts() const { return m_hostFacts; }
     // The theme was put in front of the icons for the session, because the
@@ -160,6 +168,7 @@ private:
     std::array<QPointer<QWidget>, 3> m_windows;
     QPointer<QWidget> m_current;
     unsigned long m_host = 0;
+    bool m_rootBackground = false;
     IconHostFacts m_hostFacts;
     unsigned long m_factsHost = 0;
     bool m_broughtInFront = false;

@@ -135,6 +135,8 @@ void RootBackground::start()
     DebugTrace(QStringLiteral("the icon host draws the root's background: the theme becomes the root's background"));
     m_active = true;
     m_shown = QImage();
+    if (m_placement)
+        m_placement->setThemeIsRootBackground(true);
     m_root->setShownOnScreen(m_window->winId(), false);
     feed();
 }
@@ -147,6 +149,8 @@ void RootBackground::stop()
         return;
     m_active = false;
     m_shown = QImage();
+    if (m_placement)
+        m_placement->setThemeIsRootBackground(false);
     if (m_root) {
         if (m_window && m_window->testAttribute(Qt::WA_WState_Created))
             m_root->setShownOnScreen(m_window->winId(), true);

@@ -19,13 +19,17 @@ void centreOnScreen(QWidget *dialog)
     }
 }
 
-// Shows the dialog modally and frees it when it closes (also when the
+// Shows the dialog and waits until it closes, then frees it (also when the
 // program asked every dialog to close meanwhile).
 template <class Dialog, class... Args>
 void execAndFree(QPointer<Dialog> &slot, Args... args)
 {
     auto *dialog = new Dialog(args...);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Modal to nothing but itself: an application-modal dialog would block
+    // the tray icon (Exit could not be reached) and the theme window, whose
+    // clicks and text commands run meanwhile, as no theme code waits here.
+    dialog->setWindowModality(Qt::WindowModal);
     slot = dialog;
     centreOnScreen(dialog);
     dialog->exec();

@@ -102,6 +102,11 @@ TFrmChangeTheme::TFrmChangeTheme(TFrmVTMain *mainForm, QWidget *parent) : QDialo
     buildForm();
     FormCreate();
     openOne() = this;
+    // A theme switched meanwhile (a text command, a click on the theme):
+    // the list shows it, selected; from the event loop, never under the
+    // switch of the gallery's own Apply.
+    if (m_main)
+        connect(m_main, &TFrmVTMain::themeLoaded, this, [this] { UpdateList(QString()); }, Qt::QueuedConnection);
 }
 
 TFrmChangeTheme::~TFrmChangeTheme()
@@ -429,8 +434,9 @@ void TFrmChangeTheme::fillVideoPanel(const Entry &entry)
 
 void TFrmChangeTheme::btApplyClick()
 {
+    // A copy: the switch rebuilds the list.
     if (const Entry *e = curTi(); e && m_main)
-        m_main->LoadTheme(e->folderName, false);
+        m_main->LoadTheme(QString(e->folderName), false);
 }
 
 void TFrmChangeTheme::btOKClick()
@@ -539,6 +545,8 @@ void TFrmChangeTheme::btResetClick()
 void TFrmChangeTheme::btURLClick()
 {
     TFrmImportURL dialog(this);
+    // Blocks the gallery only, as the gallery blocks nothing (the tray).
+    dialog.setWindowModality(Qt::WindowModal);
     dialog.exec();
 }
 
@@ -550,6 +558,7 @@ void TFrmChangeTheme::btVideoClick()
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return;
     TFrmImportVideo dialog(this, file);
+    dialog.setWindowModality(Qt::WindowModal);
     dialog.exec();
 }
 

@@ -6,12 +6,14 @@
 
 #include "support/PrivateHome.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -263,9 +265,24 @@ TEST_F(PackageTest, HostilePackagesAreRefusedWithNothingWritten)
         const ThemeInstallResult r = InstallThemePackage(root, package);
         EXPECT_EQ(r.status, Status::Refused) << c.label;
         EXPECT_TRUE(r.error.contains("in.vnp")) << c.label << ": " << r.error.toStdString();
+        // Told beforehand in the same words, as the command line does.
+        EXPECT_EQ(ThemePackageProblem(package), r.error) << c.label;
         EXPECT_EQ(snapshot(tmp.path()), withPackage) << c.label;
     }
     QFile::remove(package);
+    EXPECT_EQ(snapshot(tmp.path()), before);
+}
+
+TEST_F(PackageTest, APackageIsJudgedWithoutWritingAnything)
+{
+    const auto before = snapshot(tmp.path());
+    ASSERT_TRUE(WriteTestFile(package, "this is no zip archive"));
+    EXPECT_TRUE(ThemePackageProblem(package).startsWith("The package \"in.vnp\" is no readable zip archive"))
+        << ThemePackageProblem(package).toStdString();
+    ASSERT_TRUE(makeZip(package, {{"Themes/A/theme.vnt", "{}"}, {"Themes/A/layout.jui", "{}"}}));
+    EXPECT_EQ(ThemePackageProblem(package), QString());
+    QFile::remove(package);
+    EXPECT_EQ(ThemePackageProblem(package), QStringLiteral("The package \"in.vnp\" does not exist."));
     EXPECT_EQ(snapshot(tmp.path()), before);
 }
 
@@ -570,4 +587,38 @@ TEST_F(PackageTest, UnpackRunsOnAWorkerWhileTheUserInterfaceGoesOn)
     // Inside a wait all along, so commands and clicks wait meanwhile.
     EXPECT_EQ(turnsOutsideAWait.load(), 0);
     EXPECT_EQ(ModalWaitDepth(), 0);
+}
+
+// The install's progress window tells of files being written: it never
+// appears while the user is still asked whether to replace the installed
+// theme, however long they take to answer.
+TEST_F(PackageTest, NoProgressWindowWhileTheReplaceQuestionIsOpen)
+{
+    class SlowAsker : public Asker
+    {
+    public:
+        int ask(const AskRequest &) override
+        {
+            // Longer than the progress window waits before it shows.
+            QThread::msleep(1200);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [this] {
+                    for (QWidget *w : QApplication::topLevelWidgets())
+                        if (qobject_cast<QProgressDialog *>(w) && w->isVisible())
+                            progressShownWhileAsked = true;
+                },
+                Qt::BlockingQueuedConnection);
+            return AskRequest::Ok;
+        }
+        bool progressShownWhileAsked = false;
+    } asker;
+    SetAsker(&asker);
+    ASSERT_TRUE(WriteTestFile(root + "Themes/A/theme.vnt", "old"));
+    ASSERT_TRUE(makeZip(package, {{"Themes/A/theme.vnt", "new"}}));
+    QString found;
+    EXPECT_TRUE(UnpackThemePackage(root, package, "theme.vnt", found, true, true, "Replace Theme?"));
+    SetAsker(nullptr);
+    EXPECT_FALSE(asker.progressShownWhileAsked);
+    EXPECT_EQ(ReadTestFile(root + "Themes/A/theme.vnt"), "new");
 }

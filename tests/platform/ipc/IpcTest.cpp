@@ -334,6 +334,69 @@ TEST_F(WireTest, CommandsRunOneAtATimeEvenFromInsideAModalWait)
                                   QStringLiteral("third:")}));
 }
 
+// A sender that keeps sending while a command waits in a prompt: each one
+// is promised (or refused) at once and let go, so that no connection stays
+// open meanwhile, and no more than MaxQueued wait; the promised ones run
+// afterwards in order.
+TEST_F(WireTest, CommandsArrivingWhileOneWaitsAreAnsweredAtOnceWithinABound)
+{
+    constexpr int Sent = 3 * TextCommandServer::MaxQueued;
+    QStringList order;
+    QList<int> answers;
+    int mostConnections = 0;
+    int mostQueued = 0;
+    m_server = std::make_unique<TextCommandServer>([&](const QString &text) {
+        order << text;
+        if (text != QStringLiteral("first:"))
+            return true;
+        // Its prompt is open while a sender sends one command after another.
+        auto flood = std::async(std::launch::async, [] {
+            QList<int> got;
+            for (int i = -1; i < Sent; ++i) {
+                const QString sent = i < 0 ? QStringLiteral("other:x") : QStringLiteral("known:%1").arg(i);
+                const auto reply = TextCommandClient::send(QStringLiteral("TFrmVTMain"), sent, 3000);
+                got << (reply.status == TextCommandClient::Status::Answered ? int(reply.result) : -1);
+            }
+            return got;
+        });
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            mostConnections = std::max(mostConnections, m_server->connectionCount());
+            mostQueued = std::max(mostQueued, m_server->queuedCount());
+            if (flood.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                loop.quit();
+        });
+        poll.start(5);
+        loop.exec();
+        answers = flood.get();
+        return true;
+    });
+    m_server->setQueuedAnswer([](const QString &text) { return text.startsWith(QLatin1String("known:")); });
+    QStringList refused;
+    QObject::connect(m_server.get(), &TextCommandServer::commandRefused,
+                     [&](const QString &text) { refused << text; });
+    ASSERT_TRUE(m_server->listen(QStringLiteral("TFrmVTMain")));
+
+    auto first = std::async(std::launch::async, [] {
+        return TextCommandClient::send(QStringLiteral("TFrmVTMain"), QStringLiteral("first:"), 60000);
+    });
+    EXPECT_TRUE(waitFor(first, 60000).result);
+
+    QList<int> expected{0}; // not a command the receiver knows
+    for (int i = 0; i < Sent; ++i)
+        expected << (i < TextCommandServer::MaxQueued ? 1 : 0);
+    EXPECT_EQ(answers, expected);
+    EXPECT_EQ(refused.size(), Sent - TextCommandServer::MaxQueued);
+    // The one that waits, and the one just arriving.
+    EXPECT_LE(mostConnections, 2);
+    EXPECT_LE(mostQueued, TextCommandServer::MaxQueued);
+    spin(300);
+    ASSERT_EQ(order.size(), 1 + TextCommandServer::MaxQueued);
+    EXPECT_EQ(order.value(1), QStringLiteral("known:0"));
+    EXPECT_EQ(order.last(), QStringLiteral("known:%1").arg(TextCommandServer::MaxQueued - 1));
+}
+
 TEST_F(WireTest, LiveServerIsKeptAndStaleSocketReplaced)
 {
     TextCommandServer intruder([](const QString &) { return false; });

@@ -1,8 +1,9 @@
 // The session-wide mouse hook and the desktop input it feeds, driven by
 // xdotool in a real session: the hook hears clicks, wheel steps and moves
 // made anywhere; a theme window behind the icons gets a click on the desktop
-// as posted input while the icon host gets it too; in front of the icons
-// the theme takes real input and the host gets nothing; a double click on
+// as posted input while the icon host gets it too; in front of the icons,
+// and wherever no host lies over it, the theme takes real input and the
+// host gets nothing; a double click on
 // the desktop toggles the icons; nothing reaches the theme while a
 // full-screen window exists.
 #include "runtime/desktop/DeskHook.h"
@@ -41,6 +42,7 @@ public:
         setMouseTracking(true);
     }
     QStringList events;
+    QList<Qt::MouseButton> pressed; // the button of each press
     QStringList pressesAndReleases() const
     {
         QStringList out;
@@ -55,7 +57,11 @@ protected:
     {
         events << QStringLiteral("%1 %2,%3").arg(QLatin1String(what)).arg(e->position().x()).arg(e->position().y());
     }
-    void mousePressEvent(QMouseEvent *e) override { record("press", e); }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        pressed << e->button();
+        record("press", e);
+    }
     void mouseReleaseEvent(QMouseEvent *e) override { record("release", e); }
     void mouseDoubleClickEvent(QMouseEvent *e) override { record("double", e); }
     void mouseMoveEvent(QMouseEvent *e) override { record("move", e); }
@@ -124,6 +130,45 @@ TEST_F(DeskInputTest, BehindTheIconsAClickReachesBothTheThemeAndTheHost)
     xdotool({"click", "4", "click", "5"});
     EXPECT_TRUE(waitUntil([&] { return window->events.filter("wheel").size() == 2; }));
     EXPECT_EQ(window->events.filter("wheel"), (QStringList{"wheel 120", "wheel -120"}));
+}
+
+TEST_F(DeskInputTest, LeftAndRightClicksReachTheThemeOnceWhereverItLies)
+{
+    // Without a host nothing lies over the theme: were the clicks let
+    // through, they would reach the bare root window (the window manager's
+    // menu) and the theme's menus could never open.
+    const struct
+    {
+        const char *name;
+        bool host;
+        bool behind;
+        QStringList hostGets;
+    } cases[] = {
+        {"no host, icons shown", false, true, {}},
+        {"no host, icons hidden", false, false, {}},
+        {"behind a host", true, true, {"press 1 700 500", "release 1 700 500", "press 3 700 500", "release 3 700 500"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<IconHost> host = c.host ? std::make_unique<IconHost>() : nullptr;
+        showTheme(c.behind);
+        xdotool({"mousemove", "700", "500", "click", "1", "click", "3"});
+        EXPECT_TRUE(waitUntil([&] { return window->pressesAndReleases().size() >= 4; }))
+            << window->events.join("; ").toStdString();
+        deskrig::pump(300);
+        EXPECT_EQ(window->pressesAndReleases(),
+                  (QStringList{"press 700,500", "release 700,500", "press 700,500", "release 700,500"}));
+        EXPECT_EQ(window->pressed, (QList<Qt::MouseButton>{Qt::LeftButton, Qt::RightButton}));
+        if (host) {
+            EXPECT_TRUE(waitUntil([&] { return host->clicks().size() >= 4; }));
+            EXPECT_EQ(host->clicks(), c.hostGets);
+        }
+        // A menu of the window manager's would keep the pointer.
+        xdotool({"key", "Escape"});
+        window.reset();
+        host.reset();
+        deskrig::pump(200);
+    }
 }
 
 TEST_F(DeskInputTest, InFrontOfTheIconsTheThemeTakesTheClickItselfAndTheHostNothing)

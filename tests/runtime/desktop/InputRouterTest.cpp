@@ -41,6 +41,8 @@ struct ScriptedEnv : IDeskInputEnv
             line += QStringLiteral(" %1").arg(in.wheelDelta);
         if (in.kind == DeskInput::Move && in.leftHeld)
             line += QStringLiteral(" held");
+        if (in.right)
+            line += QStringLiteral(" right");
         journal << line;
     }
     void dblClickDesk() override { journal << QStringLiteral("toggle icons"); }
@@ -230,10 +232,43 @@ TEST_F(RouterTest, NothingReachesAnyThemeWhileAFullScreenWindowExists)
     EXPECT_FALSE(router.deskMouseDown());
 }
 
+// Behind the icons the theme gets no input of its own: a right click over
+// the desktop reaches a desktop theme, so that its objects' menus open.
+TEST_F(RouterTest, RightClicksReachADesktopThemeOverTheDesktop)
+{
+    const struct
+    {
+        const char *what;
+        int type;
+        bool onDesktop;
+        QRect icon;
+        QStringList delivered;
+    } cases[] = {
+        {"on the desktop", 0, true, {}, {"press 30,40 right", "release 30,40 right"}},
+        {"over another window", 0, false, {}, {}},
+        {"on an icon", 0, true, {QRect(20, 30, 20, 20)}, {}},
+        {"a video theme", 1, true, {}, {}},
+        {"a web theme", 2, true, {}, {}},
+    };
+    for (const auto &c : cases) {
+        env.journal.clear();
+        env.type = c.type;
+        env.onDesktop = c.onDesktop;
+        env.icon = c.icon;
+        router.handle(ev(HookMsg::RButtonDown, 30, 40));
+        router.handle(ev(HookMsg::RButtonUp, 30, 40));
+        EXPECT_EQ(env.journal, c.delivered) << c.what;
+        // Never the start of a double click.
+        EXPECT_FALSE(router.deskMouseDown()) << c.what;
+        EXPECT_EQ(router.deskClickCount(), 0) << c.what;
+    }
+}
+
 TEST_F(RouterTest, OtherButtonsAndMessagesAreIgnored)
 {
-    router.handle(HookEvent{0x204, QPoint(1, 1), 0, false, 0}); // right press
-    router.handle(HookEvent{0x205, QPoint(1, 1), 0, false, 0});
+    router.handle(HookEvent{0x207, QPoint(1, 1), 0, false, 0}); // middle press
+    router.handle(HookEvent{0x208, QPoint(1, 1), 0, false, 0});
+    router.handle(HookEvent{0x20E, QPoint(1, 1), 120, false, 0}); // sideways wheel
     EXPECT_TRUE(env.journal.isEmpty());
 }
 

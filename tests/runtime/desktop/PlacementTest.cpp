@@ -174,7 +174,8 @@ TEST_F(PlacementTest, WithoutAHostAtTheBottomInBothModes)
         ASSERT_TRUE(waitUntil([&] { return placement->isInPlace(window.get()); }));
         EXPECT_EQ(x.stackingList().value(0), ourId());
         EXPECT_EQ(placement->iconHost(), 0u);
-        EXPECT_EQ(x.isInputPassThrough(ourId()), behind);
+        // Nothing above to let the input through to but the root window.
+        EXPECT_FALSE(x.isInputPassThrough(ourId()));
         repin.stop();
         window.reset();
     }

@@ -5,6 +5,7 @@
 // and the program ends cleanly when its X server goes away.
 #include "runtime/ProgramEntry.h"
 
+#include "foundation/ThemePackage.h"
 #include "platform/ipc/TextCommandClient.h"
 #include "platform/ipc/TextCommandServer.h"
 #include "platform/os/Asker.h"
@@ -153,6 +154,17 @@ protected:
         return found;
     }
 
+    // A package made the way the designer packs a theme.
+    bool makePackage(const QString &package)
+    {
+        const QString source = m_home.path() + "/src/";
+        if (!WriteTestFile(source + "Themes/Foo/theme.vnt", R"({"name":"Foo"})")
+            || !WriteTestFile(source + "Themes/Foo/layout.jui", "{}"))
+            return false;
+        QDir().mkpath(QFileInfo(package).absolutePath());
+        return ZipFiles(package, {source + "Themes/Foo"}, source, ZipCompression::Deflate);
+    }
+
     qint64 lockHolder() const
     {
         const QByteArray lock = ReadTestFile(m_runtime + "/vantora/VantoraMutexFlag");
@@ -228,7 +240,7 @@ TEST_F(CommandLineTest, ARelativePackagePathReachesTheRunningInstanceAbsolute)
         return true;
     });
     ASSERT_TRUE(server.listen(MainClass));
-    ASSERT_TRUE(WriteTestFile(m_work + "/themes/Foo.vnp", "a package"));
+    ASSERT_TRUE(makePackage(m_work + "/themes/Foo.vnp"));
 
     const RunResult r = run({"unpack:themes/Foo.vnp"});
     EXPECT_EQ(r.exitCode, 0);
@@ -237,6 +249,63 @@ TEST_F(CommandLineTest, ARelativePackagePathReachesTheRunningInstanceAbsolute)
     EXPECT_EQ(heard, QStringList{"unpack:" + m_work + "/themes/Foo.vnp"});
     // The program that handed it over never set up a data folder.
     EXPECT_FALSE(QFileInfo::exists(m_dataRoot));
+}
+
+// Typed in a terminal while Vantora runs: a package that would be refused,
+// or one the running Vantora did not install, is told there with exit code
+// 1, as a missing one is; one it installed is handed over without a word.
+TEST_F(CommandLineTest, APackageTheRunningInstanceDoesNotInstallIsToldWithExitCodeOne)
+{
+    bool installs = true;
+    QStringList heard;
+    TextCommandServer server([&](const QString &text) {
+        heard << text;
+        return installs;
+    });
+    ASSERT_TRUE(server.listen(MainClass));
+    ASSERT_TRUE(WriteTestFile(m_work + "/bad.vnp", "not a zip archive"));
+    ASSERT_TRUE(makePackage(m_work + "/Foo.vnp"));
+    const struct
+    {
+        const char *what;
+        const char *argument;
+        bool installs;
+        int exitCode;
+        QString err; // a pattern
+        bool handedOver;
+    } cases[] = {
+        {"no zip archive", "unpack:bad.vnp", true, 1,
+         "^vantora: cannot install the theme package \"" + QRegularExpression::escape(m_work)
+             + "/bad.vnp\": The package \"bad.vnp\" is no readable zip archive.*\n$",
+         false},
+        {"the running Vantora installs it", "unpack:Foo.vnp", true, 0, "^$", true},
+        {"the running Vantora installs nothing", "unpack:Foo.vnp", false, 1,
+         "^vantora: the running Vantora did not install the theme package \"" + QRegularExpression::escape(m_work)
+             + "/Foo.vnp\"\\.\n$",
+         true},
+    };
+    for (const auto &c : cases) {
+        heard.clear();
+        installs = c.installs;
+        const RunResult r = run({c.argument});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.what;
+        EXPECT_TRUE(QRegularExpression(c.err).match(r.err).hasMatch()) << c.what << ": " << r.err.toStdString();
+        EXPECT_EQ(heard.size(), c.handedOver ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F(CommandLineTest, ABadPackageTypedWhileVantoraRunsIsToldAndVantoraGoesOn)
+{
+    prepareDataFolder();
+    QProcess *first = start({});
+    ASSERT_TRUE(waitUntil(running, 30000)) << "the first instance never listened";
+    ASSERT_TRUE(WriteTestFile(m_work + "/bad.vnp", "not a zip archive"));
+    const RunResult r = run({"unpack:bad.vnp"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith("vantora: cannot install the theme package \"" + m_work + "/bad.vnp\": "))
+        << r.err.toStdString();
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(storedThemeName(), QStringLiteral("Default"));
 }
 
 TEST_F(CommandLineTest, ReloadTypedByHandRestartsTheRunningInstance)

@@ -4,6 +4,7 @@
 #include "runtime/FrmVTMain.h"
 #include "runtime/TrayMenu.h"
 
+#include "support/EventLoopWait.h"
 #include "support/PrivateHome.h"
 #include "support/RuntimeFakes.h"
 
@@ -11,6 +12,7 @@
 #include "foundation/FileAssoc.h"
 #include "foundation/IniStore.h"
 #include "foundation/Lang.h"
+#include "foundation/ModalWait.h"
 #include "foundation/Paths.h"
 #include "platform/ipc/TextCommandServer.h"
 #include "platform/ipc/TextCommandWire.h"
@@ -25,6 +27,7 @@
 #include <QtEndian>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -526,4 +529,115 @@ TEST_F(MainFormTest, ClientsOfTheSocketGetTheCommandsAnswer)
     EXPECT_TRUE(journal().isEmpty());
     EXPECT_EQ(ThemeName, QStringLiteral("Default"));
 
+}
+
+TEST_F(MainFormTest, CommandsRunAtOnceWhileADialogOfTheProgramIsOpen)
+{
+    // The gallery (as at the first start, or from the tray) holds nothing of
+    // the theme on the stack: a package opened in the file manager or the
+    // designer's Preview must not wait for the user to close it.
+    form().LoadTheme("Default", true);
+    journal();
+    bool answered = false;
+    QString nameWhileOpen;
+    int pendingWhileOpen = -1;
+    m_fakes.dialogs->whileGalleryOpen = [&] {
+        answered = form().HandleTextCommand("loadTheme:Desk2");
+        nameWhileOpen = ThemeName;
+        pendingWhileOpen = form().pendingCount();
+    };
+    form().miChangeThemeClick();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(nameWhileOpen, QStringLiteral("Desk2"));
+    EXPECT_EQ(pendingWhileOpen, 0);
+    EXPECT_EQ(journal(), (QStringList{"gallery opened", "desktop loads Desk2", "gallery closed"}));
+
+    // A wait of the theme's own (its message box) still holds them.
+    m_fakes.dialogs->whileGalleryOpen = [&] {
+        const ModalWaitScope themeWaits;
+        answered = form().HandleTextCommand("loadTheme:Default");
+        pendingWhileOpen = form().pendingCount();
+    };
+    form().miChangeThemeClick();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(pendingWhileOpen, 1);
+    EXPECT_TRUE(vt_test::waitUntil([&] { return form().pendingCount() == 0; }, 3000));
+    EXPECT_EQ(journal(), (QStringList{"gallery opened", "gallery closed", "desktop loads Default"}));
+}
+
+TEST_F(MainFormTest, CommandsWaitingForTheThemeAreBoundedAndTheRestRefused)
+{
+    form().LoadTheme("Default", true);
+    journal();
+    constexpr int Sent = 3 * TFrmVTMain::MaxPendingCommands;
+    int accepted = 0;
+    {
+        const ModalWaitScope themeWaits; // the theme's message box is open
+        for (int i = 0; i < Sent; ++i)
+            accepted += form().HandleTextCommand(QStringLiteral("showMsg:%1").arg(i)) ? 1 : 0;
+        EXPECT_EQ(form().pendingCount(), TFrmVTMain::MaxPendingCommands);
+        EXPECT_TRUE(m_asker.requests().isEmpty());
+    }
+    EXPECT_EQ(accepted, TFrmVTMain::MaxPendingCommands);
+    EXPECT_TRUE(vt_test::waitUntil([&] { return form().pendingCount() == 0; }, 5000));
+    // The first ones, in order; a box for each of those only.
+    QStringList shown;
+    for (const AskRequest &r : m_asker.requests())
+        shown << r.text;
+    QStringList expected;
+    for (int i = 0; i < TFrmVTMain::MaxPendingCommands; ++i)
+        expected << QString::number(i);
+    EXPECT_EQ(shown, expected);
+    // Once the queue is free again, commands are taken again.
+    EXPECT_TRUE(form().HandleTextCommand("loadTheme:Desk2"));
+    EXPECT_EQ(journal(), QStringList{"desktop loads Desk2"});
+}
+
+TEST_F(MainFormTest, AnUnpackFromAnotherProgramIsAnsweredByWhetherItInstalled)
+{
+    form().LoadTheme("Default", true);
+    const QString package = m_home.path() + "/pkg.vnp";
+    const struct
+    {
+        const char *what;
+        QString text;
+        QString installs;
+        bool result;
+    } cases[] = {
+        {"installed", "unpack:" + package, "Desk2", true},
+        {"refused or kept by the user", "unpack:" + package, "", false},
+        {"no such file", "unpack:/no/such.vnp", "Desk2", false},
+        {"a relative path", "unpack:pkg.vnp", "Desk2", false},
+    };
+    for (const auto &c : cases) {
+        m_fakes.importer->installs = c.installs;
+        EXPECT_EQ(form().HandleTextCommand(c.text), c.result) << c.what;
+    }
+}
+
+TEST_F(MainFormTest, ACurrentThemeThatIsGoneGivesWayToTheDefaultTheme)
+{
+    // The shipped copy, for a data root that lost its own.
+    ASSERT_TRUE(WriteTestFile(AppPath() + "Themes/Default/theme.vnt", R"({"name":"Shipped Default"})"));
+    for (const bool defaultGoneToo : {false, true}) {
+        SCOPED_TRACE(defaultGoneToo ? "the default theme is gone too" : "the default theme is there");
+        m_form.reset();
+        journal();
+        if (defaultGoneToo) {
+            ASSERT_TRUE(QDir(ThemesPath() + "Default").removeRecursively());
+        }
+        WriteSettingStr(RootSection, "ThemeName", "Removed", QString(), true);
+        ThemeName = "Removed";
+        QString nameInGallery;
+        m_fakes.dialogs->whileGalleryOpen = [&] { nameInGallery = ThemeName; };
+        form().FormCreate({"vantora"});
+        EXPECT_TRUE(vt_test::waitUntil([&] { return m_fakes.journal->lines.contains("gallery closed"); }, 5000));
+        EXPECT_EQ(ThemeName, QStringLiteral("Default"));
+        EXPECT_EQ(nameInGallery, QStringLiteral("Default"));
+        EXPECT_EQ(storedThemeName(), QStringLiteral("Default"));
+        EXPECT_TRUE(QFileInfo(ThemesPath() + "Default/theme.vnt").isFile());
+        const QStringList lines = journal();
+        EXPECT_TRUE(lines.contains("desktop created")) << lines.join("; ").toStdString();
+        EXPECT_EQ(lines.filter("gallery opened").size(), 1);
+    }
 }

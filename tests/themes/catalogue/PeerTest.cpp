@@ -133,6 +133,31 @@ public Q_SLOTS:
     }
 };
 
+// Where neither a file manager nor anything that opens a folder is
+// installed, the caller hears of it, so that the user can be told where the
+// package went; where one opens, nothing else is said.
+TEST_F(PeerTest, APackageNoFileManagerShowsIsReported)
+{
+    class NothingOpens : public RecordingLauncher
+    {
+    public:
+        bool openUrl(const QUrl &url) override
+        {
+            RecordingLauncher::openUrl(url);
+            return false;
+        }
+    } nothingOpens;
+    const QDBusConnection none = QDBusConnection::connectToBus("unix:path=/nonexistent/bus", "no-bus-2");
+    for (const bool opens : {true, false}) {
+        SetLauncher(opens ? static_cast<Launcher *>(&launcher) : &nothingOpens);
+        int told = 0;
+        ShowInFileManager("/data/Packaged/Blue.vnp", none, [&told] { ++told; });
+        EXPECT_EQ(told, opens ? 0 : 1) << (opens ? "a folder opens" : "nothing opens");
+    }
+    SetLauncher(&launcher);
+    QDBusConnection::disconnectFromBus("no-bus-2");
+}
+
 TEST_F(PeerTest, PackagesAreShownInTheFileManager)
 {
     // Without a bus the folder is opened.
