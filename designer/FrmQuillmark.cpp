@@ -337,7 +337,7 @@ void TFrmQuillmark::RefreshLang()
     m_sbtMenu->setText(Lang(QStringLiteral("Quillmark")));
     m_lbLogTitle->setText(Lang(QStringLiteral("Log")));
     m_tvObj->setAccessibleName(Lang(QStringLiteral("Theme tree")));
-    m_lboxDS->setAccessibleName(Lang(QStringLiteral("Data Sources")));
+    m_lboxDS->setAccessibleName(Lang(QStringLiteral("Data source strip")));
     m_tcCenter->setTabText(0, Lang(QStringLiteral("Designer")));
     m_tcCenter->setTabText(1, Lang(QStringLiteral("Script")));
     m_lbCompTitle->setText(Lang(QStringLiteral("Component library")));

@@ -3,8 +3,9 @@
 # session (Xvfb 1920x1080 + openbox, with a tray host), one line per measure.
 #   scripts/bench.sh        idle, startup, repaint, animation, load, switch, video, webidle
 #   scripts/bench.sh load switch          only these
-# "load" loads themes of 100, 1,000 and 5,000 objects; "animation" runs on
-# one processor core. idle, startup and
+# "load" loads themes of 100, 1,000 and 5,000 objects; "designeropen" opens
+# themes of 1,000, 5,000 and 20,000 objects in the designer; "animation"
+# runs on one processor core. idle, startup and
 # video run Debian's conky-std and mpv beside the program (installed here
 # when missing) and print the ratios.
 # BENCH_BUILD (default build-bench) names the build folder, BENCH_JOBS
@@ -26,11 +27,12 @@ if [ ${#others[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${others[@]}" >/dev/null
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVT_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${BENCH_JOBS:-4}" --target vantora bench_runtime_desktop vt_resources >/dev/null
+cmake --build "$build" -j "${BENCH_JOBS:-4}" --target vantora bench_runtime_desktop bench_designer_open vt_resources >/dev/null
 
 measures=("$@")
-[ ${#measures[@]} -gt 0 ] || measures=(idle startup repaint animation load switch video webidle)
+[ ${#measures[@]} -gt 0 ] || measures=(idle startup repaint animation load switch video webidle designeropen)
 bench="$PWD/$build/bin/bench_runtime_desktop"
+designer_bench="$PWD/$build/bin/bench_designer_open"
 echo "machine: $(nproc) cores, $(uname -r); $(date -u '+%Y-%m-%d %H:%M UTC')"
 
 run_all() {
@@ -51,6 +53,8 @@ run_all() {
       taskset -c 0 "$bench" animation || rc=1
     elif [ "$m" = load ]; then
       for n in 100 1000 5000; do "$bench" load "$n" || rc=1; done
+    elif [ "$m" = designeropen ]; then
+      "$designer_bench" open 1000 5000 20000 | grep -v '^build:' || rc=1
     else
       "$bench" "$m" || rc=1
     fi
@@ -59,5 +63,5 @@ run_all() {
   return $rc
 }
 export -f run_all
-export bench BENCH_IDLE_SECONDS
+export bench designer_bench BENCH_IDLE_SECONDS
 tests/tools/xsession.sh bash -c 'run_all "$@"' run_all "${measures[@]}"
