@@ -172,6 +172,12 @@ TEST(SceneView, KeptPicturesLandWhereTheViewLiesInItsWindow)
         const QImage expected = s.view->grab().toImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(after, expected) << "patches after a repaint at " << t.bounds.x() << "," << t.bounds.y();
     }
+    // A snapshot of the whole window (as the drag line takes one) holds the
+    // view's pictures at the view's place too.
+    const QImage snapshot = s.window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(snapshot.copy(QRect(s.view->mapTo(&s.window, QPoint()), s.view->size())),
+              s.view->grab().toImage().convertToFormat(QImage::Format_RGB32))
+        << "the window's snapshot shows the view's pictures elsewhere";
 }
 
 } // namespace
