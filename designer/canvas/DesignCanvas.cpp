@@ -8,6 +8,8 @@
 #include "scene/KindRegistry.h"
 #include "scene/controls/VtControls.h"
 
+#include <cmath>
+
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -232,8 +234,9 @@ void TDesignCanvas::zoom(const QString &flag, bool aIsResize)
 {
     m_zoomGuard = true;
     m_view->setUpdatesEnabled(false);
-    const QSizeF oldBg = m_rctBg->size();
     const QSize box = boxSize();
+    // The theme's point in the middle of what is seen.
+    const QPointF middle = m_root->mapFromScene(m_view->mapToScene(QRect(QPoint(0, 0), box).center()));
     const double fit = FitScale(QSizeF(box), m_tbarRatio->height(), QSizeF(m_w, m_h));
     const ZoomRequest r = ZoomFor(flag, zoomFactor(), fit);
     m_zoomMode = r.mode;
@@ -246,10 +249,12 @@ void TDesignCanvas::zoom(const QString &flag, bool aIsResize)
         UpdateScaleCanvasSize();
         const QSizeF bg = m_rctBg->size();
         if (r.mode != QLatin1String("fit") && box.width() < bg.width()) {
-            // The middle of what is seen stays in place.
-            const QPoint o = viewportOrigin();
-            setViewportOrigin(QPoint(o.x() + int((bg.width() - oldBg.width()) / 2),
-                                     o.y() + int((bg.height() - oldBg.height()) / 2)));
+            // The middle of what is seen stays in place. (The scroll extent
+            // grows with the canvas too, so moving by half of the canvas's
+            // growth alone would not keep it.)
+            const QPointF at = m_root->mapToScene(middle);
+            setViewportOrigin(QPoint(int(std::lround(at.x() - box.width() / 2.0)),
+                                     int(std::lround(at.y() - box.height() / 2.0))));
         } else {
             centreViewport();
         }

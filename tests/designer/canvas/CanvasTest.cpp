@@ -185,6 +185,25 @@ TEST_F(CanvasTest, ZoomButtonsBoxAndExtent)
     EXPECT_NEAR(canvas()->zoomFactor(), 0.95, 1e-9);
 }
 
+TEST_F(CanvasTest, ZoomingKeepsThePointInTheMiddleOfTheCanvas)
+{
+    canvas()->zoomFit();
+    const QPoint middle = QRect(QPoint(0, 0), canvas()->boxSize()).center();
+    const struct
+    {
+        const char *flag;
+    } steps[] = {{"org"}, {"150%"}, {"in"}, {"out"}, {"200%"}, {"110%"}};
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.flag);
+        const QPointF before = canvas()->ViewPointToDesign(middle);
+        canvas()->zoom(QString::fromLatin1(s.flag));
+        ASSERT_LT(canvas()->boxSize().width(), canvas()->rctBg()->width()) << "the canvas is not larger than its box";
+        const QPointF after = canvas()->ViewPointToDesign(middle);
+        EXPECT_NEAR(after.x(), before.x(), 1.5);
+        EXPECT_NEAR(after.y(), before.y(), 1.5);
+    }
+}
+
 TEST_F(CanvasTest, TheFrameCoversItsObjectAndTheObjectFollowsTheFrame)
 {
     QList<QPair<QObject *, QString>> told;
@@ -603,6 +622,7 @@ TEST_F(CanvasTest, TheFrameCarriesATargetDotThatPullsTheDragLine)
     EXPECT_TRUE(dot->isVisible());
     EXPECT_EQ(dot->parentControl(), frame());
     EXPECT_DOUBLE_EQ(dot->position()->point().x(), frame()->width() + 10);
+    canvas()->view()->centerOn(dot->localToAbsolute(QPointF(6, 6)));
     // Drawn: the dot's middle is blue on the canvas.
     const QImage shot = canvas()->view()->viewport()->grab().toImage();
     const QPoint middle = canvas()->view()->mapFromScene(dot->localToAbsolute(QPointF(6, 6)));
@@ -637,6 +657,7 @@ TEST(CanvasPicture, ARoundedCardOverAWallpaperShowsWhereTheCanvasLies)
     if (form.canvas()->sbtDisplayGird()->isChecked())
         form.canvas()->sbtDisplayGird()->click();
     form.selection()->HideSelectObj();
+    form.canvas()->view()->centerOn(form.canvas()->layDesignRoot()->localToAbsolute(QPointF(540, 340)));
     for (int i = 0; i < 3; ++i) {
         form.canvas()->view()->viewport()->update();
         vt_test::pump(60);
@@ -659,7 +680,7 @@ TEST(CanvasPicture, ARoundedCardOverAWallpaperShowsWhereTheCanvasLies)
     } points[] = {{"the card's middle", {540, 340}, true},
                   {"the card's rounded corner", {306, 206}, false},
                   {"the wallpaper above the card", {400, 150}, false},
-                  {"the wallpaper left below the card", {150, 600}, false}};
+                  {"the wallpaper left below the card", {250, 550}, false}};
     for (const auto &p : points) {
         SCOPED_TRACE(p.what);
         ASSERT_TRUE(held.rect().contains(at(p.design))) << "not in sight";
