@@ -3,6 +3,9 @@
 // drag (one pointer move: the frame and its object follow, the changed part
 // of the view is painted). Runs in a private home folder; offscreen:
 //   QT_QPA_PLATFORM=offscreen build-release/bin/bench_designer_open
+// With "open" and object counts it times opening themes of those sizes and
+// how the time per object grows from the smallest to the largest:
+//   build-release/bin/bench_designer_open open 1000 5000 20000
 #include "designer/FrmQuillmark.h"
 #include "designer/canvas/DesignCanvas.h"
 #include "designer/canvas/Selection.h"
@@ -21,14 +24,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
-constexpr int ObjectCount = 1000;
+constexpr int DragObjectCount = 1000;
 
 double median(std::vector<double> v)
 {
@@ -36,10 +41,11 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// 1,000 objects over two pages: texts and layers, a tenth of the layers
-// holding two texts each.
-bool writeTheme(const QString &folder)
+// Objects over two pages: texts and layers, a tenth of the layers holding
+// two texts each.
+bool writeTheme(const QString &folder, int objectCount)
 {
+    const int ObjectCount = objectCount;
     QDir().mkpath(folder);
     QFile info(folder + QStringLiteral("/theme.vnt"));
     if (!info.open(QIODevice::WriteOnly))
@@ -81,6 +87,67 @@ bool writeTheme(const QString &folder)
     return layout.open(QIODevice::WriteOnly) && layout.write(doc.toFileBytes()) > 0;
 }
 
+struct OpenTime
+{
+    double medianMs = 0;
+    double firstMs = 0;
+    int nodes = 0;
+};
+
+// Opens the theme `runs` times, each in a new form, until the form is drawn;
+// `after` sees the last form.
+OpenTime timeOpen(const QString &theme, int runs, const std::function<void(designer::TFrmQuillmark &)> &after = {})
+{
+    std::vector<double> opens;
+    OpenTime out;
+    for (int run = 0; run < runs; ++run) {
+        designer::TFrmQuillmark form;
+        form.resize(1600, 1000);
+        QElapsedTimer t;
+        t.start();
+        form.FormShow({QStringLiteral("quillmark"), QStringLiteral("editTheme:") + theme});
+        QApplication::processEvents();
+        form.grab();
+        opens.push_back(t.nsecsElapsed() / 1e6);
+        out.nodes = 0;
+        for (QTreeWidgetItemIterator it(form.tvObj()); *it; ++it)
+            ++out.nodes;
+        if (run == runs - 1 && after)
+            after(form);
+    }
+    out.medianMs = median(opens);
+    out.firstMs = opens.front();
+    return out;
+}
+
+// A drag of the selection frame: press, 120 moves, release.
+void timeDrag(designer::TFrmQuillmark &form)
+{
+    designer::TDesignCanvas *canvas = form.canvas();
+    canvas->zoom(QStringLiteral("100%"));
+    auto *obj = qobject_cast<vt::ui::Control *>(form.ThemeLoader()->FindObject(QStringLiteral("Obj4")));
+    form.selection()->SelectObj(obj);
+    vt::scene::TvtSelection *frame = canvas->selectionObj();
+    vt::ui::Scene *scene = canvas->scene();
+    QPointF at = frame->localToAbsolute(QPointF(frame->width() / 2, frame->height() / 2));
+    scene->handleMouseDown(at, vt::ui::MouseButton::Left, {});
+    std::vector<double> frames;
+    for (int i = 0; i < 120; ++i) {
+        QElapsedTimer f;
+        f.start();
+        at += QPointF(i % 2 ? 2 : 1, 1);
+        scene->handleMouseMove(at, {});
+        // What a frame of the running program does: the changed parts
+        // of the view are painted.
+        QApplication::processEvents();
+        frames.push_back(f.nsecsElapsed() / 1e6);
+    }
+    scene->handleMouseUp(at, vt::ui::MouseButton::Left, {});
+    std::sort(frames.begin(), frames.end());
+    std::printf("selection drag frame (1,000 objects, 1600x1000 window): median %.2f ms, 95th %.2f ms\n",
+                median(frames), frames[frames.size() * 95 / 100]);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -96,55 +163,42 @@ int main(int argc, char **argv)
     QDir().mkpath(home.path() + QStringLiteral("/prog/Res"));
     SetDesignerBuild(true);
     LoadCfg();
-    if (!writeTheme(ThemesPath() + QStringLiteral("Bench"))) {
+    std::printf("build: %s\n", VT_BUILD_TYPE);
+
+    const QStringList args = app.arguments();
+    if (args.size() > 1 && args.at(1) == QLatin1String("open")) {
+        std::vector<int> counts;
+        for (int i = 2; i < args.size(); ++i)
+            if (const int n = args.at(i).toInt(); n > 0)
+                counts.push_back(n);
+        if (counts.empty())
+            counts = {1000, 5000, 20000};
+        std::vector<std::pair<int, double>> perObject;
+        for (int n : counts) {
+            const QString theme = QStringLiteral("Bench") + QString::number(n);
+            if (!writeTheme(ThemesPath() + theme, n)) {
+                std::fprintf(stderr, "cannot write the theme\n");
+                return 1;
+            }
+            const OpenTime t = timeOpen(theme, 3);
+            const double us = t.medianMs * 1000 / n;
+            perObject.emplace_back(n, us);
+            std::printf("designer open of %d objects (%d tree nodes), drawn: median of 3 %.0f ms (first %.0f ms), "
+                        "%.1f us per object\n",
+                        n, t.nodes, t.medianMs, t.firstMs, us);
+        }
+        if (perObject.size() > 1 && perObject.front().second > 0)
+            std::printf("designer open, time per object from %d to %d objects: %.2fx\n", perObject.front().first,
+                        perObject.back().first, perObject.back().second / perObject.front().second);
+        return 0;
+    }
+
+    if (!writeTheme(ThemesPath() + QStringLiteral("Bench"), DragObjectCount)) {
         std::fprintf(stderr, "cannot write the theme\n");
         return 1;
     }
-
-    std::printf("build: %s\n", VT_BUILD_TYPE);
-    std::vector<double> opens;
-    int nodes = 0;
-    for (int run = 0; run < 3; ++run) {
-        designer::TFrmQuillmark form;
-        form.resize(1600, 1000);
-        QElapsedTimer t;
-        t.start();
-        form.FormShow({QStringLiteral("quillmark"), QStringLiteral("editTheme:Bench")});
-        QApplication::processEvents();
-        form.grab();
-        opens.push_back(t.nsecsElapsed() / 1e6);
-        nodes = 0;
-        for (QTreeWidgetItemIterator it(form.tvObj()); *it; ++it)
-            ++nodes;
-
-        if (run < 2)
-            continue;
-        // A drag of the selection frame: press, 120 moves, release.
-        designer::TDesignCanvas *canvas = form.canvas();
-        canvas->zoom(QStringLiteral("100%"));
-        auto *obj = qobject_cast<vt::ui::Control *>(form.ThemeLoader()->FindObject(QStringLiteral("Obj4")));
-        form.selection()->SelectObj(obj);
-        vt::scene::TvtSelection *frame = canvas->selectionObj();
-        vt::ui::Scene *scene = canvas->scene();
-        QPointF at = frame->localToAbsolute(QPointF(frame->width() / 2, frame->height() / 2));
-        scene->handleMouseDown(at, vt::ui::MouseButton::Left, {});
-        std::vector<double> frames;
-        for (int i = 0; i < 120; ++i) {
-            QElapsedTimer f;
-            f.start();
-            at += QPointF(i % 2 ? 2 : 1, 1);
-            scene->handleMouseMove(at, {});
-            // What a frame of the running program does: the changed parts
-            // of the view are painted.
-            QApplication::processEvents();
-            frames.push_back(f.nsecsElapsed() / 1e6);
-        }
-        scene->handleMouseUp(at, vt::ui::MouseButton::Left, {});
-        std::sort(frames.begin(), frames.end());
-        std::printf("selection drag frame (1,000 objects, 1600x1000 window): median %.2f ms, 95th %.2f ms\n",
-                    median(frames), frames[frames.size() * 95 / 100]);
-    }
-    std::printf("open a theme of %d objects (%d tree nodes): median of 3 %.0f ms (first %.0f ms)\n", ObjectCount,
-                nodes, median(opens), opens.front());
+    const OpenTime t = timeOpen(QStringLiteral("Bench"), 3, timeDrag);
+    std::printf("open a theme of %d objects (%d tree nodes): median of 3 %.0f ms (first %.0f ms)\n", DragObjectCount,
+                t.nodes, t.medianMs, t.firstMs);
     return 0;
 }

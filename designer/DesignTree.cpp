@@ -12,6 +12,21 @@ TDesignTreeItem *asDesignItem(QTreeWidgetItem *item)
     return item && item->type() == TDesignTreeItem::ItemType ? static_cast<TDesignTreeItem *>(item) : nullptr;
 }
 
+TDesignTreeItem::~TDesignTreeItem()
+{
+    if (m_index)
+        m_index->unindexNode(this);
+}
+
+void TDesignTreeItem::setObject(QObject *o)
+{
+    if (m_index)
+        m_index->unindexNode(this);
+    object = o;
+    if (m_index)
+        m_index->indexNode(this);
+}
+
 TDesignTreeItem *AddTreeItem(QTreeWidget *tree, QTreeWidgetItem *parent, const QString &text, const QString &kind,
                              QObject *object, const QString &style, int imageIndex, int index)
 {
@@ -19,6 +34,10 @@ TDesignTreeItem *AddTreeItem(QTreeWidget *tree, QTreeWidgetItem *parent, const Q
     item->setText(0, text);
     item->kind = kind;
     item->object = object;
+    if (auto *indexed = qobject_cast<TDesignTree *>(tree ? tree : parent ? parent->treeWidget() : nullptr)) {
+        item->m_index = indexed;
+        indexed->indexNode(item);
+    }
     item->styleLookup = style;
     item->imageIndex = imageIndex;
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -83,6 +102,8 @@ TDesignTreeItem *FindNodeByObject(QTreeWidget *tree, const QObject *obj)
 {
     if (!tree || !obj)
         return nullptr;
+    if (auto *indexed = qobject_cast<TDesignTree *>(tree))
+        return indexed->nodeOfObject(obj);
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
         if (TDesignTreeItem *d = asDesignItem(*it))
             if (d->object == obj)
@@ -119,6 +140,7 @@ TDesignTreeItem *FindNodeByObject(QTreeWidget *tree, const QObject *obj)
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 
 namespace designer {
 
@@ -461,21 +483,36 @@ bool Reparent(TFrmQuillmark &form, TDesignTreeItem *dragged, TDesignTreeItem *ta
     c->setPosition(at);
     c->bringToFront();
     form.selection()->UpdateSelectObj();
-    // The object is the front-most child: its node comes first.
-    const bool wasSelected = dragged->isSelected();
+    // The object is the front-most child: its node comes first. While it
+    // is out of the tree the tree would make a neighbour current: the
+    // current node stays what it was, and so does the current object.
+    QTreeWidget *tv = form.tvObj();
+    QTreeWidgetItem *current = tv->currentItem();
     const bool expanded = dragged->isExpanded();
-    if (QTreeWidgetItem *parent = dragged->parent())
-        parent->takeChild(parent->indexOfChild(dragged));
-    target->insertChild(0, dragged);
-    target->setExpanded(true);
-    dragged->setExpanded(expanded);
-    dragged->setSelected(wasSelected);
+    {
+        const QSignalBlocker quiet(tv);
+        if (QTreeWidgetItem *parent = dragged->parent())
+            parent->takeChild(parent->indexOfChild(dragged));
+        target->insertChild(0, dragged);
+        target->setExpanded(true);
+        dragged->setExpanded(expanded);
+        if (current)
+            tv->setCurrentItem(current);
+    }
+    if (QObject *now = form.NowYObj())
+        form.SetNowYObj(now);
     return true;
 }
 
 } // namespace tree
 
 // ---- the tree widget ---------------------------------------------------------------
+
+TDesignTree::~TDesignTree()
+{
+    // The nodes leave their index while it still exists.
+    clear();
+}
 
 TDesignTree::TDesignTree(TFrmQuillmark *form, QWidget *parent) : QTreeWidget(parent), m_form(form)
 {
@@ -502,6 +539,33 @@ TDesignTree::TDesignTree(TFrmQuillmark *form, QWidget *parent) : QTreeWidget(par
     RefreshLang();
 }
 
+void TDesignTree::indexNode(TDesignTreeItem *node)
+{
+    node->m_indexedKey = nullptr;
+    if (!node->object || m_byObject.contains(node->object.data()))
+        return;
+    node->m_indexedKey = node->object.data();
+    m_byObject.insert(node->m_indexedKey, node);
+}
+
+void TDesignTree::unindexNode(TDesignTreeItem *node)
+{
+    // By the key it was kept under: the object may have gone first.
+    if (node->m_indexedKey) {
+        const auto it = m_byObject.constFind(node->m_indexedKey);
+        if (it != m_byObject.cend() && it.value() == node)
+            m_byObject.erase(it);
+    }
+    node->m_indexedKey = nullptr;
+}
+
+TDesignTreeItem *TDesignTree::nodeOfObject(const QObject *obj) const
+{
+    TDesignTreeItem *node = obj ? m_byObject.value(obj) : nullptr;
+    // An object freed and another made at its address is not the node's.
+    return node && node->object.data() == obj ? node : nullptr;
+}
+
 void TDesignTree::RefreshLang()
 {
     const struct
@@ -517,12 +581,16 @@ void TDesignTree::RefreshLang()
                 a->setText(Lang(QString::fromLatin1(t.text)));
 }
 
-void TDesignTree::pmTvPopup()
+bool TDesignTree::pmTvPopup()
 {
     TDesignTreeItem *node = asDesignItem(currentItem());
     const QStringList shown = node ? TreeMenuItems(node->kind) : QStringList();
-    for (QAction *a : m_pmTv->actions())
+    bool any = false;
+    for (QAction *a : m_pmTv->actions()) {
         a->setVisible(a->objectName() == QLatin1String("miDv1") ? false : shown.contains(a->objectName()));
+        any = any || (a->isVisible() && !a->isSeparator());
+    }
+    return any;
 }
 
 TDesignTreeItem *TDesignTree::draggedNode(const QMimeData *data) const
@@ -546,8 +614,10 @@ void TDesignTree::mousePressEvent(QMouseEvent *event)
     if (item && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)) {
         setCurrentItem(item);
         if (event->button() == Qt::RightButton) {
-            pmTvPopup();
-            m_pmTv->popup(event->globalPosition().toPoint());
+            // A node without commands (a group node) has no menu: an empty
+            // one would take the pointer and keep every later menu away.
+            if (pmTvPopup())
+                m_pmTv->popup(event->globalPosition().toPoint());
             return;
         }
     }

@@ -4,6 +4,9 @@
 // never reached through its node) and the index of its glyph.
 #pragma once
 
+#include "themes/DesignerHooks.h"
+
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QTreeWidget>
@@ -24,17 +27,32 @@ inline constexpr char KindDataSource[] = "ds";
 inline constexpr char KindSettings[] = "settings";
 inline constexpr char KindSettingPage[] = "settingPage";
 
-class TDesignTreeItem : public QTreeWidgetItem
+class TDesignTree;
+
+class TDesignTreeItem : public QTreeWidgetItem, public IThemeDesignerNode
 {
 public:
     static constexpr int ItemType = QTreeWidgetItem::UserType + 1;
     TDesignTreeItem() : QTreeWidgetItem(ItemType) {}
+    ~TDesignTreeItem() override;
+    TDesignTreeItem(const TDesignTreeItem &) = delete;
+    TDesignTreeItem &operator=(const TDesignTreeItem &) = delete;
 
     QString kind;            // the tag text
-    QPointer<QObject> object; // the tag object
+    QPointer<QObject> object; // the tag object (set it through setObject)
     int imageIndex = -1;
     int tag = 0;              // the numeric tag (7002 for pages)
     QString styleLookup;      // "tvobjRootItem", "tvObjItemStyle1"
+
+    // Another tag object; the tree finds the node from it at once.
+    void setObject(QObject *o);
+
+private:
+    friend class TDesignTree;
+    friend TDesignTreeItem *AddTreeItem(QTreeWidget *, QTreeWidgetItem *, const QString &, const QString &,
+                                        QObject *, const QString &, int, int);
+    QPointer<TDesignTree> m_index; // the tree that finds the node by its object
+    const QObject *m_indexedKey = nullptr;
 };
 
 // The node as a designer node, or null.
@@ -53,7 +71,9 @@ int GetTypeImageIndex(const QString &typeName);
 // aName followed by the first number from aStart on that none carries.
 QString GetUnqNameByTree(QTreeWidget *tree, const QString &aName, int aStart = 1);
 
-// The first node (depth first) whose object is obj, or null.
+// The node whose object is obj, or null: at once in a designer tree, which
+// keeps its nodes by object (the first node made for an object); depth
+// first in any other tree.
 TDesignTreeItem *FindNodeByObject(QTreeWidget *tree, const QObject *obj);
 
 // Whether a node of the tree (an item of the list) shows exactly this
@@ -113,12 +133,16 @@ class TDesignTree : public QTreeWidget
     Q_OBJECT
 public:
     explicit TDesignTree(TFrmQuillmark *form, QWidget *parent = nullptr);
+    ~TDesignTree() override;
     QMenu *pmTv() const { return m_pmTv; }
-    // Shows the menu's items for the selected node's kind.
-    void pmTvPopup();
+    // Shows the menu's items for the selected node's kind; false when the
+    // kind has none.
+    bool pmTvPopup();
     // The node a drag carries, when it is a node of this tree.
     TDesignTreeItem *draggedNode(const QMimeData *data) const;
     void RefreshLang();
+    // The node of an object, found at once (null for none).
+    TDesignTreeItem *nodeOfObject(const QObject *obj) const;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -130,7 +154,13 @@ protected:
 
 private:
     bool acceptDrag(QDropEvent *event) const;
+    friend class TDesignTreeItem;
+    friend TDesignTreeItem *AddTreeItem(QTreeWidget *, QTreeWidgetItem *, const QString &, const QString &,
+                                        QObject *, const QString &, int, int);
+    void indexNode(TDesignTreeItem *node);
+    void unindexNode(TDesignTreeItem *node);
 
+    QHash<const QObject *, TDesignTreeItem *> m_byObject;
     TFrmQuillmark *m_form;
     QMenu *m_pmTv = nullptr;
     QPointer<QObject> m_pressedObject;

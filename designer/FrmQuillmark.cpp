@@ -336,6 +336,8 @@ void TFrmQuillmark::RefreshLang()
     m_lbLoading->setText(Lang(QStringLiteral("Loading...")));
     m_sbtMenu->setText(Lang(QStringLiteral("Quillmark")));
     m_lbLogTitle->setText(Lang(QStringLiteral("Log")));
+    m_tvObj->setAccessibleName(Lang(QStringLiteral("Theme tree")));
+    m_lboxDS->setAccessibleName(Lang(QStringLiteral("Data source strip")));
     m_tcCenter->setTabText(0, Lang(QStringLiteral("Designer")));
     m_tcCenter->setTabText(1, Lang(QStringLiteral("Script")));
     m_lbCompTitle->setText(Lang(QStringLiteral("Component library")));
@@ -409,7 +411,7 @@ void TFrmQuillmark::LoadTheme(const QString &aThemeName, const QString &aLayoutF
     m_loading = true;
     setUpdatesEnabled(false);
     try {
-        m_selection->HideSelectObj();
+        clearNow();
         m_tvObj->clear();
         m_themeNode = m_windowNode = m_firstPageNode = m_dataSourcesNode = m_settingsNode = nullptr;
         m_lboxDS->clear();
@@ -468,13 +470,13 @@ void TFrmQuillmark::selectNode(QTreeWidgetItem *item)
     TDesignTreeItem *node = asDesignItem(item);
     if (!node)
         return;
-    m_selection->HideSelectObj();
+    if ((node->kind == QLatin1String(KindObject) || node->kind == QLatin1String(KindDataSource)) && node->object) {
+        showNow(node->object);
+        return;
+    }
+    clearNow();
     if (node->kind == QLatin1String(KindPage))
         FThemeLoader->SetActivePage(node->object);
-    if (node->kind == QLatin1String(KindObject))
-        m_selection->SelectObj(node->object);
-    if (node->kind == QLatin1String(KindDataSource))
-        SelectDataSource(node->object);
     if (node->kind == QLatin1String(KindDataSources) || node->kind == QLatin1String(KindSettings)) {
         // A group node shows itself: its text and kind.
         if (m_propertyPanel)
@@ -483,6 +485,67 @@ void TFrmQuillmark::selectNode(QTreeWidgetItem *item)
     }
     if (node->object)
         InitProp(node->object);
+}
+
+vt::ui::Control *TFrmQuillmark::NowYControl() const
+{
+    return qobject_cast<vt::ui::Control *>(m_nowYControl.data());
+}
+
+TvtDataSource *TFrmQuillmark::NowDS() const
+{
+    return qobject_cast<TvtDataSource *>(m_nowDS.data());
+}
+
+void TFrmQuillmark::SetNowYObj(QObject *obj)
+{
+    TDesignTreeItem *node = obj ? nodeOf(obj) : m_themeNode;
+    if (!obj) {
+        if (node)
+            m_tvObj->setCurrentItem(node);
+        selectNode(node);
+        return;
+    }
+    if (node && m_tvObj->currentItem() != node) {
+        // The tree follows; what it tells meanwhile is this very change.
+        const QSignalBlocker quiet(m_tvObj);
+        m_tvObj->setCurrentItem(node);
+    }
+    showNow(obj);
+}
+
+void TFrmQuillmark::showNow(QObject *obj)
+{
+    m_nowYObj = obj;
+    auto *control = qobject_cast<vt::ui::Control *>(obj);
+    m_nowYControl = control;
+    m_nowDS = qobject_cast<TvtDataSource *>(obj);
+    if (control) {
+        if (m_selection->object() != control)
+            m_selection->SelectObj(control);
+        else
+            m_selection->UpdateSelectObj();
+    } else {
+        m_selection->HideSelectObj();
+    }
+    {
+        const QSignalBlocker quiet(m_lboxDS);
+        m_lboxDS->clearSelection();
+        if (m_nowDS)
+            for (int i = 0; i < m_lboxDS->count(); ++i)
+                if (static_cast<StripItem *>(m_lboxDS->item(i))->source == m_nowDS)
+                    m_lboxDS->setCurrentRow(i);
+    }
+    if (m_propertyPanel && m_propertyPanel->Shown().obj() != obj)
+        InitProp(obj);
+}
+
+void TFrmQuillmark::clearNow()
+{
+    m_nowYObj = nullptr;
+    m_nowYControl = nullptr;
+    m_nowDS = nullptr;
+    m_selection->HideSelectObj();
 }
 
 void TFrmQuillmark::UpdateTreeNodeByObj(QObject *obj)
@@ -517,7 +580,7 @@ void TFrmQuillmark::ThemeClosed()
 void TFrmQuillmark::WallpaperReady(vt::scene::TvtWallpaperImage *wallpaper)
 {
     if (m_windowNode)
-        m_windowNode->object = wallpaper;
+        m_windowNode->setObject(wallpaper);
 }
 
 void TFrmQuillmark::LayoutReading(const QString &)
@@ -566,10 +629,10 @@ void TFrmQuillmark::DataSourceRead(TvtDataSource *source)
     hookObject(source);
 }
 
-void TFrmQuillmark::PageRead(vt::scene::TvtPage *page)
+IThemeDesignerNode *TFrmQuillmark::PageRead(vt::scene::TvtPage *page)
 {
     if (!page || !m_windowNode)
-        return;
+        return nullptr;
     QString text = page->name();
     if (text.trimmed().startsWith(QLatin1String("page"), Qt::CaseInsensitive))
         text = Lang(QStringLiteral("Page")) + text.trimmed().mid(4);
@@ -579,6 +642,7 @@ void TFrmQuillmark::PageRead(vt::scene::TvtPage *page)
     node->setExpanded(true);
     if (!m_firstPageNode)
         m_firstPageNode = node;
+    return node;
 }
 
 QString TFrmQuillmark::UniqueObjectName(const QString &typeName)
@@ -601,19 +665,19 @@ TDesignTreeItem *TFrmQuillmark::parentNodeFor(vt::ui::Control *control) const
     for (vt::ui::Control *p = control->parentControl(); p; p = p->parentControl()) {
         if (p == m_canvas->layDesignRoot())
             break;
-        // Objects are read front-most last: the nearest node was made last,
-        // so the search starts at the newest nodes.
         if (TDesignTreeItem *n = nodeOf(p))
             return n;
     }
     return m_windowNode;
 }
 
-void TFrmQuillmark::ObjectRead(vt::ui::Control *control)
+IThemeDesignerNode *TFrmQuillmark::ObjectRead(vt::ui::Control *control, IThemeDesignerNode *parentNode)
 {
     if (!control)
-        return;
-    TDesignTreeItem *parent = parentNodeFor(control);
+        return nullptr;
+    // The loader hands over the node it was given for the parent; an object
+    // made on its own (added, cloned) finds it.
+    TDesignTreeItem *parent = parentNode ? static_cast<TDesignTreeItem *>(parentNode) : parentNodeFor(control);
     // Children are read from the back-most to the front-most; the first
     // node among siblings is the front-most object.
     const QString type = vt::scene::KindRegistry::TypeNameOf(control);
@@ -621,6 +685,7 @@ void TFrmQuillmark::ObjectRead(vt::ui::Control *control)
                                         QString::fromLatin1(ObjectStyle), GetTypeImageIndex(type), 0);
     node->setCheckState(0, control->isControlVisible() ? Qt::Checked : Qt::Unchecked);
     hookObject(control);
+    return node;
 }
 
 void TFrmQuillmark::SettingPagesRead()
@@ -938,9 +1003,7 @@ void TFrmQuillmark::YConOnEditModeMouseDown(QObject *sender, int button)
 {
     if (!m_isInitFinished)
         return;
-    if (TDesignTreeItem *node = nodeOf(sender))
-        m_tvObj->setCurrentItem(node);
-    m_selection->SelectObj(sender);
+    SetNowYObj(sender);
     if (button == int(vt::ui::MouseButton::Right))
         vt::ui::Scene::popupMenu(m_pmObj);
 }
@@ -967,13 +1030,8 @@ void TFrmQuillmark::RemoveStripItem(QObject *source)
 
 void TFrmQuillmark::SelectDataSource(QObject *source)
 {
-    if (TDesignTreeItem *node = nodeOf(source); node && m_tvObj->currentItem() != node)
-        m_tvObj->setCurrentItem(node);
-    for (int i = 0; i < m_lboxDS->count(); ++i)
-        if (static_cast<StripItem *>(m_lboxDS->item(i))->source == source) {
-            const QSignalBlocker block(m_lboxDS);
-            m_lboxDS->setCurrentRow(i);
-        }
+    if (source)
+        SetNowYObj(source);
 }
 
 QObject *TFrmQuillmark::stripSource(QListWidgetItem *item) const

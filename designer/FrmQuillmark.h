@@ -34,6 +34,7 @@ class QToolButton;
 class QTreeWidget;
 class TextCommandServer;
 class TThemeLoader;
+class TvtDataSource;
 
 namespace vt::ui {
 class Control;
@@ -162,6 +163,16 @@ public:
     // The edit-mode press and release on a theme object.
     void YConOnEditModeMouseDown(QObject *sender, int button = 0);
 
+    // ---- the current object ------------------------------------------------------
+    // The one object or data source the form shows, the visual object among
+    // them and the data source: the tree's current node, the selection frame,
+    // the data-source strip and the property panel all follow it.
+    QObject *NowYObj() const { return m_nowYObj.data(); }
+    vt::ui::Control *NowYControl() const;
+    TvtDataSource *NowDS() const;
+    // Makes a theme object or data source current (null: the theme node).
+    void SetNowYObj(QObject *obj);
+
     // ---- tree and canvas -------------------------------------------------------
     TSelectionController *selection() const { return m_selection; }
     TRatioController *ratio() const { return m_ratio; }
@@ -194,9 +205,9 @@ public:
     void ScriptRead(const QString &text) override;
     void DataSourcesReading() override;
     void DataSourceRead(TvtDataSource *source) override;
-    void PageRead(vt::scene::TvtPage *page) override;
+    IThemeDesignerNode *PageRead(vt::scene::TvtPage *page) override;
     QString UniqueObjectName(const QString &typeName) override;
-    void ObjectRead(vt::ui::Control *control) override;
+    IThemeDesignerNode *ObjectRead(vt::ui::Control *control, IThemeDesignerNode *parentNode) override;
     void SettingPagesRead() override;
     bool ScriptToSave(QString *text) override;
 
@@ -212,12 +223,20 @@ private:
     void FormClose();
     void restoreAfterLoad(const QString &aThemeName);
     void selectNode(QTreeWidgetItem *item);
+    // The current object shown by the frame, the strip and the panel (the
+    // tree's current node is set by the caller).
+    void showNow(QObject *obj);
+    void clearNow();
     void runPending();
     void schedulePending();
     bool isBusy() const;
     void editTheme(const QString &name);
     TDesignTreeItem *parentNodeFor(vt::ui::Control *control) const;
     void hookObject(QObject *obj);
+    // Whether arrow keys nudge the selected object while this widget has
+    // the focus: only when no edit control has it.
+    bool NudgesWithFocus(const QWidget *focus) const;
+    QWidget *m_dotAnchor = nullptr;
 
     std::unique_ptr<TThemeLoader> FThemeLoader;
     std::unique_ptr<TextCommandServer> m_server;
@@ -266,6 +285,10 @@ private:
     QPointer<QWidget> m_actionPanel;
     std::function<void()> m_actionClear;
     std::function<void()> m_actionUpdate;
+
+    QPointer<QObject> m_nowYObj;
+    QPointer<QObject> m_nowYControl;
+    QPointer<QObject> m_nowDS;
 
     bool m_isInitFinished = false;
     bool m_loading = false;

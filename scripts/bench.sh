@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the Release build and runs the runtime's benchmarks in a private X
 # session (Xvfb 1920x1080 + openbox, with a tray host), one line per measure.
-#   scripts/bench.sh        idle, startup, repaint, animation, load, switch, video, webidle, memory
+#   scripts/bench.sh        idle, startup, repaint, animation, load, switch, video, webidle, memory, designeropen
 #   scripts/bench.sh load switch          only these
 # "load" loads themes of 100, 1,000 and 5,000 objects; "memory" prints the
-# heap each kind of object takes per 1,000 (runtime and designer); "animation" runs on
-# one processor core. idle, startup and
+# heap each kind of object takes per 1,000 (runtime and designer);
+# "designeropen" opens themes of 1,000, 5,000 and 20,000 objects in the
+# designer; "animation" runs on one processor core. idle, startup and
 # video run Debian's conky-std and mpv beside the program (installed here
 # when missing) and print the ratios.
 # BENCH_BUILD (default build-bench) names the build folder, BENCH_JOBS
@@ -27,12 +28,14 @@ if [ ${#others[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${others[@]}" >/dev/null
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVT_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${BENCH_JOBS:-4}" --target vantora bench_runtime_desktop bench_themes_objects vt_resources >/dev/null
+cmake --build "$build" -j "${BENCH_JOBS:-4}" --target vantora bench_runtime_desktop bench_themes_objects \
+  bench_designer_open vt_resources >/dev/null
 
 measures=("$@")
-[ ${#measures[@]} -gt 0 ] || measures=(idle startup repaint animation load switch video webidle memory)
+[ ${#measures[@]} -gt 0 ] || measures=(idle startup repaint animation load switch video webidle memory designeropen)
 bench="$PWD/$build/bin/bench_runtime_desktop"
 objects_bench="$PWD/$build/bin/bench_themes_objects"
+designer_bench="$PWD/$build/bin/bench_designer_open"
 echo "machine: $(nproc) cores, $(uname -r); $(date -u '+%Y-%m-%d %H:%M UTC')"
 
 run_all() {
@@ -55,6 +58,8 @@ run_all() {
       "$objects_bench" || rc=1
     elif [ "$m" = load ]; then
       for n in 100 1000 5000; do "$bench" load "$n" || rc=1; done
+    elif [ "$m" = designeropen ]; then
+      "$designer_bench" open 1000 5000 20000 | grep -v '^build:' || rc=1
     else
       "$bench" "$m" || rc=1
     fi
@@ -63,5 +68,5 @@ run_all() {
   return $rc
 }
 export -f run_all
-export bench objects_bench BENCH_IDLE_SECONDS
+export bench objects_bench designer_bench BENCH_IDLE_SECONDS
 tests/tools/xsession.sh bash -c 'run_all "$@"' run_all "${measures[@]}"

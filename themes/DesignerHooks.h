@@ -17,6 +17,14 @@ class TvtPage;
 class TvtWallpaperImage;
 } // namespace vt::scene
 
+// A node of the designer's theme tree, opaque to the loader: what it hands
+// back for a page or an object it is given again for that one's children.
+class IThemeDesignerNode
+{
+protected:
+    ~IThemeDesignerNode() = default;
+};
+
 class IThemeDesignerHooks
 {
 public:
@@ -36,12 +44,15 @@ public:
     virtual void DataSourcesReading() = 0;
     // One data source, fully read.
     virtual void DataSourceRead(TvtDataSource *source) = 0;
-    // One page, before its objects.
-    virtual void PageRead(vt::scene::TvtPage *page) = 0;
+    // One page, before its objects; its node (the parent node of its
+    // objects), or null.
+    virtual IThemeDesignerNode *PageRead(vt::scene::TvtPage *page) = 0;
     // Clone mode: a name not yet taken, made from the entry's type name.
     virtual QString UniqueObjectName(const QString &typeName) = 0;
-    // One object, named and placed under its parent, before its children.
-    virtual void ObjectRead(vt::ui::Control *control) = 0;
+    // One object, named and placed under its parent, before its children;
+    // parentNode is the node handed back for its parent (null: the designer
+    // finds it). Answers the object's node, the parent node of its children.
+    virtual IThemeDesignerNode *ObjectRead(vt::ui::Control *control, IThemeDesignerNode *parentNode) = 0;
     // The setting pages of the layout (the program-wide list is filled).
     virtual void SettingPagesRead() = 0;
     // Saving: the script text to write to "script.lua"; false leaves the

@@ -243,25 +243,24 @@ void TThemeLoader::LoadPages(JsonNode *aJs, QObject *AOwner, Control *aParent)
         page->setName(member->name());
         if (member->isObject())
             LoadWallpaperAttr(page, member);
-        if (m_hooks)
-            m_hooks->PageRead(page);
+        IThemeDesignerNode *node = m_hooks ? m_hooks->PageRead(page) : nullptr;
         if (member->isObject())
-            LoadPage(member, AOwner, page);
+            LoadPage(member, AOwner, page, node);
     }
 }
 
-void TThemeLoader::LoadPage(JsonNode *aJs, QObject *AOwner, Control *aParent)
+void TThemeLoader::LoadPage(JsonNode *aJs, QObject *AOwner, Control *aParent, IThemeDesignerNode *aParentNode)
 {
     JsonNode *controls = aJs->find(QStringLiteral("controls"));
     if (!controls || !controls->isContainer())
         return;
     for (int i = controls->count() - 1; i >= 0; --i)
-        LoadYObject(controls->at(i), AOwner, aParent, 1);
+        LoadYObject(controls->at(i), AOwner, aParent, 1, false, aParentNode);
 }
 
 Control *TThemeLoader::LoadYObjectEntry(JsonNode *aJs, Control *aParent, bool cloneMode)
 {
-    return LoadYObject(aJs, this, aParent, 1, cloneMode);
+    return LoadYObject(aJs, this, aParent, 1, cloneMode, nullptr);
 }
 
 TvtDataSource *TThemeLoader::LoadDataSourceEntry(JsonNode *aJs)
@@ -275,7 +274,8 @@ TvtDataSource *TThemeLoader::LoadDataSourceEntry(JsonNode *aJs)
     return made;
 }
 
-Control *TThemeLoader::LoadYObject(JsonNode *aJs, QObject *AOwner, Control *aParent, int depth, bool cloneMode)
+Control *TThemeLoader::LoadYObject(JsonNode *aJs, QObject *AOwner, Control *aParent, int depth, bool cloneMode,
+                                   IThemeDesignerNode *aParentNode)
 {
     if (!aJs)
         return nullptr;
@@ -333,13 +333,12 @@ Control *TThemeLoader::LoadYObject(JsonNode *aJs, QObject *AOwner, Control *aPar
     // A source with tags is a binding: its file is known once the data is.
     if (!src.trimmed().isEmpty() && isLocalPath(src) && !HasBindingTags(src) && !QFileInfo(FullPath(src)).isFile())
         ReportProblem(m_layoutFile, name, QStringLiteral("picture \"%1\" not found").arg(src));
-    if (m_hooks)
-        m_hooks->ObjectRead(c);
+    IThemeDesignerNode *node = m_hooks ? m_hooks->ObjectRead(c, aParentNode) : nullptr;
     JsonNode *kids = aJs->find(QStringLiteral("controls"));
     if (kids && kids->isContainer()) {
         Control *host = childHost(c);
         for (int i = kids->count() - 1; i >= 0; --i)
-            LoadYObject(kids->at(i), AOwner, host, depth + 1, cloneMode);
+            LoadYObject(kids->at(i), AOwner, host, depth + 1, cloneMode, node);
         if (auto *l3d = qobject_cast<TVtLayer3D *>(c))
             l3d->Loaded();
     }

@@ -37,6 +37,7 @@
 #include <vector>
 
 class IThemeDesignerHooks;
+class IThemeDesignerNode;
 class JsonNode;
 class TvtDataSource;
 struct lua_State;
@@ -249,9 +250,11 @@ private:
     void LoadDataSources(JsonNode *aJs, QObject *AOwner);
     void LoadDataSourceItem(JsonNode *aJs, QObject *AOwner);
     void LoadPages(JsonNode *aJs, QObject *AOwner, vt::ui::Control *aParent);
-    void LoadPage(JsonNode *aJs, QObject *AOwner, vt::ui::Control *aParent);
+    // The designer's node of the page or the parent object goes along, so
+    // that each object's node is made under it at once.
+    void LoadPage(JsonNode *aJs, QObject *AOwner, vt::ui::Control *aParent, IThemeDesignerNode *aParentNode);
     vt::ui::Control *LoadYObject(JsonNode *aJs, QObject *AOwner, vt::ui::Control *aParent, int depth,
-                                 bool cloneMode = false);
+                                 bool cloneMode, IThemeDesignerNode *aParentNode);
     bool SaveScriptText(const QString &text, QString *error) const;
     void LoadActions(JsonNode *nd, QObject *AOwner);
     void LoadSettings(JsonNode *aJs, QObject *AOwner);

@@ -40,13 +40,7 @@ public:
 
     TThemeLoader *ThemeLoader() override { return m_form ? m_form->ThemeLoader() : nullptr; }
 
-    QObject *CurrentObject() override
-    {
-        TDesignTreeItem *node = m_form ? asDesignItem(m_form->tvObj()->currentItem()) : nullptr;
-        if (!node || (node->kind != QLatin1String(KindObject) && node->kind != QLatin1String(KindDataSource)))
-            return nullptr;
-        return node->object.data();
-    }
+    QObject *CurrentObject() override { return m_form ? m_form->NowYObj() : nullptr; }
 
     QObject *CurrentControl() override
     {

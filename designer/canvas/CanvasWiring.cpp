@@ -4,6 +4,8 @@
 
 #include "designer/DesignTree.h"
 #include "designer/PanelHost.h"
+#include "designer/actions/DragLine.h"
+#include "designer/actions/DragLineTargets.h"
 #include "designer/canvas/ComponentBox.h"
 #include "designer/canvas/DesignCanvas.h"
 #include "designer/canvas/RatioBar.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/Scene.h"
 #include "platform/ui/Shapes.h"
 #include "scene/KindRegistry.h"
+#include "scene/YObjectBase.h"
 #include "scene/controls/VtControls.h"
 #include "scene/kinds/WallpaperAttr.h"
 #include "scene/controls/VtViewPager.h"
@@ -67,6 +70,31 @@ void TFrmQuillmark::buildCanvasParts()
         if (self)
             self->selectionObjDblClick(obj);
     };
+    // The frame lies over its object: a right press on it is one on the
+    // object.
+    m_selection->onRightPress = [self](QObject *obj) {
+        if (!self)
+            return;
+        self->SetNowYObj(obj);
+        vt::ui::Scene::popupMenu(self->m_pmObj);
+    };
+    // The target dot pulls the drag line from where it shows on the canvas.
+    m_dotAnchor = new QWidget(m_canvas->view()->viewport());
+    m_dotAnchor->setObjectName(QStringLiteral("rcTargetDotAnchor"));
+    m_dotAnchor->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_dotAnchor->hide();
+    m_selection->onDotPressed = [self](QObject *obj) {
+        if (!self || !vt::scene::GetYObjectBase(obj))
+            return;
+        TTargetDot *dot = self->m_selection->targetDot();
+        const QRect seen =
+            self->m_canvas->view()->mapFromScene(dot->mapToScene(QRectF(QPointF(0, 0), dot->size()))).boundingRect();
+        self->m_dotAnchor->setGeometry(seen);
+        actions::StartDragLine(self, self->m_dotAnchor, self->m_canvas->zoomFactor(),
+                               actions::OnActionTargetDragLineSelected, actions::OnActionTargetDragValid);
+    };
+    m_selection->onDotMoved = [](QPoint at) { actions::UpdateDragLine(at); };
+    m_selection->onDotReleased = [] { actions::EndDragLine(); };
 
     m_canvas->onZoomed = [self] {
         if (self && self->m_selection)
@@ -188,6 +216,24 @@ void TFrmQuillmark::selectionObjDblClick(QObject *obj)
     InitProp(c);
 }
 
+bool TFrmQuillmark::NudgesWithFocus(const QWidget *focus) const
+{
+    // Nothing focused, or the canvas: the arrows are the object's.
+    if (!focus || focus == this || m_canvas->isAncestorOf(focus))
+        return true;
+    if (focus->window() != this)
+        return false;
+    // Every panel beside the canvas edits something with its keys.
+    for (const QWidget *editing : {static_cast<const QWidget *>(m_pnlRight), static_cast<const QWidget *>(m_epdAction),
+                                   static_cast<const QWidget *>(m_tabScript), static_cast<const QWidget *>(m_layLeft)})
+        if (editing && (editing == focus || editing->isAncestorOf(focus)))
+            return false;
+    // Anything else that takes typed keys is an edit control too.
+    return !(focus->testAttribute(Qt::WA_InputMethodEnabled) || focus->inherits("QAbstractSpinBox")
+             || focus->inherits("QComboBox") || focus->inherits("QAbstractItemView")
+             || focus->inherits("QAbstractSlider"));
+}
+
 bool TFrmQuillmark::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_lboxDS->viewport()) {
@@ -217,17 +263,15 @@ bool TFrmQuillmark::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::KeyPress && m_selection && !m_closed) {
         // Seen once, on its way to the focused control (or to this window
-        // when nothing has the focus); never taken from it.
+        // when nothing has the focus).
         QWidget *focus = QApplication::focusWidget();
         const bool first = focus ? watched == focus : watched == this;
-        const bool ownKeys = focus && !m_canvas->isAncestorOf(focus)
-                             && (focus->inherits("QAbstractSpinBox") || focus->inherits("QLineEdit")
-                                 || focus->inherits("QPlainTextEdit") || focus->inherits("QTextEdit")
-                                 || focus->inherits("QsciScintillaBase") || focus->inherits("QComboBox")
-                                 || focus->inherits("QAbstractItemView") || focus->inherits("QAbstractSlider"));
-        if (first && !ownKeys && (!focus || focus->window() == this)) {
+        if (first && NudgesWithFocus(focus)) {
             auto *k = static_cast<QKeyEvent *>(event);
-            m_selection->Nudge(k->key(), k->modifiers());
+            // Taken when it moved the object: the canvas would scroll
+            // otherwise, and it has no scroll bars to scroll back.
+            if (m_selection->Nudge(k->key(), k->modifiers()))
+                return true;
         }
     }
     return QMainWindow::eventFilter(watched, event);

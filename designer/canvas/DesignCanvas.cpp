@@ -8,11 +8,14 @@
 #include "scene/KindRegistry.h"
 #include "scene/controls/VtControls.h"
 
+#include <cmath>
+
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolButton>
@@ -48,6 +51,7 @@ TDesignCanvas::TDesignCanvas(QWidget *parent) : QWidget(parent)
     m_view->setAcceptDrops(true);
     m_view->viewport()->setAcceptDrops(true);
     m_view->viewport()->installEventFilter(this);
+    m_view->installEventFilter(this);
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(m_view);
@@ -154,6 +158,13 @@ void TDesignCanvas::RefreshLang()
     m_sbtZoom->setToolTip(Lang(QStringLiteral("Zoom Org")));
     m_sbtDisplayGird->setToolTip(Lang(QStringLiteral("Display grid")));
     m_sbtOptDesign->setToolTip(Lang(QStringLiteral("Designer Options")));
+    // Buttons that show a sign only are known by their hints.
+    for (QToolButton *b : {m_sbtZoomIn, m_sbtZoomOut, m_sbtZoom, m_sbtDisplayGird, m_sbtOptDesign})
+        b->setAccessibleName(b->toolTip());
+    m_combzoom->setAccessibleName(Lang(QStringLiteral("Zoom")));
+    m_cbbRatio->setAccessibleName(Lang(QStringLiteral("Screen ratio")));
+    m_sbtRemoveRatio->setAccessibleName(Lang(QStringLiteral("Remove screen ratio")));
+    m_view->setAccessibleName(Lang(QStringLiteral("Design canvas")));
 }
 
 void TDesignCanvas::setGridShown(bool on)
@@ -223,8 +234,9 @@ void TDesignCanvas::zoom(const QString &flag, bool aIsResize)
 {
     m_zoomGuard = true;
     m_view->setUpdatesEnabled(false);
-    const QSizeF oldBg = m_rctBg->size();
     const QSize box = boxSize();
+    // The theme's point in the middle of what is seen.
+    const QPointF middle = m_root->mapFromScene(m_view->mapToScene(QRect(QPoint(0, 0), box).center()));
     const double fit = FitScale(QSizeF(box), m_tbarRatio->height(), QSizeF(m_w, m_h));
     const ZoomRequest r = ZoomFor(flag, zoomFactor(), fit);
     m_zoomMode = r.mode;
@@ -237,10 +249,12 @@ void TDesignCanvas::zoom(const QString &flag, bool aIsResize)
         UpdateScaleCanvasSize();
         const QSizeF bg = m_rctBg->size();
         if (r.mode != QLatin1String("fit") && box.width() < bg.width()) {
-            // The middle of what is seen stays in place.
-            const QPoint o = viewportOrigin();
-            setViewportOrigin(QPoint(o.x() + int((bg.width() - oldBg.width()) / 2),
-                                     o.y() + int((bg.height() - oldBg.height()) / 2)));
+            // The middle of what is seen stays in place. (The scroll extent
+            // grows with the canvas too, so moving by half of the canvas's
+            // growth alone would not keep it.)
+            const QPointF at = m_root->mapToScene(middle);
+            setViewportOrigin(QPoint(int(std::lround(at.x() - box.width() / 2.0)),
+                                     int(std::lround(at.y() - box.height() / 2.0))));
         } else {
             centreViewport();
         }
@@ -300,6 +314,22 @@ void TDesignCanvas::resizeEvent(QResizeEvent *event)
 
 bool TDesignCanvas::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        // The canvas shows no scroll bars: keys never scroll it.
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return true;
+        default:
+            return false;
+        }
+    }
     if (watched != m_view->viewport())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
@@ -316,8 +346,11 @@ bool TDesignCanvas::eventFilter(QObject *watched, QEvent *event)
         const auto *m = static_cast<QMouseEvent *>(event);
         const QPoint at = m->position().toPoint();
         const QPointF scenePos = m_view->mapToScene(at);
+        // The frame, or what it carries (its target dot).
+        const vt::ui::Control *hit = m_scene->objectAtPoint(scenePos);
         const bool onFrame = m_selection->isVisible() && m_selection->isEnabled()
-                             && m_selection->pointInObject(scenePos);
+                             && (m_selection->pointInObject(scenePos)
+                                 || (hit && hit->parentControl() == m_selection));
         if (!onFrame && !ObjectAtViewPoint(at) && onEmptyPress)
             onEmptyPress();
         m_view->setFocus();

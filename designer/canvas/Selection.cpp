@@ -8,6 +8,9 @@
 #include "scene/controls/VtControls.h"
 #include "scene/controls/VtViewPager.h"
 
+#include <QCursor>
+#include <QPainter>
+
 namespace designer {
 
 using vt::ui::Control;
@@ -69,13 +72,67 @@ bool sizesItself(const Control *c)
 
 } // namespace
 
+TTargetDot::TTargetDot(QObject *owner) : Control(owner)
+{
+    setName(QStringLiteral("rcTargetDot"));
+    // Held while the line is pulled, wherever the pointer goes.
+    setAutoCapture(true);
+    setCursorShape(Qt::CrossCursor);
+}
+
+void TTargetDot::paintContent(QPainter *painter)
+{
+    const QPointF c(width() / 2, height() / 2);
+    const QColor blue = QColor::fromRgba(0xFF1E90FF);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Qt::white);
+    painter->drawEllipse(c, 5, 5);
+    painter->setOpacity(painter->opacity() * 0.8);
+    painter->setBrush(blue);
+    painter->drawEllipse(c, 3, 3);
+    painter->restore();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(blue, 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawEllipse(c, 5, 5);
+    painter->restore();
+}
+
 TSelectionController::TSelectionController(TDesignCanvas *canvas, QObject *parent)
     : QObject(parent), m_canvas(canvas)
 {
     vt::scene::TvtSelection *f = frame();
+    m_dot = new TTargetDot;
+    m_dot->setParentControl(f);
+    m_dot->setSize(QSizeF(TTargetDot::Size, TTargetDot::Size));
+    placeDot();
+    connect(f, &Control::onResize, this, &TSelectionController::placeDot);
+    connect(m_dot, &Control::onMouseDown, this, [this](vt::ui::MouseButton b, vt::ui::ShiftState, QPointF) {
+        if (b != vt::ui::MouseButton::Left || !m_object)
+            return;
+        m_dotDown = true;
+        if (onDotPressed)
+            onDotPressed(m_object);
+    });
+    connect(m_dot, &Control::onMouseMove, this, [this](vt::ui::ShiftState, QPointF) {
+        if (m_dotDown && onDotMoved)
+            onDotMoved(QCursor::pos());
+    });
+    connect(m_dot, &Control::onMouseUp, this, [this](vt::ui::MouseButton b, vt::ui::ShiftState, QPointF) {
+        if (b != vt::ui::MouseButton::Left || !m_dotDown)
+            return;
+        m_dotDown = false;
+        if (onDotReleased)
+            onDotReleased();
+    });
     connect(f, &Control::onMouseDown, this, [this](vt::ui::MouseButton b, vt::ui::ShiftState, QPointF) {
         if (b == vt::ui::MouseButton::Left)
             framePressed();
+        else if (b == vt::ui::MouseButton::Right && m_object && onRightPress)
+            onRightPress(m_object);
     });
     connect(f, &vt::scene::TvtSelection::onTrack, this, &TSelectionController::frameTracked);
     connect(f, &Control::onMouseUp, this, [this](vt::ui::MouseButton b, vt::ui::ShiftState, QPointF) {
@@ -83,9 +140,20 @@ TSelectionController::TSelectionController(TDesignCanvas *canvas, QObject *paren
             frameReleased();
     });
     connect(f, &Control::onDblClick, this, [this] {
-        if (m_object && onDoubleClick)
-            onDoubleClick(m_object);
+        if (!m_object || !onDoubleClick)
+            return;
+        // What the double click opens takes the release: the frame's press
+        // ends here, or the object would follow the pointer afterwards.
+        frame()->CancelPress();
+        m_mouseDown = false;
+        onDoubleClick(m_object);
     });
+}
+
+void TSelectionController::placeDot()
+{
+    // Beside the frame's right edge, level with its top.
+    m_dot->setPosition(QPointF(frame()->width() + 10, -TTargetDot::Size / 2));
 }
 
 vt::scene::TvtSelection *TSelectionController::frame() const

@@ -9,6 +9,8 @@
 // property panel is told of "Position", "Width" and "Height".
 #pragma once
 
+#include "platform/ui/Control.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -39,6 +41,19 @@ vt::scene::TvtPage *GetYObjParentPage(const vt::ui::Control *control);
 // (without Ctrl) sizes by 1 keeping the top left. False for other keys.
 bool NudgeRect(QRectF frame, int key, Qt::KeyboardModifiers modifiers, QRectF *out);
 
+// The selection frame's target dot, beside its top right corner: pressed,
+// it pulls the drag line that picks a command target for the object.
+class TTargetDot : public vt::ui::Control
+{
+    Q_OBJECT
+public:
+    static constexpr qreal Size = 12;
+    explicit TTargetDot(QObject *owner = nullptr);
+
+protected:
+    void paintContent(QPainter *painter) override;
+};
+
 class TSelectionController : public QObject
 {
     Q_OBJECT
@@ -46,6 +61,7 @@ public:
     explicit TSelectionController(TDesignCanvas *canvas, QObject *parent = nullptr);
 
     vt::scene::TvtSelection *frame() const;
+    TTargetDot *targetDot() const { return m_dot; }
     // The frame's object, or null.
     vt::ui::Control *object() const;
     bool isMouseDown() const { return m_mouseDown; }
@@ -69,13 +85,24 @@ public:
     std::function<void(QObject *)> onPressed;
     std::function<void()> onHidden;
     std::function<void(QObject *)> onDoubleClick;
+    // A right-button press on the frame (its object's menu).
+    std::function<void(QObject *)> onRightPress;
+    // The target dot pressed, the pointer moved while it is held (screen
+    // position), the dot released.
+    std::function<void(QObject *)> onDotPressed;
+    std::function<void(QPoint)> onDotMoved;
+    std::function<void()> onDotReleased;
 
 private:
     void framePressed();
     void frameTracked();
     void frameReleased();
 
+    void placeDot();
+
     TDesignCanvas *m_canvas;
+    TTargetDot *m_dot = nullptr;
+    bool m_dotDown = false;
     QPointer<vt::ui::Control> m_object;
     bool m_mouseDown = false;
 };

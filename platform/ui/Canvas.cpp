@@ -116,8 +116,9 @@ QRect visibleDeviceRect(QPainter *p)
     const QPaintDevice *device = p->device();
     if (!device)
         return {};
-    const qreal dpr = device->devicePixelRatio();
-    QRect seen(0, 0, int(std::ceil(device->width() * dpr)), int(std::ceil(device->height() * dpr)));
+    // The device's own rectangle where the painter puts it: a widget drawn
+    // through its window's backing store lies at its place in the window.
+    QRect seen = deviceBase(p).mapRect(QRectF(0, 0, device->width(), device->height())).toAlignedRect();
     if (const QPaintEngine *engine = p->paintEngine()) {
         const QRegion repainted = engine->systemClip();
         if (!repainted.isEmpty())
@@ -126,6 +127,26 @@ QRect visibleDeviceRect(QPainter *p)
     if (p->hasClipping())
         seen &= p->deviceTransform().mapRect(p->clipBoundingRect()).toAlignedRect();
     return seen;
+}
+
+QTransform deviceBase(QPainter *p)
+{
+    if (!p || !p->isActive())
+        return {};
+    // Read from the painter itself with its own transforms set aside: the
+    // redirection of a widget into its window is not published otherwise.
+    const QTransform world = p->worldTransform();
+    const bool worldOn = p->worldMatrixEnabled();
+    const bool viewOn = p->viewTransformEnabled();
+    if (world.isIdentity() && !viewOn)
+        return p->deviceTransform();
+    p->setViewTransformEnabled(false);
+    p->setWorldTransform(QTransform());
+    const QTransform base = p->deviceTransform();
+    p->setWorldTransform(world);
+    p->setWorldMatrixEnabled(worldOn);
+    p->setViewTransformEnabled(viewOn);
+    return base;
 }
 
 PixelSplit splitPixel(qreal v, int steps)

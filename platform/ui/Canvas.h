@@ -31,8 +31,16 @@ bool isClear(const QBrush &brush);
 
 // The device pixels the painter can still change: the device, cut by the
 // clip and by the region being repainted (for a widget). Drawing outside it
-// is wasted; null when the painter draws nowhere.
+// is wasted; null when the painter draws nowhere. In the coordinates of
+// QPainter::deviceTransform(): for a widget painted into its window's
+// backing store, those of the window, the widget's place included.
 QRect visibleDeviceRect(QPainter *p);
+
+// What the painter adds after its world and view transforms: the device
+// pixel ratio and, for a widget painted into its window's backing store,
+// the widget's place in the window. Copies laid on whole device pixels are
+// placed through its inverse, so that the place is not added twice.
+QTransform deviceBase(QPainter *p);
 // A device coordinate as whole pixels and a part of a pixel beyond them, in
 // `steps`ths (0 <= part < steps).
 struct PixelSplit

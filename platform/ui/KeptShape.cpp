@@ -223,18 +223,21 @@ void KeptShape::paint(QPainter *p, const PathKey &key, const QBrush &brush, cons
         return;
     }
     m_drewPicture = true;
-    const qreal dpr = p->device() ? p->device()->devicePixelRatio() : 1.0;
     const qreal x = whole[0] + m_origin.x(), y = whole[1] + m_origin.y();
     // Only the part that can be seen: the engine walks every row of what it
     // is given, clipped or not.
     const QRect seen = canvas::visibleDeviceRect(p).intersected(QRect(QPoint(int(x), int(y)), picture->size()));
     if (seen.isEmpty())
         return;
+    const QTransform base = canvas::deviceBase(p);
+    if (!base.isInvertible())
+        return;
     p->save();
     p->setOpacity(1);
-    // The device's own scale comes after the world transform: undone here,
-    // the picture lands on whole device pixels and is copied, not resampled.
-    p->setWorldTransform(dpr == 1.0 ? QTransform::fromTranslate(x, y) : QTransform(1 / dpr, 0, 0, 1 / dpr, x / dpr, y / dpr));
+    // The device's own scale and a widget's place in its window come after
+    // the world transform: undone here, the picture lands on whole device
+    // pixels and is copied, not resampled.
+    p->setWorldTransform(QTransform::fromTranslate(x, y) * base.inverted());
     p->setRenderHint(QPainter::SmoothPixmapTransform, false);
     const QRect part = seen.translated(-int(x), -int(y));
     p->drawImage(QPointF(part.topLeft()), *picture, QRectF(part));

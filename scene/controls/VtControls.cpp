@@ -311,6 +311,12 @@ void TvtSelection::mouseMove(ShiftState shift, QPointF local)
     Control::mouseMove(shift, local);
 }
 
+void TvtSelection::CancelPress()
+{
+    m_dragHandle = -1;
+    releaseCapture();
+}
+
 void TvtSelection::mouseUp(MouseButton button, ShiftState shift, QPointF local)
 {
     if (button == MouseButton::Left)

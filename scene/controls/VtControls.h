@@ -231,6 +231,10 @@ public:
     // top left corner.
     int handleAt(QPointF local) const;
 
+    // The press ends without its release (a dialog opened by a double
+    // click takes the release): the frame no longer follows the pointer.
+    void CancelPress();
+
     void mouseDown(vt::ui::MouseButton button, vt::ui::ShiftState shift, QPointF local) override;
     void mouseMove(vt::ui::ShiftState shift, QPointF local) override;
     void mouseUp(vt::ui::MouseButton button, vt::ui::ShiftState shift, QPointF local) override;

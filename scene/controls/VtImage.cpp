@@ -188,7 +188,10 @@ private:
         // at a device pixel ratio of 1.)
         QRect seen(px.topLeft(), c.image.size());
         if (!m_p->device() || m_p->device()->devicePixelRatio() == 1.0)
-            seen &= vt::ui::canvas::visibleDeviceRect(m_p);
+            seen &= vt::ui::canvas::deviceBase(m_p)
+                        .inverted()
+                        .mapRect(QRectF(vt::ui::canvas::visibleDeviceRect(m_p)))
+                        .toAlignedRect();
         if (seen.isEmpty())
             return true;
         m_p->save();

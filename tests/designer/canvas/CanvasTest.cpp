@@ -4,6 +4,7 @@
 // the component box and the entries of new objects.
 #include "designer/tree/SmallTheme.h"
 
+#include "designer/actions/DragLine.h"
 #include "designer/canvas/ComponentBox.h"
 #include "designer/canvas/DesignCanvas.h"
 #include "designer/canvas/Selection.h"
@@ -19,12 +20,15 @@
 #include "platform/ui/PropertyResolver.h"
 #include "themes/ProgramConfig.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QBackingStore>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QMouseEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QKeyEvent>
 #include <QToolButton>
@@ -179,6 +183,25 @@ TEST_F(CanvasTest, ZoomButtonsBoxAndExtent)
     QApplication::sendEvent(canvas()->view()->viewport(), &down);
     QApplication::sendEvent(canvas()->view()->viewport(), &down);
     EXPECT_NEAR(canvas()->zoomFactor(), 0.95, 1e-9);
+}
+
+TEST_F(CanvasTest, ZoomingKeepsThePointInTheMiddleOfTheCanvas)
+{
+    canvas()->zoomFit();
+    const QPoint middle = QRect(QPoint(0, 0), canvas()->boxSize()).center();
+    const struct
+    {
+        const char *flag;
+    } steps[] = {{"org"}, {"150%"}, {"in"}, {"out"}, {"200%"}, {"110%"}};
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.flag);
+        const QPointF before = canvas()->ViewPointToDesign(middle);
+        canvas()->zoom(QString::fromLatin1(s.flag));
+        ASSERT_LT(canvas()->boxSize().width(), canvas()->rctBg()->width()) << "the canvas is not larger than its box";
+        const QPointF after = canvas()->ViewPointToDesign(middle);
+        EXPECT_NEAR(after.x(), before.x(), 1.5);
+        EXPECT_NEAR(after.y(), before.y(), 1.5);
+    }
 }
 
 TEST_F(CanvasTest, TheFrameCoversItsObjectAndTheObjectFollowsTheFrame)
@@ -469,3 +492,205 @@ TEST_F(CanvasTest, TheGridSwitchIsSavedAndDrawn)
 }
 
 } // namespace
+
+namespace {
+
+// A viewport mouse event as the window system delivers it.
+void sendMouse(QWidget *viewport, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent e(type, QPointF(at), viewport->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &e);
+}
+
+} // namespace
+
+TEST_F(CanvasTest, ArrowKeysNudgeOnlyWithoutAnEditControlAndNeverScrollTheCanvas)
+{
+    canvas()->zoom(QStringLiteral("150%"));
+    form().activateWindow();
+    small.select(QStringLiteral("Back"));
+    vt::ui::Control *back = small.control(QStringLiteral("Back"));
+    vt_test::pump(100);
+    QWidget *spin = nullptr;
+    for (QAbstractSpinBox *s : form().propertyPanel()->findChildren<QAbstractSpinBox *>())
+        if (s->isVisibleTo(form().propertyPanel())) {
+            spin = s;
+            break;
+        }
+    ASSERT_NE(spin, nullptr);
+    const struct
+    {
+        const char *where;
+        QWidget *focus;
+        bool nudges;
+    } cases[] = {
+        {"the canvas", canvas()->view(), true},
+        {"a box of the property panel", spin, false},
+        {"the tree", form().tvObj(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        c.focus->setFocus();
+        vt_test::pump(50);
+        ASSERT_EQ(QApplication::focusWidget(), c.focus);
+        const QPoint origin = canvas()->viewportOrigin();
+        const QPointF before = back->position()->point();
+        // (Up and down are a box's own steps: only the caret keys here.)
+        for (int i = 0; i < 2; ++i) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+            QApplication::sendEvent(c.focus, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+            QApplication::sendEvent(c.focus, &release);
+        }
+        EXPECT_NEAR(back->position()->point().x(), before.x() + (c.nudges ? 2 / 1.5 : 0), 1e-6);
+        EXPECT_EQ(back->position()->point().y(), before.y());
+        if (c.focus == canvas()->view()) {
+            EXPECT_EQ(canvas()->viewportOrigin(), origin) << "the canvas scrolled";
+        }
+    }
+    // Nothing selected: the arrows do not scroll the canvas either.
+    form().selection()->HideSelectObj();
+    canvas()->view()->setFocus();
+    const QPoint origin = canvas()->viewportOrigin();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(canvas()->view(), &press);
+    EXPECT_EQ(canvas()->viewportOrigin(), origin);
+}
+
+TEST_F(CanvasTest, AfterADoubleClickOnTheFrameTheObjectFollowsThePointerOnlyWhilePressed)
+{
+    canvas()->zoom(QStringLiteral("100%"));
+    small.select(QStringLiteral("Back"));
+    vt::ui::Control *back = small.control(QStringLiteral("Back"));
+    QWidget *viewport = canvas()->view()->viewport();
+    // The question takes the second release, as a modal dialog does.
+    int asked = 0;
+    form().importPictureDialog = [&] {
+        ++asked;
+        return QString();
+    };
+    form().inputTextDialog = [&](const QString &current, bool *ok) {
+        ++asked;
+        *ok = false;
+        return current;
+    };
+    for (const QString &name : {QStringLiteral("Image1"), QStringLiteral("Front")}) {
+        SCOPED_TRACE(name.toStdString());
+        vt::ui::Control *c = small.control(name);
+        small.select(name);
+        const QPoint p = canvas()->view()->mapFromScene(c->localToAbsolute(QPointF(c->width() / 2, c->height() / 2)));
+        const QPointF before = c->position()->point();
+        const int questions = asked;
+        sendMouse(viewport, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        sendMouse(viewport, QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+        EXPECT_EQ(asked, questions + 1);
+        // The pointer moves on with no button held.
+        for (int step = 1; step <= 3; ++step)
+            sendMouse(viewport, QEvent::MouseMove, p + QPoint(30 * step, 20 * step), Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(c->position()->point(), before) << "the object follows the pointer without a press";
+        // A new press and drag moves it, as ever.
+        sendMouse(viewport, QEvent::MouseButtonPress, p + QPoint(90, 60), Qt::LeftButton, Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseButtonRelease, p + QPoint(90, 60), Qt::LeftButton, Qt::NoButton);
+    }
+    // Back was never pressed: it stayed.
+    EXPECT_EQ(back->position()->point(), QPointF(600, 20));
+}
+
+TEST_F(CanvasTest, ARightPressOnTheSelectedObjectShowsItsMenu)
+{
+    canvas()->zoom(QStringLiteral("100%"));
+    small.select(QStringLiteral("Back"));
+    vt::ui::Control *back = small.control(QStringLiteral("Back"));
+    ASSERT_TRUE(frame()->isVisible());
+    const QPointF inside = back->localToAbsolute(QPointF(150, 100));
+    ASSERT_TRUE(frame()->pointInObject(inside)) << "the frame lies over its object";
+    canvas()->scene()->handleMouseDown(inside, vt::ui::MouseButton::Right, {});
+    vt_test::pump(50);
+    EXPECT_TRUE(form().pmObj()->isVisible());
+    form().pmObj()->close();
+    canvas()->scene()->handleMouseUp(inside, vt::ui::MouseButton::Right, {});
+    EXPECT_EQ(form().NowYObj(), back);
+}
+
+TEST_F(CanvasTest, TheFrameCarriesATargetDotThatPullsTheDragLine)
+{
+    canvas()->zoom(QStringLiteral("50%"));
+    small.select(QStringLiteral("Front"));
+    designer::TTargetDot *dot = form().selection()->targetDot();
+    ASSERT_NE(dot, nullptr);
+    EXPECT_TRUE(dot->isVisible());
+    EXPECT_EQ(dot->parentControl(), frame());
+    EXPECT_DOUBLE_EQ(dot->position()->point().x(), frame()->width() + 10);
+    canvas()->view()->centerOn(dot->localToAbsolute(QPointF(6, 6)));
+    // Drawn: the dot's middle is blue on the canvas.
+    const QImage shot = canvas()->view()->viewport()->grab().toImage();
+    const QPoint middle = canvas()->view()->mapFromScene(dot->localToAbsolute(QPointF(6, 6)));
+    const QColor seen = shot.pixelColor(middle);
+    EXPECT_GT(seen.blue(), 150);
+    EXPECT_LT(seen.red(), 120);
+    // Pressed, it pulls the line; released, the line ends.
+    const QPointF press = dot->localToAbsolute(QPointF(6, 6));
+    QWidget *viewport = canvas()->view()->viewport();
+    sendMouse(viewport, QEvent::MouseButtonPress, canvas()->view()->mapFromScene(press), Qt::LeftButton, Qt::LeftButton);
+    ASSERT_NE(designer::actions::DragLineSelector(), nullptr);
+    EXPECT_TRUE(designer::actions::DragLineSelector()->IsStartDragLine);
+    EXPECT_TRUE(frame()->isVisible()) << "pressing the dot is no press on empty canvas";
+    sendMouse(viewport, QEvent::MouseButtonRelease, canvas()->view()->mapFromScene(press), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(designer::actions::DragLineSelector()->IsStartDragLine);
+    designer::actions::FreeDragLineSelector();
+}
+
+// The canvas sits away from the window's corner: a translucent rounded card
+// over a scaled wallpaper picture shows there as the canvas's own picture
+// of the same theme does.
+TEST(CanvasPicture, ARoundedCardOverAWallpaperShowsWhereTheCanvasLies)
+{
+    DesignerFixture env;
+    SmallThemeForm rounded(env, QStringLiteral("Rounded"), DesignerFixture::dataDir() + QStringLiteral("designer/canvas/data/Rounded"));
+    designer::TFrmQuillmark &form = *rounded.form;
+    form.showNormal();
+    form.resize(1600, 1000);
+    vt_test::pump(100);
+    form.canvas()->zoom(QStringLiteral("100%"));
+    // The grid's lines would cross the places looked at.
+    if (form.canvas()->sbtDisplayGird()->isChecked())
+        form.canvas()->sbtDisplayGird()->click();
+    form.selection()->HideSelectObj();
+    form.canvas()->view()->centerOn(form.canvas()->layDesignRoot()->localToAbsolute(QPointF(540, 340)));
+    for (int i = 0; i < 3; ++i) {
+        form.canvas()->view()->viewport()->update();
+        vt_test::pump(60);
+    }
+    QWidget *viewport = form.canvas()->view()->viewport();
+    ASSERT_NE(viewport->mapTo(&form, QPoint()), QPoint()) << "the canvas lies at the window's corner";
+    const QImage held = static_cast<QImage *>(form.backingStore()->paintDevice())
+                            ->copy(QRect(viewport->mapTo(&form, QPoint()), viewport->size()))
+                            .convertToFormat(QImage::Format_RGB32);
+    vt::ui::Control *card = rounded.control(QStringLiteral("Card"));
+    ASSERT_NE(card, nullptr);
+    const auto at = [&](QPointF design) {
+        return form.canvas()->view()->mapFromScene(form.canvas()->layDesignRoot()->localToAbsolute(design));
+    };
+    const struct
+    {
+        const char *what;
+        QPointF design;
+        bool red;
+    } points[] = {{"the card's middle", {540, 340}, true},
+                  {"the card's rounded corner", {306, 206}, false},
+                  {"the wallpaper above the card", {400, 150}, false},
+                  {"the wallpaper left below the card", {250, 550}, false}};
+    for (const auto &p : points) {
+        SCOPED_TRACE(p.what);
+        ASSERT_TRUE(held.rect().contains(at(p.design))) << "not in sight";
+        const QColor c = held.pixelColor(at(p.design));
+        if (p.red) {
+            EXPECT_GT(c.red(), 150);
+            EXPECT_LT(c.blue(), 120);
+        } else {
+            EXPECT_GT(c.blue(), 180);
+            EXPECT_LT(c.red(), 60);
+        }
+    }
+}

@@ -19,10 +19,11 @@
 class SmallThemeForm
 {
 public:
-    explicit SmallThemeForm(DesignerFixture &env, const QString &name = QStringLiteral("Small"))
+    // Another theme folder may stand in for the small theme.
+    explicit SmallThemeForm(DesignerFixture &env, const QString &name = QStringLiteral("Small"),
+                            const QString &from = DesignerFixture::dataDir() + QStringLiteral("designer/tree/data/Small"))
     {
-        EXPECT_TRUE(DesignerFixture::copyTheme(DesignerFixture::dataDir() + QStringLiteral("designer/tree/data/Small"),
-                                               name));
+        EXPECT_TRUE(DesignerFixture::copyTheme(from, name));
         form = std::make_unique<designer::TFrmQuillmark>();
         form->resize(1400, 900);
         EXPECT_TRUE(form->FormShow({QStringLiteral("quillmark"), QStringLiteral("editTheme:") + name}));

@@ -23,6 +23,9 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
+
+#include <functional>
 #include <QToolButton>
 
 using designer::TDesignTreeItem;
@@ -97,7 +100,8 @@ TEST_F(TreeTest, TheTreeMenuShowsTheItemsOfTheNodeKind)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.node.toStdString());
         small.select(c.node);
-        tv->pmTvPopup();
+        // A kind without items has no menu to show at all.
+        EXPECT_EQ(tv->pmTvPopup(), !c.visible.isEmpty());
         QStringList visible;
         for (QAction *a : tv->pmTv()->actions())
             if (a->isVisible())
@@ -289,6 +293,76 @@ TEST_F(TreeTest, AReparentedObjectKeepsItsPlaceOnTheScreenAndComesToTheFront)
     EXPECT_EQ(front->position()->point(), frontAt);
     EXPECT_EQ(small.control(QStringLiteral("Caption"))->findAncestor<vt::scene::TvtPage>()->objectName(),
               QStringLiteral("page3"));
+}
+
+TEST_F(TreeTest, AfterADragToAnotherParentTheTreeTheFrameAndThePanelShowTheMovedObject)
+{
+    const struct
+    {
+        QString object;
+        QString target;
+    } cases[] = {{"Front", "Back"}, {"Image1", "Page3"}, {"Back", "Turned"}, {"Caption", "Front"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.object + QStringLiteral(" -> ") + c.target).toStdString());
+        small.select(c.object);
+        vt::ui::Control *obj = small.control(c.object);
+        ASSERT_EQ(form().NowYObj(), obj);
+        ASSERT_TRUE(tree::Reparent(form(), small.node(c.object), small.node(c.target)));
+        EXPECT_EQ(form().tvObj()->currentItem(), small.node(c.object));
+        EXPECT_EQ(form().NowYObj(), obj);
+        EXPECT_EQ(form().NowYControl(), obj);
+        EXPECT_EQ(form().selection()->object(), obj);
+        EXPECT_EQ(shown(), obj);
+    }
+    // Another node current (a page): it stays current, and no object is.
+    small.select(QStringLiteral("Page1"));
+    ASSERT_TRUE(tree::Reparent(form(), small.node(QStringLiteral("Front")), small.node(QStringLiteral("Page1"))));
+    EXPECT_EQ(form().tvObj()->currentItem(), small.node(QStringLiteral("Page1")));
+    EXPECT_EQ(form().NowYObj(), nullptr);
+    EXPECT_FALSE(form().canvas()->selectionObj()->isVisible());
+}
+
+TEST_F(TreeTest, EveryObjectFindsItsOwnNodeAfterEachChangeOfTheTree)
+{
+    // Each object's node, as the tree shows it, against the node found from
+    // the object.
+    const auto allFound = [this]() -> ::testing::AssertionResult {
+        for (QTreeWidgetItemIterator it(form().tvObj()); *it; ++it) {
+            TDesignTreeItem *node = designer::asDesignItem(*it);
+            if (!node || !node->object || node->kind == QLatin1String(designer::KindTheme))
+                continue;
+            if (form().nodeOf(node->object) != node)
+                return ::testing::AssertionFailure() << "the node of " << node->text(0).toStdString() << " is not found";
+        }
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(allFound());
+    const struct
+    {
+        const char *step;
+        std::function<void()> run;
+    } steps[] = {
+        {"a drag to another parent",
+         [this] { tree::Reparent(form(), small.node(QStringLiteral("Image1")), small.node(QStringLiteral("Back"))); }},
+        {"a clone", [this] { small.select(QStringLiteral("Image1")); tree::Clone(form()); }},
+        {"a delete", [this] { small.select(QStringLiteral("Caption")); tree::Delete(form()); }},
+        {"front and back", [this] { small.select(QStringLiteral("Back")); tree::BringToFront(form(), false); }},
+        {"an emptied page", [this] { tree::ClearPage(form(), small.node(QStringLiteral("Page3"))); }},
+        {"a new page", [this] { small.select(QStringLiteral("Layout")); tree::NewPage(form()); }},
+        {"a load", [this] { small.saveAndReload(); }},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.step);
+        s.run();
+        EXPECT_TRUE(allFound());
+    }
+    // A freed object has no node, and its node's address finds nothing.
+    vt::ui::Control *other = small.control(QStringLiteral("Inside"));
+    ASSERT_NE(other, nullptr);
+    small.select(QStringLiteral("Inside"));
+    tree::Delete(form());
+    EXPECT_EQ(small.node(QStringLiteral("Inside")), nullptr);
+    EXPECT_EQ(form().nodeOf(other), nullptr);
 }
 
 TEST_F(TreeTest, TheCheckBoxIsTheVisibilityOfAnObject)
