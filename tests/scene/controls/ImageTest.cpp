@@ -5,12 +5,17 @@
 #include "support/SceneHostFake.h"
 
 #include "foundation/EditMode.h"
+#include "platform/ui/PictureCache.h"
 #include "scene/controls/VtImage.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPainter>
 #include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
 
 using namespace controls_test;
 using vt::scene::TvtImage;
@@ -275,3 +280,39 @@ TEST(RectangleDrag, LeftButtonMovesTheRootOnlyWhenAllowed)
 }
 
 } // namespace
+
+// Fifty objects turning one picture paint from one padded copy of it: a
+// copy each made them fight over the processor's cache on every frame.
+TEST(ImagePaint, ObjectsTurningOnePictureShareOnePaddedCopy)
+{
+    vt::ui::PictureCache &cache = vt::ui::PictureCache::instance();
+    cache.clear();
+    QTemporaryDir dir;
+    const QString red = dir.filePath(QStringLiteral("red.png"));
+    const QString blue = dir.filePath(QStringLiteral("blue.png"));
+    ASSERT_TRUE(solid(64, 64, Qt::red).save(red, "PNG"));
+    ASSERT_TRUE(solid(32, 32, Qt::blue).save(blue, "PNG"));
+    vt::ui::Scene scene;
+    std::vector<TvtImage *> images;
+    for (int i = 0; i < 50; ++i) {
+        auto *img = addControl<TvtImage>(scene, QRectF(100 + (i % 10) * 90, 100 + (i / 10) * 90, 64, 64));
+        img->SetWrapMode(TvtImage::Stretch);
+        img->SetSrc(red);
+        img->setRotationAngle(10 + i);
+        images.push_back(img);
+    }
+    const QImage out = render(scene, QSize(1100, 600));
+    EXPECT_EQ(cache.paddedCopiesMade(), 1);
+    // Turned, each still shows its picture at its middle.
+    EXPECT_EQ(out.pixel(132, 132), 0xFFFF0000u);
+    EXPECT_EQ(out.pixel(132 + 9 * 90, 132 + 4 * 90), 0xFFFF0000u);
+
+    // Another picture gets a copy of its own; the first stays shared.
+    images[0]->SetSrc(blue);
+    images[1]->SetSrc(blue);
+    const QImage again = render(scene, QSize(1100, 600));
+    EXPECT_EQ(cache.paddedCopiesMade(), 2);
+    EXPECT_EQ(again.pixel(132, 132), 0xFF0000FFu);
+    EXPECT_EQ(again.pixel(132 + 90 * 2, 132), 0xFFFF0000u);
+    cache.clear();
+}
