@@ -4,7 +4,9 @@
 #   scripts/bench.sh        idle, startup, repaint, animation, load, switch, video, webidle
 #   scripts/bench.sh load switch          only these
 # "load" loads themes of 100, 1,000 and 5,000 objects; "animation" runs on
-# one processor core. idle, startup and
+# one processor core and prints beside it a calibration line (fixed raster
+# work timed in the same run), so its figures compare across machines.
+# idle, startup and
 # video run Debian's conky-std and mpv beside the program (installed here
 # when missing) and print the ratios.
 # BENCH_BUILD (default build-bench) names the build folder, BENCH_JOBS
