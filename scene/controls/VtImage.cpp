@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace vt::scene {
 
@@ -219,6 +220,47 @@ private:
     TurnedPictureCopy *m_turned;
     ScaleLater m_later;
 };
+
+// The picture made smaller by averaging the block of pixels behind each
+// pixel of the copy. The toolkit's smooth scaling of a large picture shares
+// its helper threads with the painting of the user-interface thread, which
+// then waits for a worker's scaling; this runs on the worker alone.
+QImage shrinkByArea(const QImage &picture, const QSize &size)
+{
+    const QImage src = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    if (src.isNull() || out.isNull())
+        return out;
+    const int sw = src.width(), sh = src.height(), w = size.width(), h = size.height();
+    std::vector<int> x0(w + 1);
+    for (int x = 0; x <= w; ++x)
+        x0[x] = int(qint64(x) * sw / w);
+    std::vector<quint64> sums(size_t(w) * 4);
+    for (int y = 0; y < h; ++y) {
+        const int y0 = int(qint64(y) * sh / h), y1 = int(qint64(y + 1) * sh / h);
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int sy = y0; sy < y1; ++sy) {
+            const auto *line = reinterpret_cast<const QRgb *>(src.constScanLine(sy));
+            for (int x = 0; x < w; ++x) {
+                quint64 *acc = &sums[size_t(x) * 4];
+                for (int sx = x0[x]; sx < x0[x + 1]; ++sx) {
+                    const QRgb c = line[sx];
+                    acc[0] += qAlpha(c);
+                    acc[1] += qRed(c);
+                    acc[2] += qGreen(c);
+                    acc[3] += qBlue(c);
+                }
+            }
+        }
+        auto *dst = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const quint64 n = quint64(x0[x + 1] - x0[x]) * quint64(y1 - y0);
+            const quint64 *acc = &sums[size_t(x) * 4];
+            dst[x] = n ? qRgba(int(acc[1] / n), int(acc[2] / n), int(acc[3] / n), int(acc[0] / n)) : 0u;
+        }
+    }
+    return out;
+}
 
 // Workers that scale large pictures for painting: below the scene in
 // priority, at most two.
@@ -531,6 +573,8 @@ void TvtImage::scaleLater(const QImage &image, const QRectF &source, const QSize
     });
     watcher->setFuture(QtConcurrent::run(scalePool(), [image, source, size, highSpeed] {
         const QImage part = source == QRectF(image.rect()) ? image : image.copy(source.toAlignedRect());
+        if (!highSpeed && size.width() * 2 <= part.width() && size.height() * 2 <= part.height())
+            return shrinkByArea(part, size);
         return part.scaled(size, Qt::IgnoreAspectRatio, highSpeed ? Qt::FastTransformation : Qt::SmoothTransformation);
     }));
 }

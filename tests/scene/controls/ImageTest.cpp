@@ -316,3 +316,30 @@ TEST(ImagePaint, ObjectsTurningOnePictureShareOnePaddedCopy)
     EXPECT_EQ(again.pixel(132 + 90 * 2, 132), 0xFFFF0000u);
     cache.clear();
 }
+
+// A large picture is scaled for painting on a worker: the paint that asks
+// for the copy draws the picture sampled and returns, and the copy, an
+// average of the pixels behind each of its own, comes with a repaint.
+TEST(ImagePaint, ALargePictureIsScaledOnAWorker)
+{
+    // Columns of black and white: sampled, a column shows black or white;
+    // averaged, every pixel is grey.
+    QImage stripes(4096, 2048, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < stripes.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(stripes.scanLine(y));
+        for (int x = 0; x < stripes.width(); ++x)
+            line[x] = x % 2 ? 0xFFFFFFFFu : 0xFF000000u;
+    }
+    vt::ui::Scene scene;
+    auto *img = addControl<TvtImage>(scene, QRectF(0, 0, 256, 128));
+    img->SetWrapMode(TvtImage::Stretch);
+    img->Bitmap()->setImage(stripes);
+    const QImage first = render(scene, QSize(256, 128));
+    EXPECT_EQ(img->ScaledCopiesMade(), 0) << "the copy is not made while painting";
+    EXPECT_EQ(qAlpha(first.pixel(100, 60)), 255) << "the picture shows meanwhile";
+    ASSERT_TRUE(waitUntil([&] { return img->ScaledCopiesMade() == 1; }));
+    const QImage later = render(scene, QSize(256, 128));
+    for (const QPoint p : {QPoint(0, 0), QPoint(101, 60), QPoint(255, 127)})
+        EXPECT_NEAR(qGray(later.pixel(p)), 127, 2) << p.x() << "," << p.y();
+    EXPECT_EQ(img->ScaledCopiesMade(), 1);
+}
