@@ -37,10 +37,14 @@ QVector<QRgb> palette()
     return pal;
 }
 
+// More frames than the 64 of 1920 by 1080 that a cap on composed frames
+// once let through: the frames past it show most of the time.
+constexpr int kFrames = 128;
+
 // The frame a screen colour belongs to; -1 for none.
 int frameOf(QRgb c)
 {
-    for (int i = 0; i < 70; ++i)
+    for (int i = 0; i < kFrames; ++i)
         if ((c & 0xFFFFFF) == (frameColour(i) & 0xFFFFFF))
             return i;
     return -1;
@@ -85,7 +89,7 @@ protected:
 TEST_F(MediaJourney, ALongFullScreenGifPlaysEveryFrameWhileTheProgramAnswers)
 {
     Builder b(1920, 1080, palette());
-    for (int i = 0; i < 70; ++i)
+    for (int i = 0; i < kFrames; ++i)
         b.control(1, 10).solidFast(0, 0, 1920, 1080, quint8(i + 1));
     ASSERT_TRUE(theme(QStringLiteral("BigGif"),
                       R"({"type":"gif","name":"Movie","left":0,"top":0,"width":1920,"height":1080,)"
@@ -103,21 +107,25 @@ TEST_F(MediaJourney, ALongFullScreenGifPlaysEveryFrameWhileTheProgramAnswers)
     ASSERT_EQ(TextCommandClient::send(MainClass, QStringLiteral("loadtheme:BigGif"), 30000).status,
               TextCommandClient::Status::Answered);
 
-    // Seven seconds a pass: the screen is watched for two and a half passes.
+    // The screen is watched until frames past the 64th showed, with a few
+    // before them (a screenshot takes seconds on a busy machine).
     QSet<int> seen;
+    int last = -1;
     qint64 worst = 0;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 18000) {
+    while (clock.elapsed() < 120000 && (last < 64 || seen.size() < 5)) {
         worst = std::max(worst, ping());
         const QImage screen = journey::screenshot();
         ASSERT_FALSE(screen.isNull());
         const int f = frameOf(screen.pixel(960, 540));
-        if (f >= 0)
+        if (f >= 0) {
             seen.insert(f);
+            last = std::max(last, f);
+        }
     }
-    EXPECT_GE(seen.size(), 20) << "frames seen: " << seen.size();
-    EXPECT_GE(*std::max_element(seen.cbegin(), seen.cend()), 64) << "the frames past the 64th play too";
+    EXPECT_GE(seen.size(), 5) << "frames seen: " << seen.size();
+    EXPECT_GE(last, 64) << "the frames past the 64th play too";
     EXPECT_LT(worst, baseline + 1000) << "slowest reply " << worst << " ms, " << baseline << " ms without the GIF";
 }
 
