@@ -125,6 +125,13 @@ protected:
         m_process->start(QStringLiteral(VT_BIN_DIR "/vantora"), {});
         ASSERT_TRUE(m_process->waitForStarted(5000));
     }
+    // Milliseconds from now to the first answer; -1 for none in time.
+    static qint64 firstAnswer(int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        return answered(timeoutMs) ? clock.elapsed() : -1;
+    }
     static bool answered(int timeoutMs)
     {
         QElapsedTimer clock;
@@ -182,7 +189,8 @@ TEST_F(GifThemeTest, LargeAndHostileGifsLeaveTheProgramAnsweringWithinItsCap)
     // The same watch with the default theme, in this run.
     settings(QStringLiteral("Default"));
     start();
-    ASSERT_TRUE(answered(60000));
+    const qint64 baselineStart = firstAnswer(60000);
+    ASSERT_GE(baselineStart, 0);
     qint64 baselineMs = 0, baselineMb = 0;
     watch(3000, baselineMs, baselineMb);
     stop();
@@ -213,7 +221,11 @@ TEST_F(GifThemeTest, LargeAndHostileGifsLeaveTheProgramAnsweringWithinItsCap)
         settings(name);
 
         start();
-        ASSERT_TRUE(answered(60000));
+        // The files are read and composed while the program answers, not
+        // before its first answer.
+        const qint64 started = firstAnswer(60000);
+        ASSERT_GE(started, 0);
+        EXPECT_LT(started, baselineStart + 1500) << "the first answer came after " << started << " ms";
         qint64 worstMs = 0, peakMb = 0;
         watch(6000, worstMs, peakMb);
         EXPECT_LT(worstMs, baselineMs + 1000) << "the program held a command for " << worstMs << " ms";
