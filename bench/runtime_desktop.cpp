@@ -1188,6 +1188,43 @@ int measureRepaint(int &argc, char **argv, int seconds)
     return bench.exitCode();
 }
 
+// A fixed raster workload, timed in the same run as the measure beside it,
+// so that figures taken on different machines (or on one machine under
+// different loads) can be compared: fifty pictures of 128 by 128 turned and
+// drawn smoothly into a 1920 by 1080 picture, as one frame of the animation
+// measure draws them, 100 times; the median frame in milliseconds.
+double calibrationFrameMs()
+{
+    QImage tile(128, 128, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&tile);
+        QLinearGradient g(0, 0, 128, 128);
+        g.setColorAt(0, QColor(40, 120, 220));
+        g.setColorAt(1, QColor(240, 180, 40));
+        p.fillRect(tile.rect(), g);
+    }
+    QImage screen(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> frames;
+    for (int f = 0; f < 100; ++f) {
+        QElapsedTimer t;
+        t.start();
+        screen.fill(Qt::black);
+        QPainter p(&screen);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        for (int i = 0; i < 50; ++i) {
+            p.save();
+            p.translate(144 + (i % 10) * 170, 154 + (i / 10) * 190);
+            p.rotate(f * 3.6 + i * 7);
+            p.drawImage(QPointF(-64, -64), tile);
+            p.restore();
+        }
+        p.end();
+        frames.push_back(elapsedMs(t));
+    }
+    std::sort(frames.begin(), frames.end());
+    return frames[frames.size() / 2];
+}
+
 // Frame time: the work of one frame of the program's animation timer on the
 // user-interface thread: every running animation advanced to the frame's
 // time, the scene's changed area found, repainted into the window's buffer
@@ -1246,11 +1283,16 @@ int measureAnimation(int &argc, char **argv, int frameCount, int liveSeconds)
     const double cpu = 100.0 * cpuSecondsBetween(a, b) / double(liveSeconds);
 
     const Spread s = spreadOf(frames);
+    const double calibration = calibrationFrameMs();
+    std::printf("calibration  %.2f ms a frame of fixed raster work (50 turned 128x128 pictures into 1920x1080, "
+                "median of 100), the same run as the line below\n",
+                calibration);
     std::printf("animation  frame mean %.2f ms, p99 %.2f ms, max %.2f ms (%d frames, %d running animations "
                 "of 50 objects at %dx%d, %.0f %% of the screen repainted per frame%s); live: %.1f frames/s at "
-                "%.1f %% of one core\n",
+                "%.1f %% of one core; p99 %.1f times the calibration frame\n",
                 s.mean, s.p99, s.max, Frames, running, window->width(), window->height(), covered,
-                missed ? qPrintable(QStringLiteral(", %1 frames without paint").arg(missed)) : "", fps, cpu);
+                missed ? qPrintable(QStringLiteral(", %1 frames without paint").arg(missed)) : "", fps, cpu,
+                calibration > 0 ? s.p99 / calibration : 0.0);
     return bench.exitCode();
 }
 

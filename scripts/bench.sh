@@ -6,7 +6,9 @@
 # "load" loads themes of 100, 1,000 and 5,000 objects; "memory" prints the
 # heap each kind of object takes per 1,000 (runtime and designer);
 # "designeropen" opens themes of 1,000, 5,000 and 20,000 objects in the
-# designer; "animation" runs on one processor core. idle, startup and
+# designer; "animation" runs on one processor core and prints beside it a
+# calibration line (fixed raster work timed in the same run), so its figures
+# compare across machines. idle, startup and
 # video run Debian's conky-std and mpv beside the program (installed here
 # when missing) and print the ratios.
 # BENCH_BUILD (default build-bench) names the build folder, BENCH_JOBS

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
 #include <QThread>
 #include <QThreadPool>
 
@@ -60,7 +61,7 @@ qint64 PictureCache::budgetBytes() const
 qint64 PictureCache::usedBytes() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_used;
+    return m_used + m_reserved;
 }
 
 int PictureCache::decodeCount() const
@@ -71,21 +72,45 @@ int PictureCache::decodeCount() const
 
 bool PictureCache::makeRoom(qint64 needed)
 {
-    if (m_used + needed <= m_budget)
+    const auto fits = [&] { return m_used + m_reserved + needed <= m_budget; };
+    if (fits())
         return true;
-    // Pictures only this cache holds, oldest use first.
+    // Copies for painting that nobody paints any more go first.
+    for (qsizetype i = m_padded.size() - 1; i >= 0 && !fits(); --i) {
+        if (m_padded[i].padded.isDetached()) {
+            m_used -= bytesOf(m_padded[i].padded);
+            m_padded.removeAt(i);
+        }
+    }
+    // Then what only this cache holds, oldest use first.
     std::vector<std::pair<quint64, QString>> idle;
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
         if (it->image.isDetached())
             idle.emplace_back(it->lastUse, it.key());
+    for (auto it = m_decoded.cbegin(); it != m_decoded.cend(); ++it)
+        if (it->decoded.use_count() == 1)
+            idle.emplace_back(it->lastUse, QLatin1Char('\n') + it.key());
     std::sort(idle.begin(), idle.end());
     for (const auto &i : idle) {
-        if (m_used + needed <= m_budget)
+        if (fits())
             break;
+        if (i.second.startsWith(QLatin1Char('\n'))) {
+            const QString key = i.second.mid(1);
+            m_used -= m_decoded.value(key).bytes;
+            m_decoded.remove(key);
+            continue;
+        }
         m_used -= bytesOf(m_entries.value(i.second).image);
         m_entries.remove(i.second);
     }
-    return m_used + needed <= m_budget;
+    return fits();
+}
+
+QString PictureCache::capMessage(const QString &path) const
+{
+    return QStringLiteral("%1: the theme's pictures would take more than %2 MB decoded; it is not shown")
+        .arg(path)
+        .arg(m_budget / (1024 * 1024));
 }
 
 QImage PictureCache::load(const QString &path, QString *error)
@@ -116,9 +141,7 @@ QImage PictureCache::load(const QString &path, QString *error)
         QMutexLocker lock(&m_mutex);
         const qint64 needed = qint64(announced.width()) * announced.height() * 4;
         if (!makeRoom(needed)) {
-            err = QStringLiteral("%1: the theme's pictures would take more than %2 MB decoded; it is not shown")
-                      .arg(path)
-                      .arg(m_budget / (1024 * 1024));
+            err = capMessage(path);
             return {};
         }
     }
@@ -142,9 +165,7 @@ QImage PictureCache::load(const QString &path, QString *error)
         m_entries.erase(it);
     }
     if (!makeRoom(bytesOf(image))) {
-        err = QStringLiteral("%1: the theme's pictures would take more than %2 MB decoded; it is not shown")
-                  .arg(path)
-                  .arg(m_budget / (1024 * 1024));
+        err = capMessage(path);
         return {};
     }
     m_entries.insert(key, Entry{image, modified, fileSize, ++m_clock});
@@ -232,9 +253,174 @@ void PictureCache::finishLater(const QString &key, const QImage &image, const QS
             w.done(image, error);
 }
 
+PictureCache::DecodedPtr PictureCache::decodeNow(const QString &path, const QString &key, const Decoder &decode,
+                                                QString *error)
+{
+    const QFileInfo info(path);
+    DecodedPtr decoded = decode(path, error);
+    if (!decoded)
+        return {};
+    QMutexLocker lock(&m_mutex);
+    ++m_decodes;
+    const qint64 modified = info.lastModified().toMSecsSinceEpoch();
+    auto it = m_decoded.find(key);
+    if (it != m_decoded.end() && it->modified == modified && it->fileSize == info.size()) {
+        it->lastUse = ++m_clock;
+        return it->decoded;
+    }
+    if (it != m_decoded.end()) {
+        m_used -= it->bytes;
+        m_decoded.erase(it);
+    }
+    const qint64 bytes = decoded->bytes();
+    if (!makeRoom(bytes)) {
+        if (error)
+            *error = capMessage(path);
+        return {};
+    }
+    m_decoded.insert(key, DecodedEntry{decoded, bytes, modified, info.size(), ++m_clock});
+    m_used += bytes;
+    return decoded;
+}
+
+bool PictureCache::loadDecodedLater(const QString &path, const QString &kind, const Decoder &decode,
+                                    bool background, QObject *context, DecodedDone done)
+{
+    const QFileInfo info(path);
+    const QString key = kind + QLatin1Char(':') + info.absoluteFilePath();
+    {
+        QMutexLocker lock(&m_mutex);
+        auto it = m_decoded.find(key);
+        if (it != m_decoded.end()) {
+            if (it->modified == info.lastModified().toMSecsSinceEpoch() && it->fileSize == info.size()) {
+                it->lastUse = ++m_clock;
+                const DecodedPtr held = it->decoded;
+                lock.unlock();
+                done(held, QString());
+                return true;
+            }
+            m_used -= it->bytes;
+            m_decoded.erase(it);
+        }
+        auto pending = m_pendingDecoded.find(key);
+        if (pending != m_pendingDecoded.end()) {
+            pending->append(DecodedWaiter{context, std::move(done)});
+            return false;
+        }
+    }
+    if (!background || !info.isFile() || !QCoreApplication::instance()) {
+        QString error;
+        const DecodedPtr decoded = decodeNow(path, key, decode, &error);
+        done(decoded, error);
+        return true;
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        m_pendingDecoded.insert(key, {DecodedWaiter{context, std::move(done)}});
+    }
+    decodePool().start([this, path, key, decode] {
+        QString error;
+        const DecodedPtr decoded = decodeNow(path, key, decode, &error);
+        QObject *app = QCoreApplication::instance();
+        if (!app) {
+            QMutexLocker lock(&m_mutex);
+            m_pendingDecoded.remove(key);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            app, [this, key, decoded, error] { finishDecodedLater(key, decoded, error); }, Qt::QueuedConnection);
+    });
+    return false;
+}
+
+void PictureCache::finishDecodedLater(const QString &key, const DecodedPtr &decoded, const QString &error)
+{
+    QList<DecodedWaiter> waiters;
+    {
+        QMutexLocker lock(&m_mutex);
+        waiters = m_pendingDecoded.take(key);
+    }
+    for (const DecodedWaiter &w : waiters)
+        if (w.context)
+            w.done(decoded, error);
+}
+
+PictureCache::Reservation PictureCache::reserve(qint64 bytes, QString *error)
+{
+    bytes = std::max<qint64>(0, bytes);
+    QMutexLocker lock(&m_mutex);
+    if (!makeRoom(bytes)) {
+        if (error)
+            *error = QStringLiteral("the theme's pictures would take more than %1 MB decoded")
+                         .arg(m_budget / (1024 * 1024));
+        return {};
+    }
+    m_reserved += bytes;
+    static const char token = 0;
+    return Reservation(&token, [this, bytes](const void *) {
+        QMutexLocker release(&m_mutex);
+        m_reserved -= bytes;
+    });
+}
+
+QImage PictureCache::paddedCopy(const QImage &image, const QRect &part)
+{
+    const auto make = [&] {
+        QImage padded(part.size() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
+        if (padded.isNull())
+            return padded;
+        padded.fill(Qt::transparent);
+        QPainter fill(&padded);
+        fill.setCompositionMode(QPainter::CompositionMode_Source);
+        fill.drawImage(QPoint(1, 1), image, part);
+        fill.end();
+        return padded;
+    };
+    QMutexLocker lock(&m_mutex);
+    for (qsizetype i = m_padded.size() - 1; i >= 0; --i) {
+        PaddedEntry &e = m_padded[i];
+        if (e.source.cacheKey() == image.cacheKey() && e.part == part)
+            return e.padded;
+        // A picture that only this list still holds is shown by nobody.
+        if (e.source.isDetached() && e.padded.isDetached()) {
+            m_used -= bytesOf(e.padded);
+            m_padded.removeAt(i);
+        }
+    }
+    ++m_paddedMade;
+    const qint64 bytes = qint64(part.width() + 2) * (part.height() + 2) * 4;
+    if (!makeRoom(bytes)) {
+        lock.unlock();
+        return make();
+    }
+    m_padded.append(PaddedEntry{image, part, make()});
+    m_used += bytesOf(m_padded.last().padded);
+    return m_padded.last().padded;
+}
+
+int PictureCache::paddedCopiesMade() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_paddedMade;
+}
+
 void PictureCache::trim()
 {
     QMutexLocker lock(&m_mutex);
+    for (qsizetype i = m_padded.size() - 1; i >= 0; --i) {
+        if (m_padded[i].padded.isDetached()) {
+            m_used -= bytesOf(m_padded[i].padded);
+            m_padded.removeAt(i);
+        }
+    }
+    for (auto it = m_decoded.begin(); it != m_decoded.end();) {
+        if (it->decoded.use_count() == 1) {
+            m_used -= it->bytes;
+            it = m_decoded.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if (it->image.isDetached()) {
             m_used -= bytesOf(it->image);
@@ -249,8 +435,11 @@ void PictureCache::clear()
 {
     QMutexLocker lock(&m_mutex);
     m_entries.clear();
+    m_decoded.clear();
+    m_padded.clear();
     m_used = 0;
     m_decodes = 0;
+    m_paddedMade = 0;
 }
 
 } // namespace vt::ui

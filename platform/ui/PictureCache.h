@@ -10,6 +10,13 @@
 // is not enough the new picture is refused with a reason. The theme loader
 // trims the cache when a theme closes, so the cap holds per theme.
 //
+// Besides pictures it holds what else is decoded from a file and shared by
+// everyone who shows it (the frames of an animation), the copies made of a
+// picture for painting that every object showing the picture can use (the
+// padded copy of a turned picture), and reservations for pictures that one
+// object makes for itself (the frames an animation composes): all of them
+// count in the same cap.
+//
 // Callable from any thread.
 #pragma once
 
@@ -21,6 +28,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace vt::ui {
 
@@ -49,9 +57,44 @@ public:
     using Done = std::function<void(const QImage &image, const QString &error)>;
     bool loadLater(const QString &path, QObject *context, Done done);
 
+    // ---- other things decoded from a file --------------------------------
+    class Decoded
+    {
+    public:
+        virtual ~Decoded() = default;
+        virtual qint64 bytes() const = 0;
+    };
+    using DecodedPtr = std::shared_ptr<const Decoded>;
+    // Decodes a file; null with the reason in `error` (naming the file).
+    using Decoder = std::function<DecodedPtr(const QString &path, QString *error)>;
+    using DecodedDone = std::function<void(const DecodedPtr &decoded, const QString &error)>;
+    // What `decode` makes of a file, held once for everyone who asks for the
+    // same file and `kind` while it stays unchanged on disk. With
+    // `background`, a file not held yet is decoded on a worker and handed to
+    // `done` on the user-interface thread (false is answered); otherwise, or
+    // when it is held, it is handed at once (true). Past the cap it is
+    // refused with a reason.
+    bool loadDecodedLater(const QString &path, const QString &kind, const Decoder &decode, bool background,
+                          QObject *context, DecodedDone done);
+
+    // ---- memory that one user of a picture makes for itself ---------------
+    // A share of the cap, given back when the last copy of the handle goes;
+    // null, with the reason in `error`, when it does not fit.
+    using Reservation = std::shared_ptr<const void>;
+    Reservation reserve(qint64 bytes, QString *error);
+
+    // ---- copies for painting, shared by everyone who paints the picture ---
+    // `part` of `image` with a clear border of one pixel around it, as a
+    // turned picture is drawn; one copy per picture and part, dropped with
+    // the picture. Made here without the cap's room, it is not kept.
+    QImage paddedCopy(const QImage &image, const QRect &part);
+    // How many padded copies were made since the start (or the last clear).
+    int paddedCopiesMade() const;
+
     void setBudgetBytes(qint64 bytes);
     qint64 budgetBytes() const;
-    // The decoded bytes of the pictures held.
+    // The decoded bytes of the pictures and of everything else held or
+    // reserved.
     qint64 usedBytes() const;
     // How many files were decoded since the start (or the last clear).
     int decodeCount() const;
@@ -72,6 +115,28 @@ private:
         QPointer<QObject> context;
         Done done;
     };
+    struct DecodedEntry
+    {
+        DecodedPtr decoded;
+        qint64 bytes = 0;
+        qint64 modified = 0;
+        qint64 fileSize = 0;
+        quint64 lastUse = 0;
+    };
+    struct DecodedWaiter
+    {
+        QPointer<QObject> context;
+        DecodedDone done;
+    };
+    struct PaddedEntry
+    {
+        QImage source; // a shallow copy, to know when nobody shows the picture
+        QRect part;
+        QImage padded;
+    };
+    DecodedPtr decodeNow(const QString &path, const QString &key, const Decoder &decode, QString *error);
+    void finishDecodedLater(const QString &key, const DecodedPtr &decoded, const QString &error);
+    QString capMessage(const QString &path) const;
     static qint64 bytesOf(const QImage &image);
     // Whether a held picture of `key` is still that of the file.
     bool heldLocked(const QString &key, qint64 modified, qint64 fileSize, QImage *image);
@@ -85,8 +150,13 @@ private:
     QHash<QString, Entry> m_entries;
     // Decodes running on a worker, by file, with who waits for them.
     QHash<QString, QList<Waiter>> m_pending;
+    QHash<QString, DecodedEntry> m_decoded;
+    QHash<QString, QList<DecodedWaiter>> m_pendingDecoded;
+    QList<PaddedEntry> m_padded;
+    int m_paddedMade = 0;
     qint64 m_budget = kDefaultBudgetBytes;
     qint64 m_used = 0;
+    qint64 m_reserved = 0;
     quint64 m_clock = 0;
     int m_decodes = 0;
 };

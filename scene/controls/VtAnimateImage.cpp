@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace vt::scene {
 
 namespace {
@@ -232,10 +234,26 @@ void TvtAnimateImage::BuildFrames()
             m_frameCount = int(m_frames.size());
         } else if (const QString file = existingFile(FullPath(src)); !file.isEmpty()) {
             vt::ui::Bitmap strip;
-            if (strip.loadFromFile(file))
+            if (strip.loadFromFile(file)) {
+                // A frame is at least one pixel of the strip: a layout that
+                // asks for more frames than that would reserve a picture per
+                // frame for nothing.
+                const int most = std::max(1, m_direction == vtVert ? strip.height() : strip.width());
+                if (m_frameCount > most) {
+                    DebugLog(QStringLiteral("%1: %2 frames asked of a strip of %3 by %4 pixels; %5 frames are cut, "
+                                            "one pixel each")
+                                 .arg(file)
+                                 .arg(m_frameCount)
+                                 .arg(strip.width())
+                                 .arg(strip.height())
+                                 .arg(most));
+                    m_frameCount = most;
+                    m_frameIndex = clampIndex(m_frameIndex);
+                }
                 SliceBitmapFrames(strip.image(), m_frames, m_frameCount, m_direction == vtVert);
-            else
+            } else {
                 DebugLog(strip.errorString());
+            }
         }
     }
     m_timer->SetEnabled(running);

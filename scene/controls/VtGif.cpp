@@ -6,13 +6,63 @@
 #include "scene/timers/YTimer.h"
 
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QIODevice>
 #include <QPainter>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
 
 namespace vt::scene {
+
+namespace {
+
+// An animation as the picture cache holds it.
+class HeldAnimation final : public vt::ui::PictureCache::Decoded
+{
+public:
+    explicit HeldAnimation(std::shared_ptr<const GifAnimation> a) : animation(std::move(a)) {}
+    qint64 bytes() const override { return animation->heldBytes(); }
+    std::shared_ptr<const GifAnimation> animation;
+    QString error;
+};
+
+vt::ui::PictureCache::DecodedPtr readAnimation(const QString &path, QString *error)
+{
+    auto a = std::make_shared<GifAnimation>();
+    a->read(path);
+    if (a->version == TGifVer::verUnknow) {
+        // Not a GIF at all (or unreadable): nothing to hold.
+        if (error)
+            *error = a->error;
+        return {};
+    }
+    auto held = std::make_shared<HeldAnimation>(a);
+    held->error = a->error;
+    return held;
+}
+
+// Workers that compose large frames: below the scene in priority.
+QThreadPool *composePool()
+{
+    static QThreadPool pool;
+    static const bool once = [] {
+        pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 2));
+        pool.setThreadPriority(QThread::LowPriority);
+        return true;
+    }();
+    (void)once;
+    return &pool;
+}
+
+QString gifKind()
+{
+    return QStringLiteral("gif");
+}
+
+} // namespace
 
 TvtGif::TvtGif(QObject *aOwner) : TvtImage(aOwner), m_timer(std::make_unique<TYTimer>())
 {
@@ -60,8 +110,7 @@ void TvtGif::stop()
 
 void TvtGif::FlipHorz()
 {
-    for (TGifFrameItem &f : m_frames)
-        f.FDisbitmap = f.FDisbitmap.mirrored(true, false);
+    m_flipped = !m_flipped;
     repaint();
 }
 
@@ -72,12 +121,24 @@ void TvtGif::SetSpeedup(float v)
     m_speedup = v <= 0.001f ? 0.001f : v;
 }
 
+int TvtGif::FrameCount() const
+{
+    return m_animation ? int(m_animation->images.size()) : 0;
+}
+
+QImage TvtGif::FrameImage(int index) const
+{
+    GifComposer c(m_animation);
+    const QImage f = c.frame(index);
+    return m_flipped ? f.mirrored(true, false) : f;
+}
+
 void TvtGif::SetActiveFrameIndex(int v)
 {
     if (v == m_activeFrameIndex)
         return;
     m_activeFrameIndex = v;
-    if (v < 0 || v >= m_frames.size())
+    if (v < 0 || v >= FrameCount())
         m_activeFrameIndex = -1;
     if (m_activeFrameIndex == -1) {
         Bitmap()->setSize(0, 0);
@@ -86,56 +147,119 @@ void TvtGif::SetActiveFrameIndex(int v)
     repaint();
 }
 
-void TvtGif::afterLoad(const TGifReader &reader)
+void TvtGif::adopt(std::shared_ptr<const GifAnimation> animation, const QString &error)
 {
-    if (reader.GifVer() != TGifVer::verUnknow) {
-        m_screenWidth = reader.ScreenWidth();
-        m_screenHeight = reader.ScreenHeight();
+    m_loadError = error;
+    m_composer.reset();
+    m_reservation.reset();
+    m_shown = QImage();
+    m_shownIndex = -1;
+    m_composing = false;
+    m_flipped = false;
+    m_animation.reset();
+    if (animation && !animation->images.isEmpty()) {
+        // The pictures this object composes count in the program's cap.
+        GifComposer probe(animation);
+        QString refused;
+        m_reservation = vt::ui::PictureCache::instance().reserve(probe.peakBytes(), &refused);
+        if (!m_reservation) {
+            m_loadError = QStringLiteral("%1: frames of %2 by %3 pixels: %4; it is not shown")
+                              .arg(Src())
+                              .arg(animation->screenWidth)
+                              .arg(animation->screenHeight)
+                              .arg(refused);
+            animation.reset();
+        }
     }
-    m_loadError = reader.ErrorString();
+    if (animation) {
+        m_animation = std::move(animation);
+        m_composer = std::make_shared<GifComposer>(m_animation);
+        m_screenWidth = m_animation->screenWidth;
+        m_screenHeight = m_animation->screenHeight;
+    }
     if (!m_loadError.isEmpty())
-        DebugLog(QStringLiteral("%1 GIF: %2").arg(name().isEmpty() ? QStringLiteral("(unnamed)") : name(),
-                                                   m_loadError));
+        logProblem(m_loadError);
 }
 
-bool TvtGif::LoadFromFile(const QString &fileName)
+void TvtGif::logProblem(const QString &text) const
 {
-    TGifReader reader;
-    m_loading = true;
-    const bool ok = reader.Read(fileName, m_frames);
-    m_loading = false;
-    afterLoad(reader);
-    if (!m_frames.isEmpty()) {
-        const int delay = m_frames.first().FTime == 0 ? 100 : m_frames.first().FTime;
+    DebugLog(QStringLiteral("%1 GIF: %2").arg(name().isEmpty() ? QStringLiteral("(unnamed)") : name(), text));
+}
+
+void TvtGif::afterLoad(bool setInterval)
+{
+    if (setInterval && FrameCount() > 0) {
+        const int first = m_animation->images.first().delayMs;
+        const int delay = first == 0 ? 100 : first;
         const double ms = std::trunc(double(delay) / double(m_speedup));
         m_timer->SetInterval(int(std::clamp(ms, 3.0, 1e9)));
     }
     SetActiveFrameIndex(0);
     repaint();
-    return ok;
+}
+
+bool TvtGif::startLoad(const QString &fileName, bool background)
+{
+    const quint64 serial = ++m_loadSerial;
+    auto ok = std::make_shared<bool>(false);
+    auto done = std::make_shared<bool>(false);
+    m_loading = true;
+    vt::ui::PictureCache::instance().loadDecodedLater(
+        fileName, gifKind(), readAnimation, background, this,
+        [this, ok, done, serial](const vt::ui::PictureCache::DecodedPtr &decoded, const QString &error) {
+            *done = true;
+            if (serial != m_loadSerial)
+                return;
+            m_loading = false;
+            const auto *held = static_cast<const HeldAnimation *>(decoded.get());
+            if (!held) {
+                // Not a GIF, or past the cap: what was shown stays.
+                m_loadError = error;
+                logProblem(error);
+            } else {
+                *ok = held->error.isEmpty();
+                adopt(held->animation, held->error);
+            }
+            afterLoad(true);
+            AdjustSize();
+            DoChanged();
+        });
+    return *done && *ok;
+}
+
+bool TvtGif::LoadFromFile(const QString &fileName)
+{
+    return startLoad(fileName, false);
 }
 
 bool TvtGif::LoadFromStream(QIODevice *stream)
 {
-    TGifReader reader;
-    m_loading = true;
-    const bool ok = reader.Read(stream, m_frames);
+    ++m_loadSerial;
     m_loading = false;
-    afterLoad(reader);
-    SetActiveFrameIndex(0);
-    repaint();
+    if (!stream || !TGifReader::Check(stream)) {
+        m_loadError = QStringLiteral("not a GIF picture");
+        return false;
+    }
+    const QByteArray data = stream->read(TGifReader::MaxFileBytes);
+    auto a = std::make_shared<GifAnimation>();
+    const bool ok = a->parse(data);
+    adopt(a, a->error);
+    afterLoad(false);
     return ok;
 }
 
 bool TvtGif::LoadFromResByName(const QString &resName)
 {
-    TGifReader reader;
-    m_loading = true;
-    const bool ok = reader.ReadRes(resName, m_frames);
+    ++m_loadSerial;
     m_loading = false;
-    afterLoad(reader);
-    SetActiveFrameIndex(0);
-    repaint();
+    auto a = std::make_shared<GifAnimation>();
+    const bool ok = a->read(resName.startsWith(QLatin1Char(':')) ? resName : QStringLiteral(":/") + resName);
+    if (a->version == TGifVer::verUnknow) {
+        m_loadError = a->error;
+        return false;
+    }
+    adopt(a, a->error);
+    afterLoad(false);
     return ok;
 }
 
@@ -149,13 +273,17 @@ void TvtGif::SetSrc(const QString &Value)
     QString file = full;
     if (!full.isEmpty() && !QFileInfo(full).isFile())
         file = ResolvePathCase(full);
-    if (full.isEmpty() || !QFileInfo(file).isFile()) {
+    const QFileInfo info(file);
+    if (full.isEmpty() || !info.isFile()) {
         // As with any picture, a source without a file shows nothing.
-        m_frames.clear();
-        m_loadError.clear();
-        SetActiveFrameIndex(0);
+        ++m_loadSerial;
+        m_loading = false;
+        adopt({}, QString());
+        m_activeFrameIndex = 0;
+        repaint();
     } else {
-        LoadFromFile(file);
+        // A large file is read on a worker; the timer waits for it.
+        startLoad(file, info.size() > kReadOnWorkerBytes);
     }
     AdjustSize();
     DoChanged();
@@ -171,11 +299,10 @@ void TvtGif::ReloadSrc()
 
 void TvtGif::DoAdjustAutoSize()
 {
-    if (m_frames.isEmpty() || m_frames.first().FDisbitmap.isNull())
+    if (FrameCount() == 0 || m_screenWidth <= 0 || m_screenHeight <= 0)
         return;
-    const QSize s = m_frames.first().FDisbitmap.size();
     disableAlign();
-    setBounds(position()->x(), position()->y(), s.width(), s.height());
+    setBounds(position()->x(), position()->y(), m_screenWidth, m_screenHeight);
     enableAlign();
     if (vt::ui::Control *p = parentControl())
         p->realign();
@@ -185,24 +312,65 @@ void TvtGif::DoTimer()
 {
     if (m_loading)
         return;
-    if (m_frames.isEmpty()) {
+    if (FrameCount() == 0) {
         m_timer->SetEnabled(false);
         return;
     }
     const int next = m_activeFrameIndex + 1;
-    SetActiveFrameIndex(next >= m_frames.size() ? 0 : next);
+    SetActiveFrameIndex(next >= FrameCount() ? 0 : next);
+}
+
+void TvtGif::compose(int index)
+{
+    if (!m_composer || index == m_shownIndex)
+        return;
+    const qint64 pixels = qint64(m_animation->screenWidth) * m_animation->screenHeight;
+    if (pixels <= kComposeOnWorkerPixels) {
+        m_shown = m_composer->frame(index);
+        m_shownIndex = index;
+        return;
+    }
+    if (m_composing)
+        return;
+    // The frame shown stays until the next one is ready. The composer goes
+    // with the task, so that an object gone meanwhile leaves it nothing to
+    // touch; the watcher goes with the object.
+    m_composing = true;
+    const std::shared_ptr<GifComposer> composer = m_composer;
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, composer, index] {
+        const QImage img = watcher->result();
+        watcher->deleteLater();
+        if (composer != m_composer)
+            return;
+        m_composing = false;
+        m_shown = img;
+        m_shownIndex = index;
+        repaint();
+    });
+    watcher->setFuture(QtConcurrent::run(composePool(), [composer, index] { return composer->frame(index); }));
 }
 
 void TvtGif::paintContent(QPainter *painter)
 {
-    if (m_frames.isEmpty())
+    if (FrameCount() == 0)
         return;
-    m_activeFrameIndex = std::clamp(m_activeFrameIndex, 0, int(m_frames.size()) - 1);
-    const QImage &img = m_frames[m_activeFrameIndex].FDisbitmap;
+    m_activeFrameIndex = std::clamp(m_activeFrameIndex, 0, FrameCount() - 1);
+    compose(m_activeFrameIndex);
+    const QImage &img = m_shown;
     if (img.isNull())
         return;
     // The painter already holds the absolute matrix and opacity.
-    vt::ui::canvas::drawBitmap(painter, img, QRectF(img.rect()), localRect(), 1, true);
+    const QRectF r = localRect();
+    if (m_flipped) {
+        painter->save();
+        painter->translate(r.left() + r.right(), 0);
+        painter->scale(-1, 1);
+        vt::ui::canvas::drawBitmap(painter, img, QRectF(img.rect()), r, 1, true);
+        painter->restore();
+        return;
+    }
+    vt::ui::canvas::drawBitmap(painter, img, QRectF(img.rect()), r, 1, true);
 }
 
 } // namespace vt::scene

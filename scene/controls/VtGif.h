@@ -1,6 +1,13 @@
-// The control of the "GIF" kind: a picture that decodes a whole GIF file at
-// once with our own decoder into composed frames and steps through them on a
-// light timer of the theme ticker.
+// The control of the "GIF" kind: a picture that reads a GIF file with our
+// own decoder and steps through its frames on a light timer of the theme
+// ticker.
+//
+// The file is read once for every object that shows it and held by the
+// picture cache, still compressed, in the same cap as decoded pictures (a
+// large file is read on a worker); each object composes the frames it shows
+// as they come, holding a few pictures of the file's screen size, reserved in
+// that cap. Large frames are composed on a worker too, so that the
+// user-interface thread answers meanwhile.
 //
 // Every frame is shown for the same time: the first frame's delay (100 ms
 // when it is 0) divided by Speedup, at least 3 ms, fixed when a file is
@@ -8,6 +15,7 @@
 // drawn stretched over the whole control without smoothing.
 #pragma once
 
+#include "platform/ui/PictureCache.h"
 #include "scene/controls/VtImage.h"
 #include "scene/gif/GifReader.h"
 
@@ -40,7 +48,7 @@ public:
     void Pause();
     // Pauses and goes back to frame 0 without a repaint.
     void stop();
-    // Mirrors every composed frame; a second call restores them.
+    // Mirrors every frame; a second call restores them.
     void FlipHorz();
 
     float Speedup() const { return m_speedup; }
@@ -69,7 +77,14 @@ public:
     void ReloadSrc() override;
     void DoAdjustAutoSize() override;
 
-    const TGifFrameList &Frames() const { return m_frames; }
+    int FrameCount() const;
+    // Frame `index` as it is shown (composed anew; for inspection).
+    QImage FrameImage(int index) const;
+    const std::shared_ptr<const GifAnimation> &Animation() const { return m_animation; }
+    // Frames larger than this are composed on a worker.
+    static constexpr qint64 kComposeOnWorkerPixels = qint64(512) * 512;
+    // Files larger than this are read on a worker.
+    static constexpr qint64 kReadOnWorkerBytes = qint64(1024) * 1024;
     // The frame timer (tests give it a ticker of their own).
     TYTimer *FrameTimer() const { return m_timer.get(); }
     // Why the last load ended early; empty after a whole file.
@@ -79,10 +94,25 @@ protected:
     void paintContent(QPainter *painter) override;
 
 private:
-    void afterLoad(const TGifReader &reader);
+    // Shows `animation` (none: nothing), with the reason a read stopped.
+    // Reads a file through the picture cache; true when it was read whole
+    // at once.
+    bool startLoad(const QString &fileName, bool background);
+    void adopt(std::shared_ptr<const GifAnimation> animation, const QString &error);
+    void afterLoad(bool setInterval);
+    void logProblem(const QString &text) const;
     void DoTimer();
+    // Makes m_shown the frame `index`, at once or on a worker.
+    void compose(int index);
 
-    TGifFrameList m_frames;
+    std::shared_ptr<const GifAnimation> m_animation;
+    std::shared_ptr<GifComposer> m_composer;
+    vt::ui::PictureCache::Reservation m_reservation;
+    QImage m_shown;
+    int m_shownIndex = -1;
+    bool m_composing = false;
+    bool m_flipped = false;
+    quint64 m_loadSerial = 0;
     std::unique_ptr<TYTimer> m_timer;
     int m_activeFrameIndex = 0;
     float m_speedup = 1.0f;

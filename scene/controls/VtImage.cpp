@@ -6,16 +6,20 @@
 #include "foundation/Http.h"
 #include "foundation/Paths.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/PictureCache.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QThread>
 #include <QThreadPool>
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace vt::scene {
 
@@ -82,9 +86,13 @@ void forEachTile(qreal start, qreal areaLen, qreal len, F &&f)
 class PainterCanvas final : public BitmapCanvas
 {
 public:
+    // Asks for a scaled copy to be made on a worker; true when it will be.
+    using ScaleLater = std::function<bool(const QImage &image, const QRectF &source, const QSize &size,
+                                          bool highSpeed)>;
+
     PainterCanvas(QPainter *p, ScaledPictureCopy *cache, TilePictureCopy *tile = nullptr,
-                  TurnedPictureCopy *turned = nullptr)
-        : m_p(p), m_cache(cache), m_tile(tile), m_turned(turned)
+                  TurnedPictureCopy *turned = nullptr, ScaleLater later = {})
+        : m_p(p), m_cache(cache), m_tile(tile), m_turned(turned), m_later(std::move(later))
     {
     }
 
@@ -134,13 +142,12 @@ private:
             return false;
         TurnedPictureCopy &c = *m_turned;
         if (c.key != image.cacheKey() || c.source != part || c.image.isNull()) {
-            QImage padded(part.size() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
-            padded.fill(Qt::transparent);
-            QPainter fill(&padded);
-            fill.setCompositionMode(QPainter::CompositionMode_Source);
-            fill.drawImage(QPoint(1, 1), image, part);
-            fill.end();
-            c.image = std::move(padded);
+            // Every object that turns the same picture paints from one copy:
+            // fifty copies of one picture would fight over the processor's
+            // cache on every frame.
+            c.image = vt::ui::PictureCache::instance().paddedCopy(image, part);
+            if (c.image.isNull())
+                return false;
             c.key = image.cacheKey();
             c.source = part;
             ++c.made;
@@ -173,6 +180,14 @@ private:
         ScaledPictureCopy &c = *m_cache;
         if (c.key != image.cacheKey() || c.source != source || c.size != px.size() || c.highSpeed != highSpeed ||
             c.image.isNull()) {
+            // A large picture takes long to scale smoothly: the copy is made
+            // on a worker, and until it comes the picture is drawn sampled,
+            // which costs only the pixels drawn.
+            if (m_later && source.width() * source.height() > qreal(TvtImage::kScaleOnWorkerPixels) &&
+                m_later(image, source, px.size(), highSpeed)) {
+                vt::ui::canvas::drawBitmap(m_p, image, source, target, opacity, true);
+                return true;
+            }
             const QImage part = source == QRectF(image.rect()) ? image : image.copy(source.toAlignedRect());
             c.image = part.scaled(px.size(), Qt::IgnoreAspectRatio,
                                   highSpeed ? Qt::FastTransformation : Qt::SmoothTransformation);
@@ -206,7 +221,62 @@ private:
     ScaledPictureCopy *m_cache;
     TilePictureCopy *m_tile;
     TurnedPictureCopy *m_turned;
+    ScaleLater m_later;
 };
+
+// The picture made smaller by averaging the block of pixels behind each
+// pixel of the copy. The toolkit's smooth scaling of a large picture shares
+// its helper threads with the painting of the user-interface thread, which
+// then waits for a worker's scaling; this runs on the worker alone.
+QImage shrinkByArea(const QImage &picture, const QSize &size)
+{
+    const QImage src = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    if (src.isNull() || out.isNull())
+        return out;
+    const int sw = src.width(), sh = src.height(), w = size.width(), h = size.height();
+    std::vector<int> x0(w + 1);
+    for (int x = 0; x <= w; ++x)
+        x0[x] = int(qint64(x) * sw / w);
+    std::vector<quint64> sums(size_t(w) * 4);
+    for (int y = 0; y < h; ++y) {
+        const int y0 = int(qint64(y) * sh / h), y1 = int(qint64(y + 1) * sh / h);
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int sy = y0; sy < y1; ++sy) {
+            const auto *line = reinterpret_cast<const QRgb *>(src.constScanLine(sy));
+            for (int x = 0; x < w; ++x) {
+                quint64 *acc = &sums[size_t(x) * 4];
+                for (int sx = x0[x]; sx < x0[x + 1]; ++sx) {
+                    const QRgb c = line[sx];
+                    acc[0] += qAlpha(c);
+                    acc[1] += qRed(c);
+                    acc[2] += qGreen(c);
+                    acc[3] += qBlue(c);
+                }
+            }
+        }
+        auto *dst = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const quint64 n = quint64(x0[x + 1] - x0[x]) * quint64(y1 - y0);
+            const quint64 *acc = &sums[size_t(x) * 4];
+            dst[x] = n ? qRgba(int(acc[1] / n), int(acc[2] / n), int(acc[3] / n), int(acc[0] / n)) : 0u;
+        }
+    }
+    return out;
+}
+
+// Workers that scale large pictures for painting: below the scene in
+// priority, at most two.
+QThreadPool *scalePool()
+{
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 2));
+        pool->setThreadPriority(QThread::LowPriority);
+    }
+    return pool;
+}
 
 // Collects the area the pieces cover.
 class ExtentCanvas final : public BitmapCanvas
@@ -474,6 +544,44 @@ void TvtImage::DoAdjustAutoSize()
         p->realign();
 }
 
+void TvtImage::scaleLater(const QImage &image, const QRectF &source, const QSize &size, bool highSpeed)
+{
+    ScaledPictureCopy wanted;
+    wanted.key = image.cacheKey();
+    wanted.source = source;
+    wanted.size = size;
+    wanted.highSpeed = highSpeed;
+    const auto same = [](const ScaledPictureCopy &a, const ScaledPictureCopy &b) {
+        return a.key == b.key && a.source == b.source && a.size == b.size && a.highSpeed == b.highSpeed;
+    };
+    const bool running = m_scaleWanted.key != 0 || !m_scaleWanted.size.isEmpty();
+    m_scaleWanted = wanted;
+    if (running)
+        return; // the copy that runs asks again for what is wanted when it ends
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, wanted, image, same] {
+        const QImage scaled = watcher->result();
+        watcher->deleteLater();
+        const ScaledPictureCopy now = m_scaleWanted;
+        m_scaleWanted = ScaledPictureCopy();
+        if (same(now, wanted)) {
+            const int made = m_scaled.made;
+            m_scaled = wanted;
+            m_scaled.image = scaled;
+            m_scaled.made = made + 1;
+            repaint();
+        } else if (hasBitmap(m_bitmap) && m_bitmap->image().cacheKey() == now.key) {
+            scaleLater(m_bitmap->image(), now.source, now.size, now.highSpeed);
+        }
+    });
+    watcher->setFuture(QtConcurrent::run(scalePool(), [image, source, size, highSpeed] {
+        const QImage part = source == QRectF(image.rect()) ? image : image.copy(source.toAlignedRect());
+        if (!highSpeed && size.width() * 2 <= part.width() && size.height() * 2 <= part.height())
+            return shrinkByArea(part, size);
+        return part.scaled(size, Qt::IgnoreAspectRatio, highSpeed ? Qt::FastTransformation : Qt::SmoothTransformation);
+    }));
+}
+
 void TvtImage::resized()
 {
     TVtRectangle::resized();
@@ -648,7 +756,14 @@ void TvtImage::paintContent(QPainter *painter)
             // The painter already holds the absolute matrix and opacity.
             // Only a picture without margins is drawn in one piece.
             const bool whole = m_margins->isEmpty();
-            PainterCanvas canvas(painter, whole ? &m_scaled : nullptr, &m_tile, whole ? &m_turned : nullptr);
+            PainterCanvas::ScaleLater later;
+            if (QCoreApplication::instance())
+                later = [this](const QImage &image, const QRectF &source, const QSize &size, bool highSpeed) {
+                    scaleLater(image, source, size, highSpeed);
+                    return true;
+                };
+            PainterCanvas canvas(painter, whole ? &m_scaled : nullptr, &m_tile, whole ? &m_turned : nullptr,
+                                 later);
             DrawBitmap(canvas, r, 1, m_bitmap);
         }
         painter->restore();

@@ -67,8 +67,8 @@ struct TilePictureCopy
 
 // A whole picture as it is drawn turned: with a clear border of one pixel,
 // so that the smooth scaling itself softens its edges and the painter's
-// antialiasing (twice the cost of the drawing) is not needed. Made once per
-// picture and part.
+// antialiasing (twice the cost of the drawing) is not needed. The copy is
+// the picture cache's, one per picture and part for every object.
 struct TurnedPictureCopy
 {
     qint64 key = 0;
@@ -176,6 +176,9 @@ public:
     // How often a scaled copy of the picture was made for painting; a copy
     // is reused while the picture and its size on the device stay the same.
     int ScaledCopiesMade() const { return m_scaled.made; }
+    // Pictures of more pixels than this are scaled for painting on a
+    // worker (an 8192 by 8192 picture takes a second under a sanitizer).
+    static constexpr qint64 kScaleOnWorkerPixels = qint64(2048) * 2048;
 
 Q_SIGNALS:
     // A download ended; ok when its picture is shown now.
@@ -196,6 +199,8 @@ private:
     // the repainted area follows it.
     void updateOverhang();
     void placementChanged();
+    // Makes the scaled copy on a worker; a repaint follows.
+    void scaleLater(const QImage &image, const QRectF &source, const QSize &size, bool highSpeed);
 
     QString m_src;
     QString m_overlaySrc;
@@ -217,6 +222,7 @@ private:
     std::shared_ptr<std::atomic<bool>> m_cancelDownload;
     qreal m_overhang = 1;
     ScaledPictureCopy m_scaled;
+    ScaledPictureCopy m_scaleWanted; // the copy a worker makes now, when any
     TilePictureCopy m_tile;
     TurnedPictureCopy m_turned;
 };

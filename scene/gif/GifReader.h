@@ -17,14 +17,26 @@
 // transparent, and the composed frames of one file are capped in pixels
 // (the frames read before the cap stay in the list). The decoder needs no
 // application object: it only uses QImage and the file and byte classes.
+//
+// A player does not keep composed frames: GifAnimation reads a file into its
+// images, still compressed, and GifComposer composes them one after another
+// as they are shown, so a long animation at a large size holds the file's
+// bytes and two or three pictures of the screen's size. Reading bounds the
+// work of a file, not only what it keeps: an image is decoded only as far as
+// it covers the screen, and the frames of a file and the pixels decoded for
+// one pass through them are capped.
 #pragma once
 
 #include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QVector>
+
+#include <array>
+#include <memory>
 
 class QIODevice;
 
@@ -61,6 +73,112 @@ struct TGifFrameItem
     QImage FDisbitmap;       // the composed picture (ARGB32 premultiplied)
 };
 using TGifFrameList = QList<TGifFrameItem>;
+
+// One image of a file as it was read: still compressed.
+struct GifImage
+{
+    QPoint pos;
+    QSize size;
+    bool interlace = false;
+    int disposal = 0; // 0..7, of this image
+    int delayMs = 0;
+    int minCodeSize = 0;
+    QByteArray codes; // the image's data sub-blocks joined
+    // 256 premultiplied entries: transparent ones, and those beyond the
+    // file's table, are 0. Images with the same table share it.
+    QVector<QRgb> palette;
+    QRgb background = 0; // the screen's background index in this palette
+    // Colour indices decoded to cover the part of the screen the image
+    // lies on (0 when it lies outside).
+    qint64 needed = 0;
+};
+
+class GifAnimation
+{
+public:
+    // More frames than this end the reading (the frames before are kept):
+    // a minute at 6 ms a frame, or hours of any animation made to be seen.
+    static constexpr int kMaxFrames = 10000;
+    // Colour indices one pass through the frames may decode: 240 frames of
+    // 1920 by 1080.
+    static constexpr qint64 kMaxDecodedPixels = qint64(512) * 1024 * 1024;
+
+    // True when the trailer was reached; otherwise error() tells why, and
+    // the images read before stay.
+    bool parse(const QByteArray &data);
+    // The file read within the size cap and parsed; error() names the file.
+    bool read(const QString &fileName);
+
+    TGIFHeader header;
+    TGifPalette palette; // the global one
+    TGifVer version = TGifVer::verUnknow;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    bool lastInterlace = false;
+    QVector<GifImage> images;
+    QString error;
+    // Limits, lowered by tests.
+    int maxFrames = kMaxFrames;
+    qint64 maxDecodedPixels = kMaxDecodedPixels;
+
+    qint64 screenBytes() const { return qint64(screenWidth) * screenHeight * 4; }
+    // What the animation keeps, besides the pictures a composer makes.
+    qint64 heldBytes() const;
+};
+
+// Composes the frames of an animation in order; a frame behind the last one
+// composed starts again from the first.
+class GifComposer
+{
+public:
+    explicit GifComposer(std::shared_ptr<const GifAnimation> animation = {});
+    const std::shared_ptr<const GifAnimation> &animation() const { return m_animation; }
+    // The composed picture of frame `index` (ARGB32 premultiplied, of the
+    // screen's size); null for an index outside the frames or when the
+    // picture cannot be made.
+    QImage frame(int index);
+    int composedIndex() const { return m_index; }
+    // The most the composer holds at once.
+    qint64 peakBytes() const { return m_animation ? 3 * m_animation->screenBytes() : 0; }
+
+private:
+    bool step();
+
+    std::shared_ptr<const GifAnimation> m_animation;
+    QImage m_current; // the frame m_index
+    QImage m_restore; // where a disposal of 3 goes back to
+    int m_index = -1;
+};
+
+// The LZW decoder of GIF image data, taken in pieces: decode() goes on where
+// the last call ended.
+class GifLzwDecoder
+{
+public:
+    GifLzwDecoder(int minCodeSize, const QByteArray &data);
+    // At most n indices into out; fewer only when the data has ended.
+    qint64 decode(quint8 *out, qint64 n);
+    bool atEnd() const { return m_done && m_sp == 0; }
+
+private:
+    static constexpr int kTable = 4096;
+    std::array<quint16, kTable> m_prefix{};
+    std::array<quint8, kTable> m_suffix{};
+    std::array<quint8, kTable> m_first{};
+    std::array<quint8, kTable + 1> m_stack{};
+    int m_sp = 0; // output of the last code not handed out yet
+    const quint8 *m_p = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_pos = 0;
+    quint32 m_acc = 0;
+    int m_nbits = 0;
+    int m_min = 0;
+    int m_clear = 0;
+    int m_next = 0;
+    int m_len = 0;
+    int m_prev = -1;
+    bool m_done = false;
+};
 
 class TGifReader
 {
@@ -107,6 +225,8 @@ public:
 
 private:
     bool readData(const QByteArray &data, TGifFrameList &list);
+    // Reads the file's bytes within the size cap; false with FError set.
+    bool readBytes(QIODevice *stream, QByteArray &data);
 
     TGIFHeader FHeader;
     TGifPalette FPalette;

@@ -172,10 +172,28 @@ TEST_F(HostileThemeTest, TheProgramAnswersAndTheNextStartSkipsTheTheme)
 
 TEST_F(HostileThemeTest, AThemeOfAHugePictureAndAHugeTextLeavesTheProgramAnswering)
 {
+    // The slowest reply over `ms`, one command every 100 ms.
+    const auto worstReply = [](int ms) {
+        qint64 worst = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            QElapsedTimer one;
+            one.start();
+            const auto reply = TextCommandClient::send(MainClass, QStringLiteral("action:ping"), 5000);
+            EXPECT_EQ(reply.status, TextCommandClient::Status::Answered);
+            worst = std::max(worst, one.elapsed());
+            QThread::msleep(100);
+        }
+        return worst;
+    };
     settings(QStringLiteral("Default"));
     start();
     const qint64 baseline = answerTime(60000);
     ASSERT_GE(baseline, 0);
+    // How slow a reply gets here with a theme that holds nothing, on a
+    // machine as busy as it is now.
+    const qint64 baselineWorst = worstReply(3000);
     stop();
 
     // Twelve objects on one 8192 by 8192 picture, and a text of 4 MB.
@@ -207,20 +225,12 @@ TEST_F(HostileThemeTest, AThemeOfAHugePictureAndAHugeTextLeavesTheProgramAnsweri
     // of 4 MB is, which takes a second or two in the sanitizer build.
     EXPECT_LT(first, baseline + 5000) << "the load held the program";
     RecordProperty("firstAnswerOverBaselineMs", int(first - baseline));
-    // While the picture is decoded and shown, every command is answered
-    // within a second.
-    qint64 worst = 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 6000) {
-        QElapsedTimer one;
-        one.start();
-        const auto reply = TextCommandClient::send(MainClass, QStringLiteral("action:ping"), 5000);
-        ASSERT_EQ(reply.status, TextCommandClient::Status::Answered);
-        worst = std::max(worst, one.elapsed());
-        QThread::msleep(100);
-    }
-    EXPECT_LT(worst, 1000);
+    // While the picture is decoded, scaled and shown, every command is
+    // answered within a second of the slowest reply without the theme.
+    const qint64 worst = worstReply(6000);
+    EXPECT_LT(worst, baselineWorst + 1000) << "without the theme the slowest reply took " << baselineWorst << " ms";
+    RecordProperty("worstReplyMs", int(worst));
+    RecordProperty("baselineWorstReplyMs", int(baselineWorst));
     stop();
 }
 

@@ -1,5 +1,6 @@
 // The animated picture on the ticker's manual clock, and its kind.
 #include "support/QtPrinters.h"
+#include "foundation/DebugLog.h"
 #include "support/SceneHostFake.h"
 
 #include "platform/json/JsonNode.h"
@@ -276,4 +277,45 @@ TEST_F(AnimateImage, KindMembersAndCommands)
     b->DoCmd(nullptr, QStringLiteral("FlipReset"), none);
     EXPECT_EQ(a->Frames()[0], first);
     EXPECT_FALSE(a->IsAlwaysReload());
+}
+
+// A frame count the strip cannot hold (a layout is a downloaded file) is cut
+// to one pixel a frame, with the reason in the log, instead of reserving a
+// picture for every frame asked for.
+TEST_F(AnimateImage, FrameCountIsCutToWhatTheStripHolds)
+{
+    QImage img(64, 8, QImage::Format_ARGB32);
+    img.fill(Qt::red);
+    const QString path = dir.filePath(QStringLiteral("strip.png"));
+    ASSERT_TRUE(img.save(path, "PNG"));
+    struct Case
+    {
+        const char *what;
+        bool vertical;
+        int asked;
+        int kept;
+        bool logged;
+    } cases[] = {
+        {"side by side", false, 2147483647, 64, true},
+        {"stacked", true, 2147483647, 8, true},
+        {"one pixel a frame fits", false, 64, 64, false},
+        {"fewer frames", true, 4, 4, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto a = make();
+        a->SetDirection(c.vertical ? TvtAnimateImage::vtVert : TvtAnimateImage::vtHorz);
+        a->SetFrameCount(c.asked);
+        testing::internal::CaptureStderr();
+        a->SetSrc(path);
+        FlushDebugLog();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(a->FrameCount(), c.kept);
+        ASSERT_EQ(a->Frames().size(), c.kept);
+        EXPECT_EQ(a->Frames().last().size(), c.vertical ? QSize(64, 8 / c.kept) : QSize(64 / c.kept, 8));
+        EXPECT_EQ(err.find("frames are cut") != std::string::npos, c.logged) << err;
+        a->SetPlay(true);
+        run(50);
+        EXPECT_LT(a->FrameIndex(), c.kept);
+    }
 }

@@ -5,12 +5,17 @@
 #include "support/SceneHostFake.h"
 
 #include "foundation/EditMode.h"
+#include "platform/ui/PictureCache.h"
 #include "scene/controls/VtImage.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPainter>
 #include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
 
 using namespace controls_test;
 using vt::scene::TvtImage;
@@ -275,3 +280,66 @@ TEST(RectangleDrag, LeftButtonMovesTheRootOnlyWhenAllowed)
 }
 
 } // namespace
+
+// Fifty objects turning one picture paint from one padded copy of it: a
+// copy each made them fight over the processor's cache on every frame.
+TEST(ImagePaint, ObjectsTurningOnePictureShareOnePaddedCopy)
+{
+    vt::ui::PictureCache &cache = vt::ui::PictureCache::instance();
+    cache.clear();
+    QTemporaryDir dir;
+    const QString red = dir.filePath(QStringLiteral("red.png"));
+    const QString blue = dir.filePath(QStringLiteral("blue.png"));
+    ASSERT_TRUE(solid(64, 64, Qt::red).save(red, "PNG"));
+    ASSERT_TRUE(solid(32, 32, Qt::blue).save(blue, "PNG"));
+    vt::ui::Scene scene;
+    std::vector<TvtImage *> images;
+    for (int i = 0; i < 50; ++i) {
+        auto *img = addControl<TvtImage>(scene, QRectF(100 + (i % 10) * 90, 100 + (i / 10) * 90, 64, 64));
+        img->SetWrapMode(TvtImage::Stretch);
+        img->SetSrc(red);
+        img->setRotationAngle(10 + i);
+        images.push_back(img);
+    }
+    const QImage out = render(scene, QSize(1100, 600));
+    EXPECT_EQ(cache.paddedCopiesMade(), 1);
+    // Turned, each still shows its picture at its middle.
+    EXPECT_EQ(out.pixel(132, 132), 0xFFFF0000u);
+    EXPECT_EQ(out.pixel(132 + 9 * 90, 132 + 4 * 90), 0xFFFF0000u);
+
+    // Another picture gets a copy of its own; the first stays shared.
+    images[0]->SetSrc(blue);
+    images[1]->SetSrc(blue);
+    const QImage again = render(scene, QSize(1100, 600));
+    EXPECT_EQ(cache.paddedCopiesMade(), 2);
+    EXPECT_EQ(again.pixel(132, 132), 0xFF0000FFu);
+    EXPECT_EQ(again.pixel(132 + 90 * 2, 132), 0xFFFF0000u);
+    cache.clear();
+}
+
+// A large picture is scaled for painting on a worker: the paint that asks
+// for the copy draws the picture sampled and returns, and the copy, an
+// average of the pixels behind each of its own, comes with a repaint.
+TEST(ImagePaint, ALargePictureIsScaledOnAWorker)
+{
+    // Columns of black and white: sampled, a column shows black or white;
+    // averaged, every pixel is grey.
+    QImage stripes(4096, 2048, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < stripes.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(stripes.scanLine(y));
+        for (int x = 0; x < stripes.width(); ++x)
+            line[x] = x % 2 ? 0xFFFFFFFFu : 0xFF000000u;
+    }
+    vt::ui::Scene scene;
+    auto *img = addControl<TvtImage>(scene, QRectF(0, 0, 256, 128));
+    img->SetWrapMode(TvtImage::Stretch);
+    img->Bitmap()->setImage(stripes);
+    const QImage first = render(scene, QSize(256, 128));
+    EXPECT_EQ(img->ScaledCopiesMade(), 0) << "the copy is not made while painting";
+    EXPECT_EQ(qAlpha(first.pixel(100, 60)), 255) << "the picture shows meanwhile";
+    ASSERT_TRUE(waitUntil([&] { return img->ScaledCopiesMade() == 1; }));
+    const QImage later = render(scene, QSize(256, 128));
+    for (const QPoint p : {QPoint(0, 0), QPoint(101, 60), QPoint(255, 127)})
+        EXPECT_NEAR(qGray(later.pixel(p)), 127, 2) << p.x() << "," << p.y();
+    EXPECT_EQ(img->ScaledCopiesMade(), 1);
+}

@@ -110,6 +110,57 @@ inline QByteArray lzwEncode(int minCodeSize, const QVector<quint8> &pixels, LzwO
     return out;
 }
 
+// The codes of `count` pixels of one colour, made without a dictionary:
+// every code is the string being defined (one pixel longer than the one
+// before), so a picture of a few million pixels takes a few thousand codes.
+// The code width follows the decoder's own rule step by step.
+inline QByteArray solidLzw(int minCodeSize, quint8 colour, qint64 count)
+{
+    QByteArray out;
+    quint32 acc = 0;
+    int nbits = 0;
+    const int clear = 1 << minCodeSize;
+    int len = minCodeSize + 1;
+    auto put = [&](int code) {
+        acc |= quint32(code) << nbits;
+        nbits += len;
+        while (nbits >= 8) {
+            out.append(char(acc & 0xFF));
+            acc >>= 8;
+            nbits -= 8;
+        }
+    };
+    int next = clear + 2;
+    int prevLength = 0; // 0: right after a clear code
+    put(clear);
+    while (count > 0) {
+        if (prevLength == 0) {
+            put(colour);
+            --count;
+            prevLength = 1;
+            continue;
+        }
+        if (next >= 4096) {
+            put(clear);
+            len = minCodeSize + 1;
+            next = clear + 2;
+            prevLength = 0;
+            continue;
+        }
+        const qint64 length = std::min<qint64>(count, prevLength + 1);
+        put(length == prevLength + 1 ? next : length == 1 ? colour : clear + 2 + int(length) - 2);
+        count -= length;
+        if (next == (1 << len) - 1 && len < 12)
+            ++len;
+        ++next;
+        prevLength = int(length);
+    }
+    put(clear + 1);
+    if (nbits > 0)
+        out.append(char(acc & 0xFF));
+    return out;
+}
+
 // Rows in the order an interlaced image stores them.
 inline QVector<quint8> interlaceRows(const QVector<quint8> &pixels, int width, int height)
 {
@@ -201,6 +252,19 @@ public:
         bytes.append(char(m));
         const QVector<quint8> stored = im.interlace ? interlaceRows(im.pixels, im.width, im.height) : im.pixels;
         bytes.append(subBlocks(lzwEncode(m, stored, im.lzw)));
+        return *this;
+    }
+    // An image of one colour index of the global palette, encoded fast.
+    Builder &solidFast(int left, int top, int width, int height, quint8 index, int minCodeSize = 8)
+    {
+        bytes.append(char(0x2C));
+        put16(bytes, left);
+        put16(bytes, top);
+        put16(bytes, width);
+        put16(bytes, height);
+        bytes.append(char(0));
+        bytes.append(char(minCodeSize));
+        bytes.append(subBlocks(solidLzw(minCodeSize, index, qint64(width) * height)));
         return *this;
     }
     Builder &raw(const QByteArray &b)

@@ -124,7 +124,7 @@ TEST_F(GifPlayer, IntervalFollowsTheFirstDelayAndSpeedup)
     QFile f(write(QStringLiteral("b.gif"), animation({10, 20})));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(g->LoadFromStream(&f));
-    EXPECT_EQ(g->Frames().size(), 2);
+    EXPECT_EQ(g->FrameCount(), 2);
     EXPECT_EQ(g->FrameTimer()->Interval(), 777);
 
     g->SetSpeedup(0);
@@ -186,19 +186,19 @@ TEST_F(GifPlayer, LoadingFailuresAndFlips)
 
     // Not a GIF: the frames stay.
     EXPECT_FALSE(g->LoadFromFile(write(QStringLiteral("x.gif"), QByteArray("GIF88a and more bytes"))));
-    EXPECT_EQ(g->Frames().size(), 2);
+    EXPECT_EQ(g->FrameCount(), 2);
     // Cut short: the frames read so far.
     const QByteArray whole = animation({10, 10, 10});
     EXPECT_FALSE(g->LoadFromFile(write(QStringLiteral("cut.gif"), whole.left(whole.size() - 1))));
-    EXPECT_EQ(g->Frames().size(), 3);
+    EXPECT_EQ(g->FrameCount(), 3);
     EXPECT_FALSE(g->LastLoadError().isEmpty());
 
     ASSERT_TRUE(g->LoadFromFile(two));
-    const QImage before = g->Frames()[0].FDisbitmap;
+    const QImage before = g->FrameImage(0);
     g->FlipHorz();
-    EXPECT_EQ(g->Frames()[0].FDisbitmap.pixel(1, 0), before.pixel(0, 0));
+    EXPECT_EQ(g->FrameImage(0).pixel(1, 0), before.pixel(0, 0));
     g->FlipHorz();
-    EXPECT_EQ(g->Frames()[0].FDisbitmap, before);
+    EXPECT_EQ(g->FrameImage(0), before);
 }
 
 TEST_F(GifPlayer, KindMembersAndCommands)
@@ -216,7 +216,7 @@ TEST_F(GifPlayer, KindMembersAndCommands)
     auto node = ParseTestJson(R"({"name":"G1","src":"a.gif","isPlay":true,"autosize":true,"wrapMode":3})");
     b->setName(QStringLiteral("G1"));
     b->LoadAttr(node.get());
-    EXPECT_EQ(g->Frames().size(), 3);
+    EXPECT_EQ(g->FrameCount(), 3);
     EXPECT_TRUE(g->IsPlay());
 
     JsonNode out(JsonNode::Kind::Object);
@@ -239,14 +239,14 @@ TEST_F(GifPlayer, KindMembersAndCommands)
     b->DoCmd(nullptr, QStringLiteral("pause"), none);
     EXPECT_FALSE(g->IsPlay());
 
-    const QImage first = g->Frames()[0].FDisbitmap;
+    const QImage first = g->FrameImage(0);
     b->DoCmd(nullptr, QStringLiteral("FlipHorz"), none);
     b->DoCmd(nullptr, QStringLiteral("FlipReset"), none);
-    EXPECT_EQ(g->Frames().size(), 3);
-    EXPECT_EQ(g->Frames()[0].FDisbitmap, first);
+    EXPECT_EQ(g->FrameCount(), 3);
+    EXPECT_EQ(g->FrameImage(0), first);
     EXPECT_FALSE(g->IsAlwaysReload()) << "a reload leaves the flag as it was";
 
     // A source without a file shows nothing.
     g->SetSrc(QStringLiteral("missing.gif"));
-    EXPECT_TRUE(g->Frames().isEmpty());
+    EXPECT_EQ(g->FrameCount(), 0);
 }

@@ -1,0 +1,242 @@
+// The vantora program showing large and hostile GIF files: it answers text
+// commands within a second of what it answers with the default theme, stays
+// within its cap of decoded pictures, and tells why it cut a file short.
+#include "platform/ipc/TextCommandClient.h"
+#include "scene/gif/GifEncoder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "support/PrivateHome.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using gif_test::Builder;
+
+const QString MainClass = QStringLiteral("TFrmVTMain");
+// The program's cap of decoded pictures, with room for what the program
+// holds besides.
+constexpr qint64 PictureCapMb = 768;
+constexpr qint64 SlackMb = 250;
+
+QVector<QRgb> ramp()
+{
+    QVector<QRgb> pal;
+    for (int i = 0; i < 256; ++i)
+        pal << qRgb(i, 255 - i, (i * 37) & 0xFF);
+    return pal;
+}
+
+QByteArray seventyFullScreenFrames()
+{
+    Builder b(1920, 1080, ramp());
+    for (int i = 0; i < 70; ++i)
+        b.control(1, 5).solidFast(0, 0, 1920, 1080, quint8(i + 1));
+    return b.finish();
+}
+
+// A few dozen bytes: a screen of 4096 by 4096 and two frames of one pixel.
+QByteArray tinyFileLargeScreen()
+{
+    const QVector<QRgb> pal = {qRgb(0, 0, 0), qRgb(255, 0, 0)};
+    Builder b(4096, 4096, pal);
+    b.control(1, 10).solidFast(0, 0, 1, 1, 1, 2).control(1, 10).solidFast(0, 0, 1, 1, 0, 2);
+    return b.finish();
+}
+
+// One megabyte of frames that each declare 16384 by 8192 pixels on a
+// screen of 1 by 1, with a few codes each.
+QByteArray framesBeyondTheScreen()
+{
+    const QVector<QRgb> pal = {qRgb(0, 0, 0), qRgb(255, 0, 0)};
+    Builder b(1, 1, pal);
+    QByteArray one("\x2C\0\0\0\0", 5);
+    gif_test::put16(one, 16384);
+    gif_test::put16(one, 8192);
+    one.append(char(0));
+    one.append(char(2));
+    one.append(gif_test::subBlocks(gif_test::solidLzw(2, 1, 4)));
+    while (b.bytes.size() < 1024 * 1024 - one.size())
+        b.raw(one);
+    return b.finish();
+}
+
+// Two million frames of 1 by 1.
+QByteArray twoMillionFrames()
+{
+    const QVector<QRgb> pal = {qRgb(0, 0, 0), qRgb(255, 0, 0)};
+    Builder b(1, 1, pal);
+    QByteArray one("\x2C\0\0\0\0\x01\0\x01\0\0\x02", 11);
+    one.append(gif_test::subBlocks(gif_test::solidLzw(2, 1, 1)));
+    QByteArray frames;
+    frames.reserve(one.size() * 2000000);
+    for (int i = 0; i < 2000000; ++i)
+        frames.append(one);
+    b.raw(frames);
+    return b.finish();
+}
+
+struct Row
+{
+    const char *name;
+    std::function<QByteArray()> make;
+    int objects;
+    const char *logged; // a reason the program gives, or null
+};
+
+class GifThemeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        m_home.useRuntimeFolder();
+        m_dataRoot = m_home.path() + QStringLiteral("/Documents/Vantora/");
+        ASSERT_TRUE(WriteTestFile(m_dataRoot + "Themes/Default/theme.vnt", R"({"name":"Default"})"));
+        ASSERT_TRUE(WriteTestFile(m_dataRoot + "Themes/Default/layout.jui", "{}"));
+    }
+    void TearDown() override
+    {
+        if (m_process && m_process->state() != QProcess::NotRunning) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+    }
+    void settings(const QString &themeName)
+    {
+        ASSERT_TRUE(WriteTestFile(m_dataRoot + "settings.ini",
+                                  "[Root]\r\nisFirstRun=0\r\nAutoRun=0\r\nThemeName=" + themeName.toUtf8() + "\r\n"));
+    }
+    void start()
+    {
+        m_process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        m_process->setProcessEnvironment(env);
+        m_process->start(QStringLiteral(VT_BIN_DIR "/vantora"), {});
+        ASSERT_TRUE(m_process->waitForStarted(5000));
+    }
+    // Milliseconds from now to the first answer; -1 for none in time.
+    static qint64 firstAnswer(int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        return answered(timeoutMs) ? clock.elapsed() : -1;
+    }
+    static bool answered(int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            if (TextCommandClient::send(MainClass, QStringLiteral("action:ping"), 1000).status ==
+                TextCommandClient::Status::Answered)
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    // The slowest reply to a text command over `ms`, and the most memory the
+    // program held meanwhile.
+    void watch(int ms, qint64 &worstMs, qint64 &peakMb)
+    {
+        worstMs = 0;
+        peakMb = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            QElapsedTimer one;
+            one.start();
+            const auto reply = TextCommandClient::send(MainClass, QStringLiteral("action:ping"), 10000);
+            ASSERT_EQ(reply.status, TextCommandClient::Status::Answered);
+            worstMs = std::max(worstMs, one.elapsed());
+            peakMb = std::max(peakMb, residentMb());
+            QThread::msleep(100);
+        }
+    }
+    qint64 residentMb() const
+    {
+        QFile f(QStringLiteral("/proc/%1/status").arg(m_process->processId()));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+        return 0;
+    }
+    QString stop()
+    {
+        m_process->terminate();
+        EXPECT_TRUE(m_process->waitForFinished(20000));
+        return QString::fromUtf8(m_process->readAllStandardError());
+    }
+
+    PrivateHome m_home;
+    QString m_dataRoot;
+    std::unique_ptr<QProcess> m_process;
+};
+
+TEST_F(GifThemeTest, LargeAndHostileGifsLeaveTheProgramAnsweringWithinItsCap)
+{
+    // The same watch with the default theme, in this run.
+    settings(QStringLiteral("Default"));
+    start();
+    const qint64 baselineStart = firstAnswer(60000);
+    ASSERT_GE(baselineStart, 0);
+    qint64 baselineMs = 0, baselineMb = 0;
+    watch(3000, baselineMs, baselineMb);
+    stop();
+
+    const Row rows[] = {
+        {"SeventyFullScreenFrames", seventyFullScreenFrames, 1, nullptr},
+        {"TinyFileLargeScreen", tinyFileLargeScreen, 6, "MB"},
+        {"FramesBeyondTheScreen", framesBeyondTheScreen, 1, "frames"},
+        {"TwoMillionFrames", twoMillionFrames, 1, "frames"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString name = QString::fromLatin1(row.name);
+        const QString folder = m_dataRoot + "Themes/" + name + "/";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(WriteTestFile(folder + "a.gif", row.make()));
+        QByteArray controls;
+        for (int i = 0; i < row.objects; ++i)
+            controls += QStringLiteral(R"(%1{"type":"gif","name":"G%2","left":%3,"top":10,"width":480,)"
+                                       R"("height":270,"src":"a.gif","isPlay":true})")
+                            .arg(i ? "," : "")
+                            .arg(i)
+                            .arg(i * 40)
+                            .toUtf8();
+        ASSERT_TRUE(WriteTestFile(folder + "theme.vnt", R"({"name":")" + name.toUtf8() + "\"}"));
+        ASSERT_TRUE(
+            WriteTestFile(folder + "layout.jui", R"({"layout":{"pages":{"p":{"controls":[)" + controls + "]}}}}"));
+        settings(name);
+
+        start();
+        // The files are read and composed while the program answers, not
+        // before its first answer.
+        const qint64 started = firstAnswer(60000);
+        ASSERT_GE(started, 0);
+        EXPECT_LT(started, baselineStart + 1500) << "the first answer came after " << started << " ms";
+        qint64 worstMs = 0, peakMb = 0;
+        watch(6000, worstMs, peakMb);
+        EXPECT_LT(worstMs, baselineMs + 1000) << "the program held a command for " << worstMs << " ms";
+        EXPECT_LT(peakMb, baselineMb + PictureCapMb + SlackMb) << "resident " << peakMb << " MB";
+        RecordProperty(QStringLiteral("%1WorstReplyMs").arg(name).toStdString(), int(worstMs));
+        const QString log = stop();
+        if (row.logged) {
+            EXPECT_TRUE(log.contains(QStringLiteral("a.gif")) && log.contains(QLatin1String(row.logged)))
+                << log.left(2000).toStdString();
+        }
+    }
+}
+
+} // namespace
