@@ -18,6 +18,7 @@
 #include "themes/ThemeInfo.h"
 
 #include <QDateTime>
+#include <utility>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -424,7 +425,22 @@ void TFrmChangeTheme::fillVideoPanel(const Entry &entry)
     tbV->setValue(store.readInt(section, QStringLiteral("volume"), DefaultVolume));
     tbps->setValue(store.readInt(section, QStringLiteral("speed"), 100));
     refreshVideoLabels();
+    showGlobalMute();
     m_fillingPanel = false;
+}
+
+void TFrmChangeTheme::showGlobalMute()
+{
+    // With the program's global mute on, no video theme makes a sound,
+    // whatever its own switch holds: the switch shows that, and the theme's
+    // own choice waits underneath for the global mute to go off.
+    swMute->setEnabled(!IsGlobalMute);
+    swMute->setToolTip(IsGlobalMute ? Lang(QStringLiteral("Global Mute is on in the settings")) : QString());
+    if (IsGlobalMute) {
+        const bool filling = std::exchange(m_fillingPanel, true);
+        swMute->setChecked(true);
+        m_fillingPanel = filling;
+    }
 }
 
 void TFrmChangeTheme::btApplyClick()
@@ -534,6 +550,7 @@ void TFrmChangeTheme::btResetClick()
     tbV->setValue(DefaultVolume);
     swMute->setChecked(false);
     swMuteClick();
+    showGlobalMute();
 }
 
 void TFrmChangeTheme::btURLClick()
@@ -544,9 +561,7 @@ void TFrmChangeTheme::btURLClick()
 
 void TFrmChangeTheme::btVideoClick()
 {
-    const QString file = ChooseFileToOpen(this, Lang(QStringLiteral("Select Video File")),
-                                          Lang(QStringLiteral("Base Video")) + QStringLiteral(" (*.wmv *.mp4 *.avi);;")
-                                              + Lang(QStringLiteral("All")) + QStringLiteral(" (*)"));
+    const QString file = ChooseFileToOpen(this, Lang(QStringLiteral("Select Video File")), VideoFileFilter());
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return;
     TFrmImportVideo dialog(this, file);

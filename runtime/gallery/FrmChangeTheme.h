@@ -126,6 +126,7 @@ private:
     void buildForm();
     void onThumbnail(const QString &folderName, const QImage &thumbnail);
     void refreshVideoLabels();
+    void showGlobalMute();
     void fillVideoPanel(const Entry &entry);
     // The store of the theme's config.ini: the current theme's store when
     // the theme is the current one, else a store of its own.

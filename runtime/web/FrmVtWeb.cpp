@@ -5,6 +5,7 @@
 #include "runtime/web/WebModule.h"
 
 #include "foundation/DebugLog.h"
+#include "foundation/Lang.h"
 #include "foundation/Paths.h"
 #include "themes/ProgramConfig.h"
 #include "themes/ThemeInfo.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QResizeEvent>
 
 namespace {
 
@@ -61,11 +63,14 @@ TfrmVtWeb::TfrmVtWeb(DeskPlacement *placement) : TFrmDeskBase(placement, ThemeWi
     hooks.contextMenu = [this](QPoint pos) { wbBeforeContextMenu(pos); };
     hooks.loadFinished = [this](bool ok) { Q_EMIT loadFinished(ok); };
     hooks.titleChanged = [this](const QString &title) { Q_EMIT titleChanged(title); };
+    hooks.pageStopped = [this](const QString &reason) { tell(reason); };
     m_wb = CreateWebBrowser(this, hooks, &m_loadError);
     if (!m_wb) {
         DebugLog(QStringLiteral("web wallpaper: %1").arg(m_loadError));
-    } else if (QWidget *view = m_wb->view()) {
-        view->setGeometry(rect());
+    } else {
+        m_wb->setMemoryCap(DefaultMemoryCap);
+        if (QWidget *view = m_wb->view())
+            view->setGeometry(rect());
     }
     // Paused while another program covers the screen: no timer of ours
     // runs, the watcher tells when it changes.
@@ -109,15 +114,17 @@ QUrl TfrmVtWeb::PageUrl(const QString &source, const QString &themeFolder, QStri
     const QString full = CombinePath(folder, path);
     const QFileInfo file(full);
     if (file.isAbsolute() && file.isFile()) {
-        const QString page = file.absoluteFilePath();
-        if (localRoot) {
-            const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-            const QString canonicalPage = file.canonicalFilePath();
-            *localRoot = !canonicalFolder.isEmpty() && isInside(canonicalPage, canonicalFolder)
-                             ? canonicalFolder
-                             : QFileInfo(canonicalPage).absolutePath();
+        // A theme is downloaded: its page lies inside its folder (links and
+        // ".." followed), never elsewhere on the machine.
+        const QString canonicalFolder = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+        if (canonicalFolder.isEmpty() || !isInside(file.canonicalFilePath(), canonicalFolder)) {
+            DebugLog(QStringLiteral("web wallpaper: the page \"%1\" lies outside the theme folder %2")
+                         .arg(text, folder));
+            return QUrl(QStringLiteral("about:blank"));
         }
-        return QUrl::fromLocalFile(page);
+        if (localRoot)
+            *localRoot = canonicalFolder;
+        return QUrl::fromLocalFile(file.absoluteFilePath());
     }
 
     // An address written without its scheme, as typed into the theme maker;
@@ -137,9 +144,28 @@ void TfrmVtWeb::showWindow()
         m_wb->view()->setGeometry(rect());
     if (m_firstShow) {
         m_firstShow = false;
+        if (!m_wb && !m_loadError.isEmpty())
+            tell(Lang(QStringLiteral("The web theme \"%1\" is not shown: %2."))
+                     .arg(ThemeName, m_loadError));
         loadSource(CurrentThemeSource());
     }
     fullScreenChanged(FullScreenActive.load());
+}
+
+void TfrmVtWeb::resizeEvent(QResizeEvent *event)
+{
+    TFrmDeskBase::resizeEvent(event);
+    // The page follows the window onto a changed screen.
+    if (m_wb && m_wb->view())
+        m_wb->view()->setGeometry(rect());
+}
+
+void TfrmVtWeb::tell(const QString &text)
+{
+    DebugLog(QStringLiteral("web wallpaper: %1").arg(text));
+    if (m_notice)
+        m_notice(text);
+    Q_EMIT pageStopped(text);
 }
 
 void TfrmVtWeb::hideWindow()
