@@ -50,6 +50,9 @@ public:
 
     // The gallery that is open, null when none is.
     static TFrmChangeTheme *openGallery();
+    // A thumbnail made elsewhere (the web wallpaper's picture of its page)
+    // takes the place of the theme's.
+    void showThumbnail(const QString &folderName, const QImage &thumbnail) { onThumbnail(folderName, thumbnail); }
 
     // Removes a theme folder with everything in it: only a folder directly
     // under Themes named by one path component, never a link (nor anything a

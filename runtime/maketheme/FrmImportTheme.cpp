@@ -127,6 +127,8 @@ TFrmImportTheme::TFrmImportTheme(int themeType, QWidget *parent) : QDialog(paren
     info->addRow(m_captions[5], img);
     top->addWidget(gbinfo);
 
+    // Room the dialog has beyond what its boxes need stays below them.
+    top->addStretch(1);
     auto *buttons = new QHBoxLayout;
     btNext = new QPushButton(this);
     btNext->setObjectName(QStringLiteral("btNext"));

@@ -2,6 +2,9 @@
 
 #include "runtime/desktop/DeskPlacement.h"
 #include "runtime/desktop/FullScreenWatcher.h"
+#include "runtime/gallery/FrmChangeTheme.h"
+#include "runtime/gallery/GalleryGrid.h"
+#include "runtime/gallery/ThumbnailWorker.h"
 #include "runtime/web/WebModule.h"
 
 #include "foundation/DebugLog.h"
@@ -14,6 +17,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QResizeEvent>
+#include <QSaveFile>
+#include <QTimer>
 
 namespace {
 
@@ -61,13 +66,16 @@ TfrmVtWeb::TfrmVtWeb(DeskPlacement *placement) : TFrmDeskBase(placement, ThemeWi
 
     WebBrowserHooks hooks;
     hooks.contextMenu = [this](QPoint pos) { wbBeforeContextMenu(pos); };
-    hooks.loadFinished = [this](bool ok) { Q_EMIT loadFinished(ok); };
+    hooks.loadFinished = [this](bool ok) {
+        if (ok)
+            takeThumbnailSoon();
+        Q_EMIT loadFinished(ok);
+    };
     hooks.titleChanged = [this](const QString &title) { Q_EMIT titleChanged(title); };
     hooks.pageStopped = [this](const QString &reason) { tell(reason); };
+    // Without a browser the window stays black; its first show tells why.
     m_wb = CreateWebBrowser(this, hooks, &m_loadError);
-    if (!m_wb) {
-        DebugLog(QStringLiteral("web wallpaper: %1").arg(m_loadError));
-    } else {
+    if (m_wb) {
         m_wb->setMemoryCap(DefaultMemoryCap);
         if (QWidget *view = m_wb->view())
             view->setGeometry(rect());
@@ -144,9 +152,12 @@ void TfrmVtWeb::showWindow()
         m_wb->view()->setGeometry(rect());
     if (m_firstShow) {
         m_firstShow = false;
-        if (!m_wb && !m_loadError.isEmpty())
+        if (!m_wb && !m_loadError.isEmpty()) {
+            TvtThemeInfo info;
+            info.Init(CurThemeInfoFile());
             tell(Lang(QStringLiteral("The web theme \"%1\" is not shown: %2."))
-                     .arg(ThemeName, m_loadError));
+                     .arg(info.name.isEmpty() ? ThemeName : info.name, m_loadError));
+        }
         loadSource(CurrentThemeSource());
     }
     fullScreenChanged(FullScreenActive.load());
@@ -158,6 +169,43 @@ void TfrmVtWeb::resizeEvent(QResizeEvent *event)
     // The page follows the window onto a changed screen.
     if (m_wb && m_wb->view())
         m_wb->view()->setGeometry(rect());
+}
+
+void TfrmVtWeb::takeThumbnailSoon()
+{
+    // A web theme seldom comes with a picture of itself: the gallery then
+    // shows the page as it was last shown here. A theme's own preview.jpg
+    // always wins.
+    if (!m_wb || m_wb->url().scheme() == QLatin1String("about"))
+        return;
+    const QString folderName = ThemeName;
+    if (QFileInfo(ResolvePathCase(CurThemePath() + QStringLiteral("preview.jpg"))).isFile())
+        return;
+    if (!m_thumbnailTimer) {
+        m_thumbnailTimer = new QTimer(this);
+        m_thumbnailTimer->setSingleShot(true);
+        m_thumbnailTimer->setInterval(ThumbnailDelayMs);
+    }
+    m_thumbnailTimer->disconnect();
+    connect(m_thumbnailTimer, &QTimer::timeout, this, [this, folderName] {
+        if (m_isClosing || !m_wb || !m_wb->view() || folderName != ThemeName || isPaused())
+            return;
+        const QImage page = m_wb->view()->grab().toImage();
+        if (page.isNull())
+            return;
+        const QImage thumbnail = gallery::MakeThumbnail(page);
+        const QString folder = ThumbnailWorker::ThumbnailFolder();
+        QDir().mkpath(folder);
+        QSaveFile out(ThumbnailWorker::ThumbnailFile(folder, folderName));
+        if (!out.open(QIODevice::WriteOnly) || !thumbnail.save(&out, "JPG", 90) || !out.commit()) {
+            DebugLog(QStringLiteral("web wallpaper: the thumbnail of %1 could not be saved").arg(folderName));
+            return;
+        }
+        if (TFrmChangeTheme *gallery = TFrmChangeTheme::openGallery())
+            gallery->showThumbnail(folderName, thumbnail);
+        Q_EMIT thumbnailSaved(folderName);
+    });
+    m_thumbnailTimer->start();
 }
 
 void TfrmVtWeb::tell(const QString &text)

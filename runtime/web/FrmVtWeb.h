@@ -17,6 +17,7 @@
 #include <memory>
 
 class IWebBrowser;
+class QTimer;
 
 class TfrmVtWeb : public TFrmDeskBase, public IWebWindow
 {
@@ -67,6 +68,8 @@ Q_SIGNALS:
     void titleChanged(const QString &title);
     // The page was stopped or refused; the reason as the user is told it.
     void pageStopped(const QString &reason);
+    // The gallery's thumbnail of the theme was made from its page.
+    void thumbnailSaved(const QString &folderName);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -74,10 +77,15 @@ protected:
 private:
     void fullScreenChanged(bool active);
     void tell(const QString &text);
+    void takeThumbnailSoon();
+    // How long a loaded page may take to draw itself before its picture is
+    // taken.
+    static constexpr int ThumbnailDelayMs = 1500;
 
     std::unique_ptr<IWebBrowser> m_wb;
     std::function<void(const QString &)> m_notice;
     QString m_loadError;
+    QTimer *m_thumbnailTimer = nullptr;
     bool m_firstShow = true;
     bool m_isClosing = false;
 };

@@ -9,6 +9,10 @@
 #include "runtime/web/FrmVtWeb.h"
 #include "runtime/web/WebBrowser.h"
 #include "runtime/web/WebModule.h"
+#include "runtime/gallery/FrmChangeTheme.h"
+#include "runtime/gallery/GalleryGrid.h"
+#include "runtime/gallery/ThumbnailWorker.h"
+#include "runtime/maketheme/NewTheme.h"
 
 #include "../desktop/DeskRig.h"
 #include "support/LocalHttpServer.h"
@@ -19,7 +23,9 @@
 #include "foundation/IniStore.h"
 #include "foundation/Lang.h"
 #include "foundation/Paths.h"
+#include "platform/os/Launcher.h"
 #include "themes/ProgramConfig.h"
+#include "themes/ThemeCatalogue.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -29,6 +35,7 @@
 #include <QPixmap>
 #include <QNetworkInterface>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -167,6 +174,14 @@ protected:
         }, 20000));
     }
     QString title() const { return window->browser()->title(); }
+    // The folders of the data root under the HOME of now.
+    static void reloadDataRoot()
+    {
+        ConfigIni().close();
+        SettingIni().close();
+        InitPaths();
+        LoadCfg();
+    }
     static QRgb screenPixel(int x, int y)
     {
         return QGuiApplication::primaryScreen()->grabWindow(0, x, y, 1, 1).toImage().pixel(0, 0) & 0xffffff;
@@ -408,6 +423,91 @@ tell();
     // What the window does when the screen changes its mode.
     window->setGeometry(QRect(0, 0, 1280, 720));
     EXPECT_TRUE(waitUntil([&] { return title() == "1280x720"; }, 20000)) << title().toStdString();
+}
+
+TEST_F(WebWallpaperTest, AThemeMadeFromALocalPageWorksFromItsPackageOnACleanDataRoot)
+{
+    // A page of its own folder with a style and a picture beside it.
+    const QString site = m_home.path() + "/site";
+    ASSERT_TRUE(WriteTestFile(site + "/index.html", R"(<!doctype html><html><head><title>site</title>
+<link rel="stylesheet" href="style.css"></head><body></body></html>)"));
+    ASSERT_TRUE(WriteTestFile(site + "/style.css", "body { margin: 0; background: url(img/bg.png); }"));
+    QImage bg(8, 8, QImage::Format_RGB32);
+    bg.fill(QColor(0x2e, 0x8b, 0x57));
+    ASSERT_TRUE(QDir().mkpath(site + "/img"));
+    ASSERT_TRUE(bg.save(site + "/img/bg.png"));
+    NewThemeInput in;
+    in.themeType = 2;
+    in.source = site + "/index.html";
+    in.title = "Site";
+    in.folderName = "Site";
+    ASSERT_TRUE(WriteNewTheme(in).ok);
+    RecordingLauncher launcher; // the file manager that would show the package
+    SetLauncher(&launcher);
+    QString package;
+    const bool packed = ExportThemePackage("Site", package);
+    SetLauncher(nullptr);
+    ASSERT_TRUE(packed);
+    // Another machine: none of this one's files, the package only.
+    QTemporaryDir elsewhere;
+    const QString carried = elsewhere.path() + "/Site.vnp";
+    ASSERT_TRUE(QFile::copy(package, carried));
+    ASSERT_TRUE(QDir(site).removeRecursively());
+    PrivateHome clean;
+    reloadDataRoot();
+    ASSERT_FALSE(QFileInfo::exists(ThemesPath() + "Site"));
+    QString installed;
+    ASSERT_TRUE(ImportThemePackage(carried, installed));
+    ASSERT_EQ(installed, "Site");
+    ThemeName = installed;
+    SetCurThemeFolder(installed);
+    showPage();
+    EXPECT_EQ(title(), "site");
+    EXPECT_TRUE(window->browser()->url().toLocalFile().startsWith(QFileInfo(clean.path()).canonicalFilePath())
+                || window->browser()->url().toLocalFile().startsWith(clean.path()))
+        << window->browser()->url().toString().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return screenPixel(960, 540) == 0x2e8b57; }, PageMs))
+        << std::hex << screenPixel(960, 540);
+    window.reset();
+}
+
+TEST_F(WebWallpaperTest, AWebThemeWithoutAPictureGetsTheGallerysThumbnailOfItsPage)
+{
+    webTheme("Pictureless", R"(<!doctype html><html><head><title>p</title></head>
+<body style="margin:0;background:#c71585"></body></html>)");
+    QString saved;
+    window = std::make_unique<TfrmVtWeb>(placement);
+    QObject::connect(window.get(), &TfrmVtWeb::thumbnailSaved, [&](const QString &name) { saved = name; });
+    window->showWindow();
+    ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty(); }, PageMs));
+    EXPECT_EQ(saved, "Pictureless");
+    const QImage thumbnail(ThumbnailWorker::ThumbnailFile(ThumbnailWorker::ThumbnailFolder(), "Pictureless"));
+    ASSERT_EQ(thumbnail.size(), QSize(gallery::ThumbSize, gallery::ThumbSize));
+    const QColor middle = thumbnail.pixelColor(64, 40);
+    EXPECT_NEAR(middle.red(), 0xc7, 12);
+    EXPECT_NEAR(middle.green(), 0x15, 12);
+    EXPECT_NEAR(middle.blue(), 0x85, 12);
+    // The gallery shows it.
+    TFrmChangeTheme gallery(nullptr);
+    int index = -1;
+    for (int i = 0; i < gallery.themes().size(); ++i)
+        if (gallery.themes().at(i).folderName == "Pictureless")
+            index = i;
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(gallery.dg->thumbnail(index).pixelColor(64, 40).name(), middle.name());
+
+    // A theme's own picture wins: no thumbnail is made of its page.
+    saved.clear();
+    window.reset();
+    webTheme("Pictured", "<html><body style='background:#000'></body></html>");
+    QImage own(64, 64, QImage::Format_RGB32);
+    own.fill(Qt::yellow);
+    ASSERT_TRUE(own.save(ThemesPath() + "Pictured/preview.jpg"));
+    window = std::make_unique<TfrmVtWeb>(placement);
+    QObject::connect(window.get(), &TfrmVtWeb::thumbnailSaved, [&](const QString &name) { saved = name; });
+    window->showWindow();
+    pump(4000);
+    EXPECT_TRUE(saved.isEmpty());
 }
 
 TEST_F(WebWallpaperTest, AWebAddressIsShownAndNoWindowOpensFromIt)
