@@ -135,6 +135,7 @@ void TFrmChangeTheme::buildForm()
     auto *left = new QVBoxLayout;
     dg = new GalleryGrid(this);
     dg->setObjectName(QStringLiteral("dg"));
+    dg->setAccessibleName(QStringLiteral("Themes"));
     dg->setMinimumWidth(gallery::CellSize * 2 + 20);
     left->addWidget(dg, 1);
     auto *leftButtons = new QHBoxLayout;

@@ -170,7 +170,7 @@ NewThemeResult WriteNewTheme(const NewThemeInput &in, QImage (*grabFrame)(const 
     if (video && grabFrame) {
         frame = grabFrame(source);
         if (frame.isNull())
-            return refuse(QStringLiteral("The file \"%s\" is no video that can be played"), Field::Source, source);
+            return refuse(QStringLiteral("The file \"%s\" is not a video that can be played"), Field::Source, source);
     }
     if (!QDir().mkdir(ThemesPath() + folderName))
         return refuse(QStringLiteral("Can not create folder \"%s\",please modify folder name"), Field::Folder,

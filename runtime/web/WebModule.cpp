@@ -42,7 +42,8 @@ QString WebSandboxRefusal()
 {
     if (geteuid() != 0)
         return {};
-    if (qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") != 0
+    // The engine takes the variable being set at all as the choice.
+    if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
         || qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ').contains("--no-sandbox")
         || QCoreApplication::arguments().contains(QStringLiteral("--no-sandbox")))
         return {};
