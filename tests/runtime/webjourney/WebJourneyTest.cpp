@@ -1,8 +1,10 @@
-// Web themes in the real program on a 1366 x 768 screen, as a person meets
-// them: a web theme when the program runs as root, and a web theme made by
-// hand from a page on this machine (the gallery's Import From URL, both
-// steps of the dialog, Done, OK), which then plays from its own copy of the
-// page, and again from its package on a data root that never saw the page.
+// Web and video themes in the real program on a 1366 x 768 screen, as a
+// person meets them: a web theme when the program runs as root; a web theme
+// made by hand from a page on this machine (the gallery's Import From URL,
+// both steps of the dialog, Done, OK), which then plays from its own copy of
+// the page, and again from its package on a data root that never saw the
+// page; and a video theme made by hand, refused for a file that is no video
+// and made of a Matroska file, which then plays.
 // Controls are found by their accessible names, pressed with xdotool, and
 // the results read from the files written and from screenshots.
 #include "support/Journey.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -208,6 +211,62 @@ TEST_F(WebJourneyTest, AWebThemeMadeByHandFromALocalPagePlaysFromItsCopyAndFromI
     QRgb last = 0;
     EXPECT_TRUE(screenShows({683, 600}, PageColour, PageMs, &last)) << std::hex << last;
     EXPECT_TRUE(screenShows({150, 100}, PictureColour, 20000, &last)) << std::hex << last;
+}
+
+TEST_F(WebJourneyTest, AVideoThemeIsMadeByHandOnlyOfAFileThePlayerPlays)
+{
+    QTemporaryDir home;
+    const QString videos = home.path() + "/Videos";
+    ASSERT_TRUE(QDir().mkpath(videos));
+    const QString clip = videos + "/waves.mkv";
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc=duration=6:size=320x240:rate=25", "-pix_fmt",
+                            "yuv420p", clip});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && QFileInfo(clip).size() > 0);
+    const QString fake = videos + "/notes.mp4";
+    ASSERT_TRUE(writeFile(fake, "these are notes, not a video"));
+    const QString themes = dataRoot(home.path()) + "Themes/";
+
+    auto vantora = start(home.path());
+    ASSERT_TRUE(journey::clickOn(App, {"Import From Video", "push button"}, 1, 1, 30000))
+        << journey::dump(App).toStdString();
+    // The choice offers the player's formats under their own name.
+    EXPECT_TRUE(journey::find(App, {"re:^Video Files \\(.*\\*\\.mkv .*\\*\\.webm .*\\*\\.mov ", "combo box"}))
+        << journey::dump(App).toStdString();
+    journey::type(fake);
+    journey::key("Return");
+    ASSERT_TRUE(journey::clickOn(App, {"Done", "push button"}, 1, 1, 20000)) << journey::dump(App).toStdString();
+    // Refused with the file named; nothing is written.
+    ASSERT_TRUE(journey::find(App, {"re:is not a video that can be played"}, 20000))
+        << journey::dump(App).toStdString();
+    journey::key("Return");
+    vt_test::pump(500);
+    EXPECT_EQ(QDir(themes).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Default"});
+
+    // The Matroska file is taken.
+    ASSERT_TRUE(journey::clickOn(App, {"Select...", "push button"}));
+    vt_test::pump(1000);
+    journey::type(clip);
+    journey::key("Return");
+    ASSERT_TRUE(journey::clickOn(App, {"Folder Name", "text"}, 1, 3));
+    journey::type("Waves");
+    ASSERT_TRUE(journey::clickOn(App, {"Done", "push button"}));
+    ASSERT_TRUE(vt_test::waitUntil([&] { return QFileInfo::exists(themes + "Waves/theme.vnt"); }, 20000));
+    EXPECT_TRUE(readFile(themes + "Waves/theme.vnt").contains("\"src\": \"waves.mkv\""));
+    EXPECT_EQ(QFileInfo(themes + "Waves/waves.mkv").size(), QFileInfo(clip).size());
+
+    // Chosen and OK: the video plays over the screen.
+    const auto grid = journey::find(App, {"Themes"});
+    ASSERT_TRUE(grid);
+    journey::click(grid->topLeft() + QPoint(64, 64));
+    ASSERT_TRUE(journey::clickOn(App, {"OK", "push button"}));
+    QImage first;
+    ASSERT_TRUE(vt_test::waitUntil([&] {
+        first = journey::screenshot();
+        return !first.isNull() && QColor(first.pixel(683, 384)).value() > 40;
+    }, PageMs));
+    vt_test::pump(1500);
+    EXPECT_NE(journey::screenshot(), first) << "the picture does not move";
 }
 
 } // namespace
