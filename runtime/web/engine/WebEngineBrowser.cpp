@@ -404,8 +404,14 @@ private:
         if (!m_stopping || m_stopReason.isEmpty())
             return;
         const QString reason = std::exchange(m_stopReason, QString());
-        m_page->guard()->setRoot(QString());
-        m_page->setUrl(QUrl(QStringLiteral("about:blank")));
+        // Not from inside the engine's report of the ended renderer: a load
+        // started there may find the page half torn down.
+        QTimer::singleShot(0, m_view, [this] {
+            if (!m_page || !m_stopping)
+                return;
+            m_page->guard()->setRoot(QString());
+            m_page->setUrl(QUrl(QStringLiteral("about:blank")));
+        });
         if (m_hooks.pageStopped)
             m_hooks.pageStopped(reason);
     }
