@@ -72,7 +72,9 @@ TfrmVtWeb::TfrmVtWeb(DeskPlacement *placement) : TFrmDeskBase(placement, ThemeWi
         Q_EMIT loadFinished(ok);
     };
     hooks.titleChanged = [this](const QString &title) { Q_EMIT titleChanged(title); };
-    hooks.pageStopped = [this](const QString &reason) { tell(reason); };
+    hooks.pageStopped = [this](const QString &reason) {
+        tell(Lang(QStringLiteral("The web theme \"%1\" was stopped: %2.")).arg(themeTitle(), reason));
+    };
     // Without a browser the window stays black; its first show tells why.
     m_wb = CreateWebBrowser(this, hooks, &m_loadError);
     if (m_wb) {
@@ -92,6 +94,14 @@ TfrmVtWeb::~TfrmVtWeb()
     // The browser's view is a child of this window: it goes first, while
     // the window is whole.
     m_wb.reset();
+}
+
+QString TfrmVtWeb::themeTitle()
+{
+    TvtThemeInfo info;
+    info.Init(CurThemeInfoFile());
+    // A theme.vnt without a name leaves the class's default in place.
+    return info.name.isEmpty() || info.name == TvtThemeInfo().name ? ThemeName : info.name;
 }
 
 QString TfrmVtWeb::CurrentThemeSource()
@@ -152,12 +162,8 @@ void TfrmVtWeb::showWindow()
         m_wb->view()->setGeometry(rect());
     if (m_firstShow) {
         m_firstShow = false;
-        if (!m_wb && !m_loadError.isEmpty()) {
-            TvtThemeInfo info;
-            info.Init(CurThemeInfoFile());
-            tell(Lang(QStringLiteral("The web theme \"%1\" is not shown: %2."))
-                     .arg(info.name.isEmpty() ? ThemeName : info.name, m_loadError));
-        }
+        if (!m_wb && !m_loadError.isEmpty())
+            tell(Lang(QStringLiteral("The web theme \"%1\" is not shown: %2.")).arg(themeTitle(), m_loadError));
         loadSource(CurrentThemeSource());
     }
     fullScreenChanged(FullScreenActive.load());

@@ -77,6 +77,8 @@ protected:
 private:
     void fullScreenChanged(bool active);
     void tell(const QString &text);
+    // The current theme's title, as the user knows it.
+    static QString themeTitle();
     void takeThumbnailSoon();
     // How long a loaded page may take to draw itself before its picture is
     // taken.

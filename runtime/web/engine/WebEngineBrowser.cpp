@@ -389,8 +389,7 @@ private:
         // request to stop, and the memory is only given back with the
         // process. The page belongs to this program's engine alone.
         m_stopping = true;
-        m_stopReason = QStringLiteral("the page %1 was stopped: its renderer took %2 MB, more than the %3 MB a "
-                                      "wallpaper may take")
+        m_stopReason = QStringLiteral("its page %1 took %2 MB, more than the %3 MB a wallpaper may take")
                            .arg(m_page->url().toDisplayString(), QString::number(used >> 20),
                                 QString::number(m_memoryCap >> 20));
         if (::kill(pid_t(pid), SIGKILL) != 0)
