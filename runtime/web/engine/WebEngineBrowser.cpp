@@ -328,7 +328,8 @@ public:
             return;
         if (m_paused)
             setPaused(false);
-        m_stopping = false;
+        if (std::exchange(m_stopping, false))
+            m_view->show();
         m_page->guard()->setRoot(url.isLocalFile() ? localRoot : QString());
         m_page->load(url);
     }
@@ -403,8 +404,11 @@ private:
         if (!m_stopping || m_stopReason.isEmpty())
             return;
         const QString reason = std::exchange(m_stopReason, QString());
-        // Not from inside the engine's report of the ended renderer: a load
-        // started there may find the page half torn down.
+        // The view of an ended renderer shows white: the window's own black
+        // shows instead until another page is loaded. The blank page is
+        // loaded later, not from inside the engine's report of the ended
+        // renderer, where a load may find the page half torn down.
+        m_view->hide();
         QTimer::singleShot(0, m_view, [this] {
             if (!m_page || !m_stopping)
                 return;

@@ -402,11 +402,16 @@ setTimeout(function () { setInterval(grow, 10); }, 1500);
         << title().toStdString() << " " << (window->browser()->rendererMemory() >> 20) << " MB";
     EXPECT_TRUE(stopped.contains("page.html")) << stopped.toStdString();
     EXPECT_TRUE(stopped.contains("stopped")) << stopped.toStdString();
-    // The window stays, blank, and the page is not shown again by itself.
+    // The window stays, black, and the page is not shown again by itself.
     pump(2000);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->browser()->url(), QUrl("about:blank"));
     EXPECT_LT(window->browser()->rendererMemory(), cap);
+    EXPECT_TRUE(waitUntil([&] { return screenPixel(960, 540) == 0; }, 20000)) << std::hex << screenPixel(960, 540);
+    // The next page shows.
+    ASSERT_TRUE(WriteTestFile(ThemesPath() + "Grower/calm.html", "<html><body style='background:#1e90ff'></body></html>"));
+    window->loadSource("calm.html");
+    EXPECT_TRUE(waitUntil([&] { return screenPixel(960, 540) == 0x1e90ff; }, PageMs)) << std::hex << screenPixel(960, 540);
 }
 
 TEST_F(WebWallpaperTest, ThePageFollowsTheWindowOntoAChangedScreen)
