@@ -163,7 +163,10 @@ protected:
         window = std::make_unique<TfrmVtWeb>(placement);
         ASSERT_NE(window->browser(), nullptr) << window->loadError().toStdString();
         bool loaded = false;
-        QObject::connect(window.get(), &TfrmVtWeb::loadFinished, [&](bool ok) { loaded = loaded || ok; });
+        // Later loads of the window must not reach this frame's variable.
+        const QMetaObject::Connection watch =
+            QObject::connect(window.get(), &TfrmVtWeb::loadFinished, [&](bool ok) { loaded = loaded || ok; });
+        const std::shared_ptr<void> unwatch(nullptr, [watch](void *) { QObject::disconnect(watch); });
         window->showWindow();
         ASSERT_TRUE(waitUntil([&] { return loaded; }, PageMs));
         // The program's re-pin check, for a window manager slowed down by
@@ -397,7 +400,8 @@ setTimeout(function () { setInterval(grow, 10); }, 1500);
     const qint64 cap = baseline + (qint64(300) << 20);
     window->browser()->setMemoryCap(cap);
     QString stopped;
-    QObject::connect(window.get(), &TfrmVtWeb::pageStopped, [&](const QString &why) { stopped = why; });
+    QObject listening; // goes before what it writes to
+    QObject::connect(window.get(), &TfrmVtWeb::pageStopped, &listening, [&](const QString &why) { stopped = why; });
     ASSERT_TRUE(waitUntil([&] { return !stopped.isEmpty(); }, 180000))
         << title().toStdString() << " " << (window->browser()->rendererMemory() >> 20) << " MB";
     EXPECT_TRUE(stopped.contains("page.html")) << stopped.toStdString();
@@ -481,8 +485,9 @@ TEST_F(WebWallpaperTest, AWebThemeWithoutAPictureGetsTheGallerysThumbnailOfItsPa
     webTheme("Pictureless", R"(<!doctype html><html><head><title>p</title></head>
 <body style="margin:0;background:#c71585"></body></html>)");
     QString saved;
+    QObject listening; // goes before what it writes to
     window = std::make_unique<TfrmVtWeb>(placement);
-    QObject::connect(window.get(), &TfrmVtWeb::thumbnailSaved, [&](const QString &name) { saved = name; });
+    QObject::connect(window.get(), &TfrmVtWeb::thumbnailSaved, &listening, [&](const QString &name) { saved = name; });
     window->showWindow();
     ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty(); }, PageMs));
     EXPECT_EQ(saved, "Pictureless");
@@ -509,7 +514,7 @@ TEST_F(WebWallpaperTest, AWebThemeWithoutAPictureGetsTheGallerysThumbnailOfItsPa
     own.fill(Qt::yellow);
     ASSERT_TRUE(own.save(ThemesPath() + "Pictured/preview.jpg"));
     window = std::make_unique<TfrmVtWeb>(placement);
-    QObject::connect(window.get(), &TfrmVtWeb::thumbnailSaved, [&](const QString &name) { saved = name; });
+    QObject::connect(window.get(), &TfrmVtWeb::thumbnailSaved, &listening, [&](const QString &name) { saved = name; });
     window->showWindow();
     pump(4000);
     EXPECT_TRUE(saved.isEmpty());
