@@ -508,6 +508,7 @@ void TFrmVTMain::LoadTheme(const QString &themeName, bool reload)
             m_web->loadSource(m_themeInfo->src);
         } else {
             m_web = m_services.windows->createWebWindow();
+            m_web->setNotice([this](const QString &text) { notify(text, QSystemTrayIcon::Warning); });
             m_web->showWindow();
         }
         break;

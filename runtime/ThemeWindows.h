@@ -6,6 +6,7 @@
 // switching rules run (and are tested) without the windows themselves.
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // What the main form needs of every theme window.
@@ -45,6 +46,8 @@ class IWebWindow : public IThemeWindow
 {
 public:
     virtual void loadSource(const QString &source) = 0;
+    // Where the window tells the user that a page was refused or stopped.
+    virtual void setNotice(std::function<void(const QString &)>) {}
 };
 
 class IThemeWindowFactory

@@ -18,6 +18,7 @@
 #include "themes/ThemeInfo.h"
 
 #include <QDateTime>
+#include <utility>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -139,6 +140,7 @@ void TFrmChangeTheme::buildForm()
     auto *left = new QVBoxLayout;
     dg = new GalleryGrid(this);
     dg->setObjectName(QStringLiteral("dg"));
+    dg->setAccessibleName(QStringLiteral("Themes"));
     dg->setMinimumWidth(gallery::CellSize * 2 + 20);
     left->addWidget(dg, 1);
     auto *leftButtons = new QHBoxLayout;
@@ -429,7 +431,22 @@ void TFrmChangeTheme::fillVideoPanel(const Entry &entry)
     tbV->setValue(store.readInt(section, QStringLiteral("volume"), DefaultVolume));
     tbps->setValue(store.readInt(section, QStringLiteral("speed"), 100));
     refreshVideoLabels();
+    showGlobalMute();
     m_fillingPanel = false;
+}
+
+void TFrmChangeTheme::showGlobalMute()
+{
+    // With the program's global mute on, no video theme makes a sound,
+    // whatever its own switch holds: the switch shows that, and the theme's
+    // own choice waits underneath for the global mute to go off.
+    swMute->setEnabled(!IsGlobalMute);
+    swMute->setToolTip(IsGlobalMute ? Lang(QStringLiteral("Global Mute is on in the settings")) : QString());
+    if (IsGlobalMute) {
+        const bool filling = std::exchange(m_fillingPanel, true);
+        swMute->setChecked(true);
+        m_fillingPanel = filling;
+    }
 }
 
 void TFrmChangeTheme::btApplyClick()
@@ -540,6 +557,7 @@ void TFrmChangeTheme::btResetClick()
     tbV->setValue(DefaultVolume);
     swMute->setChecked(false);
     swMuteClick();
+    showGlobalMute();
 }
 
 void TFrmChangeTheme::btURLClick()
@@ -552,9 +570,7 @@ void TFrmChangeTheme::btURLClick()
 
 void TFrmChangeTheme::btVideoClick()
 {
-    const QString file = ChooseFileToOpen(this, Lang(QStringLiteral("Select Video File")),
-                                          Lang(QStringLiteral("Base Video")) + QStringLiteral(" (*.wmv *.mp4 *.avi);;")
-                                              + Lang(QStringLiteral("All")) + QStringLiteral(" (*)"));
+    const QString file = ChooseFileToOpen(this, Lang(QStringLiteral("Select Video File")), VideoFileFilter());
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return;
     TFrmImportVideo dialog(this, file);

@@ -50,6 +50,9 @@ public:
 
     // The gallery that is open, null when none is.
     static TFrmChangeTheme *openGallery();
+    // A thumbnail made elsewhere (the web wallpaper's picture of its page)
+    // takes the place of the theme's.
+    void showThumbnail(const QString &folderName, const QImage &thumbnail) { onThumbnail(folderName, thumbnail); }
 
     // Removes a theme folder with everything in it: only a folder directly
     // under Themes named by one path component, never a link (nor anything a
@@ -126,6 +129,7 @@ private:
     void buildForm();
     void onThumbnail(const QString &folderName, const QImage &thumbnail);
     void refreshVideoLabels();
+    void showGlobalMute();
     void fillVideoPanel(const Entry &entry);
     // The store of the theme's config.ini: the current theme's store when
     // the theme is the current one, else a store of its own.

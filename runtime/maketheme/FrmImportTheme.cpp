@@ -20,14 +20,36 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
 
 constexpr QSize PictureBox(200, 150);
+// Wide enough for a long address or path and for the whole title.
+constexpr int SourceBoxWidth = 420;
+
+// Keeps a dialog that grew whole on its screen: no taller than the screen's
+// free area, and moved back inside it.
+void keepOnScreen(QWidget *dialog)
+{
+    const QScreen *screen = dialog->screen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    const QSize frameExtra = dialog->frameGeometry().size() - dialog->size();
+    const QSize most = free.size() - frameExtra;
+    if (dialog->width() > most.width() || dialog->height() > most.height())
+        dialog->resize(dialog->size().boundedTo(most));
+    QRect frame = dialog->frameGeometry();
+    frame.moveLeft(std::clamp(frame.left(), free.left(), std::max(free.left(), free.right() - frame.width() + 1)));
+    frame.moveTop(std::clamp(frame.top(), free.top(), std::max(free.top(), free.bottom() - frame.height() + 1)));
+    dialog->move(frame.topLeft());
+}
 
 // The preview picture: a click chooses another.
 class PictureLabel : public QLabel
@@ -49,11 +71,18 @@ QString pictureFilter()
     return Lang(QStringLiteral("JPEG Image File")) + QStringLiteral(" (*.jpg *.jpeg)");
 }
 
-QString videoFilter()
+} // namespace
+
+QString VideoFileFilter()
 {
-    return Lang(QStringLiteral("All")) + QStringLiteral(" (*.wmv *.mp4 *.avi);;") + Lang(QStringLiteral("All"))
-           + QStringLiteral(" (*)");
+    // The containers the player opens that people keep videos in.
+    return Lang(QStringLiteral("Video Files"))
+           + QStringLiteral(" (*.mp4 *.m4v *.mkv *.webm *.mov *.avi *.wmv *.flv *.ogv *.mpg *.mpeg *.ts *.m2ts "
+                            "*.3gp);;")
+           + Lang(QStringLiteral("All Files")) + QStringLiteral(" (*)");
 }
+
+namespace {
 
 } // namespace
 
@@ -66,6 +95,7 @@ TFrmImportTheme::TFrmImportTheme(int themeType, QWidget *parent) : QDialog(paren
     lbURL = new QLabel(this);
     lbedtURL = new QLineEdit(this);
     lbedtURL->setObjectName(QStringLiteral("lbedtURL"));
+    lbedtURL->setMinimumWidth(SourceBoxWidth);
     auto *sourceRow = new QHBoxLayout;
     sourceRow->addWidget(lbedtURL, 1);
     if (themeType == 1) {
@@ -97,6 +127,8 @@ TFrmImportTheme::TFrmImportTheme(int themeType, QWidget *parent) : QDialog(paren
     info->addRow(m_captions[5], img);
     top->addWidget(gbinfo);
 
+    // Room the dialog has beyond what its boxes need stays below them.
+    top->addStretch(1);
     auto *buttons = new QHBoxLayout;
     btNext = new QPushButton(this);
     btNext->setObjectName(QStringLiteral("btNext"));
@@ -123,6 +155,12 @@ void TFrmImportTheme::refreshLang()
     const char *captions[] = {"Folder Name", "Theme Name", "Author Name", "Author URL", "Description", "Preview"};
     for (int i = 0; i < 6; ++i)
         m_captions[i]->setText(Lang(QString::fromLatin1(captions[i])));
+    // The boxes are found by their captions (accessibility, tests).
+    lbedtURL->setAccessibleName(lbURL->text());
+    QLineEdit *edits[] = {lbedtFolderName, lbedtName, lbedtAuthor, lbedtAuthorURL, lbedtDesc};
+    for (int i = 0; i < 5; ++i)
+        edits[i]->setAccessibleName(m_captions[i]->text());
+    img->setAccessibleName(m_captions[5]->text());
     if (m_picture.isEmpty())
         img->setText(Lang(QStringLiteral("Select Picture...")));
     if (m_select)
@@ -212,7 +250,7 @@ void TFrmImportVideo::showEvent(QShowEvent *event)
 void TFrmImportVideo::btSelectClick()
 {
     Timer1->stop();
-    const QString file = ChooseFileToOpen(this, Lang(QStringLiteral("Select Video File")), videoFilter());
+    const QString file = ChooseFileToOpen(this, Lang(QStringLiteral("Select Video File")), VideoFileFilter());
     if (!file.isEmpty() && QFileInfo(file).isFile())
         lbedtURL->setText(file);
 }
@@ -250,6 +288,7 @@ void TFrmImportURL::btNextClick()
         gbinfo->setVisible(true);
         adjustSize();
         resize(width(), std::max(height(), 600));
+        keepOnScreen(this);
         btNext->setText(Lang(QStringLiteral("Done")));
         m_step = 1;
         return;

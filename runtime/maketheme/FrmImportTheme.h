@@ -9,6 +9,10 @@
 
 #include <QDialog>
 
+// The file dialog's filters for a video: the formats the player plays, then
+// every file.
+QString VideoFileFilter();
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;

@@ -7,6 +7,7 @@
 #include "themes/ProgramConfig.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -30,7 +31,72 @@ bool saveJpeg(const QImage &image, const QString &file)
     return out.open(QIODevice::WriteOnly) && image.save(&out, "JPG", 90) && out.commit();
 }
 
+bool isInside(const QString &path, const QString &folder)
+{
+    return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+}
+
+// What a page's folder holds: its files and sub-folders, relative to it,
+// without links (a link could lead anywhere on the machine) or other special
+// files. False when it holds more than a theme may take.
+bool listPageFolder(const QString &folder, QStringList &dirs, QStringList &files)
+{
+    qint64 bytes = 0;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    const QDir base(folder);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo entry = it.fileInfo();
+        if (entry.isSymLink())
+            continue;
+        // QDirIterator does not descend through links, so every entry here
+        // lies inside the folder.
+        if (entry.isDir()) {
+            dirs << base.relativeFilePath(entry.filePath());
+        } else if (entry.isFile()) {
+            files << base.relativeFilePath(entry.filePath());
+            bytes += entry.size();
+            if (bytes > MaxPageFolderBytes || files.size() > MaxPageFolderFiles)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool copyPageFolder(const QString &from, const QStringList &dirs, const QStringList &files, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QString &d : dirs)
+        if (!QDir().mkpath(to + QLatin1Char('/') + d))
+            return false;
+    for (const QString &f : files) {
+        if (!QFile::copy(from + QLatin1Char('/') + f, to + QLatin1Char('/') + f)) {
+            DebugLog(QStringLiteral("new theme: %1/%2 could not be copied to %3").arg(from, f, to));
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+QString LocalPageOf(const QString &address)
+{
+    const QString text = address.trimmed();
+    QString path;
+    if (QDir::isAbsolutePath(text)) {
+        path = text;
+    } else {
+        const QUrl url(text, QUrl::StrictMode);
+        if (url.isLocalFile())
+            path = url.toLocalFile();
+    }
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {};
+    return QFileInfo(path).canonicalFilePath();
+}
 
 QString FirstFreeThemeName()
 {
@@ -81,6 +147,31 @@ NewThemeResult WriteNewTheme(const NewThemeInput &in, QImage (*grabFrame)(const 
     const QString folder = ThemesPath() + folderName + QLatin1Char('/');
     if (QFileInfo::exists(ThemesPath() + folderName) || QFileInfo(ThemesPath() + folderName).isSymLink())
         return refuse(QStringLiteral("Folder \"%s\" had exists"), Field::Folder, folderName);
+
+    // A local page goes into the theme with its folder (its pictures,
+    // scripts and styles), so the theme does not point at this machine.
+    const QString page = video ? QString() : LocalPageOf(source);
+    const QString pageFolder = page.isEmpty() ? QString() : QFileInfo(page).absolutePath();
+    QStringList pageDirs, pageFiles;
+    if (!page.isEmpty()) {
+        const QString themes = QFileInfo(ThemesPath()).canonicalFilePath();
+        if (!themes.isEmpty() && isInside(themes, pageFolder))
+            return refuse(QStringLiteral("The folder of the page \"%s\" holds the themes themselves; put the page "
+                                         "in a folder of its own"),
+                          Field::Source, pageFolder);
+        if (!listPageFolder(pageFolder, pageDirs, pageFiles))
+            return refuse(QStringLiteral("The folder of the page \"%s\" is too large to be copied into a theme (at "
+                                         "most 512 MB in 20000 files)"),
+                          Field::Source, pageFolder);
+    }
+    // A video theme of a file the player cannot show would stay black: the
+    // player reads a picture of it first.
+    QImage frame;
+    if (video && grabFrame) {
+        frame = grabFrame(source);
+        if (frame.isNull())
+            return refuse(QStringLiteral("The file \"%s\" is not a video that can be played"), Field::Source, source);
+    }
     if (!QDir().mkdir(ThemesPath() + folderName))
         return refuse(QStringLiteral("Can not create folder \"%s\",please modify folder name"), Field::Folder,
                       folderName);
@@ -89,7 +180,7 @@ NewThemeResult WriteNewTheme(const NewThemeInput &in, QImage (*grabFrame)(const 
     result.ok = true;
     result.folderPath = folder;
 
-    // The preview picture: the chosen one, else a frame of the video.
+    // The preview picture: the chosen one, else the frame of the video.
     QImage picture;
     if (!in.picture.isEmpty()) {
         QImageReader reader(in.picture);
@@ -98,8 +189,8 @@ NewThemeResult WriteNewTheme(const NewThemeInput &in, QImage (*grabFrame)(const 
         if (picture.isNull())
             DebugLog(QStringLiteral("new theme: the picture %1 could not be read: %2")
                          .arg(in.picture, reader.errorString()));
-    } else if (video && grabFrame) {
-        picture = grabFrame(source);
+    } else if (video) {
+        picture = frame;
     }
     if (!picture.isNull() && !saveJpeg(picture, folder + QStringLiteral("preview.jpg")))
         DebugLog(QStringLiteral("new theme: %1preview.jpg could not be written").arg(folder));
@@ -112,13 +203,23 @@ NewThemeResult WriteNewTheme(const NewThemeInput &in, QImage (*grabFrame)(const 
     if (!in.description.trimmed().isEmpty())
         doc.addString(QStringLiteral("description"), in.description.trimmed());
     doc.addInt(QStringLiteral("themeType"), video ? 1 : 2);
-    doc.addString(QStringLiteral("src"), video ? QFileInfo(source).fileName() : NormalisedWebSource(source));
+    const QString pageSource = QLatin1String(PageFolderName) + QLatin1Char('/') + QDir(pageFolder).relativeFilePath(page);
+    doc.addString(QStringLiteral("src"), video           ? QFileInfo(source).fileName()
+                                         : page.isEmpty() ? NormalisedWebSource(source)
+                                                          : pageSource);
     QString error;
     if (!doc.saveFile(folder + QStringLiteral("theme.vnt"), &error)) {
         // A folder without theme.vnt is no theme: take it away again.
         QDir(folder).removeRecursively();
         return refuse(QStringLiteral("Can not create folder \"%s\",please modify folder name"), Field::Folder,
                       folderName);
+    }
+
+    if (!page.isEmpty()
+        && !copyPageFolder(pageFolder, pageDirs, pageFiles, folder + QLatin1String(PageFolderName))) {
+        QDir(folder).removeRecursively();
+        return refuse(QStringLiteral("The folder of the page \"%s\" could not be copied into the theme"),
+                      Field::Source, pageFolder);
     }
 
     if (video) {

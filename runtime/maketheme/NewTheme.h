@@ -37,8 +37,22 @@ bool IsOneFolderName(const QString &name);
 // scheme stay as they are.
 QString NormalisedWebSource(const QString &address);
 
+// The local page a web theme's address names (an absolute path or a file
+// address of an existing file), empty for a web address.
+QString LocalPageOf(const QString &address);
+// The folder inside a new web theme that receives a local page's folder.
+inline constexpr const char *PageFolderName = "page";
+// The most a local page's folder may hold to be copied into a theme.
+inline constexpr qint64 MaxPageFolderBytes = qint64(512) << 20;
+inline constexpr int MaxPageFolderFiles = 20000;
+
 // Checks the input (the first problem ends it with its message and the box
-// concerned) and writes the theme. A chosen picture that cannot be read is
-// left out; a video theme without a chosen picture gets a frame of its video
-// when one can be read (grabFrame: null takes none).
+// concerned) and writes the theme. With grabFrame, a video theme is made
+// only of a file of which it reads a picture (the player can show it). A
+// web theme of a local page gets a copy
+// of the page's folder (its files and sub-folders; links are not followed)
+// in the folder "page" of the theme, and "src" names the page there, so
+// that the theme works on another machine from its package. A chosen picture that cannot be read is
+// left out; a video theme without a chosen picture gets that frame of its
+// video (grabFrame: null takes none and checks nothing).
 NewThemeResult WriteNewTheme(const NewThemeInput &input, QImage (*grabFrame)(const QString &file) = nullptr);

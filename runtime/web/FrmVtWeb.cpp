@@ -2,9 +2,13 @@
 
 #include "runtime/desktop/DeskPlacement.h"
 #include "runtime/desktop/FullScreenWatcher.h"
+#include "runtime/gallery/FrmChangeTheme.h"
+#include "runtime/gallery/GalleryGrid.h"
+#include "runtime/gallery/ThumbnailWorker.h"
 #include "runtime/web/WebModule.h"
 
 #include "foundation/DebugLog.h"
+#include "foundation/Lang.h"
 #include "foundation/Paths.h"
 #include "themes/ProgramConfig.h"
 #include "themes/ThemeInfo.h"
@@ -12,6 +16,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QResizeEvent>
+#include <QSaveFile>
+#include <QTimer>
 
 namespace {
 
@@ -59,13 +66,21 @@ TfrmVtWeb::TfrmVtWeb(DeskPlacement *placement) : TFrmDeskBase(placement, ThemeWi
 
     WebBrowserHooks hooks;
     hooks.contextMenu = [this](QPoint pos) { wbBeforeContextMenu(pos); };
-    hooks.loadFinished = [this](bool ok) { Q_EMIT loadFinished(ok); };
+    hooks.loadFinished = [this](bool ok) {
+        if (ok)
+            takeThumbnailSoon();
+        Q_EMIT loadFinished(ok);
+    };
     hooks.titleChanged = [this](const QString &title) { Q_EMIT titleChanged(title); };
+    hooks.pageStopped = [this](const QString &reason) {
+        tell(Lang(QStringLiteral("The web theme \"%1\" was stopped: %2.")).arg(themeTitle(), reason));
+    };
+    // Without a browser the window stays black; its first show tells why.
     m_wb = CreateWebBrowser(this, hooks, &m_loadError);
-    if (!m_wb) {
-        DebugLog(QStringLiteral("web wallpaper: %1").arg(m_loadError));
-    } else if (QWidget *view = m_wb->view()) {
-        view->setGeometry(rect());
+    if (m_wb) {
+        m_wb->setMemoryCap(DefaultMemoryCap);
+        if (QWidget *view = m_wb->view())
+            view->setGeometry(rect());
     }
     // Paused while another program covers the screen: no timer of ours
     // runs, the watcher tells when it changes.
@@ -79,6 +94,14 @@ TfrmVtWeb::~TfrmVtWeb()
     // The browser's view is a child of this window: it goes first, while
     // the window is whole.
     m_wb.reset();
+}
+
+QString TfrmVtWeb::themeTitle()
+{
+    TvtThemeInfo info;
+    info.Init(CurThemeInfoFile());
+    // A theme.vnt without a name leaves the class's default in place.
+    return info.name.isEmpty() || info.name == TvtThemeInfo().name ? ThemeName : info.name;
 }
 
 QString TfrmVtWeb::CurrentThemeSource()
@@ -109,15 +132,17 @@ QUrl TfrmVtWeb::PageUrl(const QString &source, const QString &themeFolder, QStri
     const QString full = CombinePath(folder, path);
     const QFileInfo file(full);
     if (file.isAbsolute() && file.isFile()) {
-        const QString page = file.absoluteFilePath();
-        if (localRoot) {
-            const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-            const QString canonicalPage = file.canonicalFilePath();
-            *localRoot = !canonicalFolder.isEmpty() && isInside(canonicalPage, canonicalFolder)
-                             ? canonicalFolder
-                             : QFileInfo(canonicalPage).absolutePath();
+        // A theme is downloaded: its page lies inside its folder (links and
+        // ".." followed), never elsewhere on the machine.
+        const QString canonicalFolder = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+        if (canonicalFolder.isEmpty() || !isInside(file.canonicalFilePath(), canonicalFolder)) {
+            DebugLog(QStringLiteral("web wallpaper: the page \"%1\" lies outside the theme folder %2")
+                         .arg(text, folder));
+            return QUrl(QStringLiteral("about:blank"));
         }
-        return QUrl::fromLocalFile(page);
+        if (localRoot)
+            *localRoot = canonicalFolder;
+        return QUrl::fromLocalFile(file.absoluteFilePath());
     }
 
     // An address written without its scheme, as typed into the theme maker;
@@ -137,9 +162,64 @@ void TfrmVtWeb::showWindow()
         m_wb->view()->setGeometry(rect());
     if (m_firstShow) {
         m_firstShow = false;
+        if (!m_wb && !m_loadError.isEmpty())
+            tell(Lang(QStringLiteral("The web theme \"%1\" is not shown: %2.")).arg(themeTitle(), m_loadError));
         loadSource(CurrentThemeSource());
     }
     fullScreenChanged(FullScreenActive.load());
+}
+
+void TfrmVtWeb::resizeEvent(QResizeEvent *event)
+{
+    TFrmDeskBase::resizeEvent(event);
+    // The page follows the window onto a changed screen.
+    if (m_wb && m_wb->view())
+        m_wb->view()->setGeometry(rect());
+}
+
+void TfrmVtWeb::takeThumbnailSoon()
+{
+    // A web theme seldom comes with a picture of itself: the gallery then
+    // shows the page as it was last shown here. A theme's own preview.jpg
+    // always wins.
+    if (!m_wb || m_wb->url().scheme() == QLatin1String("about"))
+        return;
+    const QString folderName = ThemeName;
+    if (QFileInfo(ResolvePathCase(CurThemePath() + QStringLiteral("preview.jpg"))).isFile())
+        return;
+    if (!m_thumbnailTimer) {
+        m_thumbnailTimer = new QTimer(this);
+        m_thumbnailTimer->setSingleShot(true);
+        m_thumbnailTimer->setInterval(ThumbnailDelayMs);
+    }
+    m_thumbnailTimer->disconnect();
+    connect(m_thumbnailTimer, &QTimer::timeout, this, [this, folderName] {
+        if (m_isClosing || !m_wb || !m_wb->view() || folderName != ThemeName || isPaused())
+            return;
+        const QImage page = m_wb->view()->grab().toImage();
+        if (page.isNull())
+            return;
+        const QImage thumbnail = gallery::MakeThumbnail(page);
+        const QString folder = ThumbnailWorker::ThumbnailFolder();
+        QDir().mkpath(folder);
+        QSaveFile out(ThumbnailWorker::ThumbnailFile(folder, folderName));
+        if (!out.open(QIODevice::WriteOnly) || !thumbnail.save(&out, "JPG", 90) || !out.commit()) {
+            DebugLog(QStringLiteral("web wallpaper: the thumbnail of %1 could not be saved").arg(folderName));
+            return;
+        }
+        if (TFrmChangeTheme *gallery = TFrmChangeTheme::openGallery())
+            gallery->showThumbnail(folderName, thumbnail);
+        Q_EMIT thumbnailSaved(folderName);
+    });
+    m_thumbnailTimer->start();
+}
+
+void TfrmVtWeb::tell(const QString &text)
+{
+    DebugLog(QStringLiteral("web wallpaper: %1").arg(text));
+    if (m_notice)
+        m_notice(text);
+    Q_EMIT pageStopped(text);
 }
 
 void TfrmVtWeb::hideWindow()

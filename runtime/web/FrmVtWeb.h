@@ -13,9 +13,11 @@
 
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class IWebBrowser;
+class QTimer;
 
 class TfrmVtWeb : public TFrmDeskBase, public IWebWindow
 {
@@ -32,13 +34,13 @@ public:
     // made absolute against the current theme folder.
     void loadSource(const QString &source) override;
 
-    // The page of a theme source: an existing local file (absolute, or
-    // relative to the theme folder) as a file address; an address with a
-    // scheme (http, https) as it is; an address written without one
-    // ("www.example.com/page") with one added; anything else blank
-    // ("about:blank"). The source may come already joined to the theme
-    // folder. *localRoot receives the folder a local page may read: the
-    // theme folder for a page inside it, else the page's own folder.
+    // The page of a theme source: an existing local file inside the theme
+    // folder (absolute, or relative to that folder) as a file address; an
+    // address with a scheme (http, https) as it is; an address written
+    // without one ("www.example.com/page") with one added; anything else,
+    // a file outside the theme folder too, blank ("about:blank"). The source
+    // may come already joined to the theme folder. *localRoot receives the
+    // folder a local page may read: its theme folder.
     static QUrl PageUrl(const QString &source, const QString &themeFolder, QString *localRoot = nullptr);
     // The current theme's page source (its theme.vnt "src").
     static QString CurrentThemeSource();
@@ -51,6 +53,11 @@ public:
     QString loadError() const { return m_loadError; }
     bool isPaused() const;
 
+    // Where the window tells the user what went wrong with a page (the tray).
+    void setNotice(std::function<void(const QString &)> notice) override { m_notice = std::move(notice); }
+    // The most memory the page's renderer may take (WebBrowser.h).
+    static constexpr qint64 DefaultMemoryCap = qint64(1024) << 20;
+
     // A right click on the page (the browser's menu is replaced).
     void wbBeforeContextMenu(QPoint globalPos);
     // The desktop menu was opened from the page.
@@ -59,12 +66,28 @@ public:
 Q_SIGNALS:
     void loadFinished(bool ok);
     void titleChanged(const QString &title);
+    // The page was stopped or refused; the reason as the user is told it.
+    void pageStopped(const QString &reason);
+    // The gallery's thumbnail of the theme was made from its page.
+    void thumbnailSaved(const QString &folderName);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void fullScreenChanged(bool active);
+    void tell(const QString &text);
+    // The current theme's title, as the user knows it.
+    static QString themeTitle();
+    void takeThumbnailSoon();
+    // How long a loaded page may take to draw itself before its picture is
+    // taken.
+    static constexpr int ThumbnailDelayMs = 1500;
 
     std::unique_ptr<IWebBrowser> m_wb;
+    std::function<void(const QString &)> m_notice;
     QString m_loadError;
+    QTimer *m_thumbnailTimer = nullptr;
     bool m_firstShow = true;
     bool m_isClosing = false;
 };

@@ -17,7 +17,7 @@ class QWidget;
 
 // Raised whenever what crosses the boundary changes: a module of another
 // build is refused instead of being called wrongly.
-inline constexpr int WebBrowserInterfaceVersion = 1;
+inline constexpr int WebBrowserInterfaceVersion = 2;
 
 // What the browser tells its window. Called on the user-interface thread.
 struct WebBrowserHooks
@@ -27,6 +27,10 @@ struct WebBrowserHooks
     std::function<void(QPoint globalPos)> contextMenu;
     std::function<void(bool ok)> loadFinished;
     std::function<void(const QString &title)> titleChanged;
+    // The page was stopped by the browser (its renderer grew past the memory
+    // cap); the reason is a sentence for the log and the user. The view
+    // stays blank until another page is loaded.
+    std::function<void(const QString &reason)> pageStopped;
 };
 
 class IWebBrowser
@@ -40,8 +44,9 @@ public:
     virtual QWidget *inputTarget() const = 0;
 
     // Shows a page. localRoot: for a local page, the one folder it may read
-    // (its theme folder); a local page reaches no remote address and no file
-    // outside that folder. Empty for a web address.
+    // (its theme folder); a local page reads no file outside that folder and
+    // navigates nowhere else, but may load pictures, fonts, scripts and data
+    // from http(s) addresses. Empty for a web address.
     virtual void load(const QUrl &url, const QString &localRoot) = 0;
     virtual QUrl url() const = 0;
     virtual QString title() const = 0;
@@ -50,6 +55,13 @@ public:
     // covers the screen); it goes on where it was when resumed.
     virtual void setPaused(bool paused) = 0;
     virtual bool isPaused() const = 0;
+
+    // The most memory (resident, in bytes) the page's renderer may take;
+    // past it the page is stopped (WebBrowserHooks::pageStopped). 0: no cap.
+    virtual void setMemoryCap(qint64 bytes) = 0;
+    // What the page's renderer takes now (resident, in bytes); 0 while it
+    // has none.
+    virtual qint64 rendererMemory() const = 0;
 };
 
 // The module's one export:

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr char ModuleFile[] = "vantora-web.so";
@@ -36,6 +38,20 @@ QString WebModulePath()
     return WebModulePath(QCoreApplication::applicationDirPath());
 }
 
+QString WebSandboxRefusal()
+{
+    if (geteuid() != 0)
+        return {};
+    // The engine takes the variable being set at all as the choice.
+    if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
+        || qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ').contains("--no-sandbox")
+        || QCoreApplication::arguments().contains(QStringLiteral("--no-sandbox")))
+        return {};
+    return QStringLiteral("the browser engine cannot keep web pages in its sandbox while the program runs as root; "
+                          "run it as a normal user, or start it with QTWEBENGINE_DISABLE_SANDBOX=1 to show pages "
+                          "without the sandbox");
+}
+
 bool IsWebModuleLoaded()
 {
     return module() && module()->isLoaded();
@@ -48,6 +64,8 @@ std::unique_ptr<IWebBrowser> CreateWebBrowser(QWidget *parent, const WebBrowserH
             *error = why;
         return std::unique_ptr<IWebBrowser>();
     };
+    if (const QString refusal = WebSandboxRefusal(); !refusal.isEmpty())
+        return fail(refusal);
     if (!module()) {
         const QString path = WebModulePath();
         if (path.isEmpty())

@@ -13,6 +13,15 @@ QString WebModulePath();
 // The same for a program in that folder.
 QString WebModulePath(const QString &programFolder);
 
+// Why no browser can be made in this process, empty when one can: the
+// engine keeps each page in a sandbox, and refuses to run (ending the whole
+// process) as root with it on. Pages are downloaded content, so as root a
+// web theme is refused rather than shown without its sandbox, unless the
+// administrator turned the sandbox off for this program on purpose
+// (QTWEBENGINE_DISABLE_SANDBOX=1, or --no-sandbox among the engine's
+// switches in QTWEBENGINE_CHROMIUM_FLAGS or the program's arguments).
+QString WebSandboxRefusal();
+
 // A browser control inside the parent; null when the module cannot be loaded
 // or makes none (the reason in *error). The module stays loaded for the life
 // of the process.

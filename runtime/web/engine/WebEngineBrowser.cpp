@@ -4,17 +4,22 @@
 // program only through runtime/web/WebBrowser.h.
 //
 // What a theme's page may do is held tight, as for any downloaded content:
-// - a local page reads only its own theme folder: requests and navigations
-//   to any other file and to any remote address are refused (the page stays
-//   where it is);
+// - a local page reads only its own theme folder and navigates nowhere else
+//   (the page stays where it is); it may load pictures, fonts, scripts and
+//   data from http(s) addresses, as pages made for the web do;
+// - WebRTC reaches no network: no UDP at all (so no STUN or TURN server,
+//   which a page could use to send what it learnt to any address) and no
+//   local address of the machine is put into an offer;
 // - no page opens windows, downloads files or is granted a permission
 //   (camera, microphone, location, notifications, screen capture, file
 //   system, protocol handlers);
+// - a page whose renderer grows past the memory cap is stopped;
 // - the browser shows no menu of its own: a right click goes to the window.
 #include "runtime/web/WebBrowser.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QOpenGLContext>
@@ -24,9 +29,17 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
+#include <QTimer>
 #include <QWebEngineView>
+
+#include <utility>
+
+#include <signal.h>
+#include <unistd.h>
 
 // The toolkit's program-wide shared GL context, exported by QtGui but
 // declared only in its private headers.
@@ -52,13 +65,34 @@ void ensureShareContext()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
+// Engine switches that no page can undo, set once before the engine starts
+// (it reads them when the first profile is made). WebRTC's address policy
+// "disable_non_proxied_udp" takes UDP away from WebRTC and keeps the
+// machine's addresses out of its offers; with no proxy it reaches nothing.
+void setEngineSwitches()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const QByteArray webrtc = "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+    if (!flags.contains("--force-webrtc-ip-handling-policy")) {
+        if (!flags.isEmpty())
+            flags += ' ';
+        flags += webrtc;
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
 bool isInside(const QString &path, const QString &root)
 {
     return path == root || path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
 }
 
-// Refuses what a local page must not reach: every request (and every
-// navigation, see WallpaperPage) but those of files inside its folder and of
+// Refuses what a local page must not reach: every navigation (of the page
+// or of a frame in it) but to files inside its folder, and every other
+// request but those of files inside its folder, of http(s) addresses and of
 // data the page made itself. Runs on the user-interface thread.
 class LocalPageGuard : public QWebEngineUrlRequestInterceptor
 {
@@ -72,27 +106,45 @@ public:
         m_local = !root.isEmpty();
     }
 
-    bool allows(const QUrl &url) const
+    bool allowsNavigation(const QUrl &url) const
     {
         if (!m_local)
             return true;
         const QString scheme = url.scheme();
-        if (scheme == QLatin1String("data") || scheme == QLatin1String("blob") || scheme == QLatin1String("about"))
+        if (scheme == QLatin1String("about") || scheme == QLatin1String("data") || scheme == QLatin1String("blob"))
             return true;
-        if (scheme != QLatin1String("file") || m_root.isEmpty())
+        return isOwnFile(url);
+    }
+
+    bool allowsResource(const QUrl &url) const
+    {
+        if (!m_local)
+            return true;
+        const QString scheme = url.scheme();
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+            return true;
+        return allowsNavigation(url);
+    }
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const auto type = info.resourceType();
+        const bool navigation = type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
+                                || type == QWebEngineUrlRequestInfo::ResourceTypeSubFrame;
+        if (!(navigation ? allowsNavigation(info.requestUrl()) : allowsResource(info.requestUrl())))
+            info.block(true);
+    }
+
+private:
+    bool isOwnFile(const QUrl &url) const
+    {
+        if (url.scheme() != QLatin1String("file") || m_root.isEmpty())
             return false;
         // Links and the ".." of a path are followed before the check.
         const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
         return !path.isEmpty() && isInside(path, m_root);
     }
 
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
-    {
-        if (!allows(info.requestUrl()))
-            info.block(true);
-    }
-
-private:
     QString m_root;
     bool m_local = false;
 };
@@ -121,11 +173,71 @@ protected:
     QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
     // A local page that tries to leave its folder stays where it is (a
     // refused request would put an error page in its place).
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override { return m_guard->allows(url); }
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
+    {
+        return m_guard->allowsNavigation(url);
+    }
 
 private:
     LocalPageGuard *m_guard = nullptr;
 };
+
+// Takes WebRTC's peer connections away from every frame before any script
+// of the page runs. The engine switch above keeps WebRTC off UDP, but it
+// still reaches a TURN server over TCP, at any address, with what the page
+// put in its request; a wallpaper has no call to make. The engine runs this
+// script in each document it loads, but not in the empty document a new
+// frame starts with, which a page can reach at once: each frame is cleared
+// as it is put into the page, and on the ways to reach it.
+QWebEngineScript noPeerConnections()
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("vantora-no-webrtc"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(QStringLiteral(R"((function () {
+  var names = ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel', 'RTCIceTransport',
+               'RTCDtlsTransport', 'RTCSctpTransport', 'RTCRtpSender', 'RTCRtpReceiver',
+               'RTCRtpTransceiver', 'RTCIceCandidate', 'RTCSessionDescription', 'RTCCertificate'];
+  var define = Object.defineProperty, describe = Object.getOwnPropertyDescriptor;
+  function clear(w) {
+    try {
+      if (!w || describe(w, '__vantoraCleared')) return;
+      names.forEach(function (name) {
+        try { define(w, name, {value: undefined, writable: false, configurable: false}); } catch (e) {}
+      });
+      define(w, '__vantoraCleared', {value: true});
+      guard(w);
+    } catch (e) {}
+  }
+  function clearFrames(w) {
+    try { for (var i = 0; i < w.length; i++) clear(w[i]); } catch (e) {}
+  }
+  function wrap(w, type, member, toWindow) {
+    try {
+      var proto = w[type] && w[type].prototype, d = proto && describe(proto, member);
+      if (!d || !d.get) return;
+      var get = d.get;
+      define(proto, member, {configurable: false, enumerable: d.enumerable, get: function () {
+        var v = get.call(this);
+        clear(toWindow ? (v && v.defaultView) : v);
+        return v;
+      }});
+    } catch (e) {}
+  }
+  function guard(w) {
+    ['HTMLIFrameElement', 'HTMLFrameElement', 'HTMLObjectElement'].forEach(function (type) {
+      wrap(w, type, 'contentWindow', false);
+      wrap(w, type, 'contentDocument', true);
+    });
+    try { w.document.addEventListener('DOMNodeInserted', function () { clearFrames(w); }, true); } catch (e) {}
+    clearFrames(w);
+  }
+  clear(window);
+})();)"));
+    return script;
+}
 
 // One profile for every page of the program: nothing stored on disk.
 QWebEngineProfile *wallpaperProfile()
@@ -138,8 +250,12 @@ QWebEngineProfile *wallpaperProfile()
         profile->setSpellCheckEnabled(false);
         QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
                          [](QWebEngineDownloadRequest *download) { download->cancel(); });
+        profile->scripts()->insert(noPeerConnections());
         QWebEngineSettings *s = profile->settings();
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        // Local pages load pictures, fonts, scripts and data from the web
+        // like pages made for it (the engine refuses every such request
+        // otherwise); where they may go stays the guard's affair.
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
         // Local pages may ask for files (their pictures, scripts, data);
         // the guard lets through only those of the page's own folder.
         s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
@@ -151,6 +267,7 @@ QWebEngineProfile *wallpaperProfile()
         s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
         s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
         s->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+        s->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
     }
     return profile;
 }
@@ -177,6 +294,15 @@ public:
             if (m_hooks.titleChanged)
                 m_hooks.titleChanged(title);
         });
+        // The renderer's size is looked at once a second: a page that grows
+        // without end (millions of nodes, a leak) fills the machine's memory
+        // long before the engine minds.
+        m_memoryCheck = new QTimer(m_view);
+        m_memoryCheck->setInterval(MemoryCheckMs);
+        QObject::connect(m_memoryCheck, &QTimer::timeout, m_view, [this] { checkMemory(); });
+        QObject::connect(m_page, &QWebEnginePage::renderProcessTerminated, m_view,
+                         [this](QWebEnginePage::RenderProcessTerminationStatus, int) { pageEnded(); });
+        m_memoryCheck->start();
     }
 
     // The view (and with it the page) belongs to the parent widget; only a
@@ -202,6 +328,8 @@ public:
             return;
         if (m_paused)
             setPaused(false);
+        if (std::exchange(m_stopping, false))
+            m_view->show();
         m_page->guard()->setRoot(url.isLocalFile() ? localRoot : QString());
         m_page->load(url);
     }
@@ -224,10 +352,80 @@ public:
     }
     bool isPaused() const override { return m_paused; }
 
+    void setMemoryCap(qint64 bytes) override { m_memoryCap = bytes; }
+    qint64 rendererMemory() const override
+    {
+        if (!m_page)
+            return 0;
+        return residentBytes(m_page->renderProcessPid());
+    }
+
 private:
+    static constexpr int MemoryCheckMs = 1000;
+
+    // The resident size of a process (the second field of its statm, in
+    // pages); 0 when it cannot be read.
+    static qint64 residentBytes(qint64 pid)
+    {
+        if (pid <= 0)
+            return 0;
+        QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+        if (!statm.open(QIODevice::ReadOnly))
+            return 0;
+        const QList<QByteArray> fields = statm.readAll().simplified().split(' ');
+        if (fields.size() < 2)
+            return 0;
+        return fields.at(1).toLongLong() * qint64(sysconf(_SC_PAGESIZE));
+    }
+
+    void checkMemory()
+    {
+        if (!m_page || m_memoryCap <= 0 || m_stopping)
+            return;
+        const qint64 pid = m_page->renderProcessPid();
+        const qint64 used = residentBytes(pid);
+        if (used <= m_memoryCap)
+            return;
+        // The renderer is ended: a page that grows without end answers no
+        // request to stop, and the memory is only given back with the
+        // process. The page belongs to this program's engine alone.
+        m_stopping = true;
+        m_stopReason = QStringLiteral("its page %1 took %2 MB, more than the %3 MB a wallpaper may take")
+                           .arg(m_page->url().toDisplayString(), QString::number(used >> 20),
+                                QString::number(m_memoryCap >> 20));
+        if (::kill(pid_t(pid), SIGKILL) != 0)
+            pageEnded();
+    }
+
+    // The renderer is gone (stopped here, or it crashed): the view stays
+    // blank, and a page that was stopped is not shown again by itself.
+    void pageEnded()
+    {
+        if (!m_stopping || m_stopReason.isEmpty())
+            return;
+        const QString reason = std::exchange(m_stopReason, QString());
+        // The view of an ended renderer shows white: the window's own black
+        // shows instead until another page is loaded. The blank page is
+        // loaded later, not from inside the engine's report of the ended
+        // renderer, where a load may find the page half torn down.
+        m_view->hide();
+        QTimer::singleShot(0, m_view, [this] {
+            if (!m_page || !m_stopping)
+                return;
+            m_page->guard()->setRoot(QString());
+            m_page->setUrl(QUrl(QStringLiteral("about:blank")));
+        });
+        if (m_hooks.pageStopped)
+            m_hooks.pageStopped(reason);
+    }
+
     WebBrowserHooks m_hooks;
     QPointer<QWebEngineView> m_view;
     QPointer<WallpaperPage> m_page;
+    QTimer *m_memoryCheck = nullptr;
+    qint64 m_memoryCap = 0;
+    bool m_stopping = false;
+    QString m_stopReason;
     bool m_paused = false;
 };
 
@@ -239,5 +437,6 @@ extern "C" Q_DECL_EXPORT IWebBrowser *vt_create_web_browser(int interfaceVersion
     if (interfaceVersion != WebBrowserInterfaceVersion || !qGuiApp)
         return nullptr;
     ensureShareContext();
+    setEngineSwitches();
     return new WebEngineBrowser(parent, hooks ? *hooks : WebBrowserHooks{});
 }

@@ -340,6 +340,34 @@ TEST_F(GalleryTest, VideoSettingsGoToTheSelectedThemeAndTheRunningVideo)
     EXPECT_EQ(SoundJournalVideo::calls.last(), "mute 0");
 }
 
+TEST_F(GalleryTest, WithGlobalMuteOnAVideoThemesSwitchShowsItMutedAndKeepsItsOwnChoice)
+{
+    ASSERT_TRUE(addTheme("Loud", 1));
+    ASSERT_TRUE(WriteTestFile(ThemesPath() + "Loud/config.ini", "[Theme]\nmute=0\n"));
+    const struct
+    {
+        bool global;
+        bool checked, enabled;
+        const char *text;
+    } cases[] = {{false, false, true, "Off"}, {true, true, false, "On"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.global);
+        IsGlobalMute = c.global;
+        TFrmChangeTheme g(nullptr);
+        g.show();
+        g.dg->setCurrentIndex(indexOf(g, "Loud"));
+        EXPECT_EQ(g.swMute->isChecked(), c.checked);
+        EXPECT_EQ(g.swMute->isEnabled(), c.enabled);
+        EXPECT_EQ(g.swMute->stateText(), c.text);
+        // Reset keeps the theme's own sound on, and the switch still tells
+        // the truth.
+        g.btReset->click();
+        EXPECT_EQ(g.swMute->isChecked(), c.checked);
+        EXPECT_EQ(configValue("Loud", "mute"), "0");
+    }
+    IsGlobalMute = false;
+}
+
 TEST_F(GalleryTest, ApplyAndOkSwitchToTheSelectedTheme)
 {
     ASSERT_TRUE(addTheme("First"));

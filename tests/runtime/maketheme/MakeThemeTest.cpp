@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -135,11 +136,17 @@ TEST_F(MakeThemeTest, BadInputShowsItsMessageAndWritesNothing)
         {"clip", "T", "a/b", nullptr, "lbedtFolderName"},
         {"clip", "T", "a\\b", nullptr, "lbedtFolderName"},
         {"clip", "T", "..", nullptr, "lbedtFolderName"},
+        // A file the player cannot show would make a black wallpaper.
+        {"text", "T", "F", nullptr, "lbedtURL"},
     };
+    const QString text = m_home.path() + "/not-a-video.mp4";
+    ASSERT_TRUE(WriteTestFile(text, "this is text, not a video"));
     const QStringList before = themeFolders();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.folder);
-        TFrmImportVideo dialog(nullptr, QByteArray(c.video) == "clip" ? s_clip : QString::fromUtf8(c.video));
+        TFrmImportVideo dialog(nullptr, QByteArray(c.video) == "clip"   ? s_clip
+                                        : QByteArray(c.video) == "text" ? text
+                                                                        : QString::fromUtf8(c.video));
         dialog.show();
         dialog.lbedtName->setText(c.title);
         dialog.lbedtFolderName->setText(c.folder);
@@ -150,7 +157,8 @@ TEST_F(MakeThemeTest, BadInputShowsItsMessageAndWritesNothing)
         if (c.message)
             EXPECT_EQ(m_asker.requests().first().text, c.message);
         else
-            EXPECT_TRUE(m_asker.requests().first().text.contains(c.folder));
+            EXPECT_TRUE(m_asker.requests().first().text.contains(QByteArray(c.video) == "text" ? text : c.folder))
+                << m_asker.requests().first().text.toStdString();
         EXPECT_EQ(dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString(), c.box);
         EXPECT_EQ(themeFolders(), before);
     }
@@ -203,10 +211,17 @@ TEST_F(MakeThemeTest, AVideoThemeIsWrittenWithItsCopyAndAFrameAndThenPlays)
     form.CloseThemeWindows();
 }
 
-TEST_F(MakeThemeTest, AWebThemeOfALocalPageIsFoundByTheWebWindow)
+TEST_F(MakeThemeTest, AWebThemeOfALocalPageTakesACopyOfThePagesFolder)
 {
-    const QString page = m_home.path() + "/site/index.html";
-    ASSERT_TRUE(WriteTestFile(page, "<html><body style='background:#0f0'></body></html>"));
+    const QString site = m_home.path() + "/site";
+    const QString page = site + "/index.html";
+    ASSERT_TRUE(WriteTestFile(page, "<html><body style='background:url(img/dot.png)'></body></html>"));
+    ASSERT_TRUE(WriteTestFile(site + "/img/dot.png", "png"));
+    ASSERT_TRUE(WriteTestFile(site + "/.hidden.css", "css"));
+    // Links lead out of the folder: none is followed or copied.
+    ASSERT_TRUE(WriteTestFile(m_home.path() + "/private/notes.txt", "private"));
+    ASSERT_TRUE(QFile::link(m_home.path() + "/private", site + "/private"));
+    ASSERT_TRUE(QFile::link(m_home.path() + "/private/notes.txt", site + "/notes.txt"));
     TFrmImportURL dialog;
     dialog.show();
     m_asker.clear();
@@ -215,22 +230,90 @@ TEST_F(MakeThemeTest, AWebThemeOfALocalPageIsFoundByTheWebWindow)
     EXPECT_EQ(m_asker.requests().first().text, "Please input URL");
     EXPECT_FALSE(dialog.isSecondStep());
 
-    dialog.lbedtURL->setText(" " + page + " ");
+    dialog.lbedtURL->setText(" " + QUrl::fromLocalFile(page).toString() + " ");
     dialog.btNext->click();
     EXPECT_TRUE(dialog.isSecondStep());
     EXPECT_TRUE(dialog.gbinfo->isVisible());
     EXPECT_EQ(dialog.btNext->text(), "Done");
-    EXPECT_GE(dialog.height(), 600);
     dialog.lbedtFolderName->setText("Site");
     dialog.lbedtAuthor->setText("Me");
     dialog.btNext->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(vntOf("Site"), QStringLiteral("{\n  \"name\": \"NewTheme\",\n  \"author\": \"Me\",\n"
-                                            "  \"themeType\": 2,\n  \"src\": \"%1\"\n}\n")
-                                 .arg(page)
-                                 .toUtf8());
+    EXPECT_EQ(vntOf("Site"), "{\n  \"name\": \"NewTheme\",\n  \"author\": \"Me\",\n"
+                             "  \"themeType\": 2,\n  \"src\": \"page/index.html\"\n}\n");
+    const QString copy = ThemesPath() + "Site/page/";
+    EXPECT_EQ(ReadTestFile(copy + "index.html"), ReadTestFile(page));
+    EXPECT_EQ(ReadTestFile(copy + "img/dot.png"), "png");
+    EXPECT_EQ(ReadTestFile(copy + ".hidden.css"), "css");
+    EXPECT_FALSE(QFileInfo::exists(copy + "private"));
+    EXPECT_FALSE(QFileInfo::exists(copy + "notes.txt"));
     EXPECT_FALSE(QFileInfo::exists(ThemesPath() + "Site/preview.jpg"));
-    EXPECT_EQ(TfrmVtWeb::PageUrl(page, ThemesPath() + "Site/"), QUrl::fromLocalFile(page));
+    QString root;
+    EXPECT_EQ(TfrmVtWeb::PageUrl("page/index.html", ThemesPath() + "Site/", &root),
+              QUrl::fromLocalFile(copy + "index.html"));
+    EXPECT_EQ(root, QFileInfo(ThemesPath() + "Site").canonicalFilePath());
+}
+
+TEST_F(MakeThemeTest, ALocalPageWhoseFolderCannotBeCopiedMakesNoTheme)
+{
+    // The data root itself: its copy would hold the themes, the new one too.
+    const QString inRoot = QFileInfo(ThemesPath() + "..").canonicalFilePath() + "/page.html";
+    ASSERT_TRUE(WriteTestFile(inRoot, "<html></html>"));
+    const QString big = m_home.path() + "/big/page.html";
+    ASSERT_TRUE(WriteTestFile(big, "<html></html>"));
+    {
+        QFile video(m_home.path() + "/big/movie.bin");
+        ASSERT_TRUE(video.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(video.resize(MaxPageFolderBytes + 1)); // sparse: no disk taken
+    }
+    const QStringList before = themeFolders();
+    for (const QString &page : {inRoot, big}) {
+        SCOPED_TRACE(page.toStdString());
+        NewThemeInput in;
+        in.themeType = 2;
+        in.source = page;
+        in.title = in.folderName = "Copied";
+        const NewThemeResult r = WriteNewTheme(in);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.field, NewThemeResult::Field::Source);
+        EXPECT_TRUE(r.message.contains(QFileInfo(page).absolutePath())) << r.message.toStdString();
+        EXPECT_EQ(themeFolders(), before);
+    }
+}
+
+TEST_F(MakeThemeTest, TheVideoChoiceOffersThePlayersFormatsUnderTheirOwnNames)
+{
+    QString offered;
+    SetFileChooser([&](QWidget *, const QString &, const QString &filter) {
+        offered = filter;
+        return QString();
+    });
+    TFrmImportVideo dialog(nullptr, s_clip);
+    dialog.btSelectClick();
+    const QStringList filters = offered.split(";;");
+    ASSERT_EQ(filters.size(), 2) << offered.toStdString();
+    EXPECT_TRUE(filters[0].startsWith("Video Files (")) << filters[0].toStdString();
+    for (const char *ext : {"*.mp4", "*.mkv", "*.webm", "*.mov", "*.avi", "*.wmv"})
+        EXPECT_TRUE(filters[0].contains(ext)) << ext;
+    EXPECT_EQ(filters[1], "All Files (*)");
+}
+
+TEST_F(MakeThemeTest, TheWebDialogShowsItsTitleAndStaysOnTheScreenInBothSteps)
+{
+    TFrmImportURL dialog;
+    dialog.show();
+    ASSERT_TRUE(waitUntil([&] { return dialog.isVisible(); }, 2000));
+    // The title is not cut in the first step.
+    EXPECT_GT(dialog.width(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) * 2);
+    EXPECT_GE(dialog.lbedtURL->width(), 300);
+    dialog.lbedtURL->setText("https://example.org");
+    dialog.btNext->click();
+    ASSERT_TRUE(dialog.isSecondStep());
+    const QRect free = dialog.screen()->availableGeometry();
+    EXPECT_TRUE(free.contains(dialog.frameGeometry())) << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y()
+                                                       << " " << dialog.frameGeometry().width() << "x"
+                                                       << dialog.frameGeometry().height() << " in " << free.width()
+                                                       << "x" << free.height();
 }
 
 TEST_F(MakeThemeTest, AnAddressWithoutSchemeIsStoredAsAWebAddress)

@@ -1,12 +1,18 @@
 // The web wallpaper in a private X session: which page a theme source names,
 // a fixture web theme drawn on the screen and clicked through the desktop
-// hook, a local page kept to its own theme folder (no other file, no remote
-// address), the page paused while another program covers the screen, and
-// no browser menu on a right click.
+// hook, a local page kept to its own theme folder (no other file, no other
+// place to go) that still loads what it needs from the web, WebRTC kept off
+// the network, a page that grows without end stopped at the memory cap, the
+// page following a changed screen, the page paused while another program
+// covers the screen, and no browser menu on a right click.
 #include "runtime/desktop/FullScreenWatcher.h"
 #include "runtime/web/FrmVtWeb.h"
 #include "runtime/web/WebBrowser.h"
 #include "runtime/web/WebModule.h"
+#include "runtime/gallery/FrmChangeTheme.h"
+#include "runtime/gallery/GalleryGrid.h"
+#include "runtime/gallery/ThumbnailWorker.h"
+#include "runtime/maketheme/NewTheme.h"
 
 #include "../desktop/DeskRig.h"
 #include "support/LocalHttpServer.h"
@@ -17,7 +23,9 @@
 #include "foundation/IniStore.h"
 #include "foundation/Lang.h"
 #include "foundation/Paths.h"
+#include "platform/os/Launcher.h"
 #include "themes/ProgramConfig.h"
+#include "themes/ThemeCatalogue.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -25,7 +33,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QNetworkInterface>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +77,7 @@ TEST(WebPageUrl, NamesTheLocalFileOrTheAddressOfAThemeSource)
     ASSERT_TRUE(WriteTestFile(theme + "/page.html", "<html></html>"));
     ASSERT_TRUE(WriteTestFile(theme + "/sub/deep.htm", "<html></html>"));
     ASSERT_TRUE(WriteTestFile(outside + "/other.html", "<html></html>"));
+    ASSERT_TRUE(QFile::link(outside + "/other.html", theme + "/linked.html"));
 
     const struct
     {
@@ -80,8 +94,11 @@ TEST(WebPageUrl, NamesTheLocalFileOrTheAddressOfAThemeSource)
         {"sub\\deep.htm", QUrl::fromLocalFile(theme + "/sub/deep.htm").toString(), theme},
         {QUrl::fromLocalFile(theme + "/page.html").toString(), QUrl::fromLocalFile(theme + "/page.html").toString(),
          theme},
-        // A page outside its theme folder reads only its own folder.
-        {"../../elsewhere/other.html", QUrl::fromLocalFile(outside + "/other.html").toString(), outside},
+        // A page outside its theme folder is not shown, however it is named.
+        {"../../elsewhere/other.html", "about:blank", ""},
+        {outside + "/other.html", "about:blank", ""},
+        {QUrl::fromLocalFile(outside + "/other.html").toString(), "about:blank", ""},
+        {"linked.html", "about:blank", ""},
         // Addresses typed without their scheme, also once joined to the
         // theme folder on their way.
         {"www.example.org", "http://www.example.org", ""},
@@ -146,7 +163,10 @@ protected:
         window = std::make_unique<TfrmVtWeb>(placement);
         ASSERT_NE(window->browser(), nullptr) << window->loadError().toStdString();
         bool loaded = false;
-        QObject::connect(window.get(), &TfrmVtWeb::loadFinished, [&](bool ok) { loaded = loaded || ok; });
+        // Later loads of the window must not reach this frame's variable.
+        const QMetaObject::Connection watch =
+            QObject::connect(window.get(), &TfrmVtWeb::loadFinished, [&](bool ok) { loaded = loaded || ok; });
+        const std::shared_ptr<void> unwatch(nullptr, [watch](void *) { QObject::disconnect(watch); });
         window->showWindow();
         ASSERT_TRUE(waitUntil([&] { return loaded; }, PageMs));
         // The program's re-pin check, for a window manager slowed down by
@@ -157,6 +177,14 @@ protected:
         }, 20000));
     }
     QString title() const { return window->browser()->title(); }
+    // The folders of the data root under the HOME of now.
+    static void reloadDataRoot()
+    {
+        ConfigIni().close();
+        SettingIni().close();
+        InitPaths();
+        LoadCfg();
+    }
     static QRgb screenPixel(int x, int y)
     {
         return QGuiApplication::primaryScreen()->grabWindow(0, x, y, 1, 1).toImage().pixel(0, 0) & 0xffffff;
@@ -188,9 +216,12 @@ document.addEventListener('mousedown', function (e) { document.title = 'down ' +
     EXPECT_TRUE(waitUntil([&] { return title() == "down 300,200"; }, 20000)) << title().toStdString();
 }
 
-TEST_F(WebWallpaperTest, ALocalPageReadsItsOwnFolderButNoOtherFileAndNoRemoteAddress)
+TEST_F(WebWallpaperTest, ALocalPageLoadsFromItsFolderAndTheWebButReadsNoOtherFileAndGoesNowhereElse)
 {
-    server.setText("/data", "remote text");
+    LocalHttpServer::Reply data;
+    data.body = "remote text";
+    data.headers = {{"Access-Control-Allow-Origin", "*"}};
+    server.setReply("/data", data);
     QImage png(2, 2, QImage::Format_RGB32);
     png.fill(Qt::green);
     QByteArray pngBytes;
@@ -203,17 +234,23 @@ TEST_F(WebWallpaperTest, ALocalPageReadsItsOwnFolderButNoOtherFileAndNoRemoteAdd
     image.body = pngBytes;
     image.contentType = "image/png";
     server.setReply("/img.png", image);
+    LocalHttpServer::Reply script;
+    script.body = "var fromTheWeb = 'ok';";
+    script.contentType = "text/javascript";
+    server.setReply("/script.js", script);
     const QString secret = m_home.path() + "/secret.txt";
     ASSERT_TRUE(WriteTestFile(secret, "not for themes"));
 
     const QByteArray page = R"(<!doctype html><html><head><title>checking</title></head><body><script>
 var results = {};
-var keys = ['own', 'ownread', 'other', 'remote', 'remoteimg'];
+var keys = ['own', 'ownread', 'other', 'remotedata', 'remoteimg', 'remotescript'];
 function done(key, value) {
   if (key in results) return;
   results[key] = value;
-  if (Object.keys(results).length == keys.length)
-    document.title = keys.map(function (k) { return k + '=' + results[k]; }).join(' ');
+  if (Object.keys(results).length < keys.length) return;
+  document.title = keys.map(function (k) { return k + '=' + results[k]; }).join(' ');
+  // Once the page has loaded whole, it tries to leave.
+  setTimeout(function () { location.href = 'SERVER/away'; }, 300);
 }
 var own = new Image();
 own.onload = function () { done('own', 'ok'); };
@@ -232,15 +269,20 @@ try {
   x.send();
 } catch (e) { done('other', 'blocked'); }
 fetch('SERVER/data').then(function (r) { return r.text(); })
-  .then(function () { done('remote', 'read'); }, function () { done('remote', 'blocked'); });
+  .then(function (t) { done('remotedata', t == 'remote text' ? 'ok' : 'wrong'); },
+        function () { done('remotedata', 'blocked'); });
 var ri = new Image();
-ri.onload = function () { done('remoteimg', 'ok'); };
+ri.onload = function () { done('remoteimg', ri.naturalWidth == 2 ? 'ok' : 'wrong'); };
 ri.onerror = function () { done('remoteimg', 'blocked'); };
 ri.src = 'SERVER/img.png';
+var rs = document.createElement('script');
+rs.onload = function () { done('remotescript', typeof fromTheWeb != 'undefined' ? fromTheWeb : 'wrong'); };
+rs.onerror = function () { done('remotescript', 'blocked'); };
+rs.src = 'SERVER/script.js';
+document.head.appendChild(rs);
 var frame = document.createElement('iframe');
 frame.src = 'SERVER/frame';
 document.body.appendChild(frame);
-location.href = 'SERVER/away';
 </script></body></html>)";
     QByteArray html = page;
     html.replace("SECRET", QUrl::fromLocalFile(secret).toEncoded());
@@ -249,12 +291,233 @@ location.href = 'SERVER/away';
     ASSERT_TRUE(WriteTestFile(ThemesPath() + "Guarded/data.txt", "theme data"));
     showPage();
     EXPECT_TRUE(waitUntil([&] { return title() != "checking"; }, PageMs));
-    EXPECT_EQ(title(), "own=ok ownread=ok other=blocked remote=blocked remoteimg=blocked");
+    EXPECT_EQ(title(), "own=ok ownread=ok other=blocked remotedata=ok remoteimg=ok remotescript=ok");
     // Neither a frame nor leaving the page reaches the server: the page
     // stays where it is.
-    pump(500);
+    pump(1500);
     EXPECT_TRUE(window->browser()->url().isLocalFile()) << window->browser()->url().toString().toStdString();
-    EXPECT_TRUE(server.requests().isEmpty()) << server.requests().size();
+    QStringList paths;
+    for (const auto &r : server.requests())
+        paths << QString::fromUtf8(r.path);
+    paths.sort();
+    EXPECT_EQ(paths, QStringList({"/data", "/img.png", "/script.js"}));
+}
+
+TEST_F(WebWallpaperTest, APagesWebRtcReachesNoServerAndTellsNoAddressOfTheMachine)
+{
+    // A STUN and TURN server on this machine: UDP, and TCP for TURN over TCP.
+    QUdpSocket udp;
+    ASSERT_TRUE(udp.bind(QHostAddress::LocalHost, 0));
+    QTcpServer tcp;
+    ASSERT_TRUE(tcp.listen(QHostAddress::LocalHost, 0));
+    QByteArray received;
+    QObject::connect(&udp, &QUdpSocket::readyRead, [&] {
+        while (udp.hasPendingDatagrams()) {
+            QByteArray datagram(int(udp.pendingDatagramSize()), 0);
+            udp.readDatagram(datagram.data(), datagram.size());
+            received += datagram;
+        }
+    });
+    int connections = 0;
+    QObject::connect(&tcp, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *s = tcp.nextPendingConnection()) {
+            ++connections;
+            s->close();
+        }
+    });
+    QByteArray page = R"(<!doctype html><html><head><title>gathering</title></head><body><script>
+var out = [];
+var finished = false;
+function finish(why) {
+  if (finished) return;
+  finished = true;
+  var sdp = '';
+  try { sdp = pc.localDescription ? pc.localDescription.sdp : ''; } catch (e) {}
+  document.title = 'done ' + why + ' ' + out.join(' | ') + ' || ' + sdp;
+}
+var pc = null;
+var config = {iceServers: [
+  {urls: 'stun:127.0.0.1:@UDP@'},
+  {urls: ['turn:127.0.0.1:@UDP@?transport=udp', 'turn:127.0.0.1:@TCP@?transport=tcp'],
+   username: 'u', credential: location.pathname}]};
+// The page's own constructor, and a fresh one of a frame it makes.
+var frame = document.createElement('iframe');
+document.body.appendChild(frame);
+var constructors = [window.RTCPeerConnection || window.webkitRTCPeerConnection,
+                    frame.contentWindow.RTCPeerConnection, window[0].webkitRTCPeerConnection];
+constructors.forEach(function (Peer, i) {
+  try {
+    var c = new Peer(config);
+    if (!pc) pc = c;
+    c.createDataChannel('d');
+    c.onicecandidate = function (e) { if (e.candidate) out.push(e.candidate.candidate); else if (c == pc) finish('gathered'); };
+    c.createOffer().then(function (o) { return c.setLocalDescription(o); })
+      .catch(function (e) { out.push(i + ' error ' + e.name); });
+  } catch (e) { out.push(i + ' no peer connection'); }
+});
+if (!pc) finish('none');
+setTimeout(function () { finish('timeout'); }, 10000);
+</script></body></html>)";
+    page.replace("@UDP@", QByteArray::number(udp.localPort()));
+    page.replace("@TCP@", QByteArray::number(tcp.serverPort()));
+    webTheme("Rtc", page);
+    showPage();
+    ASSERT_TRUE(waitUntil([&] { return title().startsWith("done"); }, PageMs)) << title().toStdString();
+    // Late packets of a gathering that went on.
+    pump(2000);
+    EXPECT_TRUE(received.isEmpty()) << received.toHex().toStdString();
+    EXPECT_EQ(connections, 0) << title().toStdString();
+    // No address of the machine's own interfaces is in a candidate or the
+    // offer (its origin line always names 127.0.0.1).
+    for (const QHostAddress &a : QNetworkInterface::allAddresses()) {
+        if (a.isLoopback())
+            continue;
+        const QString address = a.toString().section(QLatin1Char('%'), 0, 0);
+        EXPECT_FALSE(title().contains(" " + address + " ")) << address.toStdString() << " in " << title().toStdString();
+    }
+}
+
+TEST_F(WebWallpaperTest, APageThatGrowsWithoutEndIsStoppedAtTheCapAndTheWindowStays)
+{
+    webTheme("Grower", R"(<!doctype html><html><head><title>0</title></head><body><script>
+var n = 0;
+function grow() {
+  for (var i = 0; i < 20000; i++) {
+    var d = document.createElement('div');
+    d.textContent = 'node number ' + n++;
+    document.body.appendChild(d);
+  }
+  document.title = String(n);
+}
+setTimeout(function () { setInterval(grow, 10); }, 1500);
+</script></body></html>)");
+    showPage();
+    // The cap is set above what this page took before it began to grow,
+    // measured now, so that a slow or sanitised build stops it alike.
+    const qint64 baseline = window->browser()->rendererMemory();
+    ASSERT_GT(baseline, 0);
+    ASSERT_EQ(title(), "0");
+    const qint64 cap = baseline + (qint64(300) << 20);
+    window->browser()->setMemoryCap(cap);
+    QString stopped;
+    QObject listening; // goes before what it writes to
+    QObject::connect(window.get(), &TfrmVtWeb::pageStopped, &listening, [&](const QString &why) { stopped = why; });
+    ASSERT_TRUE(waitUntil([&] { return !stopped.isEmpty(); }, 180000))
+        << title().toStdString() << " " << (window->browser()->rendererMemory() >> 20) << " MB";
+    EXPECT_TRUE(stopped.contains("page.html")) << stopped.toStdString();
+    EXPECT_TRUE(stopped.contains("stopped")) << stopped.toStdString();
+    // The window stays, black, and the page is not shown again by itself.
+    pump(2000);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->browser()->url(), QUrl("about:blank"));
+    EXPECT_LT(window->browser()->rendererMemory(), cap);
+    EXPECT_TRUE(waitUntil([&] { return screenPixel(960, 540) == 0; }, 20000)) << std::hex << screenPixel(960, 540);
+    // The next page shows.
+    ASSERT_TRUE(WriteTestFile(ThemesPath() + "Grower/calm.html", "<html><body style='background:#1e90ff'></body></html>"));
+    window->loadSource("calm.html");
+    EXPECT_TRUE(waitUntil([&] { return screenPixel(960, 540) == 0x1e90ff; }, PageMs)) << std::hex << screenPixel(960, 540);
+}
+
+TEST_F(WebWallpaperTest, ThePageFollowsTheWindowOntoAChangedScreen)
+{
+    webTheme("Sized", R"(<!doctype html><html><head><title>size</title></head><body style="margin:0"><script>
+function tell() { document.title = innerWidth + 'x' + innerHeight; }
+addEventListener('resize', tell);
+tell();
+</script></body></html>)");
+    showPage();
+    const QSize first = window->size();
+    EXPECT_TRUE(waitUntil([&] { return title() == QString("%1x%2").arg(first.width()).arg(first.height()); }, 20000))
+        << title().toStdString();
+    // What the window does when the screen changes its mode.
+    window->setGeometry(QRect(0, 0, 1280, 720));
+    EXPECT_TRUE(waitUntil([&] { return title() == "1280x720"; }, 20000)) << title().toStdString();
+}
+
+TEST_F(WebWallpaperTest, AThemeMadeFromALocalPageWorksFromItsPackageOnACleanDataRoot)
+{
+    // A page of its own folder with a style and a picture beside it.
+    const QString site = m_home.path() + "/site";
+    ASSERT_TRUE(WriteTestFile(site + "/index.html", R"(<!doctype html><html><head><title>site</title>
+<link rel="stylesheet" href="style.css"></head><body></body></html>)"));
+    ASSERT_TRUE(WriteTestFile(site + "/style.css", "body { margin: 0; background: url(img/bg.png); }"));
+    QImage bg(8, 8, QImage::Format_RGB32);
+    bg.fill(QColor(0x2e, 0x8b, 0x57));
+    ASSERT_TRUE(QDir().mkpath(site + "/img"));
+    ASSERT_TRUE(bg.save(site + "/img/bg.png"));
+    NewThemeInput in;
+    in.themeType = 2;
+    in.source = site + "/index.html";
+    in.title = "Site";
+    in.folderName = "Site";
+    ASSERT_TRUE(WriteNewTheme(in).ok);
+    RecordingLauncher launcher; // the file manager that would show the package
+    SetLauncher(&launcher);
+    QString package;
+    const bool packed = ExportThemePackage("Site", package);
+    SetLauncher(nullptr);
+    ASSERT_TRUE(packed);
+    // Another machine: none of this one's files, the package only.
+    QTemporaryDir elsewhere;
+    const QString carried = elsewhere.path() + "/Site.vnp";
+    ASSERT_TRUE(QFile::copy(package, carried));
+    ASSERT_TRUE(QDir(site).removeRecursively());
+    PrivateHome clean;
+    reloadDataRoot();
+    ASSERT_FALSE(QFileInfo::exists(ThemesPath() + "Site"));
+    QString installed;
+    ASSERT_TRUE(ImportThemePackage(carried, installed));
+    ASSERT_EQ(installed, "Site");
+    ThemeName = installed;
+    SetCurThemeFolder(installed);
+    showPage();
+    EXPECT_EQ(title(), "site");
+    EXPECT_TRUE(window->browser()->url().toLocalFile().startsWith(QFileInfo(clean.path()).canonicalFilePath())
+                || window->browser()->url().toLocalFile().startsWith(clean.path()))
+        << window->browser()->url().toString().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return screenPixel(960, 540) == 0x2e8b57; }, PageMs))
+        << std::hex << screenPixel(960, 540);
+    window.reset();
+}
+
+TEST_F(WebWallpaperTest, AWebThemeWithoutAPictureGetsTheGallerysThumbnailOfItsPage)
+{
+    webTheme("Pictureless", R"(<!doctype html><html><head><title>p</title></head>
+<body style="margin:0;background:#c71585"></body></html>)");
+    QString saved;
+    QObject listening; // goes before what it writes to
+    window = std::make_unique<TfrmVtWeb>(placement);
+    QObject::connect(window.get(), &TfrmVtWeb::thumbnailSaved, &listening, [&](const QString &name) { saved = name; });
+    window->showWindow();
+    ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty(); }, PageMs));
+    EXPECT_EQ(saved, "Pictureless");
+    const QImage thumbnail(ThumbnailWorker::ThumbnailFile(ThumbnailWorker::ThumbnailFolder(), "Pictureless"));
+    ASSERT_EQ(thumbnail.size(), QSize(gallery::ThumbSize, gallery::ThumbSize));
+    const QColor middle = thumbnail.pixelColor(64, 40);
+    EXPECT_NEAR(middle.red(), 0xc7, 12);
+    EXPECT_NEAR(middle.green(), 0x15, 12);
+    EXPECT_NEAR(middle.blue(), 0x85, 12);
+    // The gallery shows it.
+    TFrmChangeTheme gallery(nullptr);
+    int index = -1;
+    for (int i = 0; i < gallery.themes().size(); ++i)
+        if (gallery.themes().at(i).folderName == "Pictureless")
+            index = i;
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(gallery.dg->thumbnail(index).pixelColor(64, 40).name(), middle.name());
+
+    // A theme's own picture wins: no thumbnail is made of its page.
+    saved.clear();
+    window.reset();
+    webTheme("Pictured", "<html><body style='background:#000'></body></html>");
+    QImage own(64, 64, QImage::Format_RGB32);
+    own.fill(Qt::yellow);
+    ASSERT_TRUE(own.save(ThemesPath() + "Pictured/preview.jpg"));
+    window = std::make_unique<TfrmVtWeb>(placement);
+    QObject::connect(window.get(), &TfrmVtWeb::thumbnailSaved, &listening, [&](const QString &name) { saved = name; });
+    window->showWindow();
+    pump(4000);
+    EXPECT_TRUE(saved.isEmpty());
 }
 
 TEST_F(WebWallpaperTest, AWebAddressIsShownAndNoWindowOpensFromIt)

@@ -1,0 +1,272 @@
+// Web and video themes in the real program on a 1366 x 768 screen, as a
+// person meets them: a web theme when the program runs as root; a web theme
+// made by hand from a page on this machine (the gallery's Import From URL,
+// both steps of the dialog, Done, OK), which then plays from its own copy of
+// the page, and again from its package on a data root that never saw the
+// page; and a video theme made by hand, refused for a file that is no video
+// and made of a Matroska file, which then plays.
+// Controls are found by their accessible names, pressed with xdotool, and
+// the results read from the files written and from screenshots.
+#include "support/Journey.h"
+
+#include "support/PrivateHome.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr char App[] = "vantora";
+// The engine starts its helpers on a loaded machine.
+constexpr int PageMs = 60000;
+
+QString program()
+{
+    return QStringLiteral(VT_BIN_DIR "/vantora");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The data root of an empty home, as the program makes it.
+QString dataRoot(const QString &home)
+{
+    return home + QStringLiteral("/Documents/Vantora/");
+}
+
+bool near(QRgb pixel, QColor want)
+{
+    const QColor c(pixel);
+    return std::abs(c.red() - want.red()) < 16 && std::abs(c.green() - want.green()) < 16
+           && std::abs(c.blue() - want.blue()) < 16;
+}
+
+// Waits until the screen shows the colour at the point.
+bool screenShows(QPoint at, QColor want, int timeoutMs, QRgb *last)
+{
+    return vt_test::waitUntil([&] {
+        const QImage shot = journey::screenshot();
+        *last = shot.isNull() ? 0 : shot.pixel(at);
+        return !shot.isNull() && near(*last, want);
+    }, timeoutMs);
+}
+
+const QColor PageColour(0x2e, 0x8b, 0x57);
+const QColor PictureColour(0xff, 0x88, 0x00);
+
+class WebJourneyTest : public ::testing::Test
+{
+protected:
+    // A page of its own folder beside the data root: a style sheet that
+    // colours the page and places a picture of the folder top left.
+    void makeSite(const QString &site)
+    {
+        ASSERT_TRUE(writeFile(site + "/index.html", R"(<!doctype html><html><head><title>site</title>
+<link rel="stylesheet" href="style.css"></head><body><div id="pic"></div></body></html>)"));
+        ASSERT_TRUE(writeFile(site + "/style.css",
+                              "body { margin: 0; background: #2e8b57; }\n"
+                              "#pic { width: 300px; height: 200px; background: url(img/pic.png); }\n"));
+        QImage pic(16, 16, QImage::Format_RGB32);
+        pic.fill(PictureColour);
+        ASSERT_TRUE(QDir().mkpath(site + "/img"));
+        ASSERT_TRUE(pic.save(site + "/img/pic.png"));
+    }
+
+    // The program as a person with a fresh home starts it; the engine runs
+    // without its sandbox, as an administrator who runs it as root chose.
+    std::unique_ptr<journey::Program> start(const QString &home)
+    {
+        QProcessEnvironment extra;
+        extra.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+        extra.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+        QDir().mkpath(home + QStringLiteral("/run"));
+        QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return std::make_unique<journey::Program>(program(), QStringList{}, home, extra);
+    }
+};
+
+TEST_F(WebJourneyTest, AsRootAWebThemeIsRefusedWithItsReasonAndTheProgramGoesOn)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the engine's sandbox refuses only the root user";
+    QTemporaryDir home;
+    const QString themes = dataRoot(home.path()) + "Themes/";
+    ASSERT_TRUE(writeFile(themes + "Page/theme.vnt", R"({"name":"A Page","themeType":2,"src":"page.html"})"));
+    ASSERT_TRUE(writeFile(themes + "Page/page.html", "<html><body style='background:#2e8b57'></body></html>"));
+    ASSERT_TRUE(writeFile(dataRoot(home.path()) + "settings.ini", "[Root]\r\nThemeName=Page\r\nIsFirstRun=0\r\n"));
+    // As it comes: the administrator chose nothing about the sandbox.
+    QProcessEnvironment env = journey::environment(home.path());
+    env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + "/run");
+    QDir().mkpath(home.path() + "/run");
+    QFile::setPermissions(home.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess vantora;
+    vantora.setProcessEnvironment(env);
+    QByteArray errors;
+    QObject::connect(&vantora, &QProcess::readyReadStandardError, [&] { errors += vantora.readAllStandardError(); });
+    vantora.start(program(), {});
+    ASSERT_TRUE(vantora.waitForStarted(10000));
+    EXPECT_TRUE(vt_test::waitUntil([&] { return errors.contains("is not shown"); }, PageMs)) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("\"A Page\"")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("as root")) << errors.toStdString();
+    // The program goes on: its tray menu and gallery still answer.
+    vt_test::pump(3000);
+    EXPECT_EQ(vantora.state(), QProcess::Running) << errors.toStdString();
+    vantora.terminate();
+    if (!vantora.waitForFinished(8000))
+        vantora.kill();
+    vantora.waitForFinished(3000);
+}
+
+TEST_F(WebJourneyTest, AWebThemeMadeByHandFromALocalPagePlaysFromItsCopyAndFromItsPackageElsewhere)
+{
+    QTemporaryDir home;
+    const QString site = home.path() + "/site";
+    makeSite(site);
+    QString package;
+    {
+        // The first start opens the gallery.
+        auto vantora = start(home.path());
+        ASSERT_TRUE(journey::clickOn(App, {"Import From URL", "push button"}, 1, 1, 30000))
+            << journey::dump(App).toStdString();
+        const auto dialog = journey::find(App, {"Import From URL", "dialog"});
+        ASSERT_TRUE(dialog) << journey::dump(App).toStdString();
+        // The first step is wide enough for its title and an address.
+        EXPECT_GE(dialog->width(), 400);
+        ASSERT_TRUE(journey::clickOn(App, {"URL", "text"}));
+        journey::type(site + "/index.html");
+        ASSERT_TRUE(journey::clickOn(App, {"Next", "push button"}));
+        // The second step stays on the screen, Done included.
+        const auto done = journey::find(App, {"Done", "push button"});
+        ASSERT_TRUE(done);
+        const auto grown = journey::find(App, {"Import From URL", "dialog"});
+        ASSERT_TRUE(grown);
+        EXPECT_TRUE(QRect(0, 0, 1366, 768).contains(*grown)) << grown->y() << "+" << grown->height();
+        EXPECT_TRUE(QRect(0, 0, 1366, 768).contains(*done));
+        ASSERT_TRUE(journey::clickOn(App, {"Folder Name", "text"}, 1, 3));
+        journey::type("Site");
+        journey::click(*done);
+
+        const QString theme = dataRoot(home.path()) + "Themes/Site/";
+        ASSERT_TRUE(vt_test::waitUntil([&] { return QFileInfo::exists(theme + "theme.vnt"); }, 10000));
+        EXPECT_TRUE(readFile(theme + "theme.vnt").contains("\"src\": \"page/index.html\""))
+            << readFile(theme + "theme.vnt").toStdString();
+        EXPECT_EQ(readFile(theme + "page/style.css"), readFile(site + "/style.css"));
+
+        // Packed from the gallery: the new theme is the newest, first in
+        // the grid.
+        const auto grid = journey::find(App, {"Themes"});
+        ASSERT_TRUE(grid) << journey::dump(App).toStdString();
+        journey::click(grid->topLeft() + QPoint(64, 64));
+        ASSERT_TRUE(journey::clickOn(App, {"Pack", "push button"}));
+        package = dataRoot(home.path()) + "Packaged/Site.vnp";
+        ASSERT_TRUE(vt_test::waitUntil([&] { return QFileInfo::exists(package); }, 20000));
+
+        // OK shows it: the page with its style and picture, from the copy.
+        ASSERT_TRUE(journey::clickOn(App, {"OK", "push button"}));
+        QRgb last = 0;
+        EXPECT_TRUE(screenShows({683, 600}, PageColour, PageMs, &last)) << std::hex << last;
+        EXPECT_TRUE(screenShows({150, 100}, PictureColour, 20000, &last)) << std::hex << last;
+        // The gallery's thumbnail of the page.
+        EXPECT_TRUE(vt_test::waitUntil(
+            [&] { return QFileInfo::exists(dataRoot(home.path()) + "Cache/Preview/Site.jpg"); }, 20000));
+    }
+    // Another machine: a fresh home, the package only; the page's own
+    // folder is gone.
+    QTemporaryDir carried;
+    const QString moved = carried.filePath("Site.vnp");
+    ASSERT_TRUE(QFile::copy(package, moved));
+    ASSERT_TRUE(QDir(site).removeRecursively());
+    QTemporaryDir other;
+    auto vantora = start(other.path());
+    ASSERT_TRUE(journey::clickOn(App, {"Import Package", "push button"}, 1, 1, 30000))
+        << journey::dump(App).toStdString();
+    vt_test::pump(1000);
+    journey::type(moved);
+    journey::key("Return");
+    ASSERT_TRUE(vt_test::waitUntil(
+        [&] { return QFileInfo::exists(dataRoot(other.path()) + "Themes/Site/page/index.html"); }, 20000));
+    // The imported theme is selected: OK shows it.
+    vt_test::pump(1000);
+    ASSERT_TRUE(journey::clickOn(App, {"OK", "push button"}));
+    QRgb last = 0;
+    EXPECT_TRUE(screenShows({683, 600}, PageColour, PageMs, &last)) << std::hex << last;
+    EXPECT_TRUE(screenShows({150, 100}, PictureColour, 20000, &last)) << std::hex << last;
+}
+
+TEST_F(WebJourneyTest, AVideoThemeIsMadeByHandOnlyOfAFileThePlayerPlays)
+{
+    QTemporaryDir home;
+    const QString videos = home.path() + "/Videos";
+    ASSERT_TRUE(QDir().mkpath(videos));
+    const QString clip = videos + "/waves.mkv";
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc=duration=6:size=320x240:rate=25", "-pix_fmt",
+                            "yuv420p", clip});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && QFileInfo(clip).size() > 0);
+    const QString fake = videos + "/notes.mp4";
+    ASSERT_TRUE(writeFile(fake, "these are notes, not a video"));
+    const QString themes = dataRoot(home.path()) + "Themes/";
+
+    auto vantora = start(home.path());
+    ASSERT_TRUE(journey::clickOn(App, {"Import From Video", "push button"}, 1, 1, 30000))
+        << journey::dump(App).toStdString();
+    // The choice offers the player's formats under their own name.
+    EXPECT_TRUE(journey::find(App, {"re:^Video Files \\(.*\\*\\.mkv .*\\*\\.webm .*\\*\\.mov ", "combo box"}))
+        << journey::dump(App).toStdString();
+    journey::type(fake);
+    journey::key("Return");
+    ASSERT_TRUE(journey::clickOn(App, {"Done", "push button"}, 1, 1, 20000)) << journey::dump(App).toStdString();
+    // Refused with the file named; nothing is written.
+    ASSERT_TRUE(journey::find(App, {"re:is not a video that can be played"}, 20000))
+        << journey::dump(App).toStdString();
+    journey::key("Return");
+    vt_test::pump(500);
+    EXPECT_EQ(QDir(themes).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Default"});
+
+    // The Matroska file is taken.
+    ASSERT_TRUE(journey::clickOn(App, {"Select...", "push button"}));
+    vt_test::pump(1000);
+    journey::type(clip);
+    journey::key("Return");
+    ASSERT_TRUE(journey::clickOn(App, {"Folder Name", "text"}, 1, 3));
+    journey::type("Waves");
+    ASSERT_TRUE(journey::clickOn(App, {"Done", "push button"}));
+    ASSERT_TRUE(vt_test::waitUntil([&] { return QFileInfo::exists(themes + "Waves/theme.vnt"); }, 20000));
+    EXPECT_TRUE(readFile(themes + "Waves/theme.vnt").contains("\"src\": \"waves.mkv\""));
+    EXPECT_EQ(QFileInfo(themes + "Waves/waves.mkv").size(), QFileInfo(clip).size());
+
+    // Chosen and OK: the video plays over the screen.
+    const auto grid = journey::find(App, {"Themes"});
+    ASSERT_TRUE(grid);
+    journey::click(grid->topLeft() + QPoint(64, 64));
+    ASSERT_TRUE(journey::clickOn(App, {"OK", "push button"}));
+    QImage first;
+    ASSERT_TRUE(vt_test::waitUntil([&] {
+        first = journey::screenshot();
+        return !first.isNull() && QColor(first.pixel(683, 384)).value() > 40;
+    }, PageMs));
+    vt_test::pump(1500);
+    EXPECT_NE(journey::screenshot(), first) << "the picture does not move";
+}
+
+} // namespace
