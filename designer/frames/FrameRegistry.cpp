@@ -537,10 +537,24 @@ const TFrameRows &themeInfoRows()
         {.label = "URL/Email", .widget = TRowWidget::Edit, .path = "authorURL", .source = TRowSource::Object},
         {.label = "Width", .widget = TRowWidget::Edit, .path = "width", .source = TRowSource::Object,
          .enabledFor = [](QObject *) { return false; }, .readOnly = true},
-        {.label = "Height", .widget = TRowWidget::Edit, .path = "height", .source = TRowSource::Object,
-         .enabledFor = [](QObject *) { return false; }, .readOnly = true},
-        {.label = "Screen ratio", .widget = TRowWidget::Edit, .path = "ratio", .source = TRowSource::Object,
-         .enabledFor = [](QObject *) { return false; }, .readOnly = true},
+        // The height and ratio of the layout open now, which may be another
+        // ratio's than the theme's own.
+        {.label = "Height", .widget = TRowWidget::Edit, .source = TRowSource::Object,
+         .enabledFor = [](QObject *) { return false; },
+         .fill =
+             [](TFmBindBase &, QWidget *box, QObject *o) {
+                 if (auto *info = qobject_cast<TvtThemeInfo *>(o))
+                     qobject_cast<QLineEdit *>(box)->setText(QString::number(info->curHeight));
+             },
+         .readOnly = true},
+        {.label = "Screen ratio", .widget = TRowWidget::Edit, .source = TRowSource::Object,
+         .enabledFor = [](QObject *) { return false; },
+         .fill =
+             [](TFmBindBase &, QWidget *box, QObject *o) {
+                 if (auto *info = qobject_cast<TvtThemeInfo *>(o))
+                     qobject_cast<QLineEdit *>(box)->setText(info->curStrRatio);
+             },
+         .readOnly = true},
         {.label = "Default Page", .widget = TRowWidget::List, .path = "defaultPage", .source = TRowSource::Object,
          .itemsFor = pageNames},
         {.label = "Enable Page Scroll", .widget = TRowWidget::Switch, .path = "pageScroll",
