@@ -483,6 +483,12 @@ void TRowBuilder::RefreshLang(const TFmBase &frame)
         const TFrameRow &r = *b.row;
         if (b.label && !b.label->text().isEmpty())
             b.label->setText(frame.Lang(r.label));
+        // A control is named by its row (a person's screen reader, a test
+        // driving the program): "Left", "Bold", "Font Color".
+        const QString spoken = frame.Lang(r.name.isEmpty() ? r.label : r.name);
+        b.control->setAccessibleName(spoken);
+        if (auto *colour = qobject_cast<TColorButton *>(b.control))
+            colour->button()->setAccessibleName(spoken);
         if (auto *p = qobject_cast<QPushButton *>(b.control))
             p->setText(frame.Lang(r.label));
         if (r.items.isEmpty() || r.itemsFor)

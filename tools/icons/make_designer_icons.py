@@ -2,8 +2,9 @@
 """Draws the designer's own icons: the kinds of the component box and the
 commands of the trigger-and-command and target pickers.
 
-Each icon is a small line drawing, light on transparent ground, drawn four
-times larger and reduced so that its edges are smooth. Only the standard
+Each icon is a small line drawing, dark grey and blue on transparent ground
+(the designer's lists are light), drawn four times larger and reduced so
+that its edges are smooth. Only the standard
 library is used (the PNG writer is a few lines of zlib).
 
 Run with Debian's Python: /usr/bin/python3 tools/icons/make_designer_icons.py
@@ -19,7 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.normpath(os.path.join(HERE, "..", "..", "resources", "Designer", "Res", "Images"))
 SS = 4  # supersampling
 
-INK = (230, 236, 245)
+INK = (58, 70, 88)
 ACCENT = (30, 144, 255)
 WARM = (255, 176, 64)
 
