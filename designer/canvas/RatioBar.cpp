@@ -26,7 +26,10 @@ QList<RRatioItem> ThemeRatioItems(const TvtThemeInfo &info, const QList<TSubLayo
 {
     const QString caption = Lang(QStringLiteral("Screen ratio")) + QLatin1Char(' ');
     QList<RRatioItem> items;
-    items.append({caption + info.strRatio + QStringLiteral(" (") + QString::number(info.defWidth) + QLatin1Char('x')
+    // A theme that names no ratio of its own is named by its size.
+    const QString own = info.strRatio.trimmed().isEmpty() ? ScreenRatioName(info.defWidth, info.defHeight)
+                                                          : info.strRatio;
+    items.append({caption + own + QStringLiteral(" (") + QString::number(info.defWidth) + QLatin1Char('x')
                       + QString::number(info.defHeight) + QLatin1Char(')'),
                   info.defRatio, QStringLiteral("layout.jui"), 46});
     for (const TSubLayoutInfo &sub : subLayouts) {

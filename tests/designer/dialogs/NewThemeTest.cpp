@@ -74,6 +74,9 @@ TEST(ScreenRatioTest, TheRatioBoxNamesLayoutsAsScreensAreSold)
     const QList<RRatioItem> items = ThemeRatioItems(info, {wide});
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[1].text, QStringLiteral("Screen ratio 21:9 (2560x1080)"));
+    // A theme without a ratio text of its own: named by its size.
+    info.strRatio.clear();
+    EXPECT_EQ(ThemeRatioItems(info, {}).first().text, QStringLiteral("Screen ratio 16:9 (2560x1440)"));
 }
 
 class NewThemeTest : public ::testing::Test

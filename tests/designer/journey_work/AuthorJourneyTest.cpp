@@ -131,3 +131,107 @@ TEST_F(AuthorJourney, AColourAndAPlaceEditedAndSavedShowInVantora)
 }
 
 } // namespace
+
+namespace {
+
+// The middle of the screen as X shows it.
+QRgb screenMiddle()
+{
+    const QImage shot = journey::screenshot();
+    return shot.isNull() ? 0 : shot.pixel(shot.width() / 2, shot.height() / 2);
+}
+
+bool looksLike(QRgb c, int r, int g, int b)
+{
+    return std::abs(qRed(c) - r) < 40 && std::abs(qGreen(c) - g) < 40 && std::abs(qBlue(c) - b) < 40;
+}
+
+// The designer's window comes to the front (the author clicks it after
+// looking at the desktop), or goes away to show the desktop.
+void designerWindow(const QString &title, const char *command)
+{
+    const QString id = journey::run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), title})
+                           .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                           .value(0);
+    ASSERT_FALSE(id.isEmpty()) << title.toStdString();
+    journey::xdotool({QString::fromLatin1(command), QStringLiteral("--sync"), id});
+    vt_test::pump(800);
+}
+
+} // namespace
+
+// The user's desktop shows the theme Home; the theme Edited is opened in the
+// designer, previewed on the desktop, and Back brings the user's Home back
+// (and keeps it the user's theme).
+TEST_F(AuthorJourney, PreviewThenBackShowsTheUsersOwnTheme)
+{
+    for (const auto &[name, colour] : {std::pair{"Home", "200,0,0,255"}, std::pair{"Edited", "0,0,200,255"}}) {
+        const QString theme = QString::fromLatin1(name);
+        ASSERT_TRUE(writeFile(themeFile(theme, QStringLiteral("theme.vnt")),
+                              QByteArray(R"({"name": ")") + name + R"(", "width": 1920, "height": 1080})"));
+        ASSERT_TRUE(writeFile(themeFile(theme, QStringLiteral("layout.jui")),
+                              QByteArray(R"({"layout": {"color": ")") + colour +
+                                  R"(", "pages": {"main": {"controls": []}}}})"));
+    }
+    ASSERT_TRUE(writeFile(dataRoot() + QStringLiteral("settings.ini"), "[Root]\r\nisFirstRun=0\r\nThemeName=Home\r\n"));
+    journey::Program vantora(QStringLiteral(VT_BIN_DIR "/vantora"), {}, home.path());
+    ASSERT_TRUE(vt_test::waitUntil([] { return looksLike(screenMiddle(), 200, 0, 0); }, 40000))
+        << "the user's theme is not on the desktop";
+
+    journey::Program designer(QStringLiteral(VT_BIN_DIR "/quillmark"), {QStringLiteral("editTheme:Edited")}, home.path());
+    press(kDesigner, {QStringLiteral("Preview"), QStringLiteral("push button")});
+    EXPECT_TRUE(vt_test::waitUntil([] { return looksLike(screenMiddle(), 0, 0, 200); }, 30000))
+        << "the previewed theme is not on the desktop";
+
+    designerWindow(QStringLiteral("Quillmark - Edited"), "windowactivate");
+    press(kDesigner, {QStringLiteral("Back"), QStringLiteral("push button")});
+    // The design buttons are back.
+    EXPECT_TRUE(journey::find(kDesigner, {QStringLiteral("Preview"), QStringLiteral("push button")}, 10000));
+    designerWindow(QStringLiteral("Quillmark - Edited"), "windowminimize");
+    EXPECT_TRUE(vt_test::waitUntil([] { return looksLike(screenMiddle(), 200, 0, 0); }, 30000))
+        << "Back did not bring the user's theme back";
+    EXPECT_TRUE(readFile(dataRoot() + QStringLiteral("settings.ini")).contains(QStringLiteral("ThemeName=Home")));
+}
+
+// A ratio switch with an unsaved edit: the save question comes first;
+// Cancel keeps the layout and the edit unsaved, Yes saves the edit into the
+// layout it was made in and then shows the other ratio's layout.
+TEST_F(AuthorJourney, ARatioSwitchAsksTheSaveQuestionFirst)
+{
+    journey::Program designer(QStringLiteral(VT_BIN_DIR "/quillmark"), {QStringLiteral("editTheme:Default")},
+                              home.path());
+    press(kDesigner, {QStringLiteral("Clock"), QStringLiteral("table cell")});
+    press(kDesigner, {QStringLiteral("Left"), QStringLiteral("spin button")}, 3);
+    journey::key(QStringLiteral("ctrl+a"));
+    journey::type(QStringLiteral("100"));
+    journey::key(QStringLiteral("Tab"));
+    const QString layout = themeFile(QStringLiteral("Default"), QStringLiteral("layout.jui"));
+    const QString before = readFile(layout);
+    ASSERT_FALSE(before.contains(QStringLiteral("\"left\": 100")));
+
+    for (const QString &answer : {QStringLiteral("Cancel"), QStringLiteral("Yes")}) {
+        SCOPED_TRACE(answer.toStdString());
+        press(kDesigner, {QStringLiteral("re:^Screen ratio 16:9"), QStringLiteral("combo box")});
+        press(kDesigner, {QStringLiteral("re:^Screen ratio 21:9"), QStringLiteral("")});
+        const auto button = journey::find(kDesigner, {answer, QStringLiteral("push button")}, 15000);
+        ASSERT_TRUE(button) << "no save question:\n" << qPrintable(journey::dump(kDesigner));
+        journey::click(*button);
+        if (answer == QLatin1String("Cancel")) {
+            vt_test::pump(1000);
+            EXPECT_EQ(readFile(layout), before) << "Cancel saved";
+            EXPECT_TRUE(journey::find(kDesigner, {QStringLiteral("re:^Screen ratio 16:9"), QStringLiteral("combo box")},
+                                      5000))
+                << "Cancel switched the layout";
+            EXPECT_EQ(journey::text(kDesigner, {QStringLiteral("Left"), QStringLiteral("spin button")}),
+                      QStringLiteral("100"))
+                << "the edit was dropped";
+        } else {
+            EXPECT_TRUE(vt_test::waitUntil([&] { return readFile(layout).contains(QStringLiteral("\"left\": 100")); },
+                                           10000))
+                << "Yes did not save the edit";
+            EXPECT_TRUE(journey::find(kDesigner, {QStringLiteral("re:^Screen ratio 21:9"), QStringLiteral("combo box")},
+                                      15000))
+                << "the other ratio's layout is not shown";
+        }
+    }
+}
