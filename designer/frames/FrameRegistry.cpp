@@ -18,6 +18,11 @@
 #include "themes/ThemeInfo.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -383,16 +388,93 @@ const TFrameRows &textFormatRows()
 
 const char *const PictureWrapModes = "Original,Fit,FitMax,Stretch,Tile,Center,StretchFit";
 
+// The "Image" frame's preview: the picture the object shows now (also when
+// its source is a tag), over a checkered ground; a click imports a file.
+class TImagePreview : public QLabel
+{
+public:
+    std::function<void()> onClick;
+    void showPictureOf(QObject *o)
+    {
+        QImage picture;
+        if (auto *img = qobject_cast<scene::TvtImage *>(o); img && scene::TvtImage::hasBitmap(img->Bitmap()))
+            picture = img->Bitmap()->image();
+        QPixmap shown(size());
+        QPainter p(&shown);
+        for (int y = 0; y < shown.height(); y += 8)
+            for (int x = 0; x < shown.width(); x += 8)
+                p.fillRect(x, y, 8, 8, ((x + y) / 8) % 2 ? QColor(0x9A, 0x9A, 0x9A) : QColor(0x66, 0x66, 0x66));
+        if (!picture.isNull()) {
+            const QImage fitted = picture.scaled(shown.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            p.drawImage((shown.width() - fitted.width()) / 2, (shown.height() - fitted.height()) / 2, fitted);
+        }
+        p.end();
+        setPixmap(shown);
+        m_hasPicture = !picture.isNull();
+    }
+    bool hasPicture() const { return m_hasPicture; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && onClick)
+            onClick();
+    }
+
+private:
+    bool m_hasPicture = false;
+};
+
+void importImageFile(TFmBindBase &f, QWidget *near)
+{
+    if (!f.Host)
+        return;
+    const QString filter = isGif(shownObject(f)) ? QStringLiteral("GIF Image(*.gif)") : QString();
+    const QString file = f.Host->ImportPictures(near, filter, false, QString()).value(0);
+    if (auto *edit = rowOf<QLineEdit>(f, "Source"); edit && !file.isEmpty())
+        edit->setText(file);
+}
+
+// The preview of the frame, made beside the path box at the first showing.
+TImagePreview *imagePreview(TFmBindBase &f, QWidget *pathBox)
+{
+    if (auto *made = f.findChild<TImagePreview *>(QStringLiteral("ImagePreview")))
+        return made;
+    auto *line = pathBox->parentWidget() ? qobject_cast<QHBoxLayout *>(pathBox->parentWidget()->layout()) : nullptr;
+    if (!line)
+        return nullptr;
+    auto *preview = new TImagePreview;
+    preview->setObjectName(QStringLiteral("ImagePreview"));
+    preview->setAccessibleName(f.Lang(QStringLiteral("Image")));
+    preview->setFixedSize(64, 64);
+    preview->setCursor(Qt::PointingHandCursor);
+    QPointer<TFmBindBase> frame(&f);
+    preview->onClick = [frame, preview] {
+        if (frame)
+            importImageFile(*frame, preview);
+    };
+    line->insertWidget(0, preview);
+    return preview;
+}
+
 const TFrameRows &imageRows()
 {
     static const TFrameRows rows = {
         // a theme-relative path or a text with tags
         {.label = "Source", .widget = TRowWidget::Edit, .path = "BindingDataSource", .source = TRowSource::Behaviour,
          .handler =
-             [](TFmBindBase &f, QWidget *) {
+             [](TFmBindBase &f, QWidget *box) {
                  if (QObject *o = shownObject(f); isGif(o))
                      ui::SetPropertyByPath(o, u"IsPlay", true);
                  sizeToPictureOnce(f);
+                 if (TImagePreview *preview = imagePreview(f, box))
+                     preview->showPictureOf(shownObject(f));
+             },
+         .fill =
+             [](TFmBindBase &f, QWidget *box, QObject *o) {
+                 qobject_cast<QLineEdit *>(box)->setClearButtonEnabled(true);
+                 if (TImagePreview *preview = imagePreview(f, box))
+                     preview->showPictureOf(o);
              }},
         {.label = "Select from DataSource", .widget = TRowWidget::Button,
          .handler =
@@ -401,16 +483,7 @@ const TFrameRows &imageRows()
                      f.Host->ShowTagPicker(button, rowOf<QLineEdit>(f, "Source"), nullptr);
              }},
         {.label = "Import from file", .widget = TRowWidget::Button,
-         .handler =
-             [](TFmBindBase &f, QWidget *button) {
-                 if (!f.Host)
-                     return;
-                 const QString filter = isGif(shownObject(f)) ? QStringLiteral("GIF Image(*.gif)") : QString();
-                 const QString file = f.Host->ImportPictures(button, filter, false, QString()).value(0);
-                 if (auto *edit = rowOf<QLineEdit>(f, "Source"); edit && !file.isEmpty())
-                     edit->setText(file);
-             },
-         .sameLine = true},
+         .handler = [](TFmBindBase &f, QWidget *button) { importImageFile(f, button); }, .sameLine = true},
         {.label = "WrapMode", .widget = TRowWidget::List, .path = "WrapMode", .items = PictureWrapModes,
          .shownFor = [](QObject *o) { return !isGif(o); }},
         {.label = "Play", .widget = TRowWidget::Switch, .path = "IsPlay", .shownFor = isGif},
@@ -458,7 +531,9 @@ const TFrameRows &animateImageRows()
          .shownFor = [](QObject *) { return false; }},
         {.label = "FrameCount", .widget = TRowWidget::Spin, .path = "FrameCount", .min = 1, .max = 99999,
          .shownFor = [](QObject *) { return false; }},
+        // A strip path typed or chosen: the object takes the strip's size once.
         {.label = "Strip", .widget = TRowWidget::Picture, .path = "Src",
+         .handler = [](TFmBindBase &f, QWidget *) { sizeToPictureOnce(f); },
          .shownFor = [](QObject *o) { return !isFileList(o); }},
         {.label = "Files", .widget = TRowWidget::Memo, .path = "Src", .conversion = TBindConversion::Lines,
          .shownFor = isFileList},

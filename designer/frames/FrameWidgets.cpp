@@ -44,7 +44,9 @@ TExpander::TExpander(QWidget *parent)
     m_header->setAutoRaise(true);
     m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_header->setFixedHeight(25);
-    m_header->setStyleSheet(QStringLiteral("QToolButton { color: #C0C0C0; text-align: left; }"));
+    // The window's own text colour: a fixed light grey vanished on the light
+    // panel.
+    m_header->setStyleSheet(QStringLiteral("QToolButton { text-align: left; font-weight: bold; }"));
     row->addWidget(m_check);
     row->addWidget(m_header, 1);
     m_check->setVisible(false);

@@ -35,6 +35,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -577,6 +579,16 @@ TEST_F(FrameRows, AnimatedPictureStripOrFileList)
     // cancelled: nothing changes
     row<QPushButton>("TFmAnimateImage", "Import Single PNG Serial Image")->click();
     EXPECT_EQ(text(strip, "Src"), QStringLiteral("strip.png"));
+    // a strip path typed: the object takes the strip's size once
+    QImage wide(40, 6, QImage::Format_ARGB32);
+    wide.fill(Qt::green);
+    ASSERT_TRUE(wide.save(CurThemePath() + QStringLiteral("/images/wide.png")));
+    vt::ui::SetPropertyByPath(strip, u"Autosize", false);
+    single->pathBox()->setText(QStringLiteral("images/wide.png"));
+    Q_EMIT single->pathBox()->textEdited(QStringLiteral("images/wide.png"));
+    EXPECT_EQ(text(strip, "Src"), QStringLiteral("images/wide.png"));
+    EXPECT_EQ(text(strip, "Height"), QStringLiteral("6")) << "the object kept its size";
+    EXPECT_EQ(text(strip, "Autosize"), QStringLiteral("false"));
 }
 
 TEST_F(FrameRows, ImageSourceImportAndTagPicker)
@@ -591,11 +603,28 @@ TEST_F(FrameRows, ImageSourceImportAndTagPicker)
     EXPECT_EQ(text(behaviour("Logo"), "BindingDataSource"), QStringLiteral("pics/logo.png"));
     EXPECT_EQ(text(logo, "Autosize"), QStringLiteral("false")) << "auto-size is turned off again";
     EXPECT_TRUE(row<QWidget>("TFmImage", "Play")->isHidden());
+    // the path box clears itself; the preview shows the picture the object
+    // shows, and a click on it imports as the button does
+    EXPECT_TRUE(source->isClearButtonEnabled());
+    QImage logoPicture(32, 16, QImage::Format_ARGB32);
+    logoPicture.fill(QColor(250, 10, 10));
+    ASSERT_TRUE(logoPicture.save(CurThemePath() + QStringLiteral("/red.png")));
+    source->setText(QStringLiteral("red.png"));
+    auto *preview = panel->Frame("TFmImage")->findChild<QLabel *>(QStringLiteral("ImagePreview"));
+    ASSERT_NE(preview, nullptr);
+    const QImage shown = preview->pixmap().toImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(250, 10, 10));
+    theme.host.imports = {{"pics/logo.png"}};
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), preview->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(preview, &press);
+    EXPECT_EQ(source->text(), QStringLiteral("pics/logo.png"));
     // a GIF asks for GIF files and shows Play instead of WrapMode
     panel->InitAllFM(obj("Anim"));
     theme.host.imports = {{}};
     row<QPushButton>("TFmImage", "Import from file")->click();
-    EXPECT_EQ(theme.host.importAsked.value(1).value(0), QStringLiteral("GIF Image(*.gif)"));
+    EXPECT_EQ(theme.host.importAsked.last().value(0), QStringLiteral("GIF Image(*.gif)"));
     EXPECT_FALSE(row<QWidget>("TFmImage", "Play")->isHidden());
     EXPECT_TRUE(row<QWidget>("TFmImage", "WrapMode")->isHidden());
 }
