@@ -13,6 +13,8 @@
 #include "themes/ThemeLoader.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QPushButton>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -621,8 +623,16 @@ TFmCmdScript::TFmCmdScript(QWidget *parent)
     m_go->setCursor(Qt::PointingHandCursor);
     FormLayout()->addRow(QString(), m_go);
     connect(m_go, &QToolButton::clicked, this, [this] { cedtFunDblClick(); });
+    // The form's "Add Function" does the same; it is not shown.
+    m_addFunction = new QPushButton(Lang(QStringLiteral("Add Function")), this);
+    m_addFunction->setObjectName(QStringLiteral("btAddFunction"));
+    m_addFunction->hide();
+    connect(m_addFunction, &QPushButton::clicked, this, [this] { cedtFunDblClick(); });
     // Choosing a name or finishing the typing goes to the function.
     QComboBox *box = cedtFun();
+    // A double click in the box is the go button.
+    if (box->lineEdit())
+        box->lineEdit()->installEventFilter(this);
     connect(box, &QComboBox::activated, this, [this] {
         if (!IsIniting())
             LocalLineByFunName(cedtFun()->currentText().trimmed());
@@ -630,6 +640,15 @@ TFmCmdScript::TFmCmdScript(QWidget *parent)
 }
 
 TFmCmdScript::~TFmCmdScript() = default;
+
+bool TFmCmdScript::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && cedtFun() && watched == cedtFun()->lineEdit()) {
+        cedtFunDblClick();
+        return true;
+    }
+    return TFmCmdBase::eventFilter(watched, event);
+}
 
 QComboBox *TFmCmdScript::cedtFun() const
 {
