@@ -319,12 +319,21 @@ const TFrameRows &spectrumRows()
 
 // ---- text -----------------------------------------------------------------------
 
-void customFont(TFmBindBase &frame, QWidget *)
+void customFont(TFmBindBase &frame, QWidget *button)
 {
     auto *fonts = rowOf<QComboBox>(frame, "Font");
     if (!fonts || !frame.Host)
         return;
-    const QString family = frame.Host->ShowFontManager(fonts->currentText());
+    QPointer<QComboBox> list(fonts);
+    // Every family selected in the manager shows on the text at once.
+    const auto tryFamily = [list](const QString &f) {
+        if (!list || f.isEmpty())
+            return;
+        if (list->findText(f) < 0)
+            list->addItem(f);
+        list->setCurrentText(f);
+    };
+    const QString family = frame.Host->ShowFontManager(fonts->currentText(), button, tryFamily);
     if (family.isEmpty()) {
         // the theme's fonts may have changed: the list again
         const QSignalBlocker block(fonts);

@@ -433,6 +433,21 @@ TEST_F(FrameRows, TextFontsStylesWheelAndTags)
     row<QPushButton>("TfmText", "Custom Font")->click();
     EXPECT_GE(fonts->findText(QStringLiteral("Theme Font")), 0);
     EXPECT_EQ(text(title, "Font.Family"), QStringLiteral("Theme Font"));
+    // opened beside its button; each family selected there shows on the text
+    // at once, the one chosen last stays
+    theme.host.fontManagerTries = {QStringLiteral("Try One"), QStringLiteral("Try Two")};
+    QStringList seen;
+    const QMetaObject::Connection watch =
+        QObject::connect(fonts, &QComboBox::currentTextChanged, fonts, [&] { seen << text(title, "Font.Family"); });
+    theme.host.fontManagerAnswer = QStringLiteral("Try Two");
+    row<QPushButton>("TfmText", "Custom Font")->click();
+    EXPECT_EQ(theme.host.fontManagerAnchor, row<QPushButton>("TfmText", "Custom Font"));
+    EXPECT_TRUE(seen.contains(QStringLiteral("Try One"))) << seen.join(',').toStdString();
+    EXPECT_EQ(text(title, "Font.Family"), QStringLiteral("Try Two"));
+    theme.host.fontManagerTries.clear();
+    QObject::disconnect(watch);
+    theme.host.fontManagerAnswer = QStringLiteral("Theme Font");
+    row<QPushButton>("TfmText", "Custom Font")->click();
     theme.host.fontManagerAnswer = QString(""); // cancelled: the list again, the font stays
     row<QPushButton>("TfmText", "Custom Font")->click();
     EXPECT_EQ(fonts->count(), GetFontFamilyList().size());
