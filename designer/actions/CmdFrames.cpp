@@ -5,6 +5,8 @@
 #include "designer/actions/ActionModel.h"
 #include "designer/actions/FmAction.h"
 #include "designer/actions/ScriptFunctions.h"
+#include "themes/ProgramConfig.h"
+#include "foundation/Paths.h"
 #include "foundation/Lang.h"
 #include "foundation/ValueText.h"
 #include "platform/json/JsonNode.h"
@@ -13,6 +15,8 @@
 #include "themes/ThemeLoader.h"
 
 #include <QComboBox>
+#include <QIcon>
+#include <QFileInfo>
 #include <QEvent>
 #include <QPushButton>
 #include <QFormLayout>
@@ -535,6 +539,16 @@ void TFmCmdAniBase::RefreshLang()
     TFmCmdBase::RefreshLang();
     if (m_options)
         m_options->setText(Lang(QStringLiteral("Options")));
+    // Each transition effect beside a picture of what it does.
+    if (auto *effects = qobject_cast<QComboBox *>(Control(QStringLiteral("lboxTE")))) {
+        const QStringList names = QString::fromLatin1(TransitionEffects).split(QLatin1Char(','));
+        for (int i = 0; i < effects->count() && i < names.size(); ++i) {
+            const QString icon =
+                ResolvePathCase(DesignerImagesPath() + QStringLiteral("Transitions/") + names.at(i) + QStringLiteral(".png"));
+            if (QFileInfo(icon).isFile())
+                effects->setItemIcon(i, QIcon(icon));
+        }
+    }
 }
 
 void TFmCmdAniBase::SetTrackRange(const QString &name, double min, double max)

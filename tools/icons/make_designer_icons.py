@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Draws the designer's own icons: the kinds of the component box and the
-commands of the trigger-and-command and target pickers.
+"""Draws the designer's own icons: the kinds of the component box, the
+commands of the trigger-and-command and target pickers, and the transition
+effects of the Change Visible command.
 
 Each icon is a small line drawing, dark grey and blue on transparent ground
 (the designer's lists are light), drawn four times larger and reduced so
@@ -8,8 +9,8 @@ that its edges are smooth. Only the standard
 library is used (the PNG writer is a few lines of zlib).
 
 Run with Debian's Python: /usr/bin/python3 tools/icons/make_designer_icons.py
-Writes resources/Designer/Res/Images/{Controls,DataSources,CMD}/*.png and
-resources/Designer/Res/Images/default30.png.
+Writes resources/Designer/Res/Images/{Controls,DataSources,CMD,Transitions}/*.png
+and resources/Designer/Res/Images/default30.png.
 """
 import math
 import os
@@ -356,6 +357,127 @@ COMMANDS = {
 }
 
 
+# ---- the transition effects of Change Visible (24 x 24): what each does to a
+# picture, drawn on a small frame ------------------------------------------------------
+
+def t_frame(c):
+    c.frame(3, 3, 21, 21, 1.4, INK)
+
+
+def t_fade(c):
+    t_frame(c)
+    for i, a in enumerate((1.0, 0.6, 0.3)):
+        col = tuple(int(255 - (255 - v) * a) for v in ACCENT)
+        c.rect(6 + i * 4.3, 7, 9.5 + i * 4.3, 17, col)
+
+
+def t_flashfade(c):
+    t_frame(c)
+    c.polygon([(13, 5), (8, 13), (12, 13), (10, 19), (16, 10), (12, 10)], WARM)
+
+
+def t_blur(c):
+    t_frame(c)
+    for r, a in ((6, 0.25), (4.5, 0.5), (3, 1.0)):
+        c.disc(12, 12, r, tuple(int(255 - (255 - v) * a) for v in ACCENT))
+
+
+def t_ripple(c):
+    t_frame(c)
+    for r in (3, 5.5, 8):
+        c.ring(12, 12, r, 1.2, ACCENT)
+
+
+def t_wave(c):
+    t_frame(c)
+    pts = [(5 + i * 0.5, 12 + 3.5 * math.sin(i * 0.5)) for i in range(29)]
+    for a, b in zip(pts, pts[1:]):
+        c.line(a[0], a[1], b[0], b[1], 1.6, ACCENT)
+
+
+def t_water(c):
+    t_frame(c)
+    c.polygon([(12, 5), (16.5, 12.5), (7.5, 12.5)], ACCENT)
+    c.disc(12, 14, 4.5, ACCENT)
+
+
+def t_dissolve(c):
+    t_frame(c)
+    for i, (x, y) in enumerate([(6, 6), (11, 7), (16, 6), (8, 11), (14, 12), (6, 16), (11, 16), (16, 17)]):
+        c.rect(x, y, x + 2.5, y + 2.5, ACCENT if i % 2 else INK)
+
+
+def t_wiggle(c):
+    t_frame(c)
+    for x0 in (7, 12, 17):
+        c.line(x0, 6, x0 - 2, 10, 1.4, ACCENT)
+        c.line(x0 - 2, 10, x0 + 1, 14, 1.4, ACCENT)
+        c.line(x0 + 1, 14, x0 - 1, 18, 1.4, ACCENT)
+
+
+def t_circle(c):
+    t_frame(c)
+    c.disc(12, 12, 6, ACCENT)
+
+
+def t_pixelate(c):
+    t_frame(c)
+    for y in range(3):
+        for x in range(3):
+            if (x + y) % 2 == 0:
+                c.rect(6 + x * 4, 6 + y * 4, 9.5 + x * 4, 9.5 + y * 4, ACCENT)
+
+
+def t_crumple(c):
+    t_frame(c)
+    c.polygon([(6, 7), (11, 5), (18, 8), (16, 13), (18, 18), (10, 19), (6, 15), (8, 11)], ACCENT)
+
+
+def t_magnify(c):
+    t_frame(c)
+    c.ring(11, 11, 4.5, 1.8, ACCENT)
+    c.line(14.5, 14.5, 18.5, 18.5, 2.2, INK)
+
+
+def t_drop(c):
+    t_frame(c)
+    c.rect(8, 5, 16, 11, (150, 170, 200))
+    c.arrow(12, 11, 12, 19, 1.8, ACCENT, 4)
+
+
+def t_bright(c):
+    t_frame(c)
+    c.disc(12, 12, 3.2, WARM)
+    for i in range(8):
+        a = math.radians(i * 45)
+        c.line(12 + 5 * math.cos(a), 12 + 5 * math.sin(a), 12 + 7.5 * math.cos(a), 12 + 7.5 * math.sin(a), 1.3, WARM)
+
+
+def t_slide(c):
+    t_frame(c)
+    c.rect(5, 7, 12, 17, (150, 170, 200))
+    c.arrow(12, 12, 19, 12, 1.8, ACCENT, 4)
+
+
+def t_swirl(c):
+    t_frame(c)
+    pts = []
+    for i in range(60):
+        a = i * 0.2
+        r = 0.9 + i * 0.12
+        pts.append((12 + r * math.cos(a), 12 + r * math.sin(a)))
+    for a, b in zip(pts, pts[1:]):
+        c.line(a[0], a[1], b[0], b[1], 1.4, ACCENT)
+
+
+TRANSITIONS = {
+    "Fade": t_fade, "FlashFade": t_flashfade, "Blur": t_blur, "Ripple": t_ripple, "Wave": t_wave,
+    "Water": t_water, "Dissolve": t_dissolve, "Wiggle": t_wiggle, "Circle": t_circle, "Pixelate": t_pixelate,
+    "Crumple": t_crumple, "Magnify": t_magnify, "Drop": t_drop, "Bright": t_bright, "Slide": t_slide,
+    "Swirl": t_swirl,
+}
+
+
 def main():
     for folder, kinds in KINDS.items():
         for name, draw in kinds.items():
@@ -369,6 +491,10 @@ def main():
     c = Canvas(30)
     c_default(c)
     c.png(os.path.join(OUT, "default30.png"))
+    for name, draw in TRANSITIONS.items():
+        c = Canvas(24)
+        draw(c)
+        c.png(os.path.join(OUT, "Transitions", name + ".png"))
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include "designer/DesignTree.h"
 #include "designer/DesignerTestFixture.h"
 #include "designer/FrmQuillmark.h"
+#include "designer/actions/CmdFrames.h"
 #include "designer/actions/PickerItems.h"
 #include "designer/canvas/ComponentBox.h"
 #include "designer/canvas/DesignCanvas.h"
@@ -628,13 +629,16 @@ TEST(ShippedIcons, EveryKindAndCommandHasItsOwnPicture)
 {
     DesignerFixture env;
     const QString shipped = QStringLiteral(VT_SOURCE_DIR "/resources/Designer/Res/Images/");
-    for (const QString &folder : {QStringLiteral("Controls"), QStringLiteral("DataSources"), QStringLiteral("CMD")}) {
+    for (const QString &folder : {QStringLiteral("Controls"), QStringLiteral("DataSources"), QStringLiteral("CMD"),
+                                  QStringLiteral("Transitions")}) {
         QDir().mkpath(DesignerImagesPath() + folder);
         for (const QString &f : QDir(shipped + folder).entryList({QStringLiteral("*.png")}, QDir::Files))
             ASSERT_TRUE(QFile::copy(shipped + folder + QLatin1Char('/') + f, DesignerImagesPath() + folder + QLatin1Char('/') + f));
     }
     ASSERT_TRUE(QFile::copy(shipped + QStringLiteral("default30.png"), DesignerImagesPath() + QStringLiteral("default30.png")));
 
+    // The kinds are registered by the first theme loader of the program.
+    { TThemeLoader registers(nullptr, QStringLiteral("Default"), nullptr, true, -1, -1); }
     designer::TComponentList controls(designer::ComponentControlBox), sources(designer::ComponentDataSourceBox);
     designer::InitComponentBox(&controls, &sources);
     ASSERT_GE(controls.count(), 8);
@@ -654,6 +658,18 @@ TEST(ShippedIcons, EveryKindAndCommandHasItsOwnPicture)
     }
     keys.removeDuplicates();
     ASSERT_GE(keys.size(), 10);
+    // Each transition effect of Change Visible beside its picture.
+    for (const designer::actions::TCmdFrameClass &cls : designer::actions::CommandFrameClasses()) {
+        if (cls.name != QLatin1String("TFmCmdChangeVisible"))
+            continue;
+        std::unique_ptr<vt::frames::TFmPropBase> frame(cls.create());
+        frame->RefreshLang();
+        auto *effects = frame->findChild<QComboBox *>(QStringLiteral("lboxTE"));
+        ASSERT_NE(effects, nullptr);
+        ASSERT_EQ(effects->count(), 16);
+        for (int i = 0; i < effects->count(); ++i)
+            EXPECT_FALSE(effects->itemIcon(i).isNull()) << effects->itemText(i).toStdString();
+    }
     for (const QString &key : keys) {
         QListWidgetItem *item = designer::actions::AddCmdItem(&list, key, key, nullptr);
         ASSERT_FALSE(item->icon().isNull()) << key.toStdString();
