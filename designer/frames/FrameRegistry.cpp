@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QTextBlock>
 
 #include <iterator>
 #include <limits>
@@ -408,6 +409,18 @@ public:
         QImage picture;
         if (auto *img = qobject_cast<scene::TvtImage *>(o); img && scene::TvtImage::hasBitmap(img->Bitmap()))
             picture = img->Bitmap()->image();
+        showPicture(picture);
+    }
+    // A file of the theme (a missing or unreadable one shows the ground only).
+    void showFile(const QString &file)
+    {
+        QImage picture;
+        if (!file.trimmed().isEmpty() && QFileInfo(file).isFile())
+            picture = QImage(file);
+        showPicture(picture);
+    }
+    void showPicture(const QImage &picture)
+    {
         QPixmap shown(size());
         QPainter p(&shown);
         for (int y = 0; y < shown.height(); y += 8)
@@ -532,6 +545,40 @@ void afterFramesImport(TFmBindBase &f)
         f.PropBD->Notify(f.Obj, QString());
 }
 
+// The file of a line of the file list, resolved against the theme folder.
+QString fileOfLine(const QString &root, QString line)
+{
+    line = line.trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (line.isEmpty())
+        return QString();
+    return QFileInfo(line).isRelative() ? QDir(root).filePath(line) : line;
+}
+
+// The preview beside the file list, made at the first showing and following
+// the line of the caret from then on.
+void previewFileLine(TFmBindBase &f, QPlainTextEdit *files)
+{
+    if (!files)
+        return;
+    auto *preview = f.findChild<TImagePreview *>(QStringLiteral("FilesPreview"));
+    if (!preview) {
+        auto *line = files->parentWidget() ? qobject_cast<QHBoxLayout *>(files->parentWidget()->layout()) : nullptr;
+        if (!line)
+            return;
+        preview = new TImagePreview;
+        preview->setObjectName(QStringLiteral("FilesPreview"));
+        preview->setAccessibleName(f.Lang(QStringLiteral("Files")));
+        preview->setFixedSize(64, 64);
+        line->insertWidget(0, preview, 0, Qt::AlignTop);
+        QPointer<TFmBindBase> frame(&f);
+        QObject::connect(files, &QPlainTextEdit::cursorPositionChanged, preview, [frame, files, preview] {
+            if (frame)
+                preview->showFile(fileOfLine(frame->RootPath(), files->textCursor().block().text()));
+        });
+    }
+    preview->showFile(fileOfLine(f.RootPath(), files->textCursor().block().text()));
+}
+
 const TFrameRows &animateImageRows()
 {
     static const TFrameRows rows = {
@@ -544,8 +591,10 @@ const TFrameRows &animateImageRows()
         {.label = "Strip", .widget = TRowWidget::Picture, .path = "Src",
          .handler = [](TFmBindBase &f, QWidget *) { sizeToPictureOnce(f); },
          .shownFor = [](QObject *o) { return !isFileList(o); }},
+        // A click or an arrow key in the list previews the file of its line.
         {.label = "Files", .widget = TRowWidget::Memo, .path = "Src", .conversion = TBindConversion::Lines,
-         .shownFor = isFileList},
+         .shownFor = isFileList,
+         .fill = [](TFmBindBase &f, QWidget *box, QObject *) { previewFileLine(f, qobject_cast<QPlainTextEdit *>(box)); }},
         {.label = "Import Single PNG Serial Image", .widget = TRowWidget::Button,
          .handler =
              [](TFmBindBase &f, QWidget *button) {

@@ -38,6 +38,7 @@
 #include <QMouseEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QTabBar>
 #include <QKeyEvent>
@@ -582,6 +583,23 @@ TEST_F(FrameRows, AnimatedPictureStripOrFileList)
 
     files->setPlainText(QStringLiteral("images/a.png\nimages/c.png"));
     EXPECT_EQ(text(strip, "Src"), QStringLiteral("images/a.png|images/c.png"));
+    // the caret's line is previewed: a green second file
+    {
+        QImage green(4, 4, QImage::Format_ARGB32);
+        green.fill(Qt::green);
+        ASSERT_TRUE(green.save(CurThemePath() + QStringLiteral("/images/c.png")));
+        auto *preview = panel->Frame("TFmAnimateImage")->findChild<QLabel *>(QStringLiteral("FilesPreview"));
+        ASSERT_NE(preview, nullptr);
+        QTextCursor caret = files->textCursor();
+        caret.movePosition(QTextCursor::End);
+        files->setTextCursor(caret);
+        const QImage shown = preview->pixmap().toImage();
+        EXPECT_EQ(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::green));
+        caret.movePosition(QTextCursor::Start);
+        files->setTextCursor(caret);
+        const QImage first = preview->pixmap().toImage();
+        EXPECT_EQ(QColor(first.pixel(first.width() / 2, first.height() / 2)), QColor(Qt::blue));
+    }
     row<QPushButton>("TFmAnimateImage", "Clear")->click();
     EXPECT_EQ(text(strip, "Src"), QString());
 
