@@ -105,10 +105,11 @@ std::unique_ptr<JsonNode> NewObjectEntry(const QString &aClassName, const QStrin
         e->addString(QStringLiteral("text"), aName);
         e->addInt(QStringLiteral("height"), 22);
         e->addInt(QStringLiteral("width"), 100);
-        // Light on the canvas's dark ground, and growing with its words and
-        // size instead of vanishing out of a small box.
+        // Light on the canvas's dark ground, and as wide and high as its
+        // words at any size instead of vanishing out of a small box.
         e->addString(QStringLiteral("font.color"), QStringLiteral("255,255,255,255"));
         e->addBool(QStringLiteral("autoSize"), true);
+        e->addBool(QStringLiteral("wordWrap"), false);
     }
     e->addInt(QStringLiteral("left"), x);
     e->addInt(QStringLiteral("top"), y);
