@@ -10,6 +10,7 @@
 #include "designer/canvas/Selection.h"
 #include "designer/dialogs/FrmDesigOption.h"
 #include "datasources/DataSource.h"
+#include "foundation/IniStore.h"
 #include "foundation/Lang.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ValueText.h"
@@ -50,6 +51,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace designer {
@@ -71,6 +73,28 @@ class StripItem : public QListWidgetItem
 public:
     explicit StripItem(const QString &text) : QListWidgetItem(text, nullptr, QListWidgetItem::UserType + 1) {}
     QPointer<QObject> source;
+};
+
+// Runs a routine whenever the watched widget is resized.
+class ResizeWatcher : public QObject
+{
+public:
+    ResizeWatcher(QWidget *watched, std::function<void()> onResize)
+        : QObject(watched), m_onResize(std::move(onResize))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && m_onResize)
+            m_onResize();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onResize;
 };
 
 QLabel *titleLabel(QWidget *parent)
@@ -102,14 +126,18 @@ TFrmQuillmark::TFrmQuillmark(QWidget *parent) : QMainWindow(parent)
     AppClosing = false;
     m_panelHost = std::make_unique<TPanelHost>(this);
     buildForm();
-    // InitVars
-    m_layCenterBottom->setVisible(false);
+    // InitVars: the log starts folded under its header.
+    setLogExpanded(false);
     m_isInitFinished = false;
     FThemeLoader = std::make_unique<TThemeLoader>(this, ThemeName, m_canvas->layDesignRoot(), true, -1, -1);
     QPointer<TFrmQuillmark> self(this);
+    // What the loader tells (script errors, problems with the theme's
+    // files) is worth seeing: the log opens.
     FThemeLoader->messageSink = [self](const QString &text) {
-        if (self)
-            self->PrintLog(text);
+        if (!self)
+            return;
+        self->PrintLog(text);
+        self->ShowLogPanel(true);
     };
     FThemeLoader->SetDesignerHooks(this);
     RefreshLang();
@@ -281,8 +309,12 @@ void TFrmQuillmark::buildForm()
     m_tcCenter->addTab(m_tabDesign, QString());
     m_tcCenter->addTab(m_tabScript, QString());
 
-    // Right: the property panel's place over the log.
-    m_pnlRight = new QWidget(m_splMain);
+    // Right: the property panel's place over the log, with the splitter
+    // sptBottom between them.
+    m_sptBottom = new QSplitter(Qt::Vertical, m_splMain);
+    m_sptBottom->setObjectName(QStringLiteral("sptBottom"));
+    m_sptBottom->setChildrenCollapsible(false);
+    m_pnlRight = new QWidget(m_sptBottom);
     m_pnlRight->setObjectName(QStringLiteral("pnlRight"));
     auto *right = new QVBoxLayout(m_pnlRight);
     right->setContentsMargins(0, 0, 0, 0);
@@ -290,24 +322,57 @@ void TFrmQuillmark::buildForm()
     m_lbPropLoading->setObjectName(QStringLiteral("lbPropLoading"));
     m_lbPropLoading->setAlignment(Qt::AlignCenter);
     right->addWidget(m_lbPropLoading, 1);
-    m_layCenterBottom = new QWidget(m_pnlRight);
+    m_layCenterBottom = new QWidget(m_sptBottom);
     m_layCenterBottom->setObjectName(QStringLiteral("layCenterBottom"));
     auto *log = new QVBoxLayout(m_layCenterBottom);
     log->setContentsMargins(0, 0, 0, 0);
-    m_lbLogTitle = titleLabel(m_layCenterBottom);
-    log->addWidget(m_lbLogTitle);
+    log->setSpacing(0);
+    // The header folds the log in and out; folded, only the header shows.
+    m_logHeader = new QToolButton(m_layCenterBottom);
+    m_logHeader->setObjectName(QStringLiteral("logHeader"));
+    m_logHeader->setCheckable(true);
+    m_logHeader->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_logHeader->setAutoRaise(true);
+    m_logHeader->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_logHeader->setStyleSheet(QStringLiteral("font-weight: bold; text-align: left; padding: 2px 4px;"));
+    log->addWidget(m_logHeader);
     m_lboxLog = new QListWidget(m_layCenterBottom);
     m_lboxLog->setObjectName(QStringLiteral("lboxLog"));
+    m_lboxLog->setAccessibleName(QStringLiteral("Log"));
     m_lboxLog->setAlternatingRowColors(true);
     log->addWidget(m_lboxLog);
-    right->addWidget(m_layCenterBottom);
+    m_sptBottom->addWidget(m_pnlRight);
+    m_sptBottom->addWidget(m_layCenterBottom);
+    m_sptBottom->setStretchFactor(0, 1);
+    m_sptBottom->setStretchFactor(1, 0);
+    connect(m_logHeader, &QToolButton::toggled, this, [this](bool on) { setLogExpanded(on); });
+    m_leftSplit = leftSplit;
+    m_designSplit = designSplit;
 
     m_splMain->addWidget(m_layLeft);
     m_splMain->addWidget(m_layCenter);
-    m_splMain->addWidget(m_pnlRight);
+    m_splMain->addWidget(m_sptBottom);
+    // Shares of the width until the columns are placed (PlaceSplitters).
     m_splMain->setStretchFactor(0, 1);
     m_splMain->setStretchFactor(1, 4);
     m_splMain->setStretchFactor(2, 1);
+    m_splMain->setChildrenCollapsible(false);
+    for (QSplitter *sp : {m_splMain, m_sptBottom, m_leftSplit, m_designSplit})
+        connect(sp, &QSplitter::splitterMoved, this, [this] {
+            if (!m_splittersPlaced)
+                return;
+            m_columnsByDefault = false;
+            m_saveSplitters->start();
+        });
+    // The columns are placed once the window has its size.
+    new ResizeWatcher(m_splMain, [this] {
+        if (!m_splittersPlaced && m_isInitFinished)
+            PlaceSplitters();
+    });
+    m_saveSplitters = new QTimer(this);
+    m_saveSplitters->setSingleShot(true);
+    m_saveSplitters->setInterval(500);
+    connect(m_saveSplitters, &QTimer::timeout, this, &TFrmQuillmark::SaveSplitters);
     setCentralWidget(central);
     buildCanvasParts();
 
@@ -335,7 +400,7 @@ void TFrmQuillmark::RefreshLang()
     m_lbPropLoading->setText(Lang(QStringLiteral("Loading...")));
     m_lbLoading->setText(Lang(QStringLiteral("Loading...")));
     m_sbtMenu->setText(Lang(QStringLiteral("Quillmark")));
-    m_lbLogTitle->setText(Lang(QStringLiteral("Log")));
+    m_logHeader->setText(Lang(QStringLiteral("Log")));
     m_tvObj->setAccessibleName(Lang(QStringLiteral("Theme tree")));
     m_lboxDS->setAccessibleName(Lang(QStringLiteral("Data source strip")));
     m_tcCenter->setTabText(0, Lang(QStringLiteral("Designer")));
@@ -361,7 +426,8 @@ bool TFrmQuillmark::FormShow(const QStringList &programArguments)
 {
     m_lbLoading->setVisible(true);
     m_layLeft->setVisible(false);
-    m_pnlRight->setVisible(false);
+    // The right column (property panel and log) as a whole.
+    m_sptBottom->setVisible(false);
     m_tcCenter->setVisible(false);
     showMaximized();
     QApplication::processEvents();
@@ -442,8 +508,10 @@ void TFrmQuillmark::LoadTheme(const QString &aThemeName, const QString &aLayoutF
             m_tvObj->setCurrentItem(m_themeNode);
     } catch (const std::exception &e) {
         PrintLog(Lang(QStringLiteral("The theme could not be loaded:")) + QLatin1Char(' ') + QString::fromUtf8(e.what()));
+        ShowLogPanel(true);
     } catch (...) {
         PrintLog(Lang(QStringLiteral("The theme could not be loaded.")));
+        ShowLogPanel(true);
     }
     restoreAfterLoad(aThemeName);
     if (m_windowNode)
@@ -459,9 +527,12 @@ void TFrmQuillmark::restoreAfterLoad(const QString &aThemeName)
     m_isInitFinished = true;
     m_layLeft->setVisible(true);
     m_pnlRight->setVisible(true);
+    m_sptBottom->setVisible(true);
     m_tcCenter->setVisible(true);
     m_lbLoading->setVisible(false);
     setUpdatesEnabled(true);
+    if (!m_splittersPlaced)
+        PlaceSplitters();
     setWindowTitle(Lang(QStringLiteral("Quillmark")) + QStringLiteral(" - ") + aThemeName);
 }
 
@@ -921,6 +992,9 @@ void TFrmQuillmark::InitPropertysFrame()
     m_lbPropLoading->setVisible(false);
     static_cast<QVBoxLayout *>(m_pnlRight->layout())->insertWidget(0, panel, 1);
     m_propertyPanel = panel;
+    // Until the author moves them, the columns make room for its rows.
+    if (m_columnsByDefault)
+        placeDefaultColumns();
     setUpdatesEnabled(true);
     if (m_tvObj->currentItem())
         selectNode(m_tvObj->currentItem());
@@ -983,7 +1057,144 @@ void TFrmQuillmark::PrintLog(const QString &aLog)
 
 void TFrmQuillmark::ShowLogPanel(bool show)
 {
-    m_layCenterBottom->setVisible(show);
+    // Shown or not, the header stays: the author opens it again.
+    m_layCenterBottom->setVisible(true);
+    setLogExpanded(show);
+}
+
+bool TFrmQuillmark::IsLogExpanded() const
+{
+    return m_logExpanded;
+}
+
+void TFrmQuillmark::setLogExpanded(bool on)
+{
+    const bool changed = on != m_logExpanded;
+    m_logExpanded = on;
+    {
+        const QSignalBlocker block(m_logHeader);
+        m_logHeader->setChecked(on);
+    }
+    m_logHeader->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
+    m_lboxLog->setVisible(on);
+    const int header = m_logHeader->sizeHint().height();
+    if (!on) {
+        if (changed && m_layCenterBottom->isVisible() && m_layCenterBottom->height() > header)
+            m_logRowHeight = m_layCenterBottom->height();
+        m_layCenterBottom->setMaximumHeight(header);
+        m_layCenterBottom->setMinimumHeight(header);
+    } else {
+        m_layCenterBottom->setMinimumHeight(header + 60);
+        m_layCenterBottom->setMaximumHeight(QWIDGETSIZE_MAX);
+        if (changed) {
+            // Back to the height it had, taken from the panel above.
+            const QList<int> sizes = m_sptBottom->sizes();
+            if (sizes.size() == 2 && sizes[0] + sizes[1] > 0) {
+                const int total = sizes[0] + sizes[1];
+                const int logHeight = std::clamp(m_logRowHeight, header + 60, std::max(header + 60, total / 2));
+                m_sptBottom->setSizes({total - logHeight, logHeight});
+            }
+        }
+    }
+}
+
+// ---- splitters ----------------------------------------------------------------------
+
+namespace {
+
+const char *const SplitterSection = "Designer";
+
+QList<int> sizesFromText(const QString &text, int count)
+{
+    QList<int> out;
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int v = part.trimmed().toInt(&ok);
+        if (!ok || v < 0 || v > 100000)
+            return {};
+        out << v;
+    }
+    return out.size() == count ? out : QList<int>();
+}
+
+QString sizesToText(const QList<int> &sizes)
+{
+    QStringList parts;
+    for (int v : sizes)
+        parts << QString::number(v);
+    return parts.join(QLatin1Char(','));
+}
+
+} // namespace
+
+QList<int> DefaultColumnWidths(int total, int panelMinimum)
+{
+    // The tree and the property panel get what their rows need; the canvas
+    // takes the rest and never less than half.
+    const int left = std::clamp(total / 7, 200, 280);
+    int right = std::clamp(std::max(panelMinimum, total / 5), 380, 440);
+    // A small window keeps half of its width for the canvas.
+    right = std::max(0, std::min(right, total - left - total / 2));
+    return {left, total - left - right, right};
+}
+
+void TFrmQuillmark::PlaceSplitters()
+{
+    // Not yet laid out: widths computed now would squeeze the canvas.
+    if (!m_splMain->isVisible() || m_splMain->width() < 600)
+        return;
+    m_splittersPlaced = true;
+    // From now on only the canvas grows with the window: the side columns
+    // keep the width the author gave them.
+    m_splMain->setStretchFactor(0, 0);
+    m_splMain->setStretchFactor(1, 1);
+    m_splMain->setStretchFactor(2, 0);
+    const struct
+    {
+        QSplitter *splitter;
+        const char *key;
+    } all[] = {{m_splMain, "Columns"}, {m_sptBottom, "RightRows"}, {m_leftSplit, "LeftRows"},
+               {m_designSplit, "CentreRows"}};
+    for (const auto &one : all) {
+        const QList<int> stored = sizesFromText(
+            ReadSettingStr(QString::fromLatin1(SplitterSection), QString::fromLatin1(one.key), QString()),
+            one.splitter->count());
+        int sum = 0;
+        for (int v : stored)
+            sum += v;
+        if (sum > 0) {
+            one.splitter->setSizes(stored);
+        } else if (one.splitter == m_splMain) {
+            m_columnsByDefault = true;
+            placeDefaultColumns();
+        }
+    }
+}
+
+void TFrmQuillmark::placeDefaultColumns()
+{
+    const int panelMinimum = m_propertyPanel ? m_propertyPanel->minimumSizeHint().width() : 0;
+    m_splMain->setSizes(DefaultColumnWidths(m_splMain->width(), panelMinimum));
+}
+
+void TFrmQuillmark::SaveSplitters()
+{
+    if (!m_splittersPlaced)
+        return;
+    WriteSettingStr(QString::fromLatin1(SplitterSection), QStringLiteral("Columns"), sizesToText(m_splMain->sizes()),
+                    QString(), true);
+    // The log's height counts while it is open; folded, the one it had.
+    QList<int> rows = m_sptBottom->sizes();
+    if (!m_logExpanded && rows.size() == 2) {
+        const int total = rows[0] + rows[1];
+        rows = {std::max(0, total - m_logRowHeight), m_logRowHeight};
+    }
+    WriteSettingStr(QString::fromLatin1(SplitterSection), QStringLiteral("RightRows"), sizesToText(rows), QString(),
+                    true);
+    WriteSettingStr(QString::fromLatin1(SplitterSection), QStringLiteral("LeftRows"),
+                    sizesToText(m_leftSplit->sizes()), QString(), true);
+    WriteSettingStr(QString::fromLatin1(SplitterSection), QStringLiteral("CentreRows"),
+                    sizesToText(m_designSplit->sizes()), QString(), true);
 }
 
 void TFrmQuillmark::ShowOptions()
@@ -1058,6 +1269,8 @@ void TFrmQuillmark::closeEvent(QCloseEvent *event)
 
 void TFrmQuillmark::FormClose()
 {
+    if (m_saveSplitters && m_splittersPlaced && !m_closed)
+        SaveSplitters();
     m_closed = true;
     AppClosing = true;
     m_pending.clear();

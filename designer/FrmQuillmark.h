@@ -30,6 +30,7 @@ class QMenu;
 class QAction;
 class QSplitter;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 class QTreeWidget;
 class TextCommandServer;
@@ -46,6 +47,11 @@ class TFmPropertys;
 }
 
 namespace designer {
+
+// The widths of the tree, the canvas and the property panel for a window
+// whose columns share total pixels, when the author has set none: the panel
+// at least panelMinimum wide, so its rows show whole.
+QList<int> DefaultColumnWidths(int total, int panelMinimum);
 
 class TComponentList;
 class TDesignCanvas;
@@ -153,7 +159,16 @@ public:
     void SwitchToScriptEditor();
 
     void PrintLog(const QString &aLog);
+    // True opens the log under its header, false folds it to the header.
     void ShowLogPanel(bool show);
+    bool IsLogExpanded() const;
+    QWidget *layCenterBottom() const { return m_layCenterBottom; }
+    QToolButton *logHeader() const { return m_logHeader; }
+    // The splitters: the author's positions from settings.ini, else widths
+    // that show the tree and the property panel's rows whole.
+    QSplitter *splMain() const { return m_splMain; }
+    void PlaceSplitters();
+    void SaveSplitters();
 
     // Where the designer finds receivers (null: none known).
     std::shared_ptr<IDeviceDirectory> devices;
@@ -268,7 +283,17 @@ private:
     QLabel *m_lbActionLoading = nullptr;
     QLabel *m_lbActionTitle = nullptr;
     QLabel *m_lbCompTitle = nullptr;
-    QLabel *m_lbLogTitle = nullptr;
+    QToolButton *m_logHeader = nullptr;
+    QSplitter *m_sptBottom = nullptr;
+    QSplitter *m_leftSplit = nullptr;
+    QSplitter *m_designSplit = nullptr;
+    QTimer *m_saveSplitters = nullptr;
+    bool m_splittersPlaced = false;
+    bool m_columnsByDefault = false;
+    void placeDefaultColumns();
+    bool m_logExpanded = true;
+    int m_logRowHeight = 180;
+    void setLogExpanded(bool on);
     QToolButton *m_sbtMenu = nullptr;
     QMenu *m_pmSys = nullptr;
     QAction *m_miNew = nullptr;

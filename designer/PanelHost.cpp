@@ -74,13 +74,28 @@ void TPanelHost::ShowTagPicker(QWidget *anchor, QLineEdit *edit, QPlainTextEdit 
     });
 }
 
-QString TPanelHost::ShowFontManager(const QString &family)
+QString TPanelHost::ShowFontManager(const QString &family, QWidget *anchor,
+                                    const std::function<void(const QString &family)> &tryFamily)
 {
     // The frames wait for the answer: the manager runs until it closes, and
-    // the family last tried is the one chosen (none after Cancel).
+    // the family last tried is the one chosen (none after Cancel). Each one
+    // selected is tried on the text meanwhile.
     QString chosen = family;
+    int x = -1, y = -1;
+    if (anchor) {
+        // Its right edge at the row's left edge, its top at the row's top.
+        const QPoint at = anchor->mapToGlobal(QPoint(0, 0));
+        x = at.x();
+        y = at.y();
+    }
     QPointer<TfrmFontMgr> manager = ShowFontMgr(
-        family, -1, -1, [&chosen](const QString &f, const QString &) { chosen = f; }, m_form);
+        family, x, y,
+        [&chosen, tryFamily](const QString &f, const QString &) {
+            chosen = f;
+            if (tryFamily)
+                tryFamily(f);
+        },
+        m_form);
     if (!manager)
         return QString();
     QEventLoop loop;

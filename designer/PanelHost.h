@@ -22,7 +22,8 @@ public:
     void ShowMessage(const QString &text) override;
     void ShowSelectColor(vt::frames::TColorButton *button) override;
     void ShowTagPicker(QWidget *anchor, QLineEdit *edit, QPlainTextEdit *memo) override;
-    QString ShowFontManager(const QString &family) override;
+    QString ShowFontManager(const QString &family, QWidget *anchor,
+                            const std::function<void(const QString &family)> &tryFamily) override;
     QStringList ScriptFunctions() override;
     QString ImportPicture(QWidget *parent) override;
     QStringList ImportPictures(QWidget *parent, const QString &filter, bool multiple,

@@ -336,7 +336,10 @@ void TThemeLoader::loadTheme(const QString &AThemeName, QObject *AOwner, vt::ui:
                 DoAction(this, FOnBeforeLoad);
         }
     }
-    WriteSettingStr(QString::fromLatin1(RootSection), QStringLiteral("ThemeName"), curThemeName, QString(), true);
+    // The settings file's theme is the one Vantora shows the user: a theme
+    // opened for editing is not it (Back after Preview brings that one back).
+    if (!FIsEditMode)
+        WriteSettingStr(QString::fromLatin1(RootSection), QStringLiteral("ThemeName"), curThemeName, QString(), true);
     if (!FOnLoad.isEmpty())
         DoAction(this, FOnLoad);
     loading.reset();

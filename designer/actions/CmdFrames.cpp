@@ -5,6 +5,8 @@
 #include "designer/actions/ActionModel.h"
 #include "designer/actions/FmAction.h"
 #include "designer/actions/ScriptFunctions.h"
+#include "themes/ProgramConfig.h"
+#include "foundation/Paths.h"
 #include "foundation/Lang.h"
 #include "foundation/ValueText.h"
 #include "platform/json/JsonNode.h"
@@ -13,6 +15,10 @@
 #include "themes/ThemeLoader.h"
 
 #include <QComboBox>
+#include <QIcon>
+#include <QFileInfo>
+#include <QEvent>
+#include <QPushButton>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -533,6 +539,16 @@ void TFmCmdAniBase::RefreshLang()
     TFmCmdBase::RefreshLang();
     if (m_options)
         m_options->setText(Lang(QStringLiteral("Options")));
+    // Each transition effect beside a picture of what it does.
+    if (auto *effects = qobject_cast<QComboBox *>(Control(QStringLiteral("lboxTE")))) {
+        const QStringList names = QString::fromLatin1(TransitionEffects).split(QLatin1Char(','));
+        for (int i = 0; i < effects->count() && i < names.size(); ++i) {
+            const QString icon =
+                ResolvePathCase(DesignerImagesPath() + QStringLiteral("Transitions/") + names.at(i) + QStringLiteral(".png"));
+            if (QFileInfo(icon).isFile())
+                effects->setItemIcon(i, QIcon(icon));
+        }
+    }
 }
 
 void TFmCmdAniBase::SetTrackRange(const QString &name, double min, double max)
@@ -621,8 +637,16 @@ TFmCmdScript::TFmCmdScript(QWidget *parent)
     m_go->setCursor(Qt::PointingHandCursor);
     FormLayout()->addRow(QString(), m_go);
     connect(m_go, &QToolButton::clicked, this, [this] { cedtFunDblClick(); });
+    // The form's "Add Function" does the same; it is not shown.
+    m_addFunction = new QPushButton(Lang(QStringLiteral("Add Function")), this);
+    m_addFunction->setObjectName(QStringLiteral("btAddFunction"));
+    m_addFunction->hide();
+    connect(m_addFunction, &QPushButton::clicked, this, [this] { cedtFunDblClick(); });
     // Choosing a name or finishing the typing goes to the function.
     QComboBox *box = cedtFun();
+    // A double click in the box is the go button.
+    if (box->lineEdit())
+        box->lineEdit()->installEventFilter(this);
     connect(box, &QComboBox::activated, this, [this] {
         if (!IsIniting())
             LocalLineByFunName(cedtFun()->currentText().trimmed());
@@ -630,6 +654,15 @@ TFmCmdScript::TFmCmdScript(QWidget *parent)
 }
 
 TFmCmdScript::~TFmCmdScript() = default;
+
+bool TFmCmdScript::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && cedtFun() && watched == cedtFun()->lineEdit()) {
+        cedtFunDblClick();
+        return true;
+    }
+    return TFmCmdBase::eventFilter(watched, event);
+}
 
 QComboBox *TFmCmdScript::cedtFun() const
 {

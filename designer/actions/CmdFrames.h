@@ -11,6 +11,7 @@
 #include <QPointer>
 
 class QComboBox;
+class QPushButton;
 class QToolButton;
 class TextDictionary;
 
@@ -134,9 +135,14 @@ public:
     void cedtFunDblClick();
     QComboBox *cedtFun() const;
     QToolButton *sbtgo() const { return m_go; }
+    QPushButton *btAddFunction() const { return m_addFunction; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QToolButton *m_go = nullptr;
+    QPushButton *m_addFunction = nullptr;
 };
 
 // The script frame while it exists.

@@ -1,5 +1,7 @@
 #include "designer/actions/PickerItems.h"
 
+#include "foundation/Paths.h"
+
 #include "themes/ProgramConfig.h"
 
 #include <QFileInfo>
@@ -20,7 +22,9 @@ QListWidgetItem *AddCmdItem(QListWidget *list, const QString &text, const QStrin
     auto *item = new QListWidgetItem(text, list);
     item->setData(TagTextRole, tagText);
     item->setData(TagObjectRole, QVariant::fromValue(object));
-    const QString own = DesignerImagesPath() + QStringLiteral("CMD/") + tagText + QStringLiteral(".png");
+    // The key as the theme spells it ("changeVisible", "Flip3D") finds the
+    // file whatever its letter case.
+    const QString own = ResolvePathCase(DesignerImagesPath() + QStringLiteral("CMD/") + tagText + QStringLiteral(".png"));
     const QString fallback = DesignerImagesPath() + QStringLiteral("default30.png");
     if (QFileInfo(own).isFile())
         item->setIcon(QIcon(own));

@@ -7,6 +7,7 @@
 #include "platform/json/JsonNode.h"
 #include "platform/ui/Control.h"
 #include "scene/KindRegistry.h"
+#include "themes/ProgramConfig.h"
 #include "themes/ThemeLoader.h"
 #include "datasources/DataSource.h"
 
@@ -41,8 +42,8 @@ void TComponentList::AddYObjectToBox(const QString &aFolderName, const QString &
 {
     auto *item = new QListWidgetItem(Lang(aTitle), this);
     item->setData(Qt::UserRole, aTitle);
-    const QString icon = ResPath() + QStringLiteral("Designer/Images/") + aFolderName + QLatin1Char('/') + aTitle
-                         + QStringLiteral(".png");
+    const QString icon = ResolvePathCase(DesignerImagesPath() + aFolderName + QLatin1Char('/') + aTitle
+                                         + QStringLiteral(".png"));
     if (QFileInfo(icon).isFile())
         item->setIcon(QIcon(icon));
 }
@@ -104,6 +105,11 @@ std::unique_ptr<JsonNode> NewObjectEntry(const QString &aClassName, const QStrin
         e->addString(QStringLiteral("text"), aName);
         e->addInt(QStringLiteral("height"), 22);
         e->addInt(QStringLiteral("width"), 100);
+        // Light on the canvas's dark ground, and as wide and high as its
+        // words at any size instead of vanishing out of a small box.
+        e->addString(QStringLiteral("font.color"), QStringLiteral("255,255,255,255"));
+        e->addBool(QStringLiteral("autoSize"), true);
+        e->addBool(QStringLiteral("wordWrap"), false);
     }
     e->addInt(QStringLiteral("left"), x);
     e->addInt(QStringLiteral("top"), y);

@@ -3,6 +3,7 @@
 #include "designer/DesignTree.h"
 #include "designer/FrmQuillmark.h"
 #include "designer/canvas/DesignCanvas.h"
+#include "designer/dialogs/ScreenRatio.h"
 #include "foundation/Lang.h"
 #include "foundation/MsgBox.h"
 #include "themes/ProgramConfig.h"
@@ -25,13 +26,18 @@ QList<RRatioItem> ThemeRatioItems(const TvtThemeInfo &info, const QList<TSubLayo
 {
     const QString caption = Lang(QStringLiteral("Screen ratio")) + QLatin1Char(' ');
     QList<RRatioItem> items;
-    items.append({caption + info.strRatio + QStringLiteral(" (") + QString::number(info.defWidth) + QLatin1Char('x')
+    // A theme that names no ratio of its own is named by its size.
+    const QString own = info.strRatio.trimmed().isEmpty() ? ScreenRatioName(info.defWidth, info.defHeight)
+                                                          : info.strRatio;
+    items.append({caption + own + QStringLiteral(" (") + QString::number(info.defWidth) + QLatin1Char('x')
                       + QString::number(info.defHeight) + QLatin1Char(')'),
                   info.defRatio, QStringLiteral("layout.jui"), 46});
     for (const TSubLayoutInfo &sub : subLayouts) {
         // Halves go to the even neighbour.
         const double h = sub.ratio > 0 ? std::nearbyint(info.defWidth / double(sub.ratio)) : 0;
-        items.append({caption + sub.strRatio + QStringLiteral(" (") + QString::number(info.defWidth)
+        // Named as screens are sold (21:9, not 2560:1080).
+        const QString name = sub.w > 0 && sub.h > 0 ? ScreenRatioName(sub.w, sub.h) : sub.strRatio;
+        items.append({caption + name + QStringLiteral(" (") + QString::number(info.defWidth)
                           + QLatin1Char('x') + QString::number(qint64(h)) + QLatin1Char(')'),
                       sub.ratio, sub.fileName, 46});
     }
@@ -80,6 +86,17 @@ void TRatioController::cbbRatioChange(int index)
     if (m_filling || !m_form.IsInitFinished() || index < 0)
         return;
     QComboBox *box = m_canvas->cbbRatio();
+    // Another layout is the whole theme loaded again: edits not saved would
+    // be gone without a word.
+    if (!m_form.AskSaveChanges()) {
+        m_filling = true;
+        {
+            const QSignalBlocker block(box);
+            box->setCurrentIndex(m_shown);
+        }
+        m_filling = false;
+        return;
+    }
     const QString file = box->itemData(index).toString();
     if (!file.isEmpty()) {
         m_shown = index;
@@ -116,6 +133,8 @@ void TRatioController::sbtRemoveRatioClick()
     QString text = Lang(QStringLiteral("Remove the Ratio \"%s\"?"));
     text.replace(QLatin1String("%s"), box->itemText(index));
     if (ShowMsgBox(text, 3) != 6)
+        return;
+    if (!m_form.AskSaveChanges())
         return;
     const QString file = box->itemData(index).toString();
     // Only a layout variant of this theme's folder goes; never the main one.

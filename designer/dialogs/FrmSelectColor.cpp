@@ -40,132 +40,6 @@ QString cssColor(AlphaColor c)
 
 } // namespace
 
-// ---- colour area ----------------------------------------------------------------
-
-TColorQuad::TColorQuad(QWidget *parent) : QWidget(parent)
-{
-    setFixedSize(200, 200);
-    setCursor(Qt::CrossCursor);
-}
-
-void TColorQuad::setColor(AlphaColor c)
-{
-    m_color = c;
-    const QColor q = QColor::fromRgba(c);
-    float h = 0, s = 0, v = 0;
-    q.getHsvF(&h, &s, &v);
-    // A grey has no hue of its own: the area keeps the one it shows.
-    if (h >= 0 && s > 0)
-        m_hue = h;
-    m_sat = s;
-    m_val = v;
-    update();
-    Q_EMIT colorChanged(m_color);
-}
-
-void TColorQuad::setHue(double hue)
-{
-    m_hue = std::clamp(hue, 0.0, 1.0);
-    fromHsv();
-}
-
-void TColorQuad::setAlpha(int alpha)
-{
-    m_color = qRgba(qRed(m_color), qGreen(m_color), qBlue(m_color), std::clamp(alpha, 0, 255));
-    update();
-    Q_EMIT colorChanged(m_color);
-}
-
-void TColorQuad::pickAt(const QPointF &at)
-{
-    m_sat = std::clamp(at.x() / std::max(1, width() - 1), 0.0, 1.0);
-    m_val = 1.0 - std::clamp(at.y() / std::max(1, height() - 1), 0.0, 1.0);
-    fromHsv();
-}
-
-void TColorQuad::fromHsv()
-{
-    const QColor q = QColor::fromHsvF(float(std::min(m_hue, 0.9999)), float(m_sat), float(m_val));
-    m_color = qRgba(q.red(), q.green(), q.blue(), qAlpha(m_color));
-    update();
-    Q_EMIT colorChanged(m_color);
-}
-
-void TColorQuad::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    const QRectF r = rect();
-    QLinearGradient across(r.topLeft(), r.topRight());
-    across.setColorAt(0, Qt::white);
-    across.setColorAt(1, QColor::fromHsvF(float(std::min(m_hue, 0.9999)), 1.f, 1.f));
-    p.fillRect(r, across);
-    QLinearGradient down(r.topLeft(), r.bottomLeft());
-    down.setColorAt(0, QColor(0, 0, 0, 0));
-    down.setColorAt(1, QColor(0, 0, 0, 255));
-    p.fillRect(r, down);
-    const QPointF at(m_sat * (width() - 1), (1.0 - m_val) * (height() - 1));
-    p.setPen(QPen(m_val > 0.5 ? Qt::black : Qt::white, 1.5));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(at, 5, 5);
-}
-
-void TColorQuad::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        pickAt(event->position());
-}
-
-void TColorQuad::mouseMoveEvent(QMouseEvent *event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        pickAt(event->position());
-}
-
-// ---- hue strip ---------------------------------------------------------------------
-
-THueStrip::THueStrip(QWidget *parent) : QWidget(parent)
-{
-    setFixedSize(25, 200);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void THueStrip::setHue(double hue)
-{
-    m_hue = std::clamp(hue, 0.0, 1.0);
-    update();
-}
-
-void THueStrip::pickAt(const QPointF &at)
-{
-    m_hue = std::clamp(at.y() / std::max(1, height() - 1), 0.0, 1.0);
-    update();
-    Q_EMIT hueChanged(m_hue);
-}
-
-void THueStrip::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    QLinearGradient g(0, 0, 0, height());
-    for (int i = 0; i <= 6; ++i)
-        g.setColorAt(i / 6.0, QColor::fromHsvF(float(std::min(i / 6.0, 0.9999)), 1.f, 1.f));
-    p.fillRect(rect(), g);
-    const double y = m_hue * (height() - 1);
-    p.setPen(QPen(Qt::white, 2));
-    p.drawLine(QPointF(0, y), QPointF(width(), y));
-}
-
-void THueStrip::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        pickAt(event->position());
-}
-
-void THueStrip::mouseMoveEvent(QMouseEvent *event)
-{
-    if (event->buttons() & Qt::LeftButton)
-        pickAt(event->position());
-}
-
 // ---- the picker --------------------------------------------------------------------
 
 TFrmSelectColor::TFrmSelectColor(QWidget *parent) : TfrmHudBase(parent)
@@ -181,12 +55,15 @@ TFrmSelectColor::TFrmSelectColor(QWidget *parent) : TfrmHudBase(parent)
     row->setContentsMargins(0, 0, 0, 0);
     m_cq = new TColorQuad(layRoot());
     m_cq->setObjectName(QStringLiteral("cq"));
+    m_cq->setAccessibleName(QStringLiteral("Colour area"));
     m_cp = new THueStrip(layRoot());
     m_cp->setObjectName(QStringLiteral("cp"));
+    m_cp->setAccessibleName(QStringLiteral("Hue"));
     row->addWidget(m_cq);
     row->addWidget(m_cp);
     m_atb = new QSlider(Qt::Vertical, layRoot());
     m_atb->setObjectName(QStringLiteral("atb"));
+    m_atb->setAccessibleName(QStringLiteral("Alpha"));
     m_atb->setRange(0, 255);
     m_atb->setValue(255);
     row->addWidget(m_atb);
@@ -203,6 +80,7 @@ TFrmSelectColor::TFrmSelectColor(QWidget *parent) : TfrmHudBase(parent)
         m_labels[i] = new QLabel(layRoot());
         m_nb[i] = new QSpinBox(layRoot());
         m_nb[i]->setObjectName(QString::fromLatin1(names[i]));
+        m_nb[i]->setAccessibleName(QString::fromLatin1(names[i] + 2));
         m_nb[i]->setRange(0, 255);
         m_nb[i]->setValue(255);
         grid->addWidget(m_labels[i], i, 0);
@@ -214,6 +92,7 @@ TFrmSelectColor::TFrmSelectColor(QWidget *parent) : TfrmHudBase(parent)
     side->addWidget(m_labels[4]);
     m_edtRGBA = new QLineEdit(QStringLiteral("255,255,255,255"), layRoot());
     m_edtRGBA->setObjectName(QStringLiteral("edtRGBA"));
+    m_edtRGBA->setAccessibleName(QStringLiteral("RGBA"));
     side->addWidget(m_edtRGBA);
     auto *swatchRow = new QHBoxLayout;
     for (int i = 0; i < 5; ++i) {
@@ -243,6 +122,13 @@ TFrmSelectColor::TFrmSelectColor(QWidget *parent) : TfrmHudBase(parent)
             m_cq->setAlpha(v);
     });
     connect(m_edtRGBA, &QLineEdit::textEdited, this, [this] { edtRGBAChange(); });
+    // Return takes the colour typed; only Cancel and Esc give the first back.
+    connect(m_edtRGBA, &QLineEdit::returnPressed, this, [this] {
+        edtRGBAChange();
+        keepColorAndHide();
+    });
+    m_btnCancel->setAutoDefault(false);
+    m_btnCancel->setDefault(false);
     connect(m_btnCancel, &QPushButton::clicked, this, &TFrmSelectColor::btnCancelClick);
 
     setCaption(QStringLiteral("Select color"));
@@ -281,7 +167,9 @@ void TFrmSelectColor::cqChange(AlphaColor c)
         for (int i = 0; i < 4; ++i)
             m_nb[i]->setValue(parts[i]);
         m_atb->setValue(qAlpha(c));
-        m_edtRGBA->setText(QStringLiteral("%1,%2,%3,%4").arg(parts[0]).arg(parts[1]).arg(parts[2]).arg(parts[3]));
+        // The box being typed in keeps the text as typed (and its caret).
+        if (!m_typing)
+            m_edtRGBA->setText(QStringLiteral("%1,%2,%3,%4").arg(parts[0]).arg(parts[1]).arg(parts[2]).arg(parts[3]));
         m_cb->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(c)));
         IsColorChanging = false;
     }
@@ -302,7 +190,16 @@ void TFrmSelectColor::edtRGBAChange()
 {
     if (IsColorChanging)
         return;
+    m_typing = true;
     SetColor(TextToColor(m_edtRGBA->text(), defColor));
+    m_typing = false;
+}
+
+void TFrmSelectColor::keepColorAndHide()
+{
+    // The colour stays with the button; the picker lets it go.
+    hide();
+    colorBtn = nullptr;
 }
 
 void TFrmSelectColor::btnCancelClick()
@@ -318,6 +215,11 @@ void TFrmSelectColor::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         btnCancelClick();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        keepColorAndHide();
         event->accept();
         return;
     }

@@ -1,5 +1,6 @@
 #include "designer/dialogs/ScreenRatio.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace designer {
@@ -31,6 +32,28 @@ QString RatioText(int a, int b, const QString &sep)
         y = 16;
     }
     return QString::number(x) + sep + QString::number(y);
+}
+
+QString ScreenRatioName(int w, int h)
+{
+    if (w <= 0 || h <= 0)
+        return QString();
+    static const int usual[][2] = {{1, 1},  {5, 4},  {4, 3},  {3, 2},  {16, 10}, {16, 9},
+                                   {21, 9}, {32, 9}, {4, 5},  {3, 4},  {2, 3},   {10, 16},
+                                   {9, 16}, {9, 21}, {9, 32}};
+    const double ratio = double(w) / double(h);
+    const int *best = nullptr;
+    double bestOff = 0.03;
+    for (const auto &u : usual) {
+        const double off = std::abs(ratio / (double(u[0]) / double(u[1])) - 1.0);
+        if (off <= bestOff) {
+            bestOff = off;
+            best = u;
+        }
+    }
+    if (best)
+        return QString::number(best[0]) + QLatin1Char(':') + QString::number(best[1]);
+    return RatioText(w, h, QStringLiteral(":"));
 }
 
 } // namespace designer

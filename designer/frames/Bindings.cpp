@@ -273,7 +273,15 @@ bool TBindExpression::assign(bool toControl)
     bool written = false;
     if (to.widget) {
         const QSignalBlocker block(to.owner);
-        written = to.property.write(to.owner, converted);
+        auto *list = qobject_cast<QComboBox *>(to.owner);
+        if (list && !list->isEditable() && qstrcmp(to.property.name(), "currentText") == 0) {
+            // Names are compared without case: a page bound to "clock"
+            // shows the source "Clock" chosen.
+            list->setCurrentIndex(list->findText(converted.toString().trimmed(), Qt::MatchFixedString));
+            written = true;
+        } else {
+            written = to.property.write(to.owner, converted);
+        }
     } else {
         written = ui::SetPropertyByPath(to.component, to.expression, converted);
     }

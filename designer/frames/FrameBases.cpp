@@ -196,8 +196,8 @@ void TFmPropBase::SetEpHeight(qreal value)
 {
     if (!ep)
         return;
-    if (IsEpVisible && ep->isExpanded())
-        ep->setMinimumHeight(int(value));
+    if (IsEpVisible)
+        ep->setExpandedMinimum(int(value));
     ep->setFullHeight(value);
 }
 

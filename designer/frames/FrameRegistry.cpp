@@ -18,6 +18,11 @@
 #include "themes/ThemeInfo.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -26,6 +31,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QTextBlock>
 
 #include <iterator>
 #include <limits>
@@ -314,12 +320,21 @@ const TFrameRows &spectrumRows()
 
 // ---- text -----------------------------------------------------------------------
 
-void customFont(TFmBindBase &frame, QWidget *)
+void customFont(TFmBindBase &frame, QWidget *button)
 {
     auto *fonts = rowOf<QComboBox>(frame, "Font");
     if (!fonts || !frame.Host)
         return;
-    const QString family = frame.Host->ShowFontManager(fonts->currentText());
+    QPointer<QComboBox> list(fonts);
+    // Every family selected in the manager shows on the text at once.
+    const auto tryFamily = [list](const QString &f) {
+        if (!list || f.isEmpty())
+            return;
+        if (list->findText(f) < 0)
+            list->addItem(f);
+        list->setCurrentText(f);
+    };
+    const QString family = frame.Host->ShowFontManager(fonts->currentText(), button, tryFamily);
     if (family.isEmpty()) {
         // the theme's fonts may have changed: the list again
         const QSignalBlocker block(fonts);
@@ -383,16 +398,105 @@ const TFrameRows &textFormatRows()
 
 const char *const PictureWrapModes = "Original,Fit,FitMax,Stretch,Tile,Center,StretchFit";
 
+// The "Image" frame's preview: the picture the object shows now (also when
+// its source is a tag), over a checkered ground; a click imports a file.
+class TImagePreview : public QLabel
+{
+public:
+    std::function<void()> onClick;
+    void showPictureOf(QObject *o)
+    {
+        QImage picture;
+        if (auto *img = qobject_cast<scene::TvtImage *>(o); img && scene::TvtImage::hasBitmap(img->Bitmap()))
+            picture = img->Bitmap()->image();
+        showPicture(picture);
+    }
+    // A file of the theme (a missing or unreadable one shows the ground only).
+    void showFile(const QString &file)
+    {
+        QImage picture;
+        if (!file.trimmed().isEmpty() && QFileInfo(file).isFile())
+            picture = QImage(file);
+        showPicture(picture);
+    }
+    void showPicture(const QImage &picture)
+    {
+        QPixmap shown(size());
+        QPainter p(&shown);
+        for (int y = 0; y < shown.height(); y += 8)
+            for (int x = 0; x < shown.width(); x += 8)
+                p.fillRect(x, y, 8, 8, ((x + y) / 8) % 2 ? QColor(0x9A, 0x9A, 0x9A) : QColor(0x66, 0x66, 0x66));
+        if (!picture.isNull()) {
+            const QImage fitted = picture.scaled(shown.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            p.drawImage((shown.width() - fitted.width()) / 2, (shown.height() - fitted.height()) / 2, fitted);
+        }
+        p.end();
+        setPixmap(shown);
+        m_hasPicture = !picture.isNull();
+    }
+    bool hasPicture() const { return m_hasPicture; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && onClick)
+            onClick();
+    }
+
+private:
+    bool m_hasPicture = false;
+};
+
+void importImageFile(TFmBindBase &f, QWidget *near)
+{
+    if (!f.Host)
+        return;
+    const QString filter = isGif(shownObject(f)) ? QStringLiteral("GIF Image(*.gif)") : QString();
+    const QString file = f.Host->ImportPictures(near, filter, false, QString()).value(0);
+    if (auto *edit = rowOf<QLineEdit>(f, "Source"); edit && !file.isEmpty())
+        edit->setText(file);
+}
+
+// The preview of the frame, made beside the path box at the first showing.
+TImagePreview *imagePreview(TFmBindBase &f, QWidget *pathBox)
+{
+    if (auto *made = f.findChild<TImagePreview *>(QStringLiteral("ImagePreview")))
+        return made;
+    auto *line = pathBox->parentWidget() ? qobject_cast<QHBoxLayout *>(pathBox->parentWidget()->layout()) : nullptr;
+    if (!line)
+        return nullptr;
+    auto *preview = new TImagePreview;
+    preview->setObjectName(QStringLiteral("ImagePreview"));
+    preview->setAccessibleName(f.Lang(QStringLiteral("Image")));
+    preview->setFixedSize(64, 64);
+    preview->setCursor(Qt::PointingHandCursor);
+    QPointer<TFmBindBase> frame(&f);
+    preview->onClick = [frame, preview] {
+        if (frame)
+            importImageFile(*frame, preview);
+    };
+    line->insertWidget(0, preview);
+    return preview;
+}
+
 const TFrameRows &imageRows()
 {
     static const TFrameRows rows = {
         // a theme-relative path or a text with tags
         {.label = "Source", .widget = TRowWidget::Edit, .path = "BindingDataSource", .source = TRowSource::Behaviour,
          .handler =
-             [](TFmBindBase &f, QWidget *) {
+             [](TFmBindBase &f, QWidget *box) {
                  if (QObject *o = shownObject(f); isGif(o))
                      ui::SetPropertyByPath(o, u"IsPlay", true);
                  sizeToPictureOnce(f);
+                 if (TImagePreview *preview = imagePreview(f, box))
+                     preview->showPictureOf(shownObject(f));
+             },
+         .fill =
+             [](TFmBindBase &f, QWidget *box, QObject *o) {
+                 qobject_cast<QLineEdit *>(box)->setClearButtonEnabled(true);
+                 if (TImagePreview *preview = imagePreview(f, box))
+                     preview->showPictureOf(o);
              }},
         {.label = "Select from DataSource", .widget = TRowWidget::Button,
          .handler =
@@ -401,16 +505,7 @@ const TFrameRows &imageRows()
                      f.Host->ShowTagPicker(button, rowOf<QLineEdit>(f, "Source"), nullptr);
              }},
         {.label = "Import from file", .widget = TRowWidget::Button,
-         .handler =
-             [](TFmBindBase &f, QWidget *button) {
-                 if (!f.Host)
-                     return;
-                 const QString filter = isGif(shownObject(f)) ? QStringLiteral("GIF Image(*.gif)") : QString();
-                 const QString file = f.Host->ImportPictures(button, filter, false, QString()).value(0);
-                 if (auto *edit = rowOf<QLineEdit>(f, "Source"); edit && !file.isEmpty())
-                     edit->setText(file);
-             },
-         .sameLine = true},
+         .handler = [](TFmBindBase &f, QWidget *button) { importImageFile(f, button); }, .sameLine = true},
         {.label = "WrapMode", .widget = TRowWidget::List, .path = "WrapMode", .items = PictureWrapModes,
          .shownFor = [](QObject *o) { return !isGif(o); }},
         {.label = "Play", .widget = TRowWidget::Switch, .path = "IsPlay", .shownFor = isGif},
@@ -450,6 +545,40 @@ void afterFramesImport(TFmBindBase &f)
         f.PropBD->Notify(f.Obj, QString());
 }
 
+// The file of a line of the file list, resolved against the theme folder.
+QString fileOfLine(const QString &root, QString line)
+{
+    line = line.trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (line.isEmpty())
+        return QString();
+    return QFileInfo(line).isRelative() ? QDir(root).filePath(line) : line;
+}
+
+// The preview beside the file list, made at the first showing and following
+// the line of the caret from then on.
+void previewFileLine(TFmBindBase &f, QPlainTextEdit *files)
+{
+    if (!files)
+        return;
+    auto *preview = f.findChild<TImagePreview *>(QStringLiteral("FilesPreview"));
+    if (!preview) {
+        auto *line = files->parentWidget() ? qobject_cast<QHBoxLayout *>(files->parentWidget()->layout()) : nullptr;
+        if (!line)
+            return;
+        preview = new TImagePreview;
+        preview->setObjectName(QStringLiteral("FilesPreview"));
+        preview->setAccessibleName(f.Lang(QStringLiteral("Files")));
+        preview->setFixedSize(64, 64);
+        line->insertWidget(0, preview, 0, Qt::AlignTop);
+        QPointer<TFmBindBase> frame(&f);
+        QObject::connect(files, &QPlainTextEdit::cursorPositionChanged, preview, [frame, files, preview] {
+            if (frame)
+                preview->showFile(fileOfLine(frame->RootPath(), files->textCursor().block().text()));
+        });
+    }
+    preview->showFile(fileOfLine(f.RootPath(), files->textCursor().block().text()));
+}
+
 const TFrameRows &animateImageRows()
 {
     static const TFrameRows rows = {
@@ -458,10 +587,14 @@ const TFrameRows &animateImageRows()
          .shownFor = [](QObject *) { return false; }},
         {.label = "FrameCount", .widget = TRowWidget::Spin, .path = "FrameCount", .min = 1, .max = 99999,
          .shownFor = [](QObject *) { return false; }},
+        // A strip path typed or chosen: the object takes the strip's size once.
         {.label = "Strip", .widget = TRowWidget::Picture, .path = "Src",
+         .handler = [](TFmBindBase &f, QWidget *) { sizeToPictureOnce(f); },
          .shownFor = [](QObject *o) { return !isFileList(o); }},
+        // A click or an arrow key in the list previews the file of its line.
         {.label = "Files", .widget = TRowWidget::Memo, .path = "Src", .conversion = TBindConversion::Lines,
-         .shownFor = isFileList},
+         .shownFor = isFileList,
+         .fill = [](TFmBindBase &f, QWidget *box, QObject *) { previewFileLine(f, qobject_cast<QPlainTextEdit *>(box)); }},
         {.label = "Import Single PNG Serial Image", .widget = TRowWidget::Button,
          .handler =
              [](TFmBindBase &f, QWidget *button) {
@@ -537,10 +670,24 @@ const TFrameRows &themeInfoRows()
         {.label = "URL/Email", .widget = TRowWidget::Edit, .path = "authorURL", .source = TRowSource::Object},
         {.label = "Width", .widget = TRowWidget::Edit, .path = "width", .source = TRowSource::Object,
          .enabledFor = [](QObject *) { return false; }, .readOnly = true},
-        {.label = "Height", .widget = TRowWidget::Edit, .path = "height", .source = TRowSource::Object,
-         .enabledFor = [](QObject *) { return false; }, .readOnly = true},
-        {.label = "Screen ratio", .widget = TRowWidget::Edit, .path = "ratio", .source = TRowSource::Object,
-         .enabledFor = [](QObject *) { return false; }, .readOnly = true},
+        // The height and ratio of the layout open now, which may be another
+        // ratio's than the theme's own.
+        {.label = "Height", .widget = TRowWidget::Edit, .source = TRowSource::Object,
+         .enabledFor = [](QObject *) { return false; },
+         .fill =
+             [](TFmBindBase &, QWidget *box, QObject *o) {
+                 if (auto *info = qobject_cast<TvtThemeInfo *>(o))
+                     qobject_cast<QLineEdit *>(box)->setText(QString::number(info->curHeight));
+             },
+         .readOnly = true},
+        {.label = "Screen ratio", .widget = TRowWidget::Edit, .source = TRowSource::Object,
+         .enabledFor = [](QObject *) { return false; },
+         .fill =
+             [](TFmBindBase &, QWidget *box, QObject *o) {
+                 if (auto *info = qobject_cast<TvtThemeInfo *>(o))
+                     qobject_cast<QLineEdit *>(box)->setText(info->curStrRatio);
+             },
+         .readOnly = true},
         {.label = "Default Page", .widget = TRowWidget::List, .path = "defaultPage", .source = TRowSource::Object,
          .itemsFor = pageNames},
         {.label = "Enable Page Scroll", .widget = TRowWidget::Switch, .path = "pageScroll",

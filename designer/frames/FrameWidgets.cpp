@@ -1,5 +1,7 @@
 #include "designer/frames/FrameWidgets.h"
 
+#include "designer/frames/ColorArea.h"
+
 #include "foundation/ControlDrawing.h"
 #include "foundation/ValueText.h"
 #include "platform/ui/SubObjects.h"
@@ -42,7 +44,9 @@ TExpander::TExpander(QWidget *parent)
     m_header->setAutoRaise(true);
     m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_header->setFixedHeight(25);
-    m_header->setStyleSheet(QStringLiteral("QToolButton { color: #C0C0C0; text-align: left; }"));
+    // The window's own text colour: a fixed light grey vanished on the light
+    // panel.
+    m_header->setStyleSheet(QStringLiteral("QToolButton { text-align: left; font-weight: bold; }"));
     row->addWidget(m_check);
     row->addWidget(m_header, 1);
     m_check->setVisible(false);
@@ -69,7 +73,17 @@ void TExpander::setExpanded(bool on)
     m_header->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
     if (m_content)
         m_content->setVisible(on);
+    // Folded, the expander is its header only, whatever height its frame
+    // asked for while open.
+    setMinimumHeight(on ? m_expandedMinimum : 0);
     Q_EMIT expandedChanged(on);
+}
+
+void TExpander::setExpandedMinimum(int h)
+{
+    m_expandedMinimum = h;
+    if (m_expanded)
+        setMinimumHeight(h);
 }
 
 void TExpander::setShowCheck(bool on)
@@ -317,8 +331,31 @@ void TGradientAccess::setDirection(int code)
 TColorPanel::TColorPanel(QWidget *parent)
     : QWidget(parent), m_rgba(new QLineEdit), m_alpha(new QSlider(Qt::Horizontal)), m_box(new QLabel)
 {
-    auto *grid = new QGridLayout(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    // The square and the hue strip pick with the mouse; the boxes below
+    // take numbers and text.
+    auto *area = new QHBoxLayout;
+    m_quad = new TColorQuad;
+    m_quad->setObjectName(QStringLiteral("ColorQuad"));
+    m_quad->setAccessibleName(QStringLiteral("Colour area"));
+    m_quad->setFixedSize(160, 160);
+    m_strip = new THueStrip;
+    m_strip->setObjectName(QStringLiteral("HueStrip"));
+    m_strip->setAccessibleName(QStringLiteral("Hue"));
+    m_strip->setFixedSize(20, 160);
+    area->addWidget(m_quad);
+    area->addWidget(m_strip);
+    area->addStretch(1);
+    column->addLayout(area);
+    connect(m_strip, &THueStrip::hueChanged, m_quad, &TColorQuad::setHue);
+    connect(m_quad, &TColorQuad::colorChanged, this, [this](AlphaColor c) {
+        if (!m_isColorChanging)
+            apply(QColor::fromRgba(c), true);
+    });
+    auto *grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(grid);
     static const char *names[4] = {"Red", "Green", "Blue", "Alpha"};
     for (int i = 0; i < 4; ++i) {
         m_labels[i] = new QLabel(QString::fromLatin1(names[i]));
@@ -425,6 +462,12 @@ void TColorPanel::apply(const QColor &c, bool signal)
     QPixmap pm(m_box->size());
     pm.fill(c);
     m_box->setPixmap(pm);
+    if (m_quad->color() != c.rgba()) {
+        const QColor hsv = c.toHsv();
+        if (hsv.hsvSaturationF() > 0 && hsv.hsvHueF() >= 0)
+            m_strip->setHue(hsv.hsvHueF());
+        m_quad->setColor(c.rgba());
+    }
     m_isColorChanging = false;
     if (signal && changed)
         Q_EMIT colorChanged(c);

@@ -21,6 +21,9 @@ class QVBoxLayout;
 
 namespace vt::frames {
 
+class TColorQuad;
+class THueStrip;
+
 // A header button that folds the content in and out, with an optional check
 // box in the header. The expander keeps the full height it was given for
 // the next time it is shown expanded.
@@ -53,6 +56,8 @@ public:
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
 
+    // The least height while expanded (a frame that sizes its own rows).
+    void setExpandedMinimum(int h);
     qreal fullHeight() const { return m_fullHeight; }
     void setFullHeight(qreal h) { m_fullHeight = h; }
     // Any object the owner ties to the expander (the effect frame).
@@ -71,6 +76,7 @@ private:
     QWidget *m_content = nullptr;
     QObject *m_tagObject = nullptr;
     qreal m_fullHeight = 0;
+    int m_expandedMinimum = 0;
     bool m_expanded = true;
 };
 
@@ -211,6 +217,8 @@ public:
 
     QLineEdit *rgbaBox() const { return m_rgba; }
     QSpinBox *channelBox(int index) const { return m_channels[index]; }
+    TColorQuad *quad() const { return m_quad; }
+    THueStrip *hueStrip() const { return m_strip; }
 
 Q_SIGNALS:
     void colorChanged(const QColor &color);
@@ -224,6 +232,8 @@ private:
     QLineEdit *m_rgba;
     QSlider *m_alpha;
     QLabel *m_box;
+    TColorQuad *m_quad = nullptr;
+    THueStrip *m_strip = nullptr;
 };
 
 // Nine toggle buttons in three rows and columns, at most one pressed, over

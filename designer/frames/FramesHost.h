@@ -55,7 +55,11 @@ public:
     // The data-source tag picker for an edit or memo.
     virtual void ShowTagPicker(QWidget *anchor, QLineEdit *edit, QPlainTextEdit *memo) = 0;
     // The font manager; answers the chosen family (empty: cancelled).
-    virtual QString ShowFontManager(const QString &family) = 0;
+    // Opened beside the anchor; each family the author selects there is
+    // tried at once (tryFamily), and after Cancel the first one is tried
+    // again.
+    virtual QString ShowFontManager(const QString &family, QWidget *anchor,
+                                    const std::function<void(const QString &family)> &tryFamily) = 0;
     // The script editor's function names.
     virtual QStringList ScriptFunctions() = 0;
     // A picture chosen by the user and copied into the theme folder when

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
@@ -344,7 +345,10 @@ void TFmPropertys::SetEventsFrame(TFmPropBase *frame)
     m_events = frame;
     prepareFrame(frame);
     frame->DoCreate();
-    makeExpander(m_eventList, frame, true, false);
+    TExpander *ep = makeExpander(m_eventList, frame, true, false);
+    // The Event tab is this one frame: a header would only fold every event
+    // row away.
+    ep->headerButton()->hide();
     frame->RefreshLang();
 }
 

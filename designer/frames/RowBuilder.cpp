@@ -91,9 +91,30 @@ void push(TFmBindBase &frame, TRowPush how, QObject *sender)
     }
 }
 
+// A number box that takes a typed number beyond its largest value as that
+// value (400 typed into an angle box of 0..360 is 360), where the plain box
+// would refuse the last keystroke and keep 40.
+class TLimitSpinBox : public QDoubleSpinBox
+{
+public:
+    QValidator::State validate(QString &input, int &pos) const override
+    {
+        const QValidator::State state = QDoubleSpinBox::validate(input, pos);
+        if (state != QValidator::Invalid)
+            return state;
+        bool ok = false;
+        const double typed = locale().toDouble(input.trimmed(), &ok);
+        if (!ok || typed <= maximum())
+            return state;
+        input = textFromValue(maximum());
+        pos = int(input.size());
+        return QValidator::Acceptable;
+    }
+};
+
 QDoubleSpinBox *makeSpin(const TFrameRow &r)
 {
-    auto *s = new QDoubleSpinBox;
+    auto *s = new TLimitSpinBox;
     s->setDecimals(r.decimals);
     s->setRange(r.min, r.max);
     s->setSingleStep(r.step);
@@ -200,11 +221,11 @@ void TRowBuilder::Build(TFmBindBase &frame, const TFrameRows &rows)
             auto *t = new QToolButton;
             t->setCheckable(true);
             t->setText(r.label);
-            QObject::connect(t, &QToolButton::toggled, t, [changed, t](bool on) {
-                // the pressed look: a translucent white fill
-                t->setStyleSheet(on ? QStringLiteral("background: rgba(255,255,255,90);") : QString());
-                changed(t);
-            });
+            // The pressed look, a translucent fill of the accent blue (clear on
+            // a light or a dark palette), follows the check whoever sets it: a
+            // click, or the binding showing a styled text.
+            t->setStyleSheet(QStringLiteral("QToolButton:checked { background: rgba(30,144,255,130); }"));
+            QObject::connect(t, &QToolButton::toggled, t, [changed, t](bool) { changed(t); });
             b.control = b.field = t;
             break;
         }
@@ -462,6 +483,12 @@ void TRowBuilder::RefreshLang(const TFmBase &frame)
         const TFrameRow &r = *b.row;
         if (b.label && !b.label->text().isEmpty())
             b.label->setText(frame.Lang(r.label));
+        // A control is named by its row (a person's screen reader, a test
+        // driving the program): "Left", "Bold", "Font Color".
+        const QString spoken = frame.Lang(r.name.isEmpty() ? r.label : r.name);
+        b.control->setAccessibleName(spoken);
+        if (auto *colour = qobject_cast<TColorButton *>(b.control))
+            colour->button()->setAccessibleName(spoken);
         if (auto *p = qobject_cast<QPushButton *>(b.control))
             p->setText(frame.Lang(r.label));
         if (r.items.isEmpty() || r.itemsFor)

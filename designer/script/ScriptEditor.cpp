@@ -152,10 +152,39 @@ void TScriptEditor::initScriptEditor()
     }
     lexer->setDefaultPaper(back);
     lexer->setPaper(back, -1);
-    // Plain text and names light on the dark ground; the lexer keeps its
-    // own colours for the rest.
-    for (int style : {int(QsciLexerLua::Default), int(QsciLexerLua::Identifier), int(QsciLexerLua::Operator)})
-        lexer->setColor(QColor(220, 220, 220), style);
+    // Every style of the lexer light on the dark ground: its own colours
+    // are made for a white page (navy keywords, dark greens and greys).
+    const struct
+    {
+        int style;
+        QColor color;
+    } palette[] = {
+        {QsciLexerLua::Default, QColor(220, 220, 220)},
+        {QsciLexerLua::Comment, QColor(128, 178, 128)},
+        {QsciLexerLua::LineComment, QColor(128, 178, 128)},
+        {QsciLexerLua::Number, QColor(181, 206, 168)},
+        {QsciLexerLua::Keyword, QColor(110, 170, 255)},
+        {QsciLexerLua::String, QColor(230, 180, 120)},
+        {QsciLexerLua::Character, QColor(230, 180, 120)},
+        {QsciLexerLua::LiteralString, QColor(230, 180, 120)},
+        {QsciLexerLua::Preprocessor, QColor(200, 160, 230)},
+        {QsciLexerLua::Operator, QColor(220, 220, 220)},
+        {QsciLexerLua::Identifier, QColor(220, 220, 220)},
+        {QsciLexerLua::UnclosedString, QColor(255, 140, 140)},
+        {QsciLexerLua::BasicFunctions, QColor(90, 200, 220)},
+        {QsciLexerLua::StringTableMathsFunctions, QColor(90, 200, 220)},
+        {QsciLexerLua::CoroutinesIOSystemFacilities, QColor(90, 200, 220)},
+        {QsciLexerLua::KeywordSet5, QColor(220, 200, 110)},
+        {QsciLexerLua::KeywordSet6, QColor(220, 200, 110)},
+        {QsciLexerLua::KeywordSet7, QColor(220, 200, 110)},
+        {QsciLexerLua::KeywordSet8, QColor(220, 200, 110)},
+        {QsciLexerLua::Label, QColor(200, 160, 230)},
+    };
+    lexer->setDefaultColor(QColor(220, 220, 220));
+    for (const auto &entry : palette) {
+        lexer->setColor(entry.color, entry.style);
+        lexer->setPaper(back, entry.style);
+    }
     se->setLexer(lexer);
     se->setFolding(QsciScintilla::BoxedTreeFoldStyle);
     se->setPaper(back);

@@ -9,10 +9,13 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
 
 using namespace designer::actions;
 using vt::scene::TYCommand;
@@ -225,10 +228,33 @@ TEST_F(ActionEditorFixture, TheScriptFrameGoesToOrAppendsTheFunction)
         EXPECT_EQ(se->text().mid(before.size()), "\r\nfunction " + fn + "(sender)\r\n  \r\nend");
         EXPECT_EQ(cm->target, fn);
         EXPECT_EQ(form->tcCenter()->currentWidget(), form->tabScript());
-        // Going again finds it and appends nothing.
+        // Going again finds it and appends nothing: by the go button, a
+        // double click in the box and the form's Add Function alike.
         const QString after = se->text();
         frame->cedtFunDblClick();
         EXPECT_EQ(se->text(), after);
+        frame->sbtgo()->click();
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(3, 3), frame->cedtFun()->mapToGlobal(QPointF(3, 3)),
+                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        form->tcCenter()->setCurrentWidget(form->tabDesign());
+        QApplication::sendEvent(frame->cedtFun()->lineEdit(), &dbl);
+        EXPECT_EQ(form->tcCenter()->currentWidget(), form->tabScript()) << "a double click did not go to the function";
+        ASSERT_NE(frame->btAddFunction(), nullptr);
+        frame->btAddFunction()->click();
+        EXPECT_EQ(se->text(), after);
+    }
+    // A double click with an empty box makes a function, as the button does.
+    {
+        select("image1");
+        TYCommand *cm = command("script", "", "action2");
+        auto *frame = qobject_cast<TFmCmdScript *>(props()->Frame("TFmCmdScript"));
+        frame->cedtFun()->setCurrentText(QString());
+        const QString before = se->text();
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(3, 3), frame->cedtFun()->mapToGlobal(QPointF(3, 3)),
+                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame->cedtFun()->lineEdit(), &dbl);
+        EXPECT_EQ(se->text().mid(before.size()), "\r\nfunction image1Action2(sender)\r\n  \r\nend");
+        EXPECT_EQ(cm->target, QStringLiteral("image1Action2"));
     }
 
     // Without a current object and a selected action: Func and a number.

@@ -83,7 +83,9 @@ TEST_F(ActionEditorFixture, TheHitTestFindsTreeNodesStripItemsAndCanvasObjects)
     const QRectF box = t.area.boundingRect();
     QGraphicsView *view = form->canvas()->view();
     auto *c = qobject_cast<vt::ui::Control *>(deep);
-    const double flatWidth = c->width() * view->transform().m11();
+    // On the screen: the canvas's zoom is the design root's scale, not the
+    // view's.
+    const double flatWidth = c->width() * form->canvas()->zoomFactor() * view->transform().m11();
     EXPECT_LT(box.width(), flatWidth - 1); // foreshortened by the turn
 
     // A plain widget is refused.

@@ -116,7 +116,9 @@ TEST(ComponentEntries, NewObjectsAndDataSources)
         QByteArray json;
     } cases[] = {
         {"Text", "Text1", 120, 40,
-         R"({"name":"Text1","text":"Text1","height":22,"width":100,"left":120,"top":40})"},
+         // light on the dark canvas, and sized by its words and font
+         R"({"name":"Text1","text":"Text1","height":22,"width":100,"font.color":"255,255,255,255","autoSize":true,)"
+         R"("wordWrap":false,"left":120,"top":40})"},
         {"Image", "Image1", 0, 0, R"({"name":"Image1","left":0,"top":0})"},
         {"Layer3D", "Layer3D2", -5, 7, R"({"name":"Layer3D2","left":-5,"top":7})"},
     };
@@ -361,7 +363,12 @@ TEST_F(CanvasTest, EachComponentIsAddedWithItsEntry)
     }
     EXPECT_EQ(names, (QStringList{"Image2", "Text1", "Layer1", "Layer3D1", "AnimateImage1", "GIF1", "SwimLayer1",
                                   "Spectrum1"}));
-    EXPECT_EQ(small.control(QStringLiteral("Text1"))->size(), QSizeF(100, 22));
+    // A new text sizes itself to its words and font.
+    vt::ui::Control *text1 = small.control(QStringLiteral("Text1"));
+    EXPECT_TRUE(text1->property("AutoSize").toBool());
+    EXPECT_FALSE(text1->property("WordWrap").toBool());
+    EXPECT_GT(text1->width(), 0);
+    EXPECT_GT(text1->height(), 0);
     // Next to a selected object: the same parent.
     small.select(QStringLiteral("Caption"));
     designer::TDesignTreeItem *sibling = designer::AddNewObj(form(), QStringLiteral("Text"), 7, 8);

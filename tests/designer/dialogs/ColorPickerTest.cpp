@@ -95,6 +95,43 @@ TEST_F(ColorPickerTest, TheRgbaTextSetsTheColourAndEveryControl)
     }
 }
 
+// Typed key by key into the box, as a person types: the box keeps what is
+// being typed (the colour follows each keystroke), and Return takes the
+// colour typed and closes the picker instead of cancelling it.
+TEST_F(ColorPickerTest, TypingKeyByKeyAndReturnKeepTheTypedColour)
+{
+    auto key = [this](int k, const QString &text = QString()) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QApplication::sendEvent(picker->edtRGBA(), &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+        QApplication::sendEvent(picker->edtRGBA(), &release);
+    };
+    struct Case
+    {
+        const char *typed;
+        AlphaColor color;
+    };
+    const Case cases[] = {
+        {"255,200,0", 0xFFFFC800u},
+        {"10,20,30,40", 0x280A141Eu},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        picker = ShowSelectColor(button, 0x80102030u);
+        picker->edtRGBA()->setFocus();
+        picker->edtRGBA()->selectAll();
+        for (const QChar ch : QString::fromLatin1(c.typed))
+            key(ch == QLatin1Char(',') ? Qt::Key_Comma : Qt::Key_0 + (ch.unicode() - '0'), QString(ch));
+        EXPECT_EQ(picker->edtRGBA()->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(button->color().rgba(), c.color);
+        key(Qt::Key_Return);
+        EXPECT_EQ(button->color().rgba(), c.color) << "Return cancelled the typed colour";
+        EXPECT_FALSE(picker->isVisible());
+        ASSERT_FALSE(heard.isEmpty());
+        EXPECT_EQ(heard.last(), c.color);
+    }
+}
+
 TEST_F(ColorPickerTest, BoxesSwatchesAlphaAndTheAreaDriveTheButtonLive)
 {
     picker->nbG()->setValue(200);

@@ -9,9 +9,14 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSpinBox>
+
+#include "designer/canvas/RatioBar.h"
+#include "themes/ThemeCatalogue.h"
+#include "themes/ThemeInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +40,43 @@ TEST(ScreenRatioTest, RatioTexts)
     EXPECT_EQ(RatioText(1920, 1200, QStringLiteral("x")), QStringLiteral("16x10"));
     EXPECT_EQ(Gcd(-12, 18), 6);
     EXPECT_EQ(Gcd(7, 0), 7);
+}
+
+TEST(ScreenRatioTest, ScreensAreNamedAsTheyAreSold)
+{
+    struct Case
+    {
+        int w, h;
+        const char *name;
+    };
+    const Case cases[] = {
+        {2560, 1080, "21:9"}, {3440, 1440, "21:9"}, {1920, 1080, "16:9"}, {1366, 768, "16:9"},
+        {1920, 1200, "16:10"}, {1600, 1200, "4:3"},  {1280, 1024, "5:4"},  {5120, 1440, "32:9"},
+        {1080, 1920, "9:16"},  {1000, 100, "10:1"},  {0, 768, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ScreenRatioName(c.w, c.h), QString::fromLatin1(c.name)) << c.w << "x" << c.h;
+}
+
+// The ratio box names a layout file's ratio the same way.
+TEST(ScreenRatioTest, TheRatioBoxNamesLayoutsAsScreensAreSold)
+{
+    TvtThemeInfo info;
+    info.defWidth = 2560;
+    info.defHeight = 1440;
+    info.strRatio = QStringLiteral("16:9");
+    TSubLayoutInfo wide;
+    wide.fileName = QStringLiteral("layout_2560x1080.jui");
+    wide.strRatio = QStringLiteral("2560:1080");
+    wide.w = 2560;
+    wide.h = 1080;
+    wide.ratio = 2560.0f / 1080.0f;
+    const QList<RRatioItem> items = ThemeRatioItems(info, {wide});
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[1].text, QStringLiteral("Screen ratio 21:9 (2560x1080)"));
+    // A theme without a ratio text of its own: named by its size.
+    info.strRatio.clear();
+    EXPECT_EQ(ThemeRatioItems(info, {}).first().text, QStringLiteral("Screen ratio 16:9 (2560x1440)"));
 }
 
 class NewThemeTest : public ::testing::Test
@@ -226,6 +268,38 @@ TEST_F(NewRatioTest, PresetsFillTheBoxesAndNoSideIsBelowOne)
     EXPECT_EQ(dialog->nbw()->value(), 1);
     dialog->btOKClick();
     EXPECT_EQ(CurLayoutFileName, QStringLiteral("layout_1x1.jui"));
+}
+
+} // namespace
+
+namespace {
+
+// The presets the designer ships: every one complete, its ratio the one its
+// size is sold under, and both device lists offer them all.
+TEST(ShippedDevicePresets, FillBothDeviceListsWithConsistentSizes)
+{
+    DesignerFixture env;
+    QFile shipped(QStringLiteral(VT_SOURCE_DIR "/resources/Designer/Res/Strings/device.json"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray bytes = shipped.readAll();
+    ASSERT_TRUE(WriteTestFile(DesignerStringsPath() + QStringLiteral("device.json"), bytes));
+    const auto doc = JsonNode::parseText(QString::fromUtf8(bytes));
+    ASSERT_TRUE(doc && doc->isArray());
+    ASSERT_GE(doc->count(), 5);
+    for (int i = 0; i < doc->count(); ++i) {
+        JsonNode *e = doc->at(i);
+        ASSERT_TRUE(e && e->isObject());
+        ASSERT_TRUE(e->find(QStringLiteral("name")) && e->find(QStringLiteral("w")) && e->find(QStringLiteral("h")) &&
+                    e->find(QStringLiteral("ratio")));
+        const int w = int(e->find(QStringLiteral("w"))->toFloat(0));
+        const int h = int(e->find(QStringLiteral("h"))->toFloat(0));
+        EXPECT_EQ(e->find(QStringLiteral("ratio"))->toString(), ScreenRatioName(w, h))
+            << e->find(QStringLiteral("name"))->toString().toStdString();
+    }
+    TFrmCreateTheme create;
+    EXPECT_EQ(create.cbbDevice()->count(), doc->count() + 1);
+    TFrmNewRatio ratio;
+    EXPECT_EQ(ratio.cbbDevice()->count(), doc->count() + 1);
 }
 
 } // namespace

@@ -35,14 +35,21 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QTabBar>
 #include <QKeyEvent>
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include "designer/frames/ColorArea.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace vt::frames;
 using vt::ui::PropertyByPath;
@@ -391,6 +398,21 @@ TEST_F(FrameRows, ColourPanelChannelsTextAndSwatches)
     const int before = changes;
     p.setColor(p.color());
     EXPECT_EQ(changes, before) << "the same colour signals nothing";
+
+    // the square and the hue strip pick too, keeping the alpha, and follow
+    // a colour typed or set
+    ASSERT_TRUE(p.quad() && p.hueStrip());
+    p.setColor(QColor(0, 0, 255, 200));
+    EXPECT_EQ(p.quad()->color(), 0xC80000FFu);
+    p.quad()->pickAt(QPointF(0, 0));
+    EXPECT_EQ(p.color().rgba(), qRgba(255, 255, 255, 200));
+    EXPECT_EQ(p.rgbaBox()->text(), QStringLiteral("255,255,255,200"));
+    p.quad()->pickAt(QPointF(p.quad()->width() - 1, 0));
+    p.hueStrip()->pickAt(QPointF(0, 0));
+    EXPECT_EQ(p.color().rgba(), qRgba(255, 0, 0, 200));
+    p.hueStrip()->pickAt(QPointF(0, (p.hueStrip()->height() - 1) / 3.0));
+    EXPECT_EQ(p.color().rgba(), qRgba(0, 255, 0, 200));
+    EXPECT_EQ(p.channelBox(1)->value(), 255);
 }
 
 TEST_F(FrameRows, TextFontsStylesWheelAndTags)
@@ -412,6 +434,21 @@ TEST_F(FrameRows, TextFontsStylesWheelAndTags)
     row<QPushButton>("TfmText", "Custom Font")->click();
     EXPECT_GE(fonts->findText(QStringLiteral("Theme Font")), 0);
     EXPECT_EQ(text(title, "Font.Family"), QStringLiteral("Theme Font"));
+    // opened beside its button; each family selected there shows on the text
+    // at once, the one chosen last stays
+    theme.host.fontManagerTries = {QStringLiteral("Try One"), QStringLiteral("Try Two")};
+    QStringList seen;
+    const QMetaObject::Connection watch =
+        QObject::connect(fonts, &QComboBox::currentTextChanged, fonts, [&] { seen << text(title, "Font.Family"); });
+    theme.host.fontManagerAnswer = QStringLiteral("Try Two");
+    row<QPushButton>("TfmText", "Custom Font")->click();
+    EXPECT_EQ(theme.host.fontManagerAnchor, row<QPushButton>("TfmText", "Custom Font"));
+    EXPECT_TRUE(seen.contains(QStringLiteral("Try One"))) << seen.join(',').toStdString();
+    EXPECT_EQ(text(title, "Font.Family"), QStringLiteral("Try Two"));
+    theme.host.fontManagerTries.clear();
+    QObject::disconnect(watch);
+    theme.host.fontManagerAnswer = QStringLiteral("Theme Font");
+    row<QPushButton>("TfmText", "Custom Font")->click();
     theme.host.fontManagerAnswer = QString(""); // cancelled: the list again, the font stays
     row<QPushButton>("TfmText", "Custom Font")->click();
     EXPECT_EQ(fonts->count(), GetFontFamilyList().size());
@@ -443,6 +480,82 @@ TEST_F(FrameRows, TextFontsStylesWheelAndTags)
     EXPECT_EQ(text(behaviour("Title"), "BindingDataSource"), QString());
 }
 
+// How much bluer than red a picture is on the mean: about 0 for the grey
+// of a plain button, well above for the accent fill of a pressed one.
+double blueness(const QImage &picture)
+{
+    const QImage img = picture.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            sum += qBlue(img.pixel(x, y)) - qRed(img.pixel(x, y));
+    return img.isNull() ? 0 : sum / (img.width() * img.height());
+}
+
+// The style toggles look pressed for a text that has the style when it is
+// shown, not only after a click; each look is the other's opposite.
+TEST_F(FrameRows, StyleTogglesLookPressedForAStyledText)
+{
+    auto *title = qobject_cast<vt::scene::TvtText *>(obj("Title"));
+    ASSERT_NE(title, nullptr);
+    struct Case
+    {
+        const char *button;
+        void (vt::scene::TvtText::*set)(bool);
+        const char *property;
+    };
+    const Case cases[] = {{"Bold", &vt::scene::TvtText::SetIsBold, "IsBold"},
+                          {"Italic", &vt::scene::TvtText::SetIsItalic, "IsItalic"},
+                          {"Underline", &vt::scene::TvtText::SetIsUnderLine, "IsUnderLine"},
+                          {"Strikeout", &vt::scene::TvtText::SetIsStrikeOut, "IsStrikeOut"}};
+    QWidget window;
+    panel->setParent(&window);
+    window.resize(400, 900);
+    window.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        (title->*c.set)(false);
+        panel->InitAllFM(title);
+        auto *button = row<QToolButton>("TfmText", c.button);
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->isChecked());
+        const QImage plain = button->grab().toImage();
+        (title->*c.set)(true);
+        panel->InitAllFM(obj("Stage"));
+        panel->InitAllFM(title);
+        EXPECT_TRUE(button->isChecked());
+        EXPECT_GT(blueness(button->grab().toImage()), blueness(plain) + 20) << "the button does not look pressed";
+        // pressed by a click, then a text without the style shown: plain again
+        (title->*c.set)(false);
+        panel->InitAllFM(obj("Stage"));
+        panel->InitAllFM(title);
+        button->click();
+        EXPECT_TRUE((title->property(c.property)).toBool());
+        (title->*c.set)(false);
+        panel->InitAllFM(obj("Stage"));
+        panel->InitAllFM(title);
+        EXPECT_FALSE(button->isChecked());
+        EXPECT_LT(blueness(button->grab().toImage()), blueness(plain) + 5) << "the button still looks pressed";
+    }
+    panel->setParent(nullptr);
+}
+
+// A number typed beyond a box's largest value is that value: 400 into the
+// angle (0..360) turns the object by 360, not by the 40 typed before.
+TEST_F(FrameRows, ANumberTypedBeyondTheRangeIsTheLargestValue)
+{
+    auto *title = qobject_cast<vt::ui::Control *>(obj("Title"));
+    ASSERT_NE(title, nullptr);
+    panel->InitAllFM(title);
+    auto *angle = row<QDoubleSpinBox>("TFmRotation", "Angle");
+    ASSERT_NE(angle, nullptr);
+    angle->setFocus();
+    angle->selectAll();
+    typeText(angle, QStringLiteral("400"));
+    EXPECT_DOUBLE_EQ(angle->value(), 360.0);
+    EXPECT_DOUBLE_EQ(title->GetRotateAngle(), 360.0);
+}
+
 TEST_F(FrameRows, AnimatedPictureStripOrFileList)
 {
     QObject *strip = obj("Strip");
@@ -470,6 +583,23 @@ TEST_F(FrameRows, AnimatedPictureStripOrFileList)
 
     files->setPlainText(QStringLiteral("images/a.png\nimages/c.png"));
     EXPECT_EQ(text(strip, "Src"), QStringLiteral("images/a.png|images/c.png"));
+    // the caret's line is previewed: a green second file
+    {
+        QImage green(4, 4, QImage::Format_ARGB32);
+        green.fill(Qt::green);
+        ASSERT_TRUE(green.save(CurThemePath() + QStringLiteral("/images/c.png")));
+        auto *preview = panel->Frame("TFmAnimateImage")->findChild<QLabel *>(QStringLiteral("FilesPreview"));
+        ASSERT_NE(preview, nullptr);
+        QTextCursor caret = files->textCursor();
+        caret.movePosition(QTextCursor::End);
+        files->setTextCursor(caret);
+        const QImage shown = preview->pixmap().toImage();
+        EXPECT_EQ(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::green));
+        caret.movePosition(QTextCursor::Start);
+        files->setTextCursor(caret);
+        const QImage first = preview->pixmap().toImage();
+        EXPECT_EQ(QColor(first.pixel(first.width() / 2, first.height() / 2)), QColor(Qt::blue));
+    }
     row<QPushButton>("TFmAnimateImage", "Clear")->click();
     EXPECT_EQ(text(strip, "Src"), QString());
 
@@ -482,6 +612,16 @@ TEST_F(FrameRows, AnimatedPictureStripOrFileList)
     // cancelled: nothing changes
     row<QPushButton>("TFmAnimateImage", "Import Single PNG Serial Image")->click();
     EXPECT_EQ(text(strip, "Src"), QStringLiteral("strip.png"));
+    // a strip path typed: the object takes the strip's size once
+    QImage wide(40, 6, QImage::Format_ARGB32);
+    wide.fill(Qt::green);
+    ASSERT_TRUE(wide.save(CurThemePath() + QStringLiteral("/images/wide.png")));
+    vt::ui::SetPropertyByPath(strip, u"Autosize", false);
+    single->pathBox()->setText(QStringLiteral("images/wide.png"));
+    Q_EMIT single->pathBox()->textEdited(QStringLiteral("images/wide.png"));
+    EXPECT_EQ(text(strip, "Src"), QStringLiteral("images/wide.png"));
+    EXPECT_EQ(text(strip, "Height"), QStringLiteral("6")) << "the object kept its size";
+    EXPECT_EQ(text(strip, "Autosize"), QStringLiteral("false"));
 }
 
 TEST_F(FrameRows, ImageSourceImportAndTagPicker)
@@ -496,11 +636,28 @@ TEST_F(FrameRows, ImageSourceImportAndTagPicker)
     EXPECT_EQ(text(behaviour("Logo"), "BindingDataSource"), QStringLiteral("pics/logo.png"));
     EXPECT_EQ(text(logo, "Autosize"), QStringLiteral("false")) << "auto-size is turned off again";
     EXPECT_TRUE(row<QWidget>("TFmImage", "Play")->isHidden());
+    // the path box clears itself; the preview shows the picture the object
+    // shows, and a click on it imports as the button does
+    EXPECT_TRUE(source->isClearButtonEnabled());
+    QImage logoPicture(32, 16, QImage::Format_ARGB32);
+    logoPicture.fill(QColor(250, 10, 10));
+    ASSERT_TRUE(logoPicture.save(CurThemePath() + QStringLiteral("/red.png")));
+    source->setText(QStringLiteral("red.png"));
+    auto *preview = panel->Frame("TFmImage")->findChild<QLabel *>(QStringLiteral("ImagePreview"));
+    ASSERT_NE(preview, nullptr);
+    const QImage shown = preview->pixmap().toImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(250, 10, 10));
+    theme.host.imports = {{"pics/logo.png"}};
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), preview->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(preview, &press);
+    EXPECT_EQ(source->text(), QStringLiteral("pics/logo.png"));
     // a GIF asks for GIF files and shows Play instead of WrapMode
     panel->InitAllFM(obj("Anim"));
     theme.host.imports = {{}};
     row<QPushButton>("TFmImage", "Import from file")->click();
-    EXPECT_EQ(theme.host.importAsked.value(1).value(0), QStringLiteral("GIF Image(*.gif)"));
+    EXPECT_EQ(theme.host.importAsked.last().value(0), QStringLiteral("GIF Image(*.gif)"));
     EXPECT_FALSE(row<QWidget>("TFmImage", "Play")->isHidden());
     EXPECT_TRUE(row<QWidget>("TFmImage", "WrapMode")->isHidden());
 }
@@ -584,12 +741,25 @@ TEST_F(FrameRows, ThemeInformationAndSettingPage)
     EXPECT_EQ(text(&CurThemeInfo(), "verNo"), QStringLiteral("999")) << "the box keeps 100..999";
     EXPECT_FALSE(row<QLineEdit>("TFmThemeInfo", "Width")->isEnabled());
     EXPECT_EQ(row<QLineEdit>("TFmThemeInfo", "Width")->text(), QStringLiteral("400"));
+    // another ratio's layout open: its height and ratio, not the theme's own
+    CurThemeInfo().curHeight = 171;
+    CurThemeInfo().curStrRatio = QStringLiteral("21:9");
+    panel->InitAllFM(&CurThemeInfo());
+    EXPECT_EQ(row<QLineEdit>("TFmThemeInfo", "Height")->text(), QStringLiteral("171"));
+    EXPECT_EQ(row<QLineEdit>("TFmThemeInfo", "Screen ratio")->text(), QStringLiteral("21:9"));
+    EXPECT_EQ(text(&CurThemeInfo(), "height"), QString::number(CurThemeInfo().defHeight));
 
     TSettingPage *page = SettingPageList().front().get();
     panel->InitAllFM(page);
     auto *sources = row<QComboBox>("TFmSettingPage", "Bind DataSource");
     EXPECT_EQ(sources->count(), 5) << "an empty item, then the data sources";
     EXPECT_EQ(sources->currentText(), QStringLiteral("Clock"));
+    // a source named in other letter case is the same source
+    page->Datasource = QStringLiteral("cLOCK");
+    panel->InitAllFM(obj("Title"));
+    panel->InitAllFM(page);
+    EXPECT_EQ(sources->currentText(), QStringLiteral("Clock"));
+    EXPECT_EQ(page->Datasource, QStringLiteral("cLOCK")) << "showing wrote back";
     sources->setCurrentIndex(0); // unbinds
     EXPECT_EQ(page->Datasource, QString());
     EXPECT_FALSE(row<QCheckBox>("TFmSettingPage", "Custom Setting Page")->isEnabled());

@@ -35,11 +35,19 @@ public:
         else if (edit)
             edit->insert(tagToPick);
     }
-    QString ShowFontManager(const QString &family) override
+    QString ShowFontManager(const QString &family, QWidget *anchor,
+                            const std::function<void(const QString &family)> &tryFamily) override
     {
         fontManagerAsked << family;
+        fontManagerAnchor = anchor;
+        for (const QString &f : fontManagerTries)
+            if (tryFamily)
+                tryFamily(f);
         return fontManagerAnswer.isNull() ? family : fontManagerAnswer;
     }
+    // The families the author selects in the manager before it closes.
+    QStringList fontManagerTries;
+    QWidget *fontManagerAnchor = nullptr;
     QStringList ScriptFunctions() override { return {}; }
     QString ImportPicture(QWidget *) override { return imports.isEmpty() ? QString() : imports.takeFirst().value(0); }
     QStringList ImportPictures(QWidget *, const QString &filter, bool multiple, const QString &subFolder) override

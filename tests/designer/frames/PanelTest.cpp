@@ -20,11 +20,13 @@
 #include "themes/ThemeCatalogue.h"
 #include "themes/ThemeInfo.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -275,6 +277,49 @@ TEST_F(Panel, NoMoreEffectsOnceAllArePresent)
     EXPECT_TRUE(panel->MissingEffectClasses().isEmpty());
     panel->btAddEffectClick();
     EXPECT_EQ(theme.host.messages, QStringList{"No more effects"});
+}
+
+// A header press folds a frame to its header and opens it again at the
+// height it had, for every frame shown, also for one that set the least
+// height of its rows.
+TEST_F(Panel, EveryShownFrameFoldsToItsHeaderAndOpensAgain)
+{
+    // Layouts settle over a few rounds of posted events.
+    auto settle = [] {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+        }
+    };
+    QWidget window;
+    panel->setParent(&window);
+    window.resize(420, 3000);
+    window.show();
+    panel->InitAllFM(obj("Title"));
+    panel->Frame("TfmPos")->SetEpHeight(400);
+    settle();
+    const QStringList shown = panel->VisibleFrames();
+    ASSERT_GE(shown.size(), 5);
+    for (const QString &name : shown) {
+        SCOPED_TRACE(name.toStdString());
+        TFmPropBase *f = panel->Frame(name);
+        ASSERT_TRUE(f && f->ep);
+        TExpander *ep = f->ep;
+        if (!ep->isExpanded()) {
+            ep->headerButton()->click();
+            settle();
+        }
+        ASSERT_TRUE(ep->isExpanded());
+        const int open = ep->height();
+        ep->headerButton()->click();
+        settle();
+        EXPECT_FALSE(ep->isExpanded());
+        EXPECT_LE(ep->height(), ep->headerButton()->height() + 2) << "still " << ep->height() << " high";
+        ep->headerButton()->click();
+        settle();
+        EXPECT_EQ(ep->height(), open);
+    }
+    panel->setParent(nullptr);
 }
 
 TEST_F(Panel, TabDoubleClickCollapsesThenExpandsTheShownFrames)

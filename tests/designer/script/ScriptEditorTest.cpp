@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using designer::ParseScriptFunctions;
 using designer::RStrIntItem;
 using designer::TScriptEditor;
@@ -157,3 +160,52 @@ TEST_F(ScriptEditorTest, TheScrollBarFollowsTheLines)
 }
 
 } // namespace
+
+namespace {
+
+double luminance(QColor c)
+{
+    auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double contrast(QColor a, QColor b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor fromScintilla(long bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+} // namespace
+
+// Every style the Lua lexer gives text (keywords, strings, comments, numbers,
+// library names...) reads on the editor's ground, as the editor paints it:
+// a contrast of at least 4.5 to 1.
+TEST(ScriptEditorLook, EveryLexerStyleIsReadableOnTheBackground)
+{
+    PrivateHome home;
+    TScriptEditor editor;
+    editor.initScriptEditor();
+    auto *lexer = qobject_cast<QsciLexerLua *>(editor.editor()->lexer());
+    ASSERT_TRUE(lexer);
+    int checked = 0;
+    for (int style = 0; style < 128; ++style) {
+        if (lexer->description(style).isEmpty())
+            continue;
+        ++checked;
+        const QColor fore = fromScintilla(
+            editor.editor()->SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, (unsigned long)style, 0L));
+        const QColor back = fromScintilla(
+            editor.editor()->SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, (unsigned long)style, 0L));
+        EXPECT_GE(contrast(fore, back), 4.5) << lexer->description(style).toStdString() << ": " << fore.name().toStdString()
+                                             << " on " << back.name().toStdString();
+    }
+    EXPECT_GE(checked, 20);
+}

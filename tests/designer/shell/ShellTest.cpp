@@ -5,14 +5,21 @@
 #include "designer/DesignTree.h"
 #include "designer/DesignerTestFixture.h"
 #include "designer/FrmQuillmark.h"
+#include "designer/actions/CmdFrames.h"
+#include "designer/actions/PickerItems.h"
+#include "designer/canvas/ComponentBox.h"
 #include "designer/canvas/DesignCanvas.h"
+#include "designer/canvas/RatioBar.h"
+#include "designer/dialogs/ThemeSender.h"
 #include "designer/frames/Propertys.h"
+#include "foundation/IniStore.h"
 #include "platform/ipc/TextCommandClient.h"
 #include "platform/json/JsonNode.h"
 #include "platform/os/Launcher.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Shapes.h"
 #include "scene/KindRegistry.h"
+#include "scene/YObjectBase.h"
 #include "scene/controls/VtControls.h"
 #include "scene/controls/VtViewPager.h"
 #include "support/EventLoopWait.h"
@@ -24,13 +31,21 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QUrl>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -497,3 +512,211 @@ TEST_F(ShellTest, ThePropertyPanelShowsTheChosenNode)
 }
 
 } // namespace
+
+namespace {
+
+// The object nodes of the tree, in tree order.
+QList<TDesignTreeItem *> objectNodes(QTreeWidget *tree)
+{
+    QList<TDesignTreeItem *> out;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (auto *d = dynamic_cast<TDesignTreeItem *>(*it); d && d->kind == QLatin1String("yobj"))
+            out << d;
+    return out;
+}
+
+} // namespace
+
+// The log folds under its header: folded at start, opened by a load with a
+// problem, by the header and by ShowLogPanel(true), folded again by
+// ShowLogPanel(false) (Back) without ever leaving the window.
+TEST_F(ShellTest, TheLogFoldsUnderItsHeaderAndALoadWithAProblemOpensIt)
+{
+    ASSERT_TRUE(WriteTestFile(ThemesPath() + QStringLiteral("Second/script.lua"), "this is not lua ((\n"));
+    shown();
+    EXPECT_TRUE(form->layCenterBottom()->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->logHeader()->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->IsLogExpanded());
+    EXPECT_FALSE(form->lboxLog()->isVisibleTo(form.get()));
+
+    form->logHeader()->click();
+    EXPECT_TRUE(form->IsLogExpanded());
+    EXPECT_TRUE(form->lboxLog()->isVisibleTo(form.get()));
+    form->logHeader()->click();
+    EXPECT_FALSE(form->IsLogExpanded());
+
+    form->LoadTheme(QStringLiteral("Second"));
+    EXPECT_TRUE(form->IsLogExpanded()) << "a script error while loading left the log folded";
+    EXPECT_TRUE(form->lboxLog()->isVisibleTo(form.get()));
+    EXPECT_GT(form->layCenterBottom()->height(), form->logHeader()->height());
+
+    form->ShowLogPanel(false);
+    EXPECT_FALSE(form->IsLogExpanded());
+    EXPECT_TRUE(form->layCenterBottom()->isVisibleTo(form.get()));
+    EXPECT_TRUE(form->logHeader()->isVisibleTo(form.get()));
+    form->ShowLogPanel(true);
+    EXPECT_TRUE(form->IsLogExpanded());
+}
+
+// The columns: at every usual screen size the property panel is as wide as
+// its rows need; what the author sets is kept for the next start.
+TEST_F(ShellTest, TheColumnsShowThePanelsRowsWholeAndAreRemembered)
+{
+    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        shown();
+        form->showNormal();
+        form->resize(size);
+        QApplication::processEvents();
+        form->PlaceSplitters();
+        ASSERT_TRUE(vt_test::waitUntil([&] { return form->propertyPanel() != nullptr; }, 5000));
+        QApplication::processEvents();
+        const QList<TDesignTreeItem *> objects = objectNodes(form->tvObj());
+        ASSERT_FALSE(objects.isEmpty());
+        for (TDesignTreeItem *node : objects) {
+            form->tvObj()->setCurrentItem(node);
+            QApplication::processEvents();
+            for (QScrollArea *box : form->propertyPanel()->findChildren<QScrollArea *>()) {
+                if (!box->isVisibleTo(form.get()) || !box->widget())
+                    continue;
+                EXPECT_LE(box->widget()->minimumSizeHint().width(), box->viewport()->width())
+                    << node->text(0).toStdString() << ": the rows are cut off";
+            }
+        }
+        const QList<int> sizes = form->splMain()->sizes();
+        ASSERT_EQ(sizes.size(), 3);
+        EXPECT_GE(sizes[1], size.width() / 3) << "the canvas is squeezed";
+        form.reset();
+        // The next size starts from the default widths again.
+        WriteSettingStr(QStringLiteral("Designer"), QStringLiteral("Columns"), QString(), QString(), false);
+    }
+
+    shown();
+    form->showNormal();
+    form->resize(1366, 768);
+    QApplication::processEvents();
+    const QList<int> before = form->splMain()->sizes();
+    const QList<int> chosen = {before[0] + 40, before[1] - 100, before[2] + 60};
+    form->splMain()->setSizes(chosen);
+    const QList<int> set = form->splMain()->sizes();
+    form.reset();
+    shown();
+    form->showNormal();
+    form->resize(1366, 768);
+    QApplication::processEvents();
+    form->PlaceSplitters();
+    EXPECT_EQ(form->splMain()->sizes(), set);
+}
+
+// Opening a theme to edit it leaves the theme Vantora shows the user as the
+// settings file names it: Back after Preview brings that one back.
+TEST_F(ShellTest, EditingAThemeLeavesTheUsersThemeInTheSettings)
+{
+    WriteSettingStr(QStringLiteral("Root"), QStringLiteral("ThemeName"), QStringLiteral("Second"), QString(), true);
+    shown(QStringLiteral("Default"));
+    form->LoadTheme(QStringLiteral("Default"));
+    EXPECT_EQ(current(), QStringLiteral("Default"));
+    IniDocument settings;
+    ASSERT_TRUE(settings.load(SettingIni().path()));
+    EXPECT_EQ(settings.value(QStringLiteral("Root"), QStringLiteral("ThemeName")), QStringLiteral("Second"));
+    EXPECT_EQ(designer::DesktopThemeName(), QStringLiteral("Second"));
+}
+
+// The icons the designer ships, where the component box and the pickers look
+// for them: every kind of the box and every command of every kind has its
+// own picture (not the fallback), whatever the letter case of its key.
+TEST(ShippedIcons, EveryKindAndCommandHasItsOwnPicture)
+{
+    DesignerFixture env;
+    const QString shipped = QStringLiteral(VT_SOURCE_DIR "/resources/Designer/Res/Images/");
+    for (const QString &folder : {QStringLiteral("Controls"), QStringLiteral("DataSources"), QStringLiteral("CMD"),
+                                  QStringLiteral("Transitions")}) {
+        QDir().mkpath(DesignerImagesPath() + folder);
+        for (const QString &f : QDir(shipped + folder).entryList({QStringLiteral("*.png")}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(shipped + folder + QLatin1Char('/') + f, DesignerImagesPath() + folder + QLatin1Char('/') + f));
+    }
+    ASSERT_TRUE(QFile::copy(shipped + QStringLiteral("default30.png"), DesignerImagesPath() + QStringLiteral("default30.png")));
+
+    // The kinds are registered by the first theme loader of the program.
+    { TThemeLoader registers(nullptr, QStringLiteral("Default"), nullptr, true, -1, -1); }
+    designer::TComponentList controls(designer::ComponentControlBox), sources(designer::ComponentDataSourceBox);
+    designer::InitComponentBox(&controls, &sources);
+    ASSERT_GE(controls.count(), 8);
+    ASSERT_GE(sources.count(), 1);
+    for (QListWidget *box : {static_cast<QListWidget *>(&controls), static_cast<QListWidget *>(&sources)})
+        for (int i = 0; i < box->count(); ++i)
+            EXPECT_FALSE(box->item(i)->icon().isNull()) << box->item(i)->text().toStdString();
+
+    const QImage fallback(DesignerImagesPath() + QStringLiteral("default30.png"));
+    ASSERT_FALSE(fallback.isNull());
+    QListWidget list;
+    QStringList keys = {QStringLiteral("script")};
+    for (const QString &type : vt::scene::KindRegistry::TypeNames()) {
+        std::unique_ptr<QObject> made(vt::scene::KindRegistry::Create(type, nullptr));
+        if (vt::scene::YObjectBase *yo = made ? vt::scene::GetYObjectBase(made.get()) : nullptr)
+            keys << yo->GetCmdList().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    keys.removeDuplicates();
+    ASSERT_GE(keys.size(), 10);
+    // Each transition effect of Change Visible beside its picture.
+    for (const designer::actions::TCmdFrameClass &cls : designer::actions::CommandFrameClasses()) {
+        if (cls.name != QLatin1String("TFmCmdChangeVisible"))
+            continue;
+        std::unique_ptr<vt::frames::TFmPropBase> frame(cls.create());
+        frame->RefreshLang();
+        auto *effects = frame->findChild<QComboBox *>(QStringLiteral("lboxTE"));
+        ASSERT_NE(effects, nullptr);
+        ASSERT_EQ(effects->count(), 16);
+        for (int i = 0; i < effects->count(); ++i)
+            EXPECT_FALSE(effects->itemIcon(i).isNull()) << effects->itemText(i).toStdString();
+    }
+    for (const QString &key : keys) {
+        QListWidgetItem *item = designer::actions::AddCmdItem(&list, key, key, nullptr);
+        ASSERT_FALSE(item->icon().isNull()) << key.toStdString();
+        EXPECT_NE(item->icon().pixmap(30, 30).toImage().convertToFormat(QImage::Format_ARGB32),
+                  fallback.convertToFormat(QImage::Format_ARGB32))
+            << key.toStdString() << " shows the fallback picture";
+    }
+}
+
+// Switching the screen ratio or removing one loads the theme again: the save
+// question comes first. Cancel keeps the layout and the edit; Yes saves the
+// edit into the layout it was made in, then switches.
+TEST_F(ShellTest, ARatioSwitchOrRemovalAsksTheSaveQuestionFirst)
+{
+    shown();
+    QComboBox *box = form->canvas()->cbbRatio();
+    ASSERT_GE(box->count(), 3) << "the shipped theme has layouts for other ratios";
+    auto *clock = qobject_cast<vt::ui::Control *>(form->ThemeLoader()->FindObject(QStringLiteral("Clock")));
+    ASSERT_TRUE(clock);
+    clock->setPosition(QPointF(77, 66));
+
+    env.asker.setAnswer(AskRequest::Cancel);
+    box->setCurrentIndex(1);
+    EXPECT_EQ(box->currentIndex(), 0);
+    EXPECT_FALSE(form->ratio()->tmd()->isActive());
+    ASSERT_EQ(askedTexts().size(), 1);
+    EXPECT_TRUE(askedTexts().first().contains(QStringLiteral("Save changes")));
+    EXPECT_EQ(form->ThemeLoader()->FindObject(QStringLiteral("Clock")), clock);
+
+    env.asker.clear();
+    env.asker.setAnswer(AskRequest::Yes);
+    box->setCurrentIndex(1);
+    ASSERT_EQ(askedTexts().size(), 1);
+    const QString layout = QString::fromUtf8(ReadTestFile(ThemesPath() + QStringLiteral("Default/layout.jui")));
+    EXPECT_TRUE(layout.contains(QStringLiteral("\"left\": 77"))) << "the edit was not saved before the switch";
+    const QString wanted = box->itemData(1).toString();
+    EXPECT_TRUE(vt_test::waitUntil([&] { return CurLayoutFileName.compare(wanted, Qt::CaseInsensitive) == 0; }, 3000));
+
+    // Removing: the confirmation, then the save question; Cancel there keeps
+    // the file and the layout.
+    env.asker.clear();
+    env.asker.queueAnswer(AskRequest::Yes);
+    env.asker.queueAnswer(AskRequest::Cancel);
+    const QString shownFile = ThemesPath() + QStringLiteral("Default/") + wanted;
+    ASSERT_TRUE(QFileInfo::exists(shownFile));
+    form->canvas()->sbtRemoveRatio()->click();
+    EXPECT_EQ(askedTexts().size(), 2);
+    EXPECT_TRUE(QFileInfo::exists(shownFile));
+    EXPECT_EQ(CurLayoutFileName.compare(wanted, Qt::CaseInsensitive), 0);
+}
