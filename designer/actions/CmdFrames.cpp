@@ -509,17 +509,21 @@ TFmCmdAniBase::TFmCmdAniBase(TCmdFrameSpec spec, bool optionsExpanded, QWidget *
     m_options->setObjectName(QStringLiteral("epdOptions"));
     auto *content = new QWidget(m_options);
     auto *form = new QFormLayout(content);
+    // Each row moves whole: its label and the holder of its field. A holder
+    // left behind would lie, unseen and out of any layout, over the rows
+    // above and take their clicks.
     for (size_t i = first; i < m_builder.Rows().size(); ++i) {
         const auto &built = m_builder.Rows()[i];
         int at = -1;
         QFormLayout::ItemRole role;
         FormLayout()->getWidgetPosition(built.label, &at, &role);
-        if (at >= 0) {
-            QFormLayout::TakeRowResult taken = FormLayout()->takeRow(at);
-            delete taken.labelItem;
-            delete taken.fieldItem;
-        }
-        form->addRow(built.label, built.field);
+        if (at < 0)
+            continue;
+        QFormLayout::TakeRowResult taken = FormLayout()->takeRow(at);
+        QWidget *holder = taken.fieldItem ? taken.fieldItem->widget() : built.field;
+        delete taken.labelItem;
+        delete taken.fieldItem;
+        form->addRow(built.label, holder);
     }
     m_options->setContent(content);
     m_options->setExpanded(optionsExpanded);
