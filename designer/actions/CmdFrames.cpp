@@ -405,6 +405,12 @@ void TFmCmdBase::RefreshLang()
     TFmBindBase::RefreshLang();
     SetCaption(Lang(m_spec.caption));
     m_builder.RefreshLang(*this);
+    // Each control is named after its row, as a screen reader reads it.
+    for (const auto &built : m_builder.Rows()) {
+        built.control->setAccessibleName(Lang(built.row->label));
+        if (built.track)
+            built.track->setAccessibleName(Lang(built.row->label));
+    }
 }
 
 void TFmCmdBase::InitParams()

@@ -186,6 +186,7 @@ void TFrmSelectTarget::FormShow()
         m_tvTarget->setCurrentItem(selected);
     if (chosen)
         UpdateCmdBox(chosen);
+    m_tvTarget->setFocus();
     m_showing = false;
 }
 

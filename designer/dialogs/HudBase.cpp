@@ -62,6 +62,9 @@ TfrmHudBase::TfrmHudBase(QWidget *parent) : QDialog(parent)
     m_close->setObjectName(QStringLiteral("close"));
     m_close->setText(QStringLiteral("\u2715"));
     m_close->setAutoRaise(true);
+    // Esc closes from the keyboard: Tab goes to the dialog's own controls.
+    m_close->setFocusPolicy(Qt::NoFocus);
+    m_close->setAccessibleName(Lang(QStringLiteral("Close")));
     titleLayout->addWidget(m_title, 1);
     titleLayout->addWidget(m_close);
     titleRow->installEventFilter(this);
