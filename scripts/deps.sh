@@ -16,6 +16,8 @@ packages=(
   # tests
   libgtest-dev libgmock-dev python3 python3-lunardate python3-ephem
   xvfb xauth openbox xdotool x11-utils trayer dbus-x11 dbus-daemon idesk
+  # the accessibility bus, through which journey tests find controls by name
+  at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
   pulseaudio pulseaudio-utils sox ffmpeg imagemagick
   desktop-file-utils shared-mime-info
   # the Debian package (scripts/package.sh): dpkg-shlibdeps finds its dependencies

@@ -2,9 +2,15 @@
 # Runs a command inside a private X session: Xvfb on a free display,
 # openbox as the window manager and a session bus. All are stopped when the
 # command ends.
+#   xsession.sh [--screen WIDTHxHEIGHT] command [arguments...]
 set -u
+screen=1920x1080
+if [ "${1:-}" = "--screen" ]; then
+  screen=$2
+  shift 2
+fi
 tmp=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do
   [ -s "$tmp/display" ] && break

@@ -1,0 +1,234 @@
+#pragma once
+// Journeys through the real programs: a test starts the built `vantora` or
+// `quillmark` as a child process in its private X session, finds controls by
+// their accessible names over the accessibility bus (tests/tools/a11y.py),
+// and presses them with real pointer and key events sent through the X
+// server (xdotool), so the window manager sees them as it sees a person's.
+// Results are read from the files the program saves and from screenshots.
+#include "support/EventLoopWait.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <optional>
+
+namespace journey {
+
+// The environment of a program under test: the test's own (a PrivateHome
+// sets HOME and the XDG folders), the given HOME, the X display of the
+// session, and Qt speaking to the accessibility bus.
+inline QProcessEnvironment environment(const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
+    return env;
+}
+
+// Runs a helper program to its end and gives its standard output; empty when
+// it failed or did not end in time.
+inline QString run(const QString &program, const QStringList &arguments, int timeoutMs = 30000,
+                   int *exitCode = nullptr)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForStarted(5000))
+        return {};
+    // The event loop of the test goes on meanwhile: the program under test
+    // may be a child whose output the test reads.
+    vt_test::waitUntil([&p] { return p.state() == QProcess::NotRunning; }, timeoutMs);
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(2000);
+        return {};
+    }
+    if (exitCode)
+        *exitCode = p.exitCode();
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput())
+                                                                       : QString();
+}
+
+// What a control is asked for: its accessible name (whole, without case, or
+// "re:pattern"), its role as the bus names it ("push button", "menu item",
+// "combo box", "page tab", "text", "spin button", "check box", "list item",
+// "tree item", "dialog"...), and the name of a control it lies within (a
+// window title, a group box). index picks among several matches.
+struct Query
+{
+    QString name;
+    QString role = {};
+    QString within = {};
+    int index = 0;
+};
+
+inline QStringList queryArguments(const QString &command, const QString &app, const Query &q, double timeoutS)
+{
+    QStringList args{QStringLiteral(VT_TEST_DATA_DIR "/tools/a11y.py"), command, QStringLiteral("--app"), app,
+                     QStringLiteral("--timeout"), QString::number(timeoutS)};
+    if (!q.name.isEmpty())
+        args << QStringLiteral("--name") << q.name;
+    if (!q.role.isEmpty())
+        args << QStringLiteral("--role") << q.role;
+    if (!q.within.isEmpty())
+        args << QStringLiteral("--within") << q.within;
+    if (q.index > 0)
+        args << QStringLiteral("--index") << QString::number(q.index);
+    return args;
+}
+
+// The screen rectangle of the control, waiting up to timeoutMs for it to show.
+inline std::optional<QRect> find(const QString &app, const Query &q, int timeoutMs = 10000)
+{
+    const QString out = run(QStringLiteral("/usr/bin/python3"), queryArguments(QStringLiteral("find"), app, q, timeoutMs / 1000.0),
+                            timeoutMs + 20000);
+    const QStringList parts = out.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() < 4)
+        return std::nullopt;
+    return QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+}
+
+// The control's text (an edit box's content, a label's text, a spin box's value).
+inline QString text(const QString &app, const Query &q, int timeoutMs = 10000)
+{
+    return run(QStringLiteral("/usr/bin/python3"), queryArguments(QStringLiteral("text"), app, q, timeoutMs / 1000.0),
+               timeoutMs + 20000)
+        .trimmed();
+}
+
+// The tree of the program's controls as the bus shows it, for a failure message.
+inline QString dump(const QString &app)
+{
+    return run(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral(VT_TEST_DATA_DIR "/tools/a11y.py"), QStringLiteral("dump"), QStringLiteral("--app"), app});
+}
+
+// xdotool with the arguments, waited for while the event loop runs.
+inline void xdotool(const QStringList &arguments)
+{
+    run(QStringLiteral("xdotool"), arguments, 30000);
+    vt_test::pump(150);
+}
+
+inline void moveTo(QPoint p)
+{
+    xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+}
+
+// A press and release of the button at the point (1 left, 3 right); count 2
+// is a double click.
+inline void click(QPoint p, int button = 1, int count = 1)
+{
+    xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("sleep"),
+             QStringLiteral("0.15"), QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(count),
+             QStringLiteral("--delay"), QStringLiteral("80"), QString::number(button)});
+    vt_test::pump(250);
+}
+
+inline void click(const QRect &r, int button = 1, int count = 1)
+{
+    click(r.center(), button, count);
+}
+
+// Finds the control and clicks its middle; false when it did not show.
+inline bool clickOn(const QString &app, const Query &q, int button = 1, int count = 1, int timeoutMs = 10000)
+{
+    const std::optional<QRect> r = find(app, q, timeoutMs);
+    if (!r || r->isEmpty())
+        return false;
+    click(*r, button, count);
+    return true;
+}
+
+// A drag with the left button held, in steps, as a hand moves.
+inline void drag(QPoint from, QPoint to, int steps = 8)
+{
+    QStringList args{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                     QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint p = from + (to - from) * i / steps;
+        args << QStringLiteral("sleep") << QStringLiteral("0.08") << QStringLiteral("mousemove")
+             << QString::number(p.x()) << QString::number(p.y());
+    }
+    args << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mouseup") << QStringLiteral("1");
+    xdotool(args);
+    vt_test::pump(250);
+}
+
+// Keys as xdotool names them ("Return", "ctrl+s", "Escape", "Tab").
+inline void key(const QString &keys)
+{
+    xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"), QStringLiteral("60"),
+             keys});
+}
+
+// Text typed key by key into the control that has the focus.
+inline void type(const QString &text)
+{
+    xdotool({QStringLiteral("type"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"), QStringLiteral("40"),
+             text});
+}
+
+// The whole screen as the X server shows it.
+inline QImage screenshot()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("screen.png"));
+    run(QStringLiteral("/usr/bin/import"), {QStringLiteral("-window"), QStringLiteral("root"), file}, 30000);
+    return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+// A program under test, started with the journey environment and ended
+// (asked, then killed) when the object goes.
+class Program
+{
+public:
+    Program(const QString &program, const QStringList &arguments, const QString &home,
+            const QProcessEnvironment &extra = {})
+    {
+        QProcessEnvironment env = environment(home);
+        for (const QString &k : extra.keys())
+            env.insert(k, extra.value(k));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(program, arguments);
+        m_process.waitForStarted(10000);
+    }
+    ~Program() { stop(); }
+    Program(const Program &) = delete;
+    Program &operator=(const Program &) = delete;
+
+    QProcess &process() { return m_process; }
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+
+    // Waits for the program to end by itself; its exit code, or -1.
+    int waitForExit(int timeoutMs)
+    {
+        vt_test::waitUntil([this] { return !running(); }, timeoutMs);
+        return running() ? -1 : m_process.exitCode();
+    }
+
+    void stop()
+    {
+        if (!running())
+            return;
+        m_process.terminate();
+        if (!vt_test::waitUntil([this] { return !running(); }, 8000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace journey
