@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSizeGrip>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -230,9 +231,15 @@ void TFrmPopupHudBase::showEvent(QShowEvent *event)
     QApplication::processEvents();
     TfrmHudBase::showEvent(event);
     IsShowing = true;
-    // The keys go to the picker from the start.
-    raise();
-    activateWindow();
+    // The keys go to the picker from the start: asked once the window is on
+    // the screen (before, the request can reach the window manager ahead of
+    // the window's own place).
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !isClosing) {
+            raise();
+            activateWindow();
+        }
+    });
 }
 
 void TFrmPopupHudBase::FormActivate()
