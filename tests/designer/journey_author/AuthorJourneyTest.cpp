@@ -82,15 +82,14 @@ protected:
                 const std::optional<QRect> r = find(inside, 2000);
                 const bool same = r && last && *r == *last;
                 last = r;
-                if (w && r)
-                    std::cerr << "  " << window.toStdString() << " at " << w->x() << "," << w->y() << " "
-                              << w->width() << "x" << w->height() << "; " << q.name.toStdString() << " at "
-                              << r->x() << "," << r->y() << "\n";
+
                 return w && r && w->contains(*r) && same;
             },
             15000);
         ASSERT_TRUE(settled) << "no " << q.role.toStdString() << " named " << q.name.toStdString() << " in "
                              << window.toStdString();
+        std::cerr << "click " << q.name.toStdString() << " in " << window.toStdString() << " at " << last->x() << ","
+                  << last->y() << "\n";
         journey::click(*last);
     }
     // A button that closes its window, pressed again while the window stays:
