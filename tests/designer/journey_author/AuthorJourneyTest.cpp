@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <optional>
 
 namespace {
@@ -82,7 +84,6 @@ protected:
                 const std::optional<QRect> r = find(inside, 2000);
                 const bool same = r && last && *r == *last;
                 last = r;
-
                 return w && r && w->contains(*r) && same;
             },
             15000);
@@ -91,18 +92,6 @@ protected:
         std::cerr << "click " << q.name.toStdString() << " in " << window.toStdString() << " at " << last->x() << ","
                   << last->y() << "\n";
         journey::click(*last);
-    }
-    // A button that closes its window, pressed again while the window stays:
-    // the first press can reach a window the window manager is still
-    // putting on the screen.
-    void clickToClose(const QString &window, const Query &q)
-    {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            clickIn(window, q);
-            if (vt_test::waitUntil([&] { return !find({window, "dialog"}, 300); }, 4000))
-                return;
-        }
-        FAIL() << window.toStdString() << " stays open";
     }
     // Waits until the window has the keyboard (keys sent before would reach
     // the window below it).
@@ -131,7 +120,13 @@ TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSave
 
     // A new theme, under the name the dialog offers.
     ASSERT_TRUE(find({"New Theme", "dialog"}, 60000)) << "the New Theme dialog did not show";
-    ASSERT_NO_FATAL_FAILURE(clickToClose("New Theme", {"OK", "push button"}));
+    // Return takes the dialog's default button. (The pointer is not used
+    // here: at the program's first window the toolkit now and then keeps a
+    // wrong idea of where the window manager put this dialog.)
+    ASSERT_TRUE(waitActive(QStringLiteral("New Theme"))) << "the New Theme dialog does not have the keyboard";
+    journey::key(QStringLiteral("Return"));
+    ASSERT_TRUE(vt_test::waitUntil([&] { return !find({"New Theme", "dialog"}, 300); }, 10000))
+        << "the New Theme dialog stays open";
     ASSERT_TRUE(find({"DataSource", "page tab"}, 60000)) << "the designer did not open the new theme";
 
     // The component box: a date-and-time source, then a text.
