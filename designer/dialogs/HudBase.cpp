@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QMoveEvent>
 #include <QScreen>
 #include <QSizeGrip>
 #include <QTimer>
@@ -134,7 +133,6 @@ bool TfrmHudBase::eventFilter(QObject *watched, QEvent *event)
         auto *me = static_cast<QMouseEvent *>(event);
         if (me->button() == Qt::LeftButton) {
             QWindow *w = windowHandle();
-            m_placing.invalidate(); // from now on the person places it
             if (!(m_useSystemMove && w && w->startSystemMove())) {
                 m_dragging = true;
                 m_dragOffset = me->globalPosition().toPoint() - frameGeometry().topLeft();
@@ -178,29 +176,6 @@ void TfrmHudBase::showEvent(QShowEvent *event)
     m_grip->setVisible(IsCanResize);
     IsShowing = true;
     QDialog::showEvent(event);
-    m_placedAt = pos();
-    m_placing.start();
-    m_replaced = 0;
-}
-
-void TfrmHudBase::moveEvent(QMoveEvent *event)
-{
-    QDialog::moveEvent(event);
-    // While a new window is put on the screen, the window manager can tell
-    // the program a place the window is not at (its frame's corner); the
-    // window then answers clicks and opens its lists where it does not
-    // show. The place it was given is asked for again, a few times at most.
-    if (!event->spontaneous()) {
-        m_placedAt = pos(); // the program placed it (a picker beside its button)
-        return;
-    }
-    if (m_placing.isValid() && m_placing.elapsed() < 1500 && !m_dragging && pos() != m_placedAt && m_replaced < 3) {
-        ++m_replaced;
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible() && !m_dragging)
-                move(m_placedAt);
-        });
-    }
 }
 
 void TfrmHudBase::closeEvent(QCloseEvent *event)

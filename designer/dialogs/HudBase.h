@@ -9,7 +9,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QPoint>
 
 #include <functional>
@@ -60,7 +59,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     // OK and Cancel of a dialog that is not modal free it too.
     void done(int result) override;
@@ -86,11 +84,6 @@ private:
     QString m_caption;
     bool m_dragging = false;
     QPoint m_dragOffset;
-    // Where the window was put when it showed, and for how long that is
-    // kept against the window manager's first reports.
-    QPoint m_placedAt;
-    QElapsedTimer m_placing;
-    int m_replaced = 0;
 };
 
 class TFrmPopupHudBase : public TfrmHudBase
