@@ -1,6 +1,7 @@
 #include "designer/PanelHost.h"
 
 #include "designer/FrmQuillmark.h"
+#include "designer/actions/EventFrames.h"
 #include "designer/canvas/DesignCanvas.h"
 #include "designer/canvas/Selection.h"
 #include "designer/dialogs/FrmFontMgr.h"
@@ -150,6 +151,12 @@ QStringList TPanelHost::ImportPictures(QWidget *parent, const QString &filter, b
 QString TPanelHost::ChooseFile(QWidget *parent, const QString &title, bool folder)
 {
     return folder ? QFileDialog::getExistingDirectory(parent, title) : QFileDialog::getOpenFileName(parent, title);
+}
+
+bool TPanelHost::GoToEventAction(const QString &boxText, const QString &eventValue, const QString &defaultName,
+                                 const std::function<void(const QString &name)> &bind)
+{
+    return actions::GoToEventAction(boxText, eventValue, defaultName, bind);
 }
 
 } // namespace designer

@@ -29,6 +29,8 @@ public:
     QStringList ImportPictures(QWidget *parent, const QString &filter, bool multiple,
                                const QString &subFolder) override;
     QString ChooseFile(QWidget *parent, const QString &title, bool folder) override;
+    bool GoToEventAction(const QString &boxText, const QString &eventValue, const QString &defaultName,
+                         const std::function<void(const QString &name)> &bind) override;
 
 private:
     TFrmQuillmark *m_form;

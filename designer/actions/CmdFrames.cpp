@@ -411,6 +411,12 @@ void TFmCmdBase::RefreshLang()
     TFmBindBase::RefreshLang();
     SetCaption(Lang(m_spec.caption));
     m_builder.RefreshLang(*this);
+    // Each control is named after its row, as a screen reader reads it.
+    for (const auto &built : m_builder.Rows()) {
+        built.control->setAccessibleName(Lang(built.row->label));
+        if (built.track)
+            built.track->setAccessibleName(Lang(built.row->label));
+    }
 }
 
 void TFmCmdBase::InitParams()
@@ -515,17 +521,21 @@ TFmCmdAniBase::TFmCmdAniBase(TCmdFrameSpec spec, bool optionsExpanded, QWidget *
     m_options->setObjectName(QStringLiteral("epdOptions"));
     auto *content = new QWidget(m_options);
     auto *form = new QFormLayout(content);
+    // Each row moves whole: its label and the holder of its field. A holder
+    // left behind would lie, unseen and out of any layout, over the rows
+    // above and take their clicks.
     for (size_t i = first; i < m_builder.Rows().size(); ++i) {
         const auto &built = m_builder.Rows()[i];
         int at = -1;
         QFormLayout::ItemRole role;
         FormLayout()->getWidgetPosition(built.label, &at, &role);
-        if (at >= 0) {
-            QFormLayout::TakeRowResult taken = FormLayout()->takeRow(at);
-            delete taken.labelItem;
-            delete taken.fieldItem;
-        }
-        form->addRow(built.label, built.field);
+        if (at < 0)
+            continue;
+        QFormLayout::TakeRowResult taken = FormLayout()->takeRow(at);
+        QWidget *holder = taken.fieldItem ? taken.fieldItem->widget() : built.field;
+        delete taken.labelItem;
+        delete taken.fieldItem;
+        form->addRow(built.label, holder);
     }
     m_options->setContent(content);
     m_options->setExpanded(optionsExpanded);

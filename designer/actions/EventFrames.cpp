@@ -106,33 +106,45 @@ void TFmAEvent::cedtChange()
 
 void TFmAEvent::sbtgoClick()
 {
-    TFmAction *panel = ActionPanel();
-    if (!m_obj || !panel)
+    if (!m_obj)
         return;
+    GoToEventAction(m_cedt->currentText(), FEventValue, objName + UpperFirstChar(FEventName, false),
+                    [this](const QString &name) {
+                        if (m_cedt->currentText() != name)
+                            m_cedt->setCurrentText(name);
+                        SetEventValue(m_cedt->currentText().trimmed());
+                    });
+}
+
+bool GoToEventAction(const QString &boxText, const QString &eventValue, const QString &defaultName,
+                     const std::function<void(const QString &name)> &bind)
+{
+    TFmAction *panel = ActionPanel();
+    if (!panel)
+        return false;
     QString name;
-    const QString text = m_cedt->currentText().trimmed();
-    if (!text.isEmpty()) {
-        if (panel->SelectAction(FEventValue))
-            return;
-        name = text;
+    if (!boxText.trimmed().isEmpty()) {
+        if (panel->SelectAction(eventValue))
+            return true;
+        name = boxText.trimmed();
     } else {
-        name = objName + UpperFirstChar(FEventName, false);
+        name = defaultName;
         if (panel->SelectAction(name)) {
             // The event was empty: it now runs the action found.
-            m_cedt->setCurrentText(name);
-            SetEventValue(m_cedt->currentText().trimmed());
-            return;
+            if (bind)
+                bind(name);
+            return true;
         }
     }
     if (name.trimmed().isEmpty())
-        return;
-    if (m_cedt->currentText() != name)
-        m_cedt->setCurrentText(name);
-    SetEventValue(m_cedt->currentText().trimmed());
+        return false;
+    if (bind)
+        bind(name);
     if (IActionHost *host = ActionHost())
         host->ExpandActionArea();
     panel->CreateAction(name, true);
     panel->sbtAddCmdClick();
+    return true;
 }
 
 // ---- the frame ----------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <vector>
 
 class QComboBox;
@@ -53,6 +54,15 @@ private:
     QComboBox *m_cedt;
     QToolButton *m_sbtgo;
 };
+
+// The go button of an event box: shows the action the box names (the
+// action panel selects it), or, for an empty box, the action named
+// defaultName when there is one; otherwise makes the action (named by the
+// box, else defaultName) and opens the target picker for it. `bind` gets
+// the name the box holds from now on, before the action is made. False
+// when nothing was shown or made.
+bool GoToEventAction(const QString &boxText, const QString &eventValue, const QString &defaultName,
+                     const std::function<void(const QString &name)> &bind);
 
 class TFmEvents : public vt::frames::TFmPropBase
 {

@@ -223,6 +223,12 @@ void TFmAction::RefreshLang()
     m_sbtAddCmd->setToolTip(Lang(QStringLiteral("Add Command")));
     m_sbtDelCmd->setToolTip(Lang(QStringLiteral("Delete")));
     m_imgAddAction->setToolTip(Lang(QStringLiteral("Add Action")));
+    // The buttons show signs only: assistive tools read these names.
+    m_sbtAddCmd->setAccessibleName(Lang(QStringLiteral("Add Command")));
+    m_sbtDelCmd->setAccessibleName(Lang(QStringLiteral("Delete Command")));
+    m_imgAddAction->setAccessibleName(Lang(QStringLiteral("Add Action")));
+    m_sbtDragline->setAccessibleName(Lang(QStringLiteral("Drag to pick a target")));
+    m_lboxAction->setAccessibleName(Lang(QStringLiteral("Actions")));
 }
 
 // ---- the action list --------------------------------------------------------------

@@ -101,6 +101,7 @@ TFrmSelectTarget::TFrmSelectTarget(vt::scene::TYAction *ac, QWidget *parent) : T
             tvTargetClick();
     });
     connect(m_lboxCmd, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { lboxcmdItemClick(item); });
+    ChooseOnEnter(m_lboxCmd, [this] { lboxcmdItemClick(m_lboxCmd->currentItem()); });
     setCaption(QStringLiteral("Select target"));
     RefreshLang();
     FormShow();
@@ -185,6 +186,7 @@ void TFrmSelectTarget::FormShow()
         m_tvTarget->setCurrentItem(selected);
     if (chosen)
         UpdateCmdBox(chosen);
+    m_tvTarget->setFocus();
     m_showing = false;
 }
 

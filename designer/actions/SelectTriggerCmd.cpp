@@ -74,6 +74,7 @@ TFrmSelectTriggerCmd::TFrmSelectTriggerCmd(QWidget *parent) : TFrmPopupHudBase(p
     m_btOK->hide();
     col->addWidget(m_btOK);
     connect(m_btOK, &QPushButton::clicked, this, [this] { btOKClick(); });
+    ChooseOnEnter(m_lboxCmd, [this] { lboxCmdItemPressed(m_lboxCmd->currentItem()); });
     setCaption(QStringLiteral("Select trigger and command"));
     RefreshLang();
 }

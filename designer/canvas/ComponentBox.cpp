@@ -69,10 +69,10 @@ void InitComponentBox(TComponentList *controls, TComponentList *sources)
     sources->clear();
     for (const QString &t : ComponentControlTypes())
         controls->AddYObjectToBox(QStringLiteral("Controls"), t);
+    // The box is filled before the first theme loader registers the kinds:
+    // it lists them all, and adding one checks that its kind is there.
     for (const QString &t : ComponentDataSourceTypes())
-        // A kind this build does not have yet cannot be added.
-        if (vt::scene::KindRegistry::IsRegistered(t))
-            sources->AddYObjectToBox(QStringLiteral("DataSources"), t);
+        sources->AddYObjectToBox(QStringLiteral("DataSources"), t);
 }
 
 bool ReadComponentMime(const QMimeData *data, QString *box, QString *type)

@@ -42,8 +42,7 @@ private:
     QString m_box;
 };
 
-// Fills both lists. A data-source kind that is not registered in this build
-// is left out.
+// Fills both lists with every kind, registered yet or not.
 void InitComponentBox(TComponentList *controls, TComponentList *sources);
 
 // Reads component drag data; false for anything else.

@@ -132,6 +132,8 @@ TFrmSelectBindDS::TFrmSelectBindDS(SourceList sources, QWidget *parent)
     connect(m_lstDS, &QListWidget::currentRowChanged, this, [this] { lstDSChange(); });
     connect(m_tvTag, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { tvTagClick(item); });
     connect(m_lboxImg, &QListWidget::itemClicked, this, &TFrmSelectBindDS::lboxImgItemClick);
+    ChooseOnEnter(m_tvTag, [this] { tvTagClick(m_tvTag->currentItem()); });
+    ChooseOnEnter(m_lboxImg, [this] { lboxImgItemClick(m_lboxImg->currentItem()); });
     connect(m_btclear, &QPushButton::clicked, this, &TFrmSelectBindDS::btclearClick);
     connect(m_btAddSpace, &QPushButton::clicked, this, &TFrmSelectBindDS::btAddSpaceClick);
     connect(m_btundo, &QPushButton::clicked, this, &TFrmSelectBindDS::btundoClick);

@@ -2,6 +2,7 @@
 
 #include "foundation/Lang.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -12,6 +13,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSizeGrip>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -61,9 +63,13 @@ TfrmHudBase::TfrmHudBase(QWidget *parent) : QDialog(parent)
     m_close->setObjectName(QStringLiteral("close"));
     m_close->setText(QStringLiteral("\u2715"));
     m_close->setAutoRaise(true);
+    // Esc closes from the keyboard: Tab goes to the dialog's own controls.
+    m_close->setFocusPolicy(Qt::NoFocus);
+    m_close->setAccessibleName(Lang(QStringLiteral("Close")));
     titleLayout->addWidget(m_title, 1);
     titleLayout->addWidget(m_close);
     titleRow->installEventFilter(this);
+    m_titleRow = titleRow;
     grid->addWidget(titleRow, 0, 0, 1, 2);
 
     auto *contentBox = new QWidget(m_plWindow);
@@ -119,11 +125,15 @@ void TfrmHudBase::DoCloseClick()
 
 bool TfrmHudBase::eventFilter(QObject *watched, QEvent *event)
 {
+    // Only the dialog's own surface moves it: derived dialogs pass the
+    // events of their lists on to here, and a press there is a choice.
+    if (watched != m_plWindow && watched != m_titleRow)
+        return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress) {
         auto *me = static_cast<QMouseEvent *>(event);
         if (me->button() == Qt::LeftButton) {
             QWindow *w = windowHandle();
-            if (!(w && w->startSystemMove())) {
+            if (!(m_useSystemMove && w && w->startSystemMove())) {
                 m_dragging = true;
                 m_dragOffset = me->globalPosition().toPoint() - frameGeometry().topLeft();
             }
@@ -211,6 +221,9 @@ void TfrmHudBase::FormDeactivate()
 TFrmPopupHudBase::TFrmPopupHudBase(QWidget *parent) : TfrmHudBase(parent)
 {
     resize(352, 250);
+    // The window manager's move takes the focus from the window while it
+    // runs, which would close the picker: a picker follows the pointer.
+    m_useSystemMove = false;
 }
 
 void TFrmPopupHudBase::showEvent(QShowEvent *event)
@@ -218,6 +231,15 @@ void TFrmPopupHudBase::showEvent(QShowEvent *event)
     QApplication::processEvents();
     TfrmHudBase::showEvent(event);
     IsShowing = true;
+    // The keys go to the picker from the start: asked once the window is on
+    // the screen (before, the request can reach the window manager ahead of
+    // the window's own place).
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !isClosing) {
+            raise();
+            activateWindow();
+        }
+    });
 }
 
 void TFrmPopupHudBase::FormActivate()
@@ -226,11 +248,47 @@ void TFrmPopupHudBase::FormActivate()
 
 void TFrmPopupHudBase::FormDeactivate()
 {
-    // Another window took the focus: the picker goes.
-    if (!isClosing && isVisible()) {
+    // Another window took the focus: the picker goes (not while it is
+    // being moved).
+    if (!isClosing && isVisible() && !isMoving()) {
         isClosing = true;
         close();
     }
+}
+
+namespace {
+
+class EnterChooses : public QObject
+{
+public:
+    EnterChooses(QAbstractItemView *view, std::function<void()> choose) : QObject(view), m_choose(std::move(choose))
+    {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_choose();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_choose;
+};
+
+} // namespace
+
+void ChooseOnEnter(QAbstractItemView *view, std::function<void()> choose)
+{
+    if (view && choose)
+        new EnterChooses(view, std::move(choose));
 }
 
 } // namespace designer

@@ -11,10 +11,13 @@
 #include <QDialog>
 #include <QPoint>
 
+#include <functional>
+
 class QLabel;
 class QSizeGrip;
 class QToolButton;
 class QFrame;
+class QAbstractItemView;
 
 namespace designer {
 
@@ -62,6 +65,11 @@ protected:
     void changeEvent(QEvent *event) override;
     virtual void FormActivate();
     virtual void FormDeactivate();
+    // The window follows the pointer (a press on its panel is held).
+    bool isMoving() const { return m_dragging; }
+    // A press on the panel starts the window manager's move; off: the
+    // window follows the pointer itself.
+    bool m_useSystemMove = true;
 
 private:
     void centreOnParent();
@@ -72,6 +80,7 @@ private:
     QToolButton *m_close = nullptr;
     QSizeGrip *m_grip = nullptr;
     QWidget *m_layRoot = nullptr;
+    QWidget *m_titleRow = nullptr;
     QString m_caption;
     bool m_dragging = false;
     QPoint m_dragOffset;
@@ -88,5 +97,9 @@ protected:
     void FormActivate() override;
     void FormDeactivate() override;
 };
+
+// Return or Enter in a picker's list chooses its current item, as a click
+// on it does.
+void ChooseOnEnter(QAbstractItemView *view, std::function<void()> choose);
 
 } // namespace designer

@@ -6,6 +6,7 @@
 #include "scene/YControlBase.h"
 #include "themes/ThemeLoader.h"
 
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,6 +59,10 @@ const TFrameRows &menuItemRows()
         {.label = "Enabled", .widget = TRowWidget::Switch, .path = "Enabled", .source = TRowSource::Object},
         {.label = "OnClick", .widget = TRowWidget::EditList, .path = "OnClick", .source = TRowSource::Object,
          .itemsFor = actionNames},
+        // Goes to the action, or makes one, then keeps the item as Done does.
+        {.label = "Go to action", .widget = TRowWidget::Button,
+         .handler = [](TFmBindBase &frame, QWidget *) { static_cast<TFmConMenu &>(frame).btGoClick(); },
+         .name = "sbtgo", .sameLine = true},
     };
     return rows;
 }
@@ -74,7 +79,7 @@ QToolButton *toolButton(const QString &text, QWidget *into)
 } // namespace
 
 TFmConMenu::TFmConMenu(QWidget *parent)
-    : TFmYConBase(parent), lbMenu(new QListWidget), m_toolbar(new QWidget), m_confirm(new QWidget)
+    : TFmYConBase(parent), lbMenu(new QListWidget), lbHint(new QLabel), m_toolbar(new QWidget), m_confirm(new QWidget)
 {
     setObjectName(QStringLiteral("TFmConMenu"));
     new QHBoxLayout(m_toolbar);
@@ -87,11 +92,15 @@ TFmConMenu::TFmConMenu(QWidget *parent)
     btDone = toolButton(QStringLiteral("Done"), m_confirm);
     btCancel = toolButton(QStringLiteral("Cancel"), m_confirm);
     lbMenu->setObjectName(QStringLiteral("lbMenu"));
+    lbHint->setObjectName(QStringLiteral("lbHint"));
+    lbHint->setStyleSheet(QStringLiteral("color: #FF6347;"));
+    lbHint->setWordWrap(true);
     lbMenu->setMinimumHeight(100);
     FormLayout()->addRow(m_toolbar);
     FormLayout()->addRow(m_confirm);
     FormLayout()->addRow(lbMenu);
     m_builder.Build(*this, menuItemRows());
+    FormLayout()->addRow(lbHint);
     connect(btAdd, &QToolButton::clicked, this, &TFmConMenu::btAddClick);
     connect(btEdit, &QToolButton::clicked, this, &TFmConMenu::btEditClick);
     connect(btDelete, &QToolButton::clicked, this, &TFmConMenu::btDeleteClick);
@@ -135,8 +144,14 @@ void TFmConMenu::RefreshLang()
     TFmYConBase::RefreshLang();
     SetCaption(Lang(QStringLiteral("Popup menu")));
     m_builder.RefreshLang(*this);
-    for (QToolButton *b : {btAdd, btEdit, btDelete, btDone, btCancel})
+    for (QToolButton *b : {btAdd, btEdit, btDelete, btDone, btCancel}) {
         b->setText(Lang(b->objectName()));
+        b->setAccessibleName(b->text());
+    }
+    lbMenu->setAccessibleName(Lang(QStringLiteral("Popup menu")));
+    // The rows' controls are named after their labels for assistive tools.
+    for (const TRowBuilder::Built &b : m_builder.Rows())
+        b.control->setAccessibleName(Lang(b.row->label));
 }
 
 void TFmConMenu::showRow(QListWidgetItem *row, const scene::TYMenuItem *item)
@@ -166,6 +181,8 @@ void TFmConMenu::fillList()
 
 void TFmConMenu::showEditor(bool on)
 {
+    lbHint->clear();
+    lbHint->setVisible(false);
     lbMenu->setVisible(!on);
     m_toolbar->setVisible(!on);
     m_confirm->setVisible(on);
@@ -209,9 +226,39 @@ void TFmConMenu::btEditClick()
         editItem(item, false);
 }
 
+bool TFmConMenu::titleIsMissing()
+{
+    // The menu keeps its items under their titles: an item without one
+    // would be dropped when the theme is saved.
+    if (!m_editing || !m_editing->Text.trimmed().isEmpty())
+        return false;
+    lbHint->setText(Lang(QStringLiteral("A menu item needs a title.")));
+    lbHint->setVisible(true);
+    if (auto *title = RowControl<QLineEdit>(*this, "Title"))
+        title->setFocus();
+    return true;
+}
+
+void TFmConMenu::btGoClick()
+{
+    if (!m_editing || !ycon || titleIsMissing())
+        return;
+    auto *box = RowControl<QComboBox>(*this, "OnClick");
+    if (Host && box) {
+        QString objName = m_editing->Text;
+        objName.replace(QLatin1Char(' '), QLatin1Char('_'));
+        Host->GoToEventAction(box->currentText(), m_editing->OnClick, objName + QStringLiteral("OnClick"),
+                              [box](const QString &name) {
+                                  if (box->currentText() != name)
+                                      box->setCurrentText(name);
+                              });
+    }
+    btDoneClick();
+}
+
 void TFmConMenu::btDoneClick()
 {
-    if (!m_editing)
+    if (!m_editing || titleIsMissing())
         return;
     scene::TYMenuItem *item = std::exchange(m_editing, nullptr);
     m_builder.Unbind();

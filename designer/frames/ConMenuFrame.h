@@ -11,6 +11,7 @@
 
 #include <QPointer>
 
+class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QToolButton;
@@ -39,12 +40,17 @@ public:
     void btDeleteClick();
     void btDoneClick();
     void btCancelClick();
+    // The OnClick row's go button: the action of the box (shown, or made
+    // and given its first command through the target picker), then Done.
+    void btGoClick();
     // How long after a row's check box was toggled its item goes.
     static constexpr int DeleteDelayMs = 100;
 
     bool IsEditing() const { return m_editing != nullptr; }
     QPointer<vt::scene::YControlBase> ycon;
     QListWidget *lbMenu;
+    // Why Done did not close the edit panel.
+    QLabel *lbHint;
     QToolButton *btAdd;
     QToolButton *btEdit;
     QToolButton *btDelete;
@@ -60,6 +66,8 @@ private:
         bool enabled = true;
         QString onClick;
     };
+    // An edited item without a title cannot be kept: says so, true.
+    bool titleIsMissing();
     void fillList();
     void showEditor(bool on);
     void editItem(vt::scene::TYMenuItem *item, bool isNew);

@@ -78,6 +78,20 @@ public:
         const QString one = ImportPicture(parent);
         return one.isEmpty() ? QStringList() : QStringList{one};
     }
+    // The go button of an event box that is not an object's event row (a
+    // menu item's OnClick): shows the action the box names, or makes one
+    // (named by the box, else defaultName) and opens the target picker for
+    // it; `bind` gets the name the box holds from now on. False when
+    // nothing was shown or made.
+    virtual bool GoToEventAction(const QString &boxText, const QString &eventValue, const QString &defaultName,
+                                 const std::function<void(const QString &name)> &bind)
+    {
+        Q_UNUSED(boxText);
+        Q_UNUSED(eventValue);
+        Q_UNUSED(defaultName);
+        Q_UNUSED(bind);
+        return false;
+    }
     // A file or a folder chosen by the user (the shortcut's target); empty
     // when cancelled.
     virtual QString ChooseFile(QWidget *parent, const QString &title, bool folder)

@@ -266,3 +266,46 @@ TEST_F(ActionEditorFixture, TheScriptFrameGoesToOrAppendsTheFunction)
     frame->cedtFunDblClick();
     EXPECT_TRUE(QRegularExpression("^Func\\d{1,3}$").match(cm->target).hasMatch()) << cm->target.toStdString();
 }
+
+// A click lands on whatever widget lies under the pointer: every control a
+// command frame shows must be that widget at its own middle, not something
+// of the frame lying over it.
+TEST_F(ActionEditorFixture, EveryControlOfACommandFrameIsWhatAClickOnItReaches)
+{
+    const struct
+    {
+        const char *key;
+        const char *frame;
+    } cases[] = {
+        {"move", "TFmCmdMove"},     {"resize", "TFmCmdResize"},         {"rotation", "TFmCmdRotation"},
+        {"scale", "TFmCmdScale"},   {"changevisible", "TFmCmdChangeVisible"}, {"changeProperty", "TFmChangeProperty"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        TYCommand *cm = command(c.key, "text1");
+        ASSERT_NE(cm, nullptr);
+        props()->InitAllFM(vt::frames::RShownObj::Command(cm->parent, cm));
+        QWidget *frame = props()->Frame(c.frame);
+        ASSERT_NE(frame, nullptr);
+        if (auto *options = frame->findChild<vt::frames::TExpander *>(QStringLiteral("epdOptions")))
+            options->setExpanded(true);
+        vt_test::pump(20);
+        int checked = 0;
+        for (QWidget *control : frame->findChildren<QWidget *>()) {
+            if (!control->isVisibleTo(frame) || control->focusPolicy() == Qt::NoFocus
+                || !(qobject_cast<QComboBox *>(control) || qobject_cast<QAbstractSpinBox *>(control)
+                     || qobject_cast<QCheckBox *>(control) || qobject_cast<QLineEdit *>(control)))
+                continue;
+            if (qobject_cast<QLineEdit *>(control)
+                && (qobject_cast<QComboBox *>(control->parentWidget())
+                    || qobject_cast<QAbstractSpinBox *>(control->parentWidget())))
+                continue; // the edit inside a list or number box: the box is checked
+            QWidget *hit = frame->childAt(control->mapTo(frame, control->rect().center()));
+            EXPECT_TRUE(hit == control || control->isAncestorOf(hit))
+                << control->objectName().toStdString() << " is covered by "
+                << (hit ? hit->metaObject()->className() : "nothing");
+            ++checked;
+        }
+        EXPECT_GE(checked, 2);
+    }
+}

@@ -9,6 +9,7 @@
 #include "scene/YControlBase.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QTreeWidgetItemIterator>
@@ -222,4 +223,78 @@ TEST_F(ActionEditorFixture, TheTriggerPickerBindsTheEventToAnActionAndAddsTheCom
     EXPECT_EQ(image1->GetOnDblClick(), "vanished");
     EXPECT_EQ(commandsOf(panel->GetActionByName("vanished")), QStringList({"scale>text1"}));
     EXPECT_FALSE(picker->isVisible());
+}
+
+namespace {
+
+// What a person does to choose a command: a press and a release on its
+// item, or the arrow keys and Return. The picker's panel moves the window
+// on a press; a press on its lists must stay a choice.
+void clickItem(QListWidget *list, QListWidgetItem *item)
+{
+    ASSERT_NE(item, nullptr);
+    list->scrollToItem(item);
+    const QPoint at = list->visualItemRect(item).center();
+    const QPoint global = list->viewport()->mapToGlobal(at);
+    QMouseEvent down(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &up);
+}
+
+void pressReturn(QListWidget *list, QListWidgetItem *item)
+{
+    ASSERT_NE(item, nullptr);
+    list->setCurrentItem(item);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(list, &key);
+}
+
+} // namespace
+
+TEST_F(ActionEditorFixture, BothPickersTakeAClickAndTheKeyboardOnTheirCommands)
+{
+    struct Case
+    {
+        const char *what;
+        bool trigger; // the drag line's picker, else the target picker
+        bool keyboard;
+    };
+    auto *image1 = vt::scene::GetYControlBase(object("image1"));
+    auto *text1 = vt::scene::GetYObjectBase(object("text1"));
+    int added = 0;
+    for (const Case &c : {Case{"target picker, click", false, false}, Case{"target picker, Return", false, true},
+                          Case{"trigger picker, click", true, false}, Case{"trigger picker, Return", true, true}}) {
+        SCOPED_TRACE(c.what);
+        QListWidget *list = nullptr;
+        TYAction *into = nullptr;
+        if (c.trigger) {
+            TFrmSelectTriggerCmd *picker = TriggerPicker(true);
+            picker->Init(image1, text1->GetCMDIntf());
+            picker->show();
+            list = picker->lboxCmd();
+            into = nullptr; // image1's OnClick action, made by the choice
+        } else {
+            select("image1");
+            panel->SelectAction("ready");
+            panel->sbtAddCmdClick();
+            TFrmSelectTarget *picker = panel->targetPicker();
+            ASSERT_NE(picker, nullptr);
+            picker->tvTarget()->setCurrentItem(picker->nodeOf("text1"));
+            list = picker->lboxCmd();
+            into = panel->GetActionByName("ready");
+        }
+        const int before = into ? int(into->commands.size()) : 0;
+        if (c.keyboard)
+            pressReturn(list, itemByTag(list, "rotation"));
+        else
+            clickItem(list, itemByTag(list, "rotation"));
+        if (!into)
+            into = panel->GetActionByName("image1OnClick");
+        ASSERT_NE(into, nullptr) << "nothing was added";
+        ASSERT_EQ(int(into->commands.size()), c.trigger ? ++added : before + 1);
+        EXPECT_EQ(commandsOf(into).last(), "rotation>text1");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(panel->targetPicker(), nullptr);
+    }
 }

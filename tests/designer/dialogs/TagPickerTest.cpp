@@ -4,6 +4,7 @@
 #include "designer/dialogs/FrmSelectBindDS.h"
 #include "designer/dialogs/PickerTheme.h"
 #include "datasources/DateTimeData.h"
+#include "datasources/SysInfoData.h"
 #include "platform/ini/IniDocument.h"
 #include "support/EventLoopWait.h"
 
@@ -233,6 +234,32 @@ TEST(TagCatalogue, EveryDateAndTimeTagIsALabelTheSourcePublishes)
             EXPECT_TRUE(published.contains(key.trimmed())) << key.toStdString();
         }
     EXPECT_GT(tags, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The default theme shows the computer's figures: their tags must be offered,
+// and each must name a label the source really publishes.
+TEST(TagCatalogue, TheSystemCatalogueListsExactlyTheSourcesLabels)
+{
+    IniDocument catalogue;
+    ASSERT_TRUE(catalogue.load(QStringLiteral(VT_BIN_DIR "/Designer/Res/Strings/SysInfoData.ini")));
+    QSet<QString> published;
+    SysInfoLabels labels(QStringLiteral("/"), [] { return 1.6e9; });
+    labels.update([&published](const QString &key, const QString &) { published.insert(key); });
+    QSet<QString> listed;
+    for (const QString &section : catalogue.sectionNames())
+        for (const QString &key : catalogue.keys(section)) {
+            EXPECT_FALSE(listed.contains(key.trimmed())) << "listed twice: " << key.toStdString();
+            listed.insert(key.trimmed());
+        }
+    QStringList want = published.values(), got = listed.values();
+    want.sort();
+    got.sort();
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(got.size(), 34);
 }
 
 } // namespace

@@ -730,6 +730,68 @@ TEST_F(FrameRows, ContextMenuEditor)
     EXPECT_EQ(ycon->miList().size(), 1);
 }
 
+// A menu keeps its items under their titles: an item without one is not
+// kept (it would be gone after saving), and the editor says why. The go
+// button of OnClick makes the item's action and keeps the item.
+TEST_F(FrameRows, MenuItemsNeedATitleAndTheirOnClickCanMakeItsAction)
+{
+    auto *ycon = vt::scene::GetYControlBase(obj("Logo"));
+    ASSERT_NE(ycon, nullptr);
+    const qsizetype before = ycon->miList().size();
+    panel->InitAllFM(obj("Logo"));
+    auto *menu = qobject_cast<TFmConMenu *>(panel->Frame("TFmConMenu"));
+    ASSERT_NE(menu, nullptr);
+    auto *title = row<QLineEdit>("TFmConMenu", "Title");
+    auto *go = row<QPushButton>("TFmConMenu", "sbtgo");
+    ASSERT_NE(go, nullptr);
+
+    struct Case
+    {
+        const char *what;
+        bool isNew;
+        bool viaGo;
+    };
+    for (const Case &c : {Case{"a new item, Done", true, false}, Case{"a new item, go", true, true},
+                          Case{"an edited item, Done", false, false}}) {
+        SCOPED_TRACE(c.what);
+        if (c.isNew) {
+            menu->btAddClick();
+        } else {
+            menu->lbMenu->setCurrentRow(0);
+            menu->btEditClick();
+        }
+        ASSERT_TRUE(menu->IsEditing());
+        title->setText(QStringLiteral("  "));
+        theme.host.goAsked.clear();
+        if (c.viaGo)
+            go->click();
+        else
+            menu->btDoneClick();
+        EXPECT_TRUE(menu->IsEditing()) << "the edit stays open";
+        EXPECT_FALSE(menu->lbHint->isHidden());
+        EXPECT_FALSE(menu->lbHint->text().isEmpty());
+        EXPECT_TRUE(theme.host.goAsked.isEmpty()) << "no action is made for it";
+        menu->btCancelClick();
+        EXPECT_EQ(ycon->miList().size(), before);
+        EXPECT_NE(ycon->miList().first()->Text.trimmed(), QString());
+    }
+
+    // With a title, the go button asks for the action of the box (empty:
+    // named after the title and the event) and keeps the item with it.
+    menu->btAddClick();
+    EXPECT_TRUE(menu->lbHint->isHidden()) << "the hint goes with the edit it was about";
+    title->setText(QStringLiteral("Spin me"));
+    theme.host.goAsked.clear();
+    theme.host.goAnswer = QStringLiteral("Spin_meOnClick");
+    go->click();
+    ASSERT_EQ(theme.host.goAsked.size(), 1);
+    EXPECT_EQ(theme.host.goAsked.first(), (QStringList{QString(), QString(), QStringLiteral("Spin_meOnClick")}));
+    EXPECT_FALSE(menu->IsEditing());
+    ASSERT_EQ(ycon->miList().size(), before + 1);
+    EXPECT_EQ(ycon->miList().last()->Text, QStringLiteral("Spin me"));
+    EXPECT_EQ(ycon->miList().last()->OnClick, QStringLiteral("Spin_meOnClick"));
+}
+
 TEST_F(FrameRows, ThemeInformationAndSettingPage)
 {
     panel->InitAllFM(&CurThemeInfo());

@@ -61,7 +61,20 @@ public:
         return chosenFiles.isEmpty() ? QString() : chosenFiles.takeFirst();
     }
 
+    // The go button of a menu item's OnClick: asked (box text, event value,
+    // default name); the box then holds goAnswer when it is set.
+    bool GoToEventAction(const QString &boxText, const QString &eventValue, const QString &defaultName,
+                         const std::function<void(const QString &)> &bind) override
+    {
+        goAsked << QStringList{boxText, eventValue, defaultName};
+        if (!goAnswer.isEmpty() && bind)
+            bind(goAnswer);
+        return !goAnswer.isEmpty();
+    }
+
     TThemeLoader *loader = nullptr;
+    QList<QStringList> goAsked;
+    QString goAnswer;
     QList<QObject *> treeUpdates;
     QList<QObject *> selectionUpdates;
     QList<vt::frames::TColorButton *> colourPicks;

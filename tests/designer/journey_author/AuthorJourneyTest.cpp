@@ -1,0 +1,225 @@
+// An author finishes a theme in the designer alone, as a person does it:
+// the real quillmark program in a private X session, every control found by
+// the name a screen reader reads and pressed with real pointer and key
+// events. From a new theme: a date-and-time source from the component box,
+// a text bound to its time through the tag picker, an action made with the
+// target picker whose move is set with the mouse (a list opened and chosen,
+// a number box clicked and typed), and a menu item whose OnClick makes its
+// own action; then Save, and the saved layout holds each of them.
+#include "support/Journey.h"
+#include "support/PrivateHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include <optional>
+
+namespace {
+
+using journey::Query;
+
+const QString App = QStringLiteral("quillmark");
+
+// The layout as saved, without its byte-order mark; empty when unreadable.
+QJsonObject readLayout(const QString &file)
+{
+    QByteArray bytes = ReadTestFile(file);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    return QJsonDocument::fromJson(bytes).object();
+}
+
+// The first command of an action that has the key, or an empty object.
+QJsonObject commandOf(const QJsonObject &actions, const QString &action, const QString &key)
+{
+    for (const QJsonValue &c : actions.value(action).toObject().value(QStringLiteral("commands")).toArray())
+        if (c.toObject().value(QStringLiteral("cmd")).toString() == key)
+            return c.toObject();
+    return {};
+}
+
+class AuthorJourney : public ::testing::Test
+{
+protected:
+    void SetUp() override { home.useRuntimeFolder(); }
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            // What the screen showed when it went wrong, and what the bus saw.
+            const QString shot = QStringLiteral(VT_BIN_DIR "/../tests/journey_author_failure.png");
+            journey::screenshot().save(shot);
+            std::cerr << "screen: " << shot.toStdString() << "\n" << journey::dump(App).toStdString();
+        }
+        designer.reset();
+    }
+
+    std::optional<QRect> find(const Query &q, int timeoutMs = 15000) { return journey::find(App, q, timeoutMs); }
+    // Finds and clicks; a failure names the control.
+    void click(const Query &q, int count = 1)
+    {
+        const std::optional<QRect> r = find(q);
+        ASSERT_TRUE(r && !r->isEmpty()) << "no " << q.role.toStdString() << " named " << q.name.toStdString();
+        std::cerr << "click " << q.name.toStdString() << " at " << r->x() << "," << r->y() << " " << r->width() << "x"
+                  << r->height() << "\n";
+        journey::click(*r, 1, count);
+    }
+    // A control of a pop-up window: found once the window has settled where
+    // the window manager put it (the control lies inside the window and
+    // stays where it was a moment before).
+    void clickIn(const QString &window, const Query &q)
+    {
+        Query inside = q;
+        inside.within = window;
+        std::optional<QRect> last;
+        const bool settled = vt_test::waitUntil(
+            [&] {
+                const std::optional<QRect> w = find({window, "dialog"}, 2000);
+                const std::optional<QRect> r = find(inside, 2000);
+                const bool same = r && last && *r == *last;
+                last = r;
+                return w && r && w->contains(*r) && same;
+            },
+            15000);
+        ASSERT_TRUE(settled) << "no " << q.role.toStdString() << " named " << q.name.toStdString() << " in "
+                             << window.toStdString();
+        std::cerr << "click " << q.name.toStdString() << " in " << window.toStdString() << " at " << last->x() << ","
+                  << last->y() << "\n";
+        journey::click(*last);
+    }
+    // Waits until the window has the keyboard (keys sent before would reach
+    // the window below it).
+    bool waitActive(const QString &window)
+    {
+        return vt_test::waitUntil(
+            [&] {
+                const QString states = journey::run(QStringLiteral("/usr/bin/python3"),
+                                                    journey::queryArguments(QStringLiteral("states"), App,
+                                                                            {window, "dialog"}, 1.0),
+                                                    10000);
+                return states.split(QLatin1Char(' ')).contains(QStringLiteral("active"));
+            },
+            10000);
+    }
+    QString themeFolder() const { return home.path() + QStringLiteral("/Documents/Vantora/Themes/NewTheme/"); }
+
+    PrivateHome home;
+    std::unique_ptr<journey::Program> designer;
+};
+
+TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSaved)
+{
+    designer = std::make_unique<journey::Program>(QStringLiteral(VT_BIN_DIR "/quillmark"), QStringList(), home.path());
+    ASSERT_TRUE(designer->running());
+
+    // A new theme, under the name the dialog offers.
+    ASSERT_TRUE(find({"New Theme", "dialog"}, 60000)) << "the New Theme dialog did not show";
+    // Return takes the dialog's default button. (The pointer is not used
+    // here: at the program's first window the toolkit now and then keeps a
+    // wrong idea of where the window manager put this dialog.)
+    ASSERT_TRUE(waitActive(QStringLiteral("New Theme"))) << "the New Theme dialog does not have the keyboard";
+    journey::key(QStringLiteral("Return"));
+    ASSERT_TRUE(vt_test::waitUntil([&] { return !find({"New Theme", "dialog"}, 300); }, 10000))
+        << "the New Theme dialog stays open";
+    ASSERT_TRUE(find({"DataSource", "page tab"}, 60000)) << "the designer did not open the new theme";
+
+    // The component box: a date-and-time source, then a text.
+    ASSERT_NO_FATAL_FAILURE(click({"DataSource", "page tab"}));
+    ASSERT_NO_FATAL_FAILURE(click({"DateTimeData", "list item"}, 2));
+    ASSERT_TRUE(find({"DateTimeData1", "list item"})) << "the data-source strip shows no new source";
+    ASSERT_NO_FATAL_FAILURE(click({"Control", "page tab"}));
+    ASSERT_NO_FATAL_FAILURE(click({"Text", "list item"}, 2));
+    ASSERT_TRUE(find({"Text1", "table cell"})) << "no text was added";
+
+    // Room for the property panel: its splitter is pulled to the left.
+    const std::optional<QRect> propertyTab = find({"Property", "page tab"});
+    ASSERT_TRUE(propertyTab);
+    if (propertyTab->left() > 1300)
+        journey::drag(QPoint(propertyTab->left() - 2, 600), QPoint(1250, 600));
+
+    // The tag picker: the time with seconds replaces the text.
+    ASSERT_NO_FATAL_FAILURE(click({"Select from DataSource", "push button"}));
+    ASSERT_TRUE(find({"Select from DataSource", "dialog"})) << "the tag picker did not open";
+    ASSERT_NO_FATAL_FAILURE(clickIn("Select from DataSource", {"Clear", "push button"}));
+    ASSERT_NO_FATAL_FAILURE(clickIn("Select from DataSource", {"Time", "table cell"})); // the group opens
+    ASSERT_NO_FATAL_FAILURE(clickIn("Select from DataSource", {"TimeSec", "table cell"}));
+    journey::key(QStringLiteral("Escape"));
+
+    // An action through the target picker: its first command moves the text.
+    ASSERT_NO_FATAL_FAILURE(click({"Add Action", "push button"}));
+    ASSERT_TRUE(find({"Select target", "dialog"})) << "the target picker did not open";
+    ASSERT_NO_FATAL_FAILURE(clickIn("Select target", {"move", "list item"}));
+    // A list is read by the item it shows: a new move is an incremental one.
+    ASSERT_TRUE(find({"Incremental Move", "combo box"})) << "the move command is not shown";
+    ASSERT_NO_FATAL_FAILURE(click({"Incremental Move", "combo box"}));
+    ASSERT_NO_FATAL_FAILURE(click({"Move to position", "list item"}));
+    ASSERT_NO_FATAL_FAILURE(click({"Left", "spin button"}));
+    journey::key(QStringLiteral("ctrl+a"));
+    journey::type(QStringLiteral("300"));
+    journey::key(QStringLiteral("Tab"));
+
+    // A menu item on the text, whose OnClick makes its own action; its
+    // command is chosen from the keyboard.
+    ASSERT_NO_FATAL_FAILURE(click({"Page1", "table cell"}));
+    ASSERT_NO_FATAL_FAILURE(click({"Text1", "table cell"}));
+    ASSERT_NO_FATAL_FAILURE(click({"Popup menu", "push button"}));
+    ASSERT_NO_FATAL_FAILURE(click({"Add", "push button"}));
+    journey::key(QStringLiteral("ctrl+a"));
+    journey::type(QStringLiteral("Spin"));
+    ASSERT_NO_FATAL_FAILURE(click({"Go to action", "push button"}));
+    ASSERT_TRUE(find({"Select target", "dialog"})) << "the go button opened no target picker";
+    ASSERT_TRUE(waitActive(QStringLiteral("Select target"))) << "the target picker does not have the keyboard";
+    journey::key(QStringLiteral("Tab"));
+    journey::type(QStringLiteral("rotation"));
+    journey::key(QStringLiteral("Return"));
+    ASSERT_TRUE(vt_test::waitUntil([&] { return !find({"Select target", "dialog"}, 500); }, 10000));
+
+    // Save, and read what was saved.
+    const QString file = themeFolder() + QStringLiteral("layout.jui");
+    const QDateTime before = QFileInfo(file).lastModified();
+    ASSERT_NO_FATAL_FAILURE(click({"Text1", "table cell"}));
+    journey::key(QStringLiteral("ctrl+s"));
+    ASSERT_TRUE(vt_test::waitUntil([&] { return QFileInfo(file).lastModified() != before; }, 15000))
+        << "nothing was saved";
+    vt_test::pump(500);
+    journey::screenshot().save(QStringLiteral(VT_BIN_DIR "/../tests/journey_author_saved.png"));
+    const QJsonObject saved = readLayout(file);
+    ASSERT_FALSE(saved.isEmpty()) << ReadTestFile(file).toStdString();
+
+    const QJsonArray sources = saved.value(QStringLiteral("dataSource")).toArray();
+    ASSERT_EQ(sources.size(), 1) << "the date-and-time source";
+    EXPECT_EQ(sources.first().toObject().value(QStringLiteral("name")).toString(), QStringLiteral("DateTimeData1"));
+
+    const QJsonArray controls = saved.value(QStringLiteral("layout"))
+                                    .toObject()
+                                    .value(QStringLiteral("pages"))
+                                    .toObject()
+                                    .value(QStringLiteral("page1"))
+                                    .toObject()
+                                    .value(QStringLiteral("controls"))
+                                    .toArray();
+    ASSERT_EQ(controls.size(), 1);
+    const QJsonObject text = controls.first().toObject();
+    EXPECT_EQ(text.value(QStringLiteral("name")).toString(), QStringLiteral("Text1"));
+    EXPECT_EQ(text.value(QStringLiteral("text")).toString(), QStringLiteral("${datetimedata1.TimeSec}"));
+
+    const QJsonObject actions = saved.value(QStringLiteral("actions")).toObject();
+    const QJsonObject move = commandOf(actions, QStringLiteral("action1"), QStringLiteral("move"));
+    EXPECT_EQ(move.value(QStringLiteral("mode")).toString(), QStringLiteral("move")) << "Move to position";
+    EXPECT_EQ(move.value(QStringLiteral("x")).toInt(), 300);
+
+    const QJsonObject menu = text.value(QStringLiteral("menu")).toObject();
+    ASSERT_TRUE(menu.contains(QStringLiteral("Spin"))) << QJsonDocument(text).toJson().toStdString();
+    const QString onClick = menu.value(QStringLiteral("Spin")).toObject().value(QStringLiteral("onClick")).toString();
+    EXPECT_EQ(onClick, QStringLiteral("SpinOnClick"));
+    EXPECT_FALSE(commandOf(actions, onClick, QStringLiteral("rotation")).isEmpty())
+        << "the menu item's action holds the command chosen for it";
+}
+
+} // namespace
