@@ -32,7 +32,10 @@ public:
     void ShowMessage(const QString &) override {}
     void ShowSelectColor(vt::frames::TColorButton *) override {}
     void ShowTagPicker(QWidget *, QLineEdit *, QPlainTextEdit *) override {}
-    QString ShowFontManager(const QString &f) override { return f; }
+    QString ShowFontManager(const QString &f, QWidget *, const std::function<void(const QString &)> &) override
+    {
+        return f;
+    }
     QStringList ScriptFunctions() override { return {}; }
     QString ImportPicture(QWidget *) override { return {}; }
     TThemeLoader *loader = nullptr;

@@ -172,8 +172,12 @@ void TFrmChangeTheme::buildForm()
     lbt = new QLabel(this);
     lba = new QLabel(this);
     lbtype2 = new QLabel(this);
-    for (QLabel *l : {lbt, lba, lbtype2})
+    // A theme's title and author come from a downloaded file: shown as the
+    // characters they are, never as markup (which could load pictures).
+    for (QLabel *l : {lbt, lba, lbtype2}) {
+        l->setTextFormat(Qt::PlainText);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
     info->addWidget(lbTitleCaption, 0, 0);
     info->addWidget(lbt, 0, 1);
     info->addWidget(lbAuthorCaption, 1, 0);

@@ -44,9 +44,9 @@ public:
     void ScriptRead(const QString &) override {}
     void DataSourcesReading() override {}
     void DataSourceRead(TvtDataSource *) override {}
-    void PageRead(vt::scene::TvtPage *) override {}
+    IThemeDesignerNode *PageRead(vt::scene::TvtPage *) override { return nullptr; }
     QString UniqueObjectName(const QString &typeName) override { return typeName + QStringLiteral("_1"); }
-    void ObjectRead(vt::ui::Control *) override {}
+    IThemeDesignerNode *ObjectRead(vt::ui::Control *, IThemeDesignerNode *) override { return nullptr; }
     void SettingPagesRead() override {}
     bool ScriptToSave(QString *text) override
     {

@@ -22,6 +22,7 @@
 #include "platform/os/Launcher.h"
 #include "themes/ProgramConfig.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QBuffer>
 #include <QDir>
@@ -260,6 +261,26 @@ TEST_F(GalleryTest, AHundredThumbnailsArriveOneByOneWhileTheWindowGoesOn)
     ASSERT_TRUE(waitUntil([&] { return shown == 100; }, 60000)) << shown;
     // The event loop ran between the arrivals, not after all of them.
     EXPECT_GT(arrivalsWithTicks, 10);
+}
+
+// A theme's title and author are text of a downloaded file: markup in them
+// is shown as its characters, as a screen reader reads them too.
+TEST_F(GalleryTest, MarkupInAThemesTitleAndAuthorIsShownAsItsCharacters)
+{
+    const QString markup = QStringLiteral("<b>Bold</b><img src=\\\"/etc/hostname\\\">");
+    ASSERT_TRUE(WriteTestFile(ThemesPath() + "Marked/theme.vnt",
+                              QStringLiteral("{\"name\":\"%1\",\"author\":\"%1\",\"themeType\":0}")
+                                  .arg(markup)
+                                  .toUtf8()));
+    TFrmChangeTheme g(nullptr);
+    g.show();
+    g.dg->setCurrentIndex(indexOf(g, "Marked"));
+    const QString shown = QStringLiteral("<b>Bold</b><img src=\"/etc/hostname\">");
+    for (QLabel *label : {g.lbt, g.lba}) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(label);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(QAccessible::Name), shown);
+    }
 }
 
 TEST_F(GalleryTest, ASelectionShowsTheThemeAndItsVideoSettings)
