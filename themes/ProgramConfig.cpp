@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QReadLocker>
 #include <QReadWriteLock>
+#include <QSaveFile>
 #include <QWriteLocker>
 
 bool isFirstRun = true;
@@ -94,6 +95,42 @@ bool copyFolder(const QString &from, const QString &to)
             ok = QFile::copy(source, target) && ok;
     }
     return ok;
+}
+
+// The shipped default theme is written in English; a folder beside it named
+// after a language file ("Default.zh_CN") holds its files with the theme's
+// words in that language. Without a language file the interface is English.
+QString defaultThemeVariant()
+{
+    const QFileInfo langFile(LangIniFilePath());
+    if (!langFile.isFile())
+        return QString();
+    const QString variant =
+        AppPath() + QStringLiteral("Themes/Default.") + langFile.completeBaseName() + QLatin1Char('/');
+    return QFileInfo(variant).isDir() ? variant : QString();
+}
+
+// Puts the plain files of a language variant over the theme's copy; nothing
+// but the copy's own top folder is written.
+bool applyVariant(const QString &variant, const QString &theme)
+{
+    const QFileInfoList files = QDir(variant).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &file : files) {
+        if (file.isSymLink())
+            continue;
+        QFile in(file.filePath());
+        QSaveFile out(theme + file.fileName());
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
+            DebugLog(QStringLiteral("cannot install %1 into the default theme").arg(file.filePath()));
+            return false;
+        }
+        const QByteArray content = in.readAll();
+        if (out.write(content) != content.size() || !out.commit()) {
+            DebugLog(QStringLiteral("cannot write %1").arg(out.fileName()));
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -203,7 +240,9 @@ bool EnsureDefaultTheme()
     // Copied beside the target first, so a failed copy leaves no half theme.
     const QString staging = ThemesPath() + QStringLiteral(".Default.partial/");
     QDir(staging).removeRecursively();
-    if (!copyFolder(shipped, staging) || !QDir().rename(staging, target)) {
+    const QString variant = defaultThemeVariant();
+    if (!copyFolder(shipped, staging) || (!variant.isEmpty() && !applyVariant(variant, staging))
+        || !QDir().rename(staging, target)) {
         QDir(staging).removeRecursively();
         DebugLog(QStringLiteral("cannot copy the default theme to %1").arg(target));
         return false;
@@ -215,7 +254,6 @@ void LoadCfg()
 {
     GetResolutionText();
     InitDirs();
-    EnsureDefaultTheme();
 
     const QString root = QString::fromLatin1(RootSection);
     OpenSettingIni(DataRootPath() + QStringLiteral("settings.ini"));
@@ -233,6 +271,8 @@ void LoadCfg()
     SetLangIniFilePath(ResolveLangFile(LangPath(), LangName()));
     // Opens the language file; its own name becomes LangDisplayName.
     GetLangText(QStringLiteral("LangName"));
+    // After the language is known: the theme is installed in it.
+    EnsureDefaultTheme();
 
     AutoRun = ReadSettingBool(root, QStringLiteral("AutoRun"), true);
     if (!IsDesignerBuild())

@@ -59,7 +59,10 @@ void InitDirs();
 bool IsThemeFolderName(const QString &name);
 
 // Copies the shipped default theme (AppPath + "Themes/Default") into a data
-// root that has none; true when the data root has one afterwards.
+// root that has none, with the theme's own words in the interface language
+// when the program ships them (AppPath + "Themes/Default.<language file's
+// name>"); true when the data root has one afterwards. A theme already there
+// is the user's and keeps its language.
 bool EnsureDefaultTheme();
 
 // ---- settings.ini, section "Root" ---------------------------------------

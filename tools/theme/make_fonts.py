@@ -39,8 +39,13 @@ ANIMALS = "鼠牛虎兔龙蛇马羊猴鸡狗猪"
 TERMS = ("立春雨水惊蛰春分清明谷雨立夏小满芒种夏至小暑大暑"
          "立秋处暑白露秋分寒露霜降立冬小雪大雪冬至小寒大寒")
 WORDS = "年月日天星期农历节气今第周"
+# The theme's own words under a Chinese interface (make_layout.py's WORDS
+# and SCRIPT_WORDS) and the signs of the zodiac that the language table
+# gives the date-and-time source.
+WORDS_CN = ("上下了交共内击到区和器回夜好存已换早时晚深点理用置翻背行设运钟间面页"
+            "白羊金牛双子巨蟹狮处女天秤蝎射手摩羯水瓶鱼座")
 CJK_PUNCT = "，。、：·[]【】（）"
-CHINESE = NUMERALS + STEMS + BRANCHES + ANIMALS + TERMS + WORDS + CJK_PUNCT + LATIN
+CHINESE = NUMERALS + STEMS + BRANCHES + ANIMALS + TERMS + WORDS + WORDS_CN + CJK_PUNCT + LATIN
 
 
 def rename(font, family, style="Regular"):
@@ -120,7 +125,8 @@ Some CJK punctuation from Ume-Font: Copyright 2003-2004 Electronic Font Open
 Laboratory, 1990-2003 Wada Laboratory, the University of Tokyo.
 
 Changes: cut down to the characters of the Chinese calendar texts (numerals,
-stems, branches, zodiac animals, solar terms, weekdays) and ASCII, hinting
+stems, branches, zodiac animals, solar terms, weekdays), of the theme's
+Chinese words and ASCII, hinting
 removed, and renamed "Vantora Hei" by tools/theme/make_fonts.py.
 """)
 

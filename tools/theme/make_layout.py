@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Writes the layouts of the shipped "Default" theme: layout.jui for 16:9
-screens and the variants for other screen shapes.
+screens and the variants for other screen shapes, in English, and the same
+in Chinese with the Chinese words of the script (Themes/Default.zh_CN), which
+the program installs instead when the interface is Chinese.
 
 The layout is generated because the month calendar of the second page is a
 grid of 42 day cells and 7 weekday headers that nobody should type by hand,
@@ -14,7 +16,8 @@ import json
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-THEME = os.path.normpath(os.path.join(HERE, "..", "..", "resources", "Themes", "Default"))
+THEMES = os.path.normpath(os.path.join(HERE, "..", "..", "resources", "Themes"))
+THEME = os.path.join(THEMES, "Default")
 
 # The layout of the design ratio and the variants for other screen shapes:
 # file name and the height of the design space (the width is always 1920,
@@ -41,8 +44,59 @@ GLASS = "255,255,255,20"
 EDGE = "255,255,255,44"
 TRACK = "255,255,255,34"
 
-# Monday first, as the calendars of China and Europe have it.
-WEEKDAYS = ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"]
+# The theme's own words in each interface language it ships for; a folder
+# "Default.<language>" beside the theme holds the files that differ. The
+# lunar calendar's names are its data and stay Chinese in every language.
+WORDS = {
+    "en": {
+        "cpu": "CPU", "memory": "Memory",
+        "memDetail": "${System.PhysRamUsedTxt} of ${System.PhysRamTotalTxt} in use",
+        "swap": "Swap ${System.SwapUsedTxt} of ${System.SwapTotalTxt}",
+        "upTime": "Up ${DateTime.UpTimeD}d ${DateTime.UpTimeH}h ${DateTime.UpTimeM}m",
+        "dateLine": "${DateTime.WeekEn}, ${DateTime.MonthEn} ${DateTime.Day}, ${DateTime.Year}",
+        "lunarLine": "Lunar ${DateTime.YearLunar} ${DateTime.MonthLunar}${DateTime.DayLunar} · ${DateTime.Jieqi}",
+        "clockSettings": "Clock settings", "nextPage": "Next page", "previousPage": "Previous page",
+        "cardMonth": "${DateTime.MonthEn}", "cardWeekday": "${DateTime.WeekEn}",
+        "turnOver": "click to turn over", "turnBack": "click to turn back",
+        "lunar": "Lunar calendar", "term": "Solar term ${DateTime.Jieqi}",
+        "dayOfYear": "Day ${DateTime.DayOfTheYear} · Week ${DateTime.WeekOfYear}",
+        "monthTitle": "${DateTime.MonthEn} ${DateTime.Year}", "year": "${DateTime.Year}",
+        # Monday first, as the calendars of China and Europe have it.
+        "weekdays": ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"],
+        "settingPage": "Date and time",
+    },
+    "zh_CN": {
+        "cpu": "处理器", "memory": "内存",
+        "memDetail": "已用 ${System.PhysRamUsedTxt}，共 ${System.PhysRamTotalTxt}",
+        "swap": "交换区 已用 ${System.SwapUsedTxt}，共 ${System.SwapTotalTxt}",
+        "upTime": "已运行 ${DateTime.UpTimeD}天${DateTime.UpTimeH}小时${DateTime.UpTimeM}分",
+        "dateLine": "${DateTime.Year}年${DateTime.Month}月${DateTime.Day}日 星期${DateTime.WeekCn}",
+        "lunarLine": "农历${DateTime.YearLunar} ${DateTime.MonthLunar}${DateTime.DayLunar} · ${DateTime.Jieqi}",
+        "clockSettings": "时钟设置", "nextPage": "下一页", "previousPage": "上一页",
+        "cardMonth": "${DateTime.MonthCn}", "cardWeekday": "星期${DateTime.WeekCn}",
+        "turnOver": "点击翻到背面", "turnBack": "点击翻回正面",
+        "lunar": "农历", "term": "节气 ${DateTime.Jieqi}",
+        "dayOfYear": "第${DateTime.DayOfTheYear}天 · 第${DateTime.WeekOfYear}周",
+        "monthTitle": "${DateTime.Year}年${DateTime.Month}月", "year": "${DateTime.Year}年",
+        "weekdays": ["一", "二", "三", "四", "五", "六", "日"],
+        "settingPage": "日期和时间",
+    },
+}
+# The words of script.lua (written by hand, in English) in the other
+# languages, each replacing the quoted English text.
+SCRIPT_WORDS = {
+    "zh_CN": {
+        "Good morning": "早上好", "Good afternoon": "下午好", "Good evening": "晚上好",
+        "Good night": "夜深了", "Day %d of %d · %d%%": "第%d天，共%d天 · %d%%",
+    },
+}
+# The language being written; the Latin fonts have no Chinese, so under a
+# Chinese interface the theme's texts are set in the Chinese font.
+LANG = "en"
+
+
+def w(key):
+    return WORDS[LANG][key]
 
 
 def box(kind, name, x, y, w, h, **members):
@@ -55,6 +109,8 @@ def text(name, x, y, w, h, value, family=SANS, size=24, color=SOFT, halign=0, **
     # Texts that only show something let the mouse through to what lies
     # behind them (the page drag, or the card they sit on).
     members.setdefault("mouseThrough", True)
+    if family == SANS and LANG != "en":
+        family = HEI
     style = {"font.family": family, "font.size": size, "font.color": color, "hAlign": halign, "vAlign": 0}
     style.update({k: members.pop(k) for k in ("vAlign",) if k in members})
     return box("text", name, x, y, w, h, text=value, **style, **members)
@@ -98,18 +154,18 @@ def page1():
                          text("DeviceName", 24, 16, 270, 30, "${System.DeviceName}", size=20, color=DIM, halign=1),
                          image("Chevron", 306, 14, 32, 32, "images/chevron.png", opacity=0.7),
                          image("CpuIcon", 22, 58, 30, 30, "images/cpu.png", opacity=0.85),
-                         text("CpuCaption", 62, 56, 140, 34, "CPU", size=22, halign=1),
+                         text("CpuCaption", 62, 56, 134, 34, w("cpu"), size=22, halign=1),
                          text("CpuValue", 196, 54, 140, 38, "${System.Percent}%", size=28, color=WHITE, halign=2),
                          bar("CpuTrack", 24, 100, 312, 6, TRACK),
                          bar("CpuFill", 24, 100, 0, 6, TEAL),
                          image("MemIcon", 22, 118, 30, 30, "images/memory.png", opacity=0.85),
-                         text("MemCaption", 62, 116, 140, 34, "Memory", size=22, halign=1),
+                         text("MemCaption", 62, 116, 134, 34, w("memory"), size=22, halign=1),
                          text("MemValue", 196, 114, 140, 38, "${System.PhysRamPercent}%", size=28, color=WHITE,
                               halign=2),
                          bar("MemTrack", 24, 160, 312, 6, TRACK),
                          bar("MemFill", 24, 160, 0, 6, VIOLET),
                          text("MemDetail", 24, 174, 312, 28,
-                              "${System.PhysRamUsedTxt} of ${System.PhysRamTotalTxt} in use", size=17,
+                              w("memDetail"), size=17,
                               color=FAINT, halign=1),
                      ])
     # Several lines each may wrap to a second line: they hang from the top.
@@ -117,10 +173,10 @@ def page1():
         text("OsName", 24, 16, 312, 50, "${System.OSVersion}", size=20, color=WHITE, halign=1, vAlign=1),
         text("CpuName", 24, 70, 312, 44, "${System.CPUName}", size=17, color=DIM, halign=1, vAlign=1),
         text("CpuSpeed", 24, 118, 312, 26, "${System.CPUSpeedTxt}", size=17, color=DIM, halign=1),
-        text("Swap", 24, 146, 312, 26, "Swap ${System.SwapUsedTxt} of ${System.SwapTotalTxt}", size=17,
+        text("Swap", 24, 146, 312, 26, w("swap"), size=17,
              color=DIM, halign=1),
         text("UpTime", 24, 174, 312, 26,
-             "Up ${DateTime.UpTimeD}d ${DateTime.UpTimeH}h ${DateTime.UpTimeM}m", size=17, color=DIM,
+             w("upTime"), size=17, color=DIM,
              halign=1),
     ])
     clock = text("Clock", 360, 282, 1200, 270, "${DateTime.Time0}", family=CLOCK, size=240, color=WHITE,
@@ -128,9 +184,9 @@ def page1():
                  onMouseLeave="clockLeave",
                  effects={"GlowEffect": {"enabled": True, "trigger": "IsMouseOver=true", "softness": 0.6,
                                          "opacity": 0.85, "glowColor": "120,190,255,255"}},
-                 menu={"Clock settings": {"onClick": "clockSettings"},
-                       "Next page": {"onClick": "goPage2"},
-                       "Previous page": {"onClick": "goPage1"}})
+                 menu={w("clockSettings"): {"onClick": "clockSettings"},
+                       w("nextPage"): {"onClick": "goPage2"},
+                       w("previousPage"): {"onClick": "goPage1"}})
     controls = [
         clock,
         image("GreetIcon", 938, 196, 44, 44, "images/moon.png", opacity=0.9),
@@ -141,10 +197,9 @@ def page1():
         # Under the end of the seconds track, clear of it and of the date.
         text("AmPm", 1060, 564, 100, 23, "${DateTime.AMPM}", size=20, color=DIM, halign=2),
         text("DateLine", 360, 588, 1200, 62,
-             "${DateTime.WeekEn}, ${DateTime.MonthEn} ${DateTime.Day}, ${DateTime.Year}", size=44),
+             w("dateLine"), size=44),
         text("LunarLine", 360, 660, 1200, 46,
-             "农历${DateTime.YearLunar} ${DateTime.MonthLunar}${DateTime.DayLunar} · "
-             "星期${DateTime.WeekCn} · ${DateTime.Jieqi}", family=HEI, size=30, color=DIM),
+             w("lunarLine"), family=HEI, size=30, color=DIM),
         details,
         sys_card,
     ] + page_dots(0)
@@ -157,21 +212,21 @@ CARD_MARGIN = 90
 def page2():
     face = dict(color="255,255,255,24", radius=28, mouseThrough=True)
     front = panel("FrontFace", CARD_MARGIN, CARD_MARGIN, 380, 480, **face, children=[
-        text("CardMonth", 0, 44, 380, 50, "${DateTime.MonthEn}", size=34, color=DIM),
+        text("CardMonth", 0, 44, 380, 50, w("cardMonth"), size=34, color=DIM),
         text("CardDay", 0, 96, 380, 250, "${DateTime.Day}", family=CLOCK, size=220, color=WHITE),
-        text("CardWeekday", 0, 344, 380, 50, "${DateTime.WeekEn}", size=34),
-        text("CardHint", 0, 420, 380, 30, "click to turn over", size=17, color=FAINT),
+        text("CardWeekday", 0, 346, 380, 48, w("cardWeekday"), size=34),
+        text("CardHint", 0, 420, 380, 30, w("turnOver"), size=17, color=FAINT),
     ])
     back = panel("BackFace", CARD_MARGIN, CARD_MARGIN, 380, 480, **face, visible=False, children=[
-        text("BackCaption", 0, 40, 380, 40, "农历", family=HEI, size=26, color=DIM),
+        text("BackCaption", 0, 40, 380, 40, w("lunar"), family=HEI, size=26, color=DIM),
         text("BackLunarDay", 0, 92, 380, 80, "${DateTime.MonthLunar}${DateTime.DayLunar}",
              family=HEI, size=60, color=WHITE),
         text("BackLunarYear", 0, 184, 380, 50, "${DateTime.YearLunar}", family=HEI, size=34),
-        text("BackTerm", 0, 244, 380, 44, "节气 ${DateTime.Jieqi}", family=HEI, size=26, color=DIM),
+        text("BackTerm", 0, 244, 380, 44, w("term"), family=HEI, size=26, color=DIM),
         text("BackSign", 0, 304, 380, 40, "${DateTime.Constellation}", size=26, color=DIM),
         text("BackDayOfYear", 0, 350, 380, 36,
-             "Day ${DateTime.DayOfTheYear} · Week ${DateTime.WeekOfYear}", size=22, color=FAINT),
-        text("BackHint", 0, 420, 380, 30, "click to turn back", size=17, color=FAINT),
+             w("dayOfYear"), size=22, color=FAINT),
+        text("BackHint", 0, 420, 380, 30, w("turnBack"), size=17, color=FAINT),
     ])
     # The 3D layer is larger than its faces: the edge that turns towards the
     # viewer grows, and the layer's bounds would cut it.
@@ -179,9 +234,9 @@ def page2():
                480 + 2 * CARD_MARGIN, cursorHandPoint=True, onClick="flipCard", controls=[front, back])
 
     grid_left, grid_top, cell_w, cell_h = 900, 380, 86, 60
-    grid = [text("MonthTitle", grid_left, 286, 602, 56, "${DateTime.MonthEn} ${DateTime.Year}", size=40,
+    grid = [text("MonthTitle", grid_left, 286, 602, 56, w("monthTitle"), size=40,
                  color=WHITE, halign=1)]
-    for i, day in enumerate(WEEKDAYS):
+    for i, day in enumerate(w("weekdays")):
         grid.append(text("Weekday%d" % (i + 1), grid_left + i * cell_w, grid_top - 40, cell_w, 32, day, size=19,
                          color=FAINT))
     # The mark of today lies behind the cells; the script moves it.
@@ -197,7 +252,7 @@ def page2():
         g for g in grid if g["name"] == "TodayMark"]
 
     year = [
-        text("YearCaption", 420, 820, 400, 36, "${DateTime.Year}", size=26, color=SOFT, halign=1),
+        text("YearCaption", 420, 820, 400, 36, w("year"), size=26, color=SOFT, halign=1),
         text("YearProgress", 1100, 820, 400, 36, "", size=22, color=DIM, halign=2),
         bar("YearTrack", 420, 866, 1080, 4, TRACK),
         bar("YearFill", 420, 866, 0, 4, ACCENT),
@@ -268,18 +323,35 @@ def layout(height):
             {"type": "dateTimeData", "name": "DateTime", "onDataUpdated": "tick"},
             {"type": "sysInfoData", "name": "System", "interval": 2000},
         ],
-        "setting": {"Date and time": {"dataSource": "DateTime"}},
+        "setting": {w("settingPage"): {"dataSource": "DateTime"}},
         "actions": actions(height),
     }
 
 
+def write(folder, name, content):
+    path = os.path.join(folder, name)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(content)
+    print("%-32s %6d bytes" % (os.path.relpath(path, THEMES), os.path.getsize(path)))
+
+
 def main():
-    for name, height in LAYOUTS:
-        path = os.path.join(THEME, name)
-        with open(path, "w", encoding="utf-8") as f:
-            json.dump(layout(height), f, ensure_ascii=False, indent=4)
-            f.write("\n")
-        print("%-22s %6d bytes" % (name, os.path.getsize(path)))
+    global LANG
+    for LANG in WORDS:
+        folder = THEME if LANG == "en" else THEME + "." + LANG
+        os.makedirs(folder, exist_ok=True)
+        for name, height in LAYOUTS:
+            write(folder, name, json.dumps(layout(height), ensure_ascii=False, indent=4) + "\n")
+        if LANG == "en":
+            continue
+        with open(os.path.join(THEME, "script.lua"), encoding="utf-8") as f:
+            script = f.read()
+        for english, translated in SCRIPT_WORDS[LANG].items():
+            quoted = '"%s"' % english
+            if quoted not in script:
+                raise SystemExit("script.lua no longer shows %s" % quoted)
+            script = script.replace(quoted, '"%s"' % translated)
+        write(folder, "script.lua", script)
 
 
 if __name__ == "__main__":

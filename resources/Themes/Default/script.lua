@@ -6,10 +6,21 @@
 local shownHour = -1
 local shownDate = ""
 
+-- Every word the script shows. A copy of the theme installed for another
+-- interface language has these in that language.
+local words = {
+  morning = "Good morning",
+  afternoon = "Good afternoon",
+  evening = "Good evening",
+  night = "Good night",
+  -- day of the year, days in the year, per cent of the year gone
+  yearProgress = "Day %d of %d · %d%%",
+}
+
 local greetings = {
-  { from = 5,  to = 12, text = "Good morning",   icon = "images/sun.png" },
-  { from = 12, to = 18, text = "Good afternoon", icon = "images/sun.png" },
-  { from = 18, to = 23, text = "Good evening",   icon = "images/moon.png" },
+  { from = 5,  to = 12, text = words.morning,   icon = "images/sun.png" },
+  { from = 12, to = 18, text = words.afternoon, icon = "images/sun.png" },
+  { from = 18, to = 23, text = words.evening,   icon = "images/moon.png" },
 }
 
 function greetingFor(hour)
@@ -18,7 +29,7 @@ function greetingFor(hour)
       return g.text, g.icon
     end
   end
-  return "Good night", "images/moon.png"
+  return words.night, "images/moon.png"
 end
 
 -- A fill bar as long as its share of the track; both are in screen pixels,
@@ -68,7 +79,7 @@ end
 local function fillYear(now)
   local days = os.date("*t", os.time({ year = now.year, month = 12, day = 31, hour = 12 })).yday
   local percent = math.floor(now.yday / days * 100)
-  YearProgress.text = "Day " .. now.yday .. " of " .. days .. " · " .. percent .. "%"
+  YearProgress.text = string.format(words.yearProgress, now.yday, days, percent)
   setBar(YearFill, YearTrack, now.yday / days * 100)
 end
 

@@ -2,11 +2,14 @@
 // way the program does it: it loads without a problem, every binding names a
 // real label and every event a real action, its fonts cover what it shows,
 // its menu, setting page, script and animations are wired, and it leaves the
-// screen to the background picture and the desktop's icons.
+// screen to the background picture and the desktop's icons; all of that under
+// an English and under a Chinese interface, each of which gets the theme's own
+// words in its language.
 #include "datasources/DataSource.h"
 #include "datasources/DateTimeData.h"
 #include "foundation/EditMode.h"
 #include "foundation/IniStore.h"
+#include "foundation/Lang.h"
 #include "foundation/Paths.h"
 #include "foundation/ScreenInfo.h"
 #include "foundation/ThemeFonts.h"
@@ -57,18 +60,27 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-// The program's start on an empty data root: the configuration is loaded
-// from the build's program folder, which installs the shipped default theme,
-// and a run-mode loader on a screen-sized root shows it.
-class DefaultThemeTest : public ::testing::Test
+// Starts the configuration from the build's program folder on an empty data
+// root whose settings choose the interface language, as a user's would.
+void LoadCfgWithLanguage(const QString &langName)
+{
+    InitPaths();
+    SetExePath(QStringLiteral(VT_BIN_DIR "/"));
+    SetDesignerBuild(false);
+    ASSERT_TRUE(WriteTestFile(ChooseDataRootPath() + QStringLiteral("settings.ini"),
+                              "[Root]\r\nLangName=" + langName.toUtf8() + "\r\n"));
+    LoadCfg();
+}
+
+// The program's start on an empty data root, in the interface language of
+// the parameter: the configuration installs the shipped default theme, and a
+// run-mode loader on a screen-sized root shows it.
+class DefaultThemeTest : public ::testing::TestWithParam<const char *>
 {
 protected:
     void SetUp() override
     {
-        InitPaths();
-        SetExePath(QStringLiteral(VT_BIN_DIR "/"));
-        SetDesignerBuild(false);
-        LoadCfg();
+        LoadCfgWithLanguage(QString::fromLatin1(GetParam()));
         ApplyScreenSize(kWidth, kHeight);
         stage = std::make_unique<ThemeStage>(kWidth, kHeight);
         stage->loader->loadTheme(ThemeName);
@@ -81,7 +93,9 @@ protected:
     {
         stage.reset();
         SettingIni().close();
+        ResetLang();
     }
+    static bool chinese() { return QByteArray(GetParam()).startsWith("zh"); }
 
     QObject *find(const char *name) const { return stage->loader->FindObject(QString::fromLatin1(name)); }
     vt::ui::Control *control(const char *name) const { return qobject_cast<vt::ui::Control *>(find(name)); }
@@ -106,6 +120,12 @@ protected:
     PrivateHome home;
     std::unique_ptr<ThemeStage> stage;
 };
+
+// "C" is how the end-to-end test and most servers run: English.
+INSTANTIATE_TEST_SUITE_P(Languages, DefaultThemeTest, ::testing::Values("C", "zh_CN"),
+                         [](const ::testing::TestParamInfo<const char *> &language) {
+                             return std::string(language.param);
+                         });
 
 QStringList tagKeys(const QString &text)
 {
@@ -132,7 +152,7 @@ QStringList eventActions(QObject *obj)
     return names;
 }
 
-TEST_F(DefaultThemeTest, InstallsIntoAnEmptyDataRootAndLoadsWithoutAProblem)
+TEST_P(DefaultThemeTest, InstallsIntoAnEmptyDataRootAndLoadsWithoutAProblem)
 {
     EXPECT_EQ(ThemeName, QStringLiteral("Default"));
     EXPECT_TRUE(QFileInfo::exists(ThemesPath() + QStringLiteral("Default/theme.vnt")));
@@ -154,7 +174,7 @@ TEST_F(DefaultThemeTest, InstallsIntoAnEmptyDataRootAndLoadsWithoutAProblem)
     EXPECT_NE(find("DayCard"), nullptr);
 }
 
-TEST_F(DefaultThemeTest, EveryBindingShowsARealLabelInAFontThatHasItsCharacters)
+TEST_P(DefaultThemeTest, EveryBindingShowsARealLabelInAFontThatHasItsCharacters)
 {
     const QStringList registered = PrivateFontList();
     QSet<QString> families;
@@ -192,7 +212,7 @@ TEST_F(DefaultThemeTest, EveryBindingShowsARealLabelInAFontThatHasItsCharacters)
     EXPECT_GT(bound, 30);
 }
 
-TEST_F(DefaultThemeTest, TheChineseFontHasEveryCharacterOfACenturyOfCalendarLabels)
+TEST_P(DefaultThemeTest, TheChineseFontHasEveryCharacterOfACenturyOfCalendarLabels)
 {
     TvtText *line = qobject_cast<TvtText *>(find("LunarLine"));
     ASSERT_NE(line, nullptr);
@@ -231,7 +251,7 @@ TEST_F(DefaultThemeTest, TheChineseFontHasEveryCharacterOfACenturyOfCalendarLabe
     EXPECT_TRUE(missing.isEmpty()) << "missing: " << list.toStdString();
 }
 
-TEST_F(DefaultThemeTest, EveryEventMenuItemAndCommandReachesSomethingReal)
+TEST_P(DefaultThemeTest, EveryEventMenuItemAndCommandReachesSomethingReal)
 {
     QSet<QString> actions;
     for (const auto &a : stage->loader->actions()) {
@@ -250,8 +270,11 @@ TEST_F(DefaultThemeTest, EveryEventMenuItemAndCommandReachesSomethingReal)
         menu << item->Text;
         used << item->OnClick;
     }
-    EXPECT_EQ(menu, (QStringList{QStringLiteral("Clock settings"), QStringLiteral("Next page"),
-                                 QStringLiteral("Previous page")}));
+    const QStringList items =
+        chinese() ? QStringList{QStringLiteral("时钟设置"), QStringLiteral("下一页"), QStringLiteral("上一页")}
+                  : QStringList{QStringLiteral("Clock settings"), QStringLiteral("Next page"),
+                                QStringLiteral("Previous page")};
+    EXPECT_EQ(menu, items);
     for (const QString &name : used)
         EXPECT_TRUE(actions.contains(name)) << "no action " << name.toStdString();
 
@@ -272,7 +295,7 @@ TEST_F(DefaultThemeTest, EveryEventMenuItemAndCommandReachesSomethingReal)
     EXPECT_NE(stage->loader->GetDSbyName(SettingPageList().front()->Datasource), nullptr);
 }
 
-TEST_F(DefaultThemeTest, MenuItemsTurnPagesAndOpenTheClockSettings)
+TEST_P(DefaultThemeTest, MenuItemsTurnPagesAndOpenTheClockSettings)
 {
     TvtViewPager *pager = stage->loader->pager();
     ASSERT_NE(pager, nullptr);
@@ -293,10 +316,13 @@ TEST_F(DefaultThemeTest, MenuItemsTurnPagesAndOpenTheClockSettings)
     EXPECT_FALSE(shown.isNull()) << "no settings dialog";
 }
 
-TEST_F(DefaultThemeTest, TheScriptGreetsFillsTheMonthAndDrivesTheBars)
+TEST_P(DefaultThemeTest, TheScriptGreetsFillsTheMonthAndDrivesTheBars)
 {
-    const QStringList greetings = {QStringLiteral("Good morning"), QStringLiteral("Good afternoon"),
-                                   QStringLiteral("Good evening"), QStringLiteral("Good night")};
+    const QStringList greetings =
+        chinese() ? QStringList{QStringLiteral("早上好"), QStringLiteral("下午好"), QStringLiteral("晚上好"),
+                                QStringLiteral("夜深了")}
+                  : QStringList{QStringLiteral("Good morning"), QStringLiteral("Good afternoon"),
+                                QStringLiteral("Good evening"), QStringLiteral("Good night")};
     EXPECT_TRUE(greetings.contains(control("Greeting")->property("Text").toString()));
 
     const QDate today = QDate::currentDate();
@@ -328,7 +354,7 @@ TEST_F(DefaultThemeTest, TheScriptGreetsFillsTheMonthAndDrivesTheBars)
     EXPECT_GT(control("YearFill")->width(), 0);
 }
 
-TEST_F(DefaultThemeTest, ClicksAndHoverAnimateTheirObjects)
+TEST_P(DefaultThemeTest, ClicksAndHoverAnimateTheirObjects)
 {
     // The clock gives when pressed and springs back a little larger.
     vt::ui::Control *clock = control("Clock");
@@ -367,7 +393,7 @@ TEST_F(DefaultThemeTest, ClicksAndHoverAnimateTheirObjects)
     EXPECT_FALSE(control("BackFace")->isControlVisible());
 }
 
-TEST_F(DefaultThemeTest, DraggingOverTheDateShowsTheSecondPageAndBack)
+TEST_P(DefaultThemeTest, DraggingOverTheDateShowsTheSecondPageAndBack)
 {
     // The texts let the mouse through, so a drag that starts on the date
     // line moves the pages.
@@ -387,7 +413,7 @@ TEST_F(DefaultThemeTest, DraggingOverTheDateShowsTheSecondPageAndBack)
     EXPECT_EQ(pager->PageIndex(), 0);
 }
 
-TEST_F(DefaultThemeTest, OtherScreenShapesGetALayoutThatFitsThem)
+TEST_P(DefaultThemeTest, OtherScreenShapesGetALayoutThatFitsThem)
 {
     EXPECT_EQ(CurLayoutFileName, QStringLiteral("layout.jui"));
     struct Screen {
@@ -448,7 +474,7 @@ QRectF inkOf(const vt::ui::Text &t, const vt::ui::TextLines &lines, const QFont 
     return ink;
 }
 
-TEST_F(DefaultThemeTest, TextsFitTheirBoxesAtEveryScreenSize)
+TEST_P(DefaultThemeTest, TextsFitTheirBoxesAtEveryScreenSize)
 {
     struct Screen
     {
@@ -515,7 +541,7 @@ TEST_F(DefaultThemeTest, TextsFitTheirBoxesAtEveryScreenSize)
     ApplyScreenSize(kWidth, kHeight);
 }
 
-TEST_F(DefaultThemeTest, OnlyTheBackgroundCoversTheScreen)
+TEST_P(DefaultThemeTest, OnlyTheBackgroundCoversTheScreen)
 {
     const QImage shot = stage->scene.renderToImage(QSize(kWidth, kHeight), Qt::black, QRectF(0, 0, kWidth, kHeight));
     if (const QString out = qEnvironmentVariable("VT_DEFAULT_THEME_SHOT"); !out.isEmpty()) {
@@ -593,6 +619,80 @@ TEST(DefaultThemeFiles, TheSkyIsSharpOnA4KScreenAndSmallOnDisk)
     EXPECT_GE(picture.width(), 3840);
     EXPECT_GE(picture.height(), 2160);
     EXPECT_LT(QFileInfo(sky).size(), 2 * 1024 * 1024);
+}
+
+// The words a layout shows of its own: texts (without their label tags),
+// context-menu items and setting-page names, anywhere in the document.
+void collectLayoutWords(const QJsonValue &node, QStringList &words)
+{
+    static const QRegularExpression tag(QStringLiteral("\\$\\{[^}]*\\}"));
+    if (node.isObject()) {
+        const QJsonObject o = node.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            if (it.key() == QLatin1String("text") && it->isString())
+                words << it->toString().remove(tag);
+            else if (it.key() == QLatin1String("menu") || it.key() == QLatin1String("setting"))
+                words << it->toObject().keys();
+            collectLayoutWords(*it, words);
+        }
+    } else if (node.isArray()) {
+        for (const QJsonValue &v : node.toArray())
+            collectLayoutWords(v, words);
+    }
+}
+
+// The texts a script quotes that are shown: not picture paths, date or
+// match patterns, or the prefix of the calendar cells' names.
+QStringList scriptWords(const QString &script)
+{
+    static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+    static const QRegularExpression directive(QStringLiteral("%[a-zA-Z%+]|\\*t"));
+    QStringList words;
+    for (auto it = quoted.globalMatch(script); it.hasNext();) {
+        const QString text = it.next().captured(1);
+        if (!text.contains(QLatin1Char('/')) && text != QLatin1String("Cell"))
+            words << QString(text).remove(directive);
+    }
+    return words;
+}
+
+TEST(DefaultThemeWords, TheInstalledThemeSpeaksTheInterfaceLanguage)
+{
+    // English words of two letters or more; Chinese characters and the
+    // full-width punctuation that goes with them.
+    static const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
+    static const QRegularExpression chinese(QStringLiteral("[\\x{3000}-\\x{303F}\\x{3400}-\\x{9FFF}\\x{FF00}-\\x{FFEF}]"));
+    const struct
+    {
+        const char *langName;
+        bool chinese;
+    } cases[] = {{"C", false},      {"C.UTF-8", false},    {"POSIX", false}, {"en_GB", false},
+                 {"en_US", false},  {"zh_CN", true},       {"zh_CN.UTF-8", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.langName);
+        PrivateHome home;
+        LoadCfgWithLanguage(QString::fromLatin1(c.langName));
+        const QString theme = ThemesPath() + QStringLiteral("Default/");
+        QStringList words;
+        for (const char *file : {"layout.jui", "layout_1600x1200.jui", "layout_1920x1200.jui", "layout_2560x1080.jui"}) {
+            const QJsonDocument layout = QJsonDocument::fromJson(ReadTestFile(theme + QLatin1String(file)));
+            ASSERT_TRUE(layout.isObject()) << file;
+            collectLayoutWords(layout.object(), words);
+        }
+        const QStringList fromScript = scriptWords(QString::fromUtf8(ReadTestFile(theme + QStringLiteral("script.lua"))));
+        ASSERT_FALSE(fromScript.isEmpty());
+        words << fromScript;
+        int checked = 0;
+        for (const QString &w : std::as_const(words)) {
+            if (w.trimmed().isEmpty())
+                continue;
+            ++checked;
+            EXPECT_FALSE(w.contains(c.chinese ? english : chinese)) << "\"" << w.toStdString() << "\"";
+        }
+        EXPECT_GT(checked, 30);
+        SettingIni().close();
+        ResetLang();
+    }
 }
 
 } // namespace
