@@ -18,10 +18,9 @@ namespace {
 // The largest single picture, decoded (8192 by 8192 at four bytes a pixel).
 constexpr int kMaxPictureMegabytes = 256;
 
-// The workers that decode large pictures: at most two, leaving a core to
-// the scene, and below it in priority, so that the user-interface thread
-// answers while they work.
-QThreadPool &decodePool()
+} // namespace
+
+QThreadPool &PictureCache::backgroundPool()
 {
     static QThreadPool pool;
     static const bool once = [] {
@@ -32,8 +31,6 @@ QThreadPool &decodePool()
     (void)once;
     return pool;
 }
-
-} // namespace
 
 PictureCache &PictureCache::instance()
 {
@@ -226,7 +223,7 @@ bool PictureCache::loadLater(const QString &path, QObject *context, Done done)
         }
         m_pending.insert(key, {Waiter{context, std::move(done)}});
     }
-    decodePool().start([this, path, key] {
+    backgroundPool().start([this, path, key] {
         QString error;
         const QImage image = load(path, &error);
         QObject *app = QCoreApplication::instance();
@@ -318,7 +315,7 @@ bool PictureCache::loadDecodedLater(const QString &path, const QString &kind, co
         QMutexLocker lock(&m_mutex);
         m_pendingDecoded.insert(key, {DecodedWaiter{context, std::move(done)}});
     }
-    decodePool().start([this, path, key, decode] {
+    backgroundPool().start([this, path, key, decode] {
         QString error;
         const DecodedPtr decoded = decodeNow(path, key, decode, &error);
         QObject *app = QCoreApplication::instance();

@@ -22,6 +22,8 @@
 
 #include <QHash>
 #include <QImage>
+
+class QThreadPool;
 #include <QList>
 #include <QMutex>
 #include <QPointer>
@@ -38,6 +40,11 @@ public:
     static constexpr qint64 kDefaultBudgetBytes = qint64(768) * 1024 * 1024;
 
     static PictureCache &instance();
+
+    // The workers of the pictures' slow work (decoding large files, making
+    // large frames): at most two, leaving a core to the scene, and below it
+    // in priority, so that the user-interface thread answers meanwhile.
+    static QThreadPool &backgroundPool();
 
     // The picture of a file in ARGB32 premultiplied; null, with `error`
     // naming the file and the problem, for a missing, undecodable or too

@@ -44,19 +44,6 @@ vt::ui::PictureCache::DecodedPtr readAnimation(const QString &path, QString *err
     return held;
 }
 
-// Workers that compose large frames: below the scene in priority.
-QThreadPool *composePool()
-{
-    static QThreadPool pool;
-    static const bool once = [] {
-        pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 2));
-        pool.setThreadPriority(QThread::LowPriority);
-        return true;
-    }();
-    (void)once;
-    return &pool;
-}
-
 QString gifKind()
 {
     return QStringLiteral("gif");
@@ -348,7 +335,8 @@ void TvtGif::compose(int index)
         m_shownIndex = index;
         repaint();
     });
-    watcher->setFuture(QtConcurrent::run(composePool(), [composer, index] { return composer->frame(index); }));
+    watcher->setFuture(QtConcurrent::run(&vt::ui::PictureCache::backgroundPool(),
+                                         [composer, index] { return composer->frame(index); }));
 }
 
 void TvtGif::paintContent(QPainter *painter)

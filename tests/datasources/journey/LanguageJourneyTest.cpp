@@ -13,21 +13,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/PrivateHome.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 QString readFile(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    return QString::fromUtf8(ReadTestFile(path));
 }
 
 // A theme with a weather source and a button that opens its settings.
@@ -57,9 +51,9 @@ protected:
     {
         ASSERT_TRUE(home.isValid());
         const QString root = home.path() + QStringLiteral("/Documents/Vantora/");
-        ASSERT_TRUE(writeFile(root + "settings.ini", "[Root]\r\nisFirstRun=0\r\nThemeName=Words\r\nAutoRun=0\r\n"));
-        ASSERT_TRUE(writeFile(root + "Themes/Words/theme.vnt", R"({"name":"Words","width":1920,"height":1080})"));
-        ASSERT_TRUE(writeFile(root + "Themes/Words/layout.jui", kLayout));
+        ASSERT_TRUE(WriteTestFile(root + "settings.ini", "[Root]\r\nisFirstRun=0\r\nThemeName=Words\r\nAutoRun=0\r\n"));
+        ASSERT_TRUE(WriteTestFile(root + "Themes/Words/theme.vnt", R"({"name":"Words","width":1920,"height":1080})"));
+        ASSERT_TRUE(WriteTestFile(root + "Themes/Words/layout.jui", kLayout));
         tray = std::make_unique<xsession::TrayHost>();
         ASSERT_TRUE(tray->started());
     }
@@ -175,11 +169,11 @@ TEST(WeatherJourney, EnterListsTheCitiesAClickChoosesOneAndOkSavesIt)
     QTemporaryDir home;
     const QString root = home.path() + QStringLiteral("/Documents/Vantora/");
     const QByteArray base = service.url(QString()).toUtf8();
-    ASSERT_TRUE(writeFile(root + "settings.ini", "[Root]\r\nisFirstRun=0\r\nThemeName=Words\r\nAutoRun=0\r\n"
+    ASSERT_TRUE(WriteTestFile(root + "settings.ini", "[Root]\r\nisFirstRun=0\r\nThemeName=Words\r\nAutoRun=0\r\n"
                                                  "[Weather]\r\nApiBase=" + base + "\r\nLocateBase=" + base
                                                      + "\r\nApiKey=k3yK3yk3yK3yk3yK3yk3yK3yk3yK3y42\r\n"));
-    ASSERT_TRUE(writeFile(root + "Themes/Words/theme.vnt", R"({"name":"Words","width":1920,"height":1080})"));
-    ASSERT_TRUE(writeFile(root + "Themes/Words/layout.jui", kLayout));
+    ASSERT_TRUE(WriteTestFile(root + "Themes/Words/theme.vnt", R"({"name":"Words","width":1920,"height":1080})"));
+    ASSERT_TRUE(WriteTestFile(root + "Themes/Words/layout.jui", kLayout));
     const QString runtime = home.path() + QStringLiteral("/run");
     ASSERT_TRUE(QDir().mkpath(runtime));
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

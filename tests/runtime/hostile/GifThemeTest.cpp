@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/PrivateHome.h"
+#include "ChildProgram.h"
 
 #include <algorithm>
 #include <functional>
@@ -22,7 +22,6 @@ namespace {
 
 using gif_test::Builder;
 
-const QString MainClass = QStringLiteral("TFrmVTMain");
 // The program's cap of decoded pictures, with room for what the program
 // holds besides.
 constexpr qint64 PictureCapMb = 768;
@@ -93,57 +92,9 @@ struct Row
     const char *logged; // a reason the program gives, or null
 };
 
-class GifThemeTest : public ::testing::Test
+class GifThemeTest : public VantoraChildTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_home.isValid());
-        m_home.useRuntimeFolder();
-        m_dataRoot = m_home.path() + QStringLiteral("/Documents/Vantora/");
-        ASSERT_TRUE(WriteTestFile(m_dataRoot + "Themes/Default/theme.vnt", R"({"name":"Default"})"));
-        ASSERT_TRUE(WriteTestFile(m_dataRoot + "Themes/Default/layout.jui", "{}"));
-    }
-    void TearDown() override
-    {
-        if (m_process && m_process->state() != QProcess::NotRunning) {
-            m_process->kill();
-            m_process->waitForFinished(5000);
-        }
-    }
-    void settings(const QString &themeName)
-    {
-        ASSERT_TRUE(WriteTestFile(m_dataRoot + "settings.ini",
-                                  "[Root]\r\nisFirstRun=0\r\nAutoRun=0\r\nThemeName=" + themeName.toUtf8() + "\r\n"));
-    }
-    void start()
-    {
-        m_process = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        m_process->setProcessEnvironment(env);
-        m_process->start(QStringLiteral(VT_BIN_DIR "/vantora"), {});
-        ASSERT_TRUE(m_process->waitForStarted(5000));
-    }
-    // Milliseconds from now to the first answer; -1 for none in time.
-    static qint64 firstAnswer(int timeoutMs)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        return answered(timeoutMs) ? clock.elapsed() : -1;
-    }
-    static bool answered(int timeoutMs)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            if (TextCommandClient::send(MainClass, QStringLiteral("action:ping"), 1000).status ==
-                TextCommandClient::Status::Answered)
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
-    }
     // The slowest reply to a text command over `ms`, and the most memory the
     // program held meanwhile.
     void watch(int ms, qint64 &worstMs, qint64 &peakMb)
@@ -155,7 +106,7 @@ protected:
         while (clock.elapsed() < ms) {
             QElapsedTimer one;
             one.start();
-            const auto reply = TextCommandClient::send(MainClass, QStringLiteral("action:ping"), 10000);
+            const auto reply = TextCommandClient::send(MainClass(), QStringLiteral("action:ping"), 10000);
             ASSERT_EQ(reply.status, TextCommandClient::Status::Answered);
             worstMs = std::max(worstMs, one.elapsed());
             peakMb = std::max(peakMb, residentMb());
@@ -172,16 +123,6 @@ protected:
                 return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
         return 0;
     }
-    QString stop()
-    {
-        m_process->terminate();
-        EXPECT_TRUE(m_process->waitForFinished(20000));
-        return QString::fromUtf8(m_process->readAllStandardError());
-    }
-
-    PrivateHome m_home;
-    QString m_dataRoot;
-    std::unique_ptr<QProcess> m_process;
 };
 
 TEST_F(GifThemeTest, LargeAndHostileGifsLeaveTheProgramAnsweringWithinItsCap)
@@ -189,7 +130,7 @@ TEST_F(GifThemeTest, LargeAndHostileGifsLeaveTheProgramAnsweringWithinItsCap)
     // The same watch with the default theme, in this run.
     settings(QStringLiteral("Default"));
     start();
-    const qint64 baselineStart = firstAnswer(60000);
+    const qint64 baselineStart = answerTime(60000);
     ASSERT_GE(baselineStart, 0);
     qint64 baselineMs = 0, baselineMb = 0;
     watch(3000, baselineMs, baselineMb);
@@ -223,7 +164,7 @@ TEST_F(GifThemeTest, LargeAndHostileGifsLeaveTheProgramAnsweringWithinItsCap)
         start();
         // The files are read and composed while the program answers, not
         // before its first answer.
-        const qint64 started = firstAnswer(60000);
+        const qint64 started = answerTime(60000);
         ASSERT_GE(started, 0);
         EXPECT_LT(started, baselineStart + 1500) << "the first answer came after " << started << " ms";
         qint64 worstMs = 0, peakMb = 0;

@@ -16,14 +16,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/PrivateHome.h"
+#include "ChildProgram.h"
 
 #include <algorithm>
 #include <memory>
 
 namespace {
 
-const QString MainClass = QStringLiteral("TFrmVTMain");
 constexpr int ScriptLimitMs = 3000; // the loader's default
 
 struct Row {
@@ -52,59 +51,9 @@ const Row kRows[] = {
     {"PlainError", "error('a mistake of the author')", false, false},
 };
 
-class HostileThemeTest : public ::testing::Test
+class HostileThemeTest : public VantoraChildTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_home.isValid());
-        m_home.useRuntimeFolder();
-        m_dataRoot = m_home.path() + QStringLiteral("/Documents/Vantora/");
-        ASSERT_TRUE(WriteTestFile(m_dataRoot + "Themes/Default/theme.vnt", R"({"name":"Default"})"));
-        ASSERT_TRUE(WriteTestFile(m_dataRoot + "Themes/Default/layout.jui", "{}"));
-    }
-    void TearDown() override
-    {
-        if (m_process && m_process->state() != QProcess::NotRunning) {
-            m_process->kill();
-            m_process->waitForFinished(5000);
-        }
-    }
-    void settings(const QString &themeName)
-    {
-        ASSERT_TRUE(WriteTestFile(m_dataRoot + "settings.ini",
-                                  "[Root]\r\nisFirstRun=0\r\nAutoRun=0\r\nThemeName=" + themeName.toUtf8() + "\r\n"));
-    }
-    void start()
-    {
-        m_process = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        m_process->setProcessEnvironment(env);
-        m_process->start(QStringLiteral(VT_BIN_DIR "/vantora"), {});
-        ASSERT_TRUE(m_process->waitForStarted(5000));
-    }
-    // Milliseconds from now until the program answers a text command; -1
-    // when it did not within the timeout.
-    static qint64 answerTime(int timeoutMs)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            const auto reply = TextCommandClient::send(MainClass, QStringLiteral("action:ping"), 1000);
-            if (reply.status == TextCommandClient::Status::Answered)
-                return clock.elapsed();
-            QThread::msleep(50);
-        }
-        return -1;
-    }
-    // Ends the program the way the session does; its stderr.
-    QString stop()
-    {
-        m_process->terminate();
-        EXPECT_TRUE(m_process->waitForFinished(20000));
-        return QString::fromUtf8(m_process->readAllStandardError());
-    }
     QString setting(const char *key) const
     {
         const QByteArray ini = ReadTestFile(m_dataRoot + "settings.ini");
@@ -118,10 +67,6 @@ protected:
             end = ini.indexOf('\n', at);
         return QString::fromUtf8(ini.mid(at, end < 0 ? -1 : end - at));
     }
-
-    PrivateHome m_home;
-    QString m_dataRoot;
-    std::unique_ptr<QProcess> m_process;
 };
 
 TEST_F(HostileThemeTest, TheProgramAnswersAndTheNextStartSkipsTheTheme)
@@ -180,7 +125,7 @@ TEST_F(HostileThemeTest, AThemeOfAHugePictureAndAHugeTextLeavesTheProgramAnsweri
         while (clock.elapsed() < ms) {
             QElapsedTimer one;
             one.start();
-            const auto reply = TextCommandClient::send(MainClass, QStringLiteral("action:ping"), 5000);
+            const auto reply = TextCommandClient::send(MainClass(), QStringLiteral("action:ping"), 5000);
             EXPECT_EQ(reply.status, TextCommandClient::Status::Answered);
             worst = std::max(worst, one.elapsed());
             QThread::msleep(100);

@@ -34,19 +34,6 @@ QString program()
     return QStringLiteral(VT_BIN_DIR "/vantora");
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The data root of an empty home, as the program makes it.
 QString dataRoot(const QString &home)
 {
@@ -80,9 +67,9 @@ protected:
     // colours the page and places a picture of the folder top left.
     void makeSite(const QString &site)
     {
-        ASSERT_TRUE(writeFile(site + "/index.html", R"(<!doctype html><html><head><title>site</title>
+        ASSERT_TRUE(WriteTestFile(site + "/index.html", R"(<!doctype html><html><head><title>site</title>
 <link rel="stylesheet" href="style.css"></head><body><div id="pic"></div></body></html>)"));
-        ASSERT_TRUE(writeFile(site + "/style.css",
+        ASSERT_TRUE(WriteTestFile(site + "/style.css",
                               "body { margin: 0; background: #2e8b57; }\n"
                               "#pic { width: 300px; height: 200px; background: url(img/pic.png); }\n"));
         QImage pic(16, 16, QImage::Format_RGB32);
@@ -110,9 +97,9 @@ TEST_F(WebJourneyTest, AsRootAWebThemeIsRefusedWithItsReasonAndTheProgramGoesOn)
         GTEST_SKIP() << "the engine's sandbox refuses only the root user";
     QTemporaryDir home;
     const QString themes = dataRoot(home.path()) + "Themes/";
-    ASSERT_TRUE(writeFile(themes + "Page/theme.vnt", R"({"name":"A Page","themeType":2,"src":"page.html"})"));
-    ASSERT_TRUE(writeFile(themes + "Page/page.html", "<html><body style='background:#2e8b57'></body></html>"));
-    ASSERT_TRUE(writeFile(dataRoot(home.path()) + "settings.ini", "[Root]\r\nThemeName=Page\r\nIsFirstRun=0\r\n"));
+    ASSERT_TRUE(WriteTestFile(themes + "Page/theme.vnt", R"({"name":"A Page","themeType":2,"src":"page.html"})"));
+    ASSERT_TRUE(WriteTestFile(themes + "Page/page.html", "<html><body style='background:#2e8b57'></body></html>"));
+    ASSERT_TRUE(WriteTestFile(dataRoot(home.path()) + "settings.ini", "[Root]\r\nThemeName=Page\r\nIsFirstRun=0\r\n"));
     // As it comes: the administrator chose nothing about the sandbox.
     QProcessEnvironment env = journey::environment(home.path());
     env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
@@ -168,9 +155,9 @@ TEST_F(WebJourneyTest, AWebThemeMadeByHandFromALocalPagePlaysFromItsCopyAndFromI
 
         const QString theme = dataRoot(home.path()) + "Themes/Site/";
         ASSERT_TRUE(vt_test::waitUntil([&] { return QFileInfo::exists(theme + "theme.vnt"); }, 10000));
-        EXPECT_TRUE(readFile(theme + "theme.vnt").contains("\"src\": \"page/index.html\""))
-            << readFile(theme + "theme.vnt").toStdString();
-        EXPECT_EQ(readFile(theme + "page/style.css"), readFile(site + "/style.css"));
+        EXPECT_TRUE(ReadTestFile(theme + "theme.vnt").contains("\"src\": \"page/index.html\""))
+            << ReadTestFile(theme + "theme.vnt").toStdString();
+        EXPECT_EQ(ReadTestFile(theme + "page/style.css"), ReadTestFile(site + "/style.css"));
 
         // Packed from the gallery: the new theme is the newest, first in
         // the grid.
@@ -224,7 +211,7 @@ TEST_F(WebJourneyTest, AVideoThemeIsMadeByHandOnlyOfAFileThePlayerPlays)
                             "yuv420p", clip});
     ASSERT_TRUE(ffmpeg.waitForFinished(60000) && QFileInfo(clip).size() > 0);
     const QString fake = videos + "/notes.mp4";
-    ASSERT_TRUE(writeFile(fake, "these are notes, not a video"));
+    ASSERT_TRUE(WriteTestFile(fake, "these are notes, not a video"));
     const QString themes = dataRoot(home.path()) + "Themes/";
 
     auto vantora = start(home.path());
@@ -252,7 +239,7 @@ TEST_F(WebJourneyTest, AVideoThemeIsMadeByHandOnlyOfAFileThePlayerPlays)
     journey::type("Waves");
     ASSERT_TRUE(journey::clickOn(App, {"Done", "push button"}));
     ASSERT_TRUE(vt_test::waitUntil([&] { return QFileInfo::exists(themes + "Waves/theme.vnt"); }, 20000));
-    EXPECT_TRUE(readFile(themes + "Waves/theme.vnt").contains("\"src\": \"waves.mkv\""));
+    EXPECT_TRUE(ReadTestFile(themes + "Waves/theme.vnt").contains("\"src\": \"waves.mkv\""));
     EXPECT_EQ(QFileInfo(themes + "Waves/waves.mkv").size(), QFileInfo(clip).size());
 
     // Chosen and OK: the video plays over the screen.

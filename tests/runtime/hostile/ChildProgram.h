@@ -1,0 +1,77 @@
+#pragma once
+// The built program as a child process in a home of its own, with the
+// default theme stubbed, started offscreen, and asked by text commands how
+// soon it answers.
+#include "platform/ipc/TextCommandClient.h"
+#include "support/PrivateHome.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class VantoraChildTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        m_home.useRuntimeFolder();
+        m_dataRoot = m_home.path() + QStringLiteral("/Documents/Vantora/");
+        ASSERT_TRUE(WriteTestFile(m_dataRoot + "Themes/Default/theme.vnt", R"({"name":"Default"})"));
+        ASSERT_TRUE(WriteTestFile(m_dataRoot + "Themes/Default/layout.jui", "{}"));
+    }
+    void TearDown() override
+    {
+        if (m_process && m_process->state() != QProcess::NotRunning) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+    }
+    // settings.ini of a program that ran before, with the theme current.
+    void settings(const QString &themeName)
+    {
+        ASSERT_TRUE(WriteTestFile(m_dataRoot + "settings.ini",
+                                  "[Root]\r\nisFirstRun=0\r\nAutoRun=0\r\nThemeName=" + themeName.toUtf8() + "\r\n"));
+    }
+    void start()
+    {
+        m_process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        m_process->setProcessEnvironment(env);
+        m_process->start(QStringLiteral(VT_BIN_DIR "/vantora"), {});
+        ASSERT_TRUE(m_process->waitForStarted(5000));
+    }
+    // Milliseconds from now until the program answers a text command; -1
+    // when it did not within the timeout.
+    static qint64 answerTime(int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            const auto reply = TextCommandClient::send(MainClass(), QStringLiteral("action:ping"), 1000);
+            if (reply.status == TextCommandClient::Status::Answered)
+                return clock.elapsed();
+            QThread::msleep(50);
+        }
+        return -1;
+    }
+    // Ends the program the way the session does; its stderr.
+    QString stop()
+    {
+        m_process->terminate();
+        EXPECT_TRUE(m_process->waitForFinished(20000));
+        return QString::fromUtf8(m_process->readAllStandardError());
+    }
+    static QString MainClass() { return QStringLiteral("TFrmVTMain"); }
+
+    PrivateHome m_home;
+    QString m_dataRoot;
+    std::unique_ptr<QProcess> m_process;
+};
