@@ -207,14 +207,9 @@ NewThemeResult WriteNewTheme(const NewThemeInput &in, QImage (*grabFrame)(const 
     doc.addString(QStringLiteral("src"), video           ? QFileInfo(source).fileName()
                                          : page.isEmpty() ? NormalisedWebSource(source)
                                                           : pageSource);
-    QString error;
-    if (!doc.saveFile(folder + QStringLiteral("theme.vnt"), &error)) {
-        // A folder without theme.vnt is no theme: take it away again.
-        QDir(folder).removeRecursively();
-        return refuse(QStringLiteral("Can not create folder \"%s\",please modify folder name"), Field::Folder,
-                      folderName);
-    }
-
+    // The page or the video first, theme.vnt last: a folder without
+    // theme.vnt is no theme, so an end halfway never leaves a theme that
+    // lacks its page or its video.
     if (!page.isEmpty()
         && !copyPageFolder(pageFolder, pageDirs, pageFiles, folder + QLatin1String(PageFolderName))) {
         QDir(folder).removeRecursively();
@@ -225,8 +220,20 @@ NewThemeResult WriteNewTheme(const NewThemeInput &in, QImage (*grabFrame)(const 
     if (video) {
         const QString target = folder + QFileInfo(source).fileName();
         QFile::remove(target);
-        if (!QFile::copy(source, target))
+        if (!QFile::copy(source, target)) {
             DebugLog(QStringLiteral("new theme: the video %1 could not be copied to %2").arg(source, target));
+            QDir(folder).removeRecursively();
+            return refuse(QStringLiteral("Can not create folder \"%s\",please modify folder name"), Field::Folder,
+                          folderName);
+        }
+    }
+
+    QString error;
+    if (!doc.saveFile(folder + QStringLiteral("theme.vnt"), &error)) {
+        // A folder without theme.vnt is no theme: take it away again.
+        QDir(folder).removeRecursively();
+        return refuse(QStringLiteral("Can not create folder \"%s\",please modify folder name"), Field::Folder,
+                      folderName);
     }
     return result;
 }

@@ -95,11 +95,13 @@ TEST_P(LanguageJourney, TrayMenuSettingsAndWeatherPageSpeakTheLocalesLanguage)
     const QRect panel = xsession::trayPanel(QStringLiteral("vantora")).rect;
     journey::click(panel.center(), 3);
     shot(QStringLiteral("tray-menu"));
-    // The bus does not show the tray's pop-up menu: its third enabled item,
-    // Settings, is reached with the keys, as a person without a mouse would.
-    journey::key(QStringLiteral("Down"));
-    journey::key(QStringLiteral("Down"));
-    journey::key(QStringLiteral("Down"));
+    // The bus does not show the tray's pop-up menu: Settings, the fourth
+    // item from its end (About, Reload and Exit follow it, always enabled,
+    // while the items above it are greyed or not by the data folder and the
+    // programs installed), is reached with the keys, as a person without a
+    // mouse would.
+    for (int i = 0; i < 4; ++i)
+        journey::key(QStringLiteral("Up"));
     journey::key(QStringLiteral("Return"));
 
     // The settings dialog, in the locale's words; Cancel closes it.

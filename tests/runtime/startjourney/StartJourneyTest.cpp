@@ -194,7 +194,7 @@ TEST_F(StartJourney, ARightClickOnTheClockOpensItsMenuWithoutAnIconHost)
     // accessibility tree: what the item opens tells).
     journey::key(QStringLiteral("Down"));
     journey::key(QStringLiteral("Return"));
-    EXPECT_TRUE(journey::find(App, {QStringLiteral("Use 12-hour clock"), QString()}, 10000))
+    EXPECT_TRUE(journey::find(App, {QStringLiteral("re:12-hour clock"), QStringLiteral("label")}, 10000))
         << "no menu of the clock, or its item did not open the settings: " << qPrintable(journey::dump(App));
     journey::clickOn(App, {QStringLiteral("Cancel"), QStringLiteral("push button")});
     EXPECT_TRUE(m_program->running());

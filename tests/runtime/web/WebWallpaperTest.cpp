@@ -23,6 +23,8 @@
 #include "foundation/IniStore.h"
 #include "foundation/Lang.h"
 #include "foundation/Paths.h"
+#include "platform/os/Asker.h"
+#include "support/EventLoopWait.h"
 #include "platform/os/Launcher.h"
 #include "themes/ProgramConfig.h"
 #include "themes/ThemeCatalogue.h"
@@ -453,9 +455,15 @@ TEST_F(WebWallpaperTest, AThemeMadeFromALocalPageWorksFromItsPackageOnACleanData
     ASSERT_TRUE(WriteNewTheme(in).ok);
     RecordingLauncher launcher; // the file manager that would show the package
     SetLauncher(&launcher);
+    // Where no file manager shows the package, a box says where it is.
+    ScriptedAsker asker(AskRequest::Ok);
+    SetAsker(&asker);
     QString package;
     const bool packed = ExportThemePackage("Site", package);
+    // The session bus answers whether a file manager showed it.
+    vt_test::pump(1500);
     SetLauncher(nullptr);
+    SetAsker(nullptr);
     ASSERT_TRUE(packed);
     // Another machine: none of this one's files, the package only.
     QTemporaryDir elsewhere;

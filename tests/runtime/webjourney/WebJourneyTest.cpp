@@ -168,8 +168,11 @@ TEST_F(WebJourneyTest, AWebThemeMadeByHandFromALocalPagePlaysFromItsCopyAndFromI
         package = dataRoot(home.path()) + "Packaged/Site.vnp";
         ASSERT_TRUE(vt_test::waitUntil([&] { return QFileInfo::exists(package); }, 20000));
 
+        // No file manager runs here: a box says where the package is.
+        ASSERT_TRUE(journey::find(App, {"re:packed into"}, 20000)) << journey::dump(App).toStdString();
+        journey::key("Return");
         // OK shows it: the page with its style and picture, from the copy.
-        ASSERT_TRUE(journey::clickOn(App, {"OK", "push button"}));
+        ASSERT_TRUE(journey::clickOn(App, {"OK", "push button", "Change Theme"}));
         QRgb last = 0;
         EXPECT_TRUE(screenShows({683, 600}, PageColour, PageMs, &last)) << std::hex << last;
         EXPECT_TRUE(screenShows({150, 100}, PictureColour, 20000, &last)) << std::hex << last;
@@ -240,7 +243,9 @@ TEST_F(WebJourneyTest, AVideoThemeIsMadeByHandOnlyOfAFileThePlayerPlays)
     ASSERT_TRUE(journey::clickOn(App, {"Done", "push button"}));
     ASSERT_TRUE(vt_test::waitUntil([&] { return QFileInfo::exists(themes + "Waves/theme.vnt"); }, 20000));
     EXPECT_TRUE(ReadTestFile(themes + "Waves/theme.vnt").contains("\"src\": \"waves.mkv\""));
-    EXPECT_EQ(QFileInfo(themes + "Waves/waves.mkv").size(), QFileInfo(clip).size());
+    // The copy of the video is whole once the theme's files are.
+    EXPECT_TRUE(vt_test::waitUntil(
+        [&] { return QFileInfo(themes + "Waves/waves.mkv").size() == QFileInfo(clip).size(); }, 20000));
 
     // Chosen and OK: the video plays over the screen.
     const auto grid = journey::find(App, {"Themes"});
