@@ -35,6 +35,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -50,6 +51,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <exception>
@@ -430,7 +432,14 @@ bool TFrmQuillmark::FormShow(const QStringList &programArguments)
     m_sptBottom->setVisible(false);
     m_tcCenter->setVisible(false);
     showMaximized();
-    QApplication::processEvents();
+    // The first dialog waits for the window manager to have put this window
+    // on the screen: a dialog mapped while its parent is still being framed
+    // and maximised can be placed without the toolkit hearing where.
+    QElapsedTimer shown;
+    shown.start();
+    do
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (windowHandle() && !windowHandle()->isExposed() && shown.elapsed() < 3000);
 
     QString chosen;
     const QString candidate = EditThemeArgument(programArguments);

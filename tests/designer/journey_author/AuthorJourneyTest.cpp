@@ -120,11 +120,7 @@ TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSave
 
     // A new theme, under the name the dialog offers.
     ASSERT_TRUE(find({"New Theme", "dialog"}, 60000)) << "the New Theme dialog did not show";
-    // Return takes the dialog's default button. (The pointer is not used
-    // here: at the program's first window the toolkit now and then keeps a
-    // wrong idea of where the window manager put this dialog.)
-    ASSERT_TRUE(waitActive(QStringLiteral("New Theme"))) << "the New Theme dialog does not have the keyboard";
-    journey::key(QStringLiteral("Return"));
+    ASSERT_NO_FATAL_FAILURE(clickIn("New Theme", {"OK", "push button"}));
     ASSERT_TRUE(vt_test::waitUntil([&] { return !find({"New Theme", "dialog"}, 300); }, 10000))
         << "the New Theme dialog stays open";
     ASSERT_TRUE(find({"DataSource", "page tab"}, 60000)) << "the designer did not open the new theme";
