@@ -5,12 +5,15 @@
 // a text bound to its time through the tag picker, an action made with the
 // target picker whose move is set with the mouse (a list opened and chosen,
 // a number box clicked and typed), and a menu item whose OnClick makes its
-// own action; then Save, and the saved layout holds each of them.
+// own action; a picture imported by a double click on its object, through
+// the real file dialog; then Save, and the saved layout holds each of them.
 #include "support/Journey.h"
 #include "support/PrivateHome.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -43,6 +46,20 @@ QJsonObject commandOf(const QJsonObject &actions, const QString &action, const Q
         if (c.toObject().value(QStringLiteral("cmd")).toString() == key)
             return c.toObject();
     return {};
+}
+
+// The bounding box of the selection frame's blue handles inside the canvas,
+// left of the rotation dot (which sits beyond its top right corner).
+QRect selectionFrame(const QImage &shot, const QRect &canvas)
+{
+    QRect box;
+    for (int y = canvas.top(); y <= canvas.bottom() && y < shot.height(); ++y)
+        for (int x = canvas.left(); x <= canvas.right() && x < shot.width(); ++x) {
+            const QRgb c = shot.pixel(x, y);
+            if (qRed(c) < 150 && qGreen(c) > 140 && qBlue(c) > 200)
+                box = box.united(QRect(x, y, 1, 1));
+        }
+    return box;
 }
 
 class AuthorJourney : public ::testing::Test
@@ -176,6 +193,37 @@ TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSave
     journey::key(QStringLiteral("Return"));
     ASSERT_TRUE(vt_test::waitUntil([&] { return !find({"Select target", "dialog"}, 500); }, 10000));
 
+    // A picture: its object is added, made large enough to aim at, and a
+    // double click on it on the canvas opens the file dialog, which is
+    // answered with the path of a picture made here.
+    const QString picture = home.path() + QStringLiteral("/Pictures/badge.png");
+    QImage badge(64, 64, QImage::Format_RGB32);
+    badge.fill(qRgb(20, 200, 40));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(picture).path()) && badge.save(picture));
+    ASSERT_NO_FATAL_FAILURE(click({"Control", "page tab"}));
+    ASSERT_NO_FATAL_FAILURE(click({"Image", "list item"}, 2));
+    ASSERT_TRUE(find({"Image1", "table cell"})) << "no picture was added";
+    for (const char *size : {"Width", "Height"}) {
+        ASSERT_NO_FATAL_FAILURE(click({size, "spin button"}));
+        journey::key(QStringLiteral("ctrl+a"));
+        journey::type(QStringLiteral("300"));
+        journey::key(QStringLiteral("Tab"));
+    }
+    const std::optional<QRect> canvas = find({"Design canvas", ""});
+    ASSERT_TRUE(canvas);
+    vt_test::pump(500);
+    const QRect frame = selectionFrame(journey::screenshot(), *canvas);
+    ASSERT_GT(frame.width(), 100) << "the selected picture is not seen on the canvas";
+    std::cerr << "picture on the canvas at " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+              << frame.height() << "\n";
+    journey::click(frame.center(), 1, 2);
+    ASSERT_TRUE(find({"Select picture", ""}, 20000)) << "the double click opened no file dialog";
+    vt_test::pump(500);
+    journey::type(picture);
+    journey::key(QStringLiteral("Return"));
+    ASSERT_TRUE(vt_test::waitUntil([&] { return !find({"Select picture", ""}, 300); }, 10000))
+        << "the file dialog stays open";
+
     // Save, and read what was saved.
     const QString file = themeFolder() + QStringLiteral("layout.jui");
     const QDateTime before = QFileInfo(file).lastModified();
@@ -200,10 +248,22 @@ TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSave
                                     .toObject()
                                     .value(QStringLiteral("controls"))
                                     .toArray();
-    ASSERT_EQ(controls.size(), 1);
-    const QJsonObject text = controls.first().toObject();
+    ASSERT_EQ(controls.size(), 2) << "the text and the picture";
+    const auto control = [&controls](const QString &name) {
+        for (const QJsonValue &c : controls)
+            if (c.toObject().value(QStringLiteral("name")).toString() == name)
+                return c.toObject();
+        return QJsonObject();
+    };
+    const QJsonObject text = control(QStringLiteral("Text1"));
     EXPECT_EQ(text.value(QStringLiteral("name")).toString(), QStringLiteral("Text1"));
     EXPECT_EQ(text.value(QStringLiteral("text")).toString(), QStringLiteral("${datetimedata1.TimeSec}"));
+
+    // The picture was copied into the theme and the object shows it.
+    const QJsonObject pictureObject = control(QStringLiteral("Image1"));
+    const QString src = pictureObject.value(QStringLiteral("src")).toString();
+    EXPECT_TRUE(src.endsWith(QStringLiteral("badge.png"))) << QJsonDocument(pictureObject).toJson().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(themeFolder() + src)) << src.toStdString();
 
     const QJsonObject actions = saved.value(QStringLiteral("actions")).toObject();
     const QJsonObject move = commandOf(actions, QStringLiteral("action1"), QStringLiteral("move"));
