@@ -224,6 +224,23 @@ TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSave
     ASSERT_TRUE(vt_test::waitUntil([&] { return !find({"Select picture", ""}, 300); }, 10000))
         << "the file dialog stays open";
 
+    // A script function typed in the script tab, called by a command of the
+    // first action chosen in the target picker.
+    ASSERT_NO_FATAL_FAILURE(click({"Script", "page tab"}));
+    ASSERT_NO_FATAL_FAILURE(click({"Script editor", ""}));
+    journey::key(QStringLiteral("ctrl+End"));
+    journey::key(QStringLiteral("Return"));
+    journey::type(QStringLiteral("function Hop() Image1.Left = 600 end"));
+    journey::key(QStringLiteral("Escape"));
+    journey::key(QStringLiteral("Return"));
+    ASSERT_NO_FATAL_FAILURE(click({"Designer", "page tab"}));
+    ASSERT_NO_FATAL_FAILURE(click({"action1", "list item"}));
+    ASSERT_NO_FATAL_FAILURE(click({"Add Command", "push button"}));
+    ASSERT_TRUE(find({"Select target", "dialog"})) << "the target picker did not open";
+    ASSERT_NO_FATAL_FAILURE(clickIn("Select target", {"Script function", ""}));
+    ASSERT_NO_FATAL_FAILURE(clickIn("Select target", {"Hop", "list item"}));
+    ASSERT_TRUE(vt_test::waitUntil([&] { return !find({"Select target", "dialog"}, 500); }, 10000));
+
     // Save, and read what was saved.
     const QString file = themeFolder() + QStringLiteral("layout.jui");
     const QDateTime before = QFileInfo(file).lastModified();
@@ -269,6 +286,12 @@ TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSave
     const QJsonObject move = commandOf(actions, QStringLiteral("action1"), QStringLiteral("move"));
     EXPECT_EQ(move.value(QStringLiteral("mode")).toString(), QStringLiteral("move")) << "Move to position";
     EXPECT_EQ(move.value(QStringLiteral("x")).toInt(), 300);
+
+    const QJsonObject call = commandOf(actions, QStringLiteral("action1"), QStringLiteral("script"));
+    EXPECT_EQ(call.value(QStringLiteral("target")).toString(), QStringLiteral("Hop"))
+        << QJsonDocument(actions).toJson().toStdString();
+    EXPECT_TRUE(ReadTestFile(themeFolder() + QStringLiteral("script.lua")).contains("function Hop()"))
+        << ReadTestFile(themeFolder() + QStringLiteral("script.lua")).toStdString();
 
     const QJsonObject menu = text.value(QStringLiteral("menu")).toObject();
     ASSERT_TRUE(menu.contains(QStringLiteral("Spin"))) << QJsonDocument(text).toJson().toStdString();
