@@ -6,7 +6,10 @@
 // target picker whose move is set with the mouse (a list opened and chosen,
 // a number box clicked and typed), and a menu item whose OnClick makes its
 // own action; a picture imported by a double click on its object, through
-// the real file dialog; then Save, and the saved layout holds each of them.
+// the real file dialog; a script function called by an action; then Save,
+// and the saved layout holds each of them. Preview shows the new theme on
+// the desktop in the Vantora the designer starts, and Back brings the
+// user's own theme back.
 #include "support/Journey.h"
 #include "support/PrivateHome.h"
 
@@ -20,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iostream>
 
 #include <optional>
@@ -60,6 +64,22 @@ QRect selectionFrame(const QImage &shot, const QRect &canvas)
                 box = box.united(QRect(x, y, 1, 1));
         }
     return box;
+}
+
+// How many pixels of the rectangle (every second one) are near the colour.
+int pixelsLike(const QImage &shot, const QRect &area, QRgb colour, int tolerance = 45)
+{
+    int n = 0;
+    const QRect r = area.intersected(shot.rect());
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2) {
+            const QRgb c = shot.pixel(x, y);
+            if (std::abs(qRed(c) - qRed(colour)) + std::abs(qGreen(c) - qGreen(colour))
+                    + std::abs(qBlue(c) - qBlue(colour))
+                < tolerance)
+                ++n;
+        }
+    return n;
 }
 
 class AuthorJourney : public ::testing::Test
@@ -132,6 +152,13 @@ protected:
 
 TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSaved)
 {
+    // The user's own theme on the desktop is a plain red one.
+    const QString data = home.path() + QStringLiteral("/Documents/Vantora/");
+    ASSERT_TRUE(WriteTestFile(data + QStringLiteral("settings.ini"), "[Root]\r\nisFirstRun=0\r\nThemeName=Home\r\n"));
+    ASSERT_TRUE(WriteTestFile(data + QStringLiteral("Themes/Home/theme.vnt"),
+                              R"({"name": "Home", "width": 1920, "height": 1080})"));
+    ASSERT_TRUE(WriteTestFile(data + QStringLiteral("Themes/Home/layout.jui"),
+                              R"({"layout": {"color": "200,0,0,255", "pages": {"main": {"controls": []}}}})"));
     designer = std::make_unique<journey::Program>(QStringLiteral(VT_BIN_DIR "/quillmark"), QStringList(), home.path());
     ASSERT_TRUE(designer->running());
 
@@ -299,6 +326,41 @@ TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSave
     EXPECT_EQ(onClick, QStringLiteral("SpinOnClick"));
     EXPECT_FALSE(commandOf(actions, onClick, QStringLiteral("rotation")).isEmpty())
         << "the menu item's action holds the command chosen for it";
+
+    // Preview: the designer starts Vantora, which shows the new theme on the
+    // desktop with the picture at its place (the top left corner, below the
+    // text's first line).
+    ASSERT_NO_FATAL_FAILURE(click({"Preview", "push button"}));
+    const QRgb green = qRgb(20, 200, 40);
+    QImage shot;
+    const bool previewed = vt_test::waitUntil(
+        [&] {
+            shot = journey::screenshot();
+            return pixelsLike(shot, QRect(4, 20, 52, 40), green) > 300;
+        },
+        60000);
+    shot.save(QStringLiteral(VT_BIN_DIR "/../tests/journey_author_preview.png"));
+    ASSERT_TRUE(previewed) << "the picture is not on the desktop";
+
+    // Back: the user's red theme comes back once the designer is out of the way.
+    const QString id = journey::run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
+                                                                 QStringLiteral("Quillmark - NewTheme")})
+                           .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                           .value(0);
+    ASSERT_FALSE(id.isEmpty());
+    journey::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
+    ASSERT_NO_FATAL_FAILURE(click({"Back", "push button"}));
+    ASSERT_TRUE(find({"Preview", "push button"})) << "the design buttons are not back";
+    journey::xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), id});
+    const bool back = vt_test::waitUntil(
+        [&] {
+            shot = journey::screenshot();
+            return pixelsLike(shot, QRect(860, 440, 200, 200), qRgb(200, 0, 0)) > 8000;
+        },
+        30000);
+    shot.save(QStringLiteral(VT_BIN_DIR "/../tests/journey_author_back.png"));
+    EXPECT_TRUE(back) << "Back did not bring the user's theme back";
+    EXPECT_LT(pixelsLike(shot, QRect(4, 20, 52, 40), green), 50) << "the previewed picture is still shown";
 }
 
 } // namespace
