@@ -1,4 +1,4 @@
-// An author finishes a theme in the designer alone, as a person does it:
+// An author makes a theme in the designer and tries it, as a person does:
 // the real quillmark program in a private X session, every control found by
 // the name a screen reader reads and pressed with real pointer and key
 // events. From a new theme: a date-and-time source from the component box,
@@ -8,8 +8,8 @@
 // own action; a picture imported by a double click on its object, through
 // the real file dialog; a script function called by an action; then Save,
 // and the saved layout holds each of them. Preview shows the new theme on
-// the desktop in the Vantora the designer starts, and Back brings the
-// user's own theme back.
+// the desktop in the Vantora the designer starts, a click on the picture
+// there runs its action, and Back brings the user's own theme back.
 #include "support/Journey.h"
 #include "support/PrivateHome.h"
 
@@ -251,13 +251,21 @@ TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSave
     ASSERT_TRUE(vt_test::waitUntil([&] { return !find({"Select picture", ""}, 300); }, 10000))
         << "the file dialog stays open";
 
+    // A click on the picture runs the first action.
+    ASSERT_NO_FATAL_FAILURE(click({"Event", "page tab"}));
+    ASSERT_NO_FATAL_FAILURE(click({"onClick", "combo box"}));
+    journey::key(QStringLiteral("ctrl+a"));
+    journey::type(QStringLiteral("action1"));
+    journey::key(QStringLiteral("Tab"));
+    ASSERT_NO_FATAL_FAILURE(click({"Property", "page tab"}));
+
     // A script function typed in the script tab, called by a command of the
     // first action chosen in the target picker.
     ASSERT_NO_FATAL_FAILURE(click({"Script", "page tab"}));
     ASSERT_NO_FATAL_FAILURE(click({"Script editor", ""}));
     journey::key(QStringLiteral("ctrl+End"));
     journey::key(QStringLiteral("Return"));
-    journey::type(QStringLiteral("function Hop() Image1.Left = 600 end"));
+    journey::type(QStringLiteral("function Hop() Image1.left = 600 end"));
     journey::key(QStringLiteral("Escape"));
     journey::key(QStringLiteral("Return"));
     ASSERT_NO_FATAL_FAILURE(click({"Designer", "page tab"}));
@@ -320,6 +328,8 @@ TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSave
     EXPECT_TRUE(ReadTestFile(themeFolder() + QStringLiteral("script.lua")).contains("function Hop()"))
         << ReadTestFile(themeFolder() + QStringLiteral("script.lua")).toStdString();
 
+    EXPECT_EQ(control(QStringLiteral("Image1")).value(QStringLiteral("onClick")).toString(), QStringLiteral("action1"))
+        << QJsonDocument(control(QStringLiteral("Image1"))).toJson().toStdString();
     const QJsonObject menu = text.value(QStringLiteral("menu")).toObject();
     ASSERT_TRUE(menu.contains(QStringLiteral("Spin"))) << QJsonDocument(text).toJson().toStdString();
     const QString onClick = menu.value(QStringLiteral("Spin")).toObject().value(QStringLiteral("onClick")).toString();
@@ -341,6 +351,19 @@ TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSave
         60000);
     shot.save(QStringLiteral(VT_BIN_DIR "/../tests/journey_author_preview.png"));
     ASSERT_TRUE(previewed) << "the picture is not on the desktop";
+
+    // A click on the picture on the desktop runs its action, whose move
+    // takes the clicked picture to 300.
+    journey::click(QPoint(30, 40));
+    const bool moved = vt_test::waitUntil(
+        [&] {
+            shot = journey::screenshot();
+            return pixelsLike(shot, QRect(304, 20, 52, 40), green) > 300
+                   && pixelsLike(shot, QRect(4, 20, 52, 40), green) < 50;
+        },
+        20000);
+    shot.save(QStringLiteral(VT_BIN_DIR "/../tests/journey_author_clicked.png"));
+    EXPECT_TRUE(moved) << "a click on the picture did not move it";
 
     // Back: the user's red theme comes back once the designer is out of the way.
     const QString id = journey::run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
