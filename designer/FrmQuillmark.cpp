@@ -35,7 +35,6 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -51,7 +50,6 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <algorithm>
 #include <exception>
@@ -432,14 +430,7 @@ bool TFrmQuillmark::FormShow(const QStringList &programArguments)
     m_sptBottom->setVisible(false);
     m_tcCenter->setVisible(false);
     showMaximized();
-    // The first dialog waits for the window manager to have put this window
-    // on the screen: a dialog mapped while its parent is still being framed
-    // and maximised can be placed without the toolkit hearing where.
-    QElapsedTimer shown;
-    shown.start();
-    do
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    while (windowHandle() && !windowHandle()->isExposed() && shown.elapsed() < 3000);
+    QApplication::processEvents();
 
     QString chosen;
     const QString candidate = EditThemeArgument(programArguments);
