@@ -80,6 +80,7 @@ void TFmAEvent::Init(QObject *aObj, const QString &aObjName, const QString &aEvN
     FEventValue = evValue;
     FEventName = evName;
     m_lbname->setText(Lang(evName));
+    m_cedt->setAccessibleName(Lang(evName));
     IsIniting = false;
 }
 

@@ -1,6 +1,7 @@
 #include "designer/dialogs/HudBase.h"
 
 #include "foundation/Lang.h"
+#include "platform/x11/X11Desktop.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -193,9 +194,34 @@ void TfrmHudBase::done(int result)
         deleteLater();
 }
 
+void TfrmHudBase::syncPlaceWithScreen()
+{
+    // A dialog placed before it is mapped can end up where it was asked to
+    // be while the toolkit's window takes itself for being at its frame's
+    // first corner: it then reports that place to screen readers, and
+    // whatever maps its controls to the screen goes wrong. The X server
+    // knows where the window is.
+    if (!isWindow() || !isVisible() || m_dragging || !windowHandle())
+        return;
+    static vt::x11::X11Desktop x; // the user-interface thread's own
+    if (!x.isOpen())
+        return;
+    const QRect real = x.clientInfo(vt::x11::WindowId(winId())).frame;
+    // The window's own idea is the one that counts: it maps the controls to
+    // the screen (the widget's may be right while the window's is not).
+    if (real.isEmpty() || real.topLeft() == windowHandle()->framePosition())
+        return;
+    windowHandle()->setFramePosition(real.topLeft());
+}
+
 void TfrmHudBase::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow()) {
+            syncPlaceWithScreen();
+            // The placing can reach the toolkit after the activation.
+            QTimer::singleShot(300, this, [this] { syncPlaceWithScreen(); });
+        }
         if (isActiveWindow())
             FormActivate();
         else

@@ -73,6 +73,9 @@ protected:
 
 private:
     void centreOnParent();
+    // Takes the place the window manager gave the window, where the toolkit
+    // missed it.
+    void syncPlaceWithScreen();
 
     bool FIsActive = false;
     QFrame *m_plWindow = nullptr;

@@ -1,5 +1,6 @@
 #include "designer/script/ScriptEditor.h"
 
+#include "foundation/Lang.h"
 #include "platform/os/CodePage.h"
 
 #include <Qsci/qscilexerlua.h>
@@ -125,6 +126,7 @@ TScriptEditor::TScriptEditor(QWidget *parent) : QWidget(parent)
     row->setSpacing(0);
     se = new QsciScintilla(this);
     se->setObjectName(QStringLiteral("se"));
+    se->setAccessibleName(Lang(QStringLiteral("Script editor")));
     sbvscript = new QScrollBar(Qt::Vertical, this);
     sbvscript->setObjectName(QStringLiteral("sbvscript"));
     sbvscript->setVisible(false);
