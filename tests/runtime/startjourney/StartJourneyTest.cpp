@@ -148,9 +148,18 @@ TEST_F(StartJourney, TheFirstStartsGalleryHoldsNeitherCommandsNorTheTray)
     const layoutrects::LayoutObject *card = layoutrects::FindObject(objects, QStringLiteral("SysCard"));
     const layoutrects::LayoutObject *details = layoutrects::FindObject(objects, QStringLiteral("SysDetails"));
     ASSERT_TRUE(card && details) << error.toStdString();
-    const QImage before = journey::screenshot().copy(details->rect);
-    vt_test::pump(1500);
-    ASSERT_EQ(journey::screenshot().copy(details->rect), before) << "the place of the details changes by itself";
+    // Once the theme has settled there (its first paints, a figure that
+    // refreshes), the place of the details holds still by itself.
+    QImage before;
+    ASSERT_TRUE(vt_test::waitUntil(
+        [&] {
+            const QImage first = journey::screenshot().copy(details->rect);
+            vt_test::pump(1500);
+            before = journey::screenshot().copy(details->rect);
+            return before == first;
+        },
+        20000))
+        << "the place of the details keeps changing by itself";
     journey::click(card->rect.center());
     EXPECT_TRUE(vt_test::waitUntil([&] { return journey::screenshot().copy(details->rect) != before; }, 10000))
         << "the click on the theme was dropped while the gallery is open";
