@@ -19,6 +19,7 @@
 
 #include <cstdio>
 
+#include <cstdlib>
 #include <optional>
 
 namespace journey {
@@ -186,6 +187,24 @@ inline QImage screenshot()
     const QString file = dir.filePath(QStringLiteral("screen.png"));
     run(QStringLiteral("/usr/bin/import"), {QStringLiteral("-window"), QStringLiteral("root"), file}, 30000);
     return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+// How many pixels of the rectangle of a screenshot (every second one, each
+// way) are within the tolerance (the sum of the channels' differences) of the
+// colour.
+inline int pixelsLike(const QImage &shot, const QRect &area, QRgb colour, int tolerance = 45)
+{
+    int n = 0;
+    const QRect r = area.intersected(shot.rect());
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2) {
+            const QRgb c = shot.pixel(x, y);
+            if (std::abs(qRed(c) - qRed(colour)) + std::abs(qGreen(c) - qGreen(colour))
+                    + std::abs(qBlue(c) - qBlue(colour))
+                < tolerance)
+                ++n;
+        }
+    return n;
 }
 
 // A program under test, started with the journey environment and ended

@@ -66,22 +66,6 @@ QRect selectionFrame(const QImage &shot, const QRect &canvas)
     return box;
 }
 
-// How many pixels of the rectangle (every second one) are near the colour.
-int pixelsLike(const QImage &shot, const QRect &area, QRgb colour, int tolerance = 45)
-{
-    int n = 0;
-    const QRect r = area.intersected(shot.rect());
-    for (int y = r.top(); y <= r.bottom(); y += 2)
-        for (int x = r.left(); x <= r.right(); x += 2) {
-            const QRgb c = shot.pixel(x, y);
-            if (std::abs(qRed(c) - qRed(colour)) + std::abs(qGreen(c) - qGreen(colour))
-                    + std::abs(qBlue(c) - qBlue(colour))
-                < tolerance)
-                ++n;
-        }
-    return n;
-}
-
 class AuthorJourney : public ::testing::Test
 {
 protected:
@@ -346,7 +330,7 @@ TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSave
     const bool previewed = vt_test::waitUntil(
         [&] {
             shot = journey::screenshot();
-            return pixelsLike(shot, QRect(4, 20, 52, 40), green) > 300;
+            return journey::pixelsLike(shot, QRect(4, 20, 52, 40), green) > 300;
         },
         60000);
     shot.save(QStringLiteral(VT_BIN_DIR "/../tests/journey_author_preview.png"));
@@ -358,8 +342,8 @@ TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSave
     const bool moved = vt_test::waitUntil(
         [&] {
             shot = journey::screenshot();
-            return pixelsLike(shot, QRect(304, 20, 52, 40), green) > 300
-                   && pixelsLike(shot, QRect(4, 20, 52, 40), green) < 50;
+            return journey::pixelsLike(shot, QRect(304, 20, 52, 40), green) > 300
+                   && journey::pixelsLike(shot, QRect(4, 20, 52, 40), green) < 50;
         },
         20000);
     shot.save(QStringLiteral(VT_BIN_DIR "/../tests/journey_author_clicked.png"));
@@ -378,12 +362,12 @@ TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSave
     const bool back = vt_test::waitUntil(
         [&] {
             shot = journey::screenshot();
-            return pixelsLike(shot, QRect(860, 440, 200, 200), qRgb(200, 0, 0)) > 8000;
+            return journey::pixelsLike(shot, QRect(860, 440, 200, 200), qRgb(200, 0, 0)) > 8000;
         },
         30000);
     shot.save(QStringLiteral(VT_BIN_DIR "/../tests/journey_author_back.png"));
     EXPECT_TRUE(back) << "Back did not bring the user's theme back";
-    EXPECT_LT(pixelsLike(shot, QRect(4, 20, 52, 40), green), 50) << "the previewed picture is still shown";
+    EXPECT_LT(journey::pixelsLike(shot, QRect(4, 20, 52, 40), green), 50) << "the previewed picture is still shown";
 }
 
 } // namespace

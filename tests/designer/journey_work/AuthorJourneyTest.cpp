@@ -15,22 +15,6 @@ namespace {
 const QString kDesigner = QStringLiteral("quillmark");
 const QString kRuntime = QStringLiteral("vantora");
 
-// How many pixels of the rectangle are within tolerance of the colour.
-int pixelsLike(const QImage &shot, const QRect &area, QRgb colour, int tolerance = 45)
-{
-    int n = 0;
-    const QRect r = area.intersected(shot.rect());
-    for (int y = r.top(); y <= r.bottom(); y += 2)
-        for (int x = r.left(); x <= r.right(); x += 2) {
-            const QRgb c = shot.pixel(x, y);
-            if (std::abs(qRed(c) - qRed(colour)) + std::abs(qGreen(c) - qGreen(colour))
-                    + std::abs(qBlue(c) - qBlue(colour))
-                < tolerance)
-                ++n;
-        }
-    return n;
-}
-
 QString readFile(const QString &path)
 {
     QFile f(path);
@@ -123,11 +107,11 @@ TEST_F(AuthorJourney, AColourAndAPlaceEditedAndSavedShowInVantora)
     EXPECT_TRUE(vt_test::waitUntil(
         [&] {
             shot = journey::screenshot();
-            return pixelsLike(shot, QRect(100, 282, 600, 270), yellow) > 400;
+            return journey::pixelsLike(shot, QRect(100, 282, 600, 270), yellow) > 400;
         },
         40000))
         << "the clock is not yellow at its new place";
-    EXPECT_LT(pixelsLike(shot, QRect(1000, 282, 560, 270), yellow), 50) << "the clock is still where it was";
+    EXPECT_LT(journey::pixelsLike(shot, QRect(1000, 282, 560, 270), yellow), 50) << "the clock is still where it was";
 }
 
 } // namespace
