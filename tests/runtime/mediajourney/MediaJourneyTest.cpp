@@ -5,7 +5,7 @@
 #include "platform/ipc/TextCommandClient.h"
 #include "scene/gif/GifEncoder.h"
 #include "support/Journey.h"
-#include "support/PrivateHome.h"
+#include "../hostile/ChildProgram.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -20,7 +20,6 @@ namespace {
 
 using gif_test::Builder;
 
-const QString MainClass = QStringLiteral("TFrmVTMain");
 
 // Frame i of the GIF shows palette entry i + 1.
 QRgb frameColour(int i)
@@ -50,21 +49,18 @@ int frameOf(QRgb c)
     return -1;
 }
 
-class MediaJourney : public ::testing::Test
+// The program's home of the hostile tests, shown on the session's screen.
+class MediaJourney : public VantoraChildTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_home.isValid());
-        m_home.useRuntimeFolder();
-        m_root = m_home.path() + QStringLiteral("/Documents/Vantora/");
-        ASSERT_TRUE(WriteTestFile(m_root + "Themes/Default/theme.vnt", R"({"name":"Default"})"));
-        ASSERT_TRUE(WriteTestFile(m_root + "Themes/Default/layout.jui", "{}"));
-        ASSERT_TRUE(WriteTestFile(m_root + "settings.ini", "[Root]\r\nisFirstRun=0\r\nAutoRun=0\r\nThemeName=Default\r\n"));
+        VantoraChildTest::SetUp();
+        settings(QStringLiteral("Default"));
     }
     bool theme(const QString &name, const QByteArray &controls, const QString &file = {}, const QByteArray &bytes = {})
     {
-        const QString folder = m_root + "Themes/" + name + "/";
+        const QString folder = m_dataRoot + "Themes/" + name + "/";
         if (!file.isEmpty() && !WriteTestFile(folder + file, bytes))
             return false;
         return WriteTestFile(folder + "theme.vnt", R"({"name":")" + name.toUtf8() + R"(","width":1920,"height":1080})") &&
@@ -74,16 +70,10 @@ protected:
     {
         QElapsedTimer t;
         t.start();
-        const auto reply = TextCommandClient::send(MainClass, QStringLiteral("action:ping"), 10000);
+        const auto reply = TextCommandClient::send(MainClass(), QStringLiteral("action:ping"), 10000);
         return reply.status == TextCommandClient::Status::Answered ? t.elapsed() : -1;
     }
-    static bool answered(int timeoutMs)
-    {
-        return vt_test::waitUntil([] { return ping() >= 0; }, timeoutMs);
-    }
-
-    PrivateHome m_home;
-    QString m_root;
+    static bool answered(int timeoutMs) { return answerTime(timeoutMs) >= 0; }
 };
 
 TEST_F(MediaJourney, ALongFullScreenGifPlaysEveryFrameWhileTheProgramAnswers)
@@ -104,7 +94,7 @@ TEST_F(MediaJourney, ALongFullScreenGifPlaysEveryFrameWhileTheProgramAnswers)
         baseline = std::max(baseline, ping());
         vt_test::pump(100);
     }
-    ASSERT_EQ(TextCommandClient::send(MainClass, QStringLiteral("loadtheme:BigGif"), 30000).status,
+    ASSERT_EQ(TextCommandClient::send(MainClass(), QStringLiteral("loadtheme:BigGif"), 30000).status,
               TextCommandClient::Status::Answered);
 
     // The screen is watched until frames past the 64th showed, with a few
@@ -148,7 +138,7 @@ TEST_F(MediaJourney, FiftyTurningPicturesMoveOnTheScreen)
                         .arg(80 + (i % 10) * 170)
                         .arg(90 + (i / 10) * 190)
                         .toUtf8();
-    const QString folder = m_root + "Themes/Turning/";
+    const QString folder = m_dataRoot + "Themes/Turning/";
     ASSERT_TRUE(WriteTestFile(folder + "tile.png", png));
     ASSERT_TRUE(WriteTestFile(folder + "theme.vnt", R"({"name":"Turning","width":1920,"height":1080})"));
     ASSERT_TRUE(WriteTestFile(folder + "layout.jui",
@@ -158,7 +148,7 @@ TEST_F(MediaJourney, FiftyTurningPicturesMoveOnTheScreen)
 
     journey::Program vantora(QStringLiteral(VT_BIN_DIR "/vantora"), {}, m_home.path());
     ASSERT_TRUE(answered(60000));
-    ASSERT_EQ(TextCommandClient::send(MainClass, QStringLiteral("loadtheme:Turning"), 30000).status,
+    ASSERT_EQ(TextCommandClient::send(MainClass(), QStringLiteral("loadtheme:Turning"), 30000).status,
               TextCommandClient::Status::Answered);
     vt_test::pump(1500);
     const auto reds = [](const QImage &s, const QRect &r) {
