@@ -148,6 +148,28 @@ void timeDrag(designer::TFrmQuillmark &form)
                 median(frames), frames[frames.size() * 95 / 100]);
 }
 
+// Presses on the canvas that select an object, as a click does: press and
+// release on each of 21 objects spread over the theme; the median.
+double timeSelect(designer::TFrmQuillmark &form, int objectCount)
+{
+    vt::ui::Scene *scene = form.canvas()->scene();
+    std::vector<double> presses;
+    for (int k = 0; k <= 20; ++k) {
+        const QString name = QStringLiteral("Obj") + QString::number(qint64(objectCount - 1) * k / 20);
+        auto *obj = qobject_cast<vt::ui::Control *>(form.ThemeLoader()->FindObject(name));
+        if (!obj || !obj->isVisible())
+            continue;
+        const QPointF at = obj->localToAbsolute(QPointF(obj->width() / 2, obj->height() / 2));
+        QElapsedTimer t;
+        t.start();
+        scene->handleMouseDown(at, vt::ui::MouseButton::Left, {});
+        scene->handleMouseUp(at, vt::ui::MouseButton::Left, {});
+        QApplication::processEvents();
+        presses.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return median(presses);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -180,12 +202,13 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "cannot write the theme\n");
                 return 1;
             }
-            const OpenTime t = timeOpen(theme, 3);
+            double select = 0;
+            const OpenTime t = timeOpen(theme, 3, [&](designer::TFrmQuillmark &form) { select = timeSelect(form, n); });
             const double us = t.medianMs * 1000 / n;
             perObject.emplace_back(n, us);
             std::printf("designer open of %d objects (%d tree nodes), drawn: median of 3 %.0f ms (first %.0f ms), "
-                        "%.1f us per object\n",
-                        n, t.nodes, t.medianMs, t.firstMs, us);
+                        "%.1f us per object; a click selecting an object: median %.1f ms\n",
+                        n, t.nodes, t.medianMs, t.firstMs, us, select);
         }
         if (perObject.size() > 1 && perObject.front().second > 0)
             std::printf("designer open, time per object from %d to %d objects: %.2fx\n", perObject.front().first,

@@ -2,6 +2,7 @@
 
 #include "foundation/ValueText.h"
 
+#include <QSet>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -90,10 +91,21 @@ bool treeHasText(QTreeWidget *tree, const QString &text)
 
 QString GetUnqNameByTree(QTreeWidget *tree, const QString &aName, int aStart)
 {
+    // The names are read once: a theme of thousands of "TextN" would
+    // otherwise be walked whole for every number tried.
+    QSet<QString> taken;
+    if (tree) {
+        const QString prefix = AsciiLower(aName);
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            QString text = AsciiLower((*it)->text(0));
+            if (text.startsWith(prefix))
+                taken.insert(std::move(text));
+        }
+    }
     // However many are taken: counting goes on until a free one.
     for (qint64 n = aStart;; ++n) {
         const QString candidate = aName + QString::number(n);
-        if (!tree || !treeHasText(tree, candidate))
+        if (!taken.contains(AsciiLower(candidate)))
             return candidate;
     }
 }

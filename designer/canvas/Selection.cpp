@@ -11,6 +11,8 @@
 #include <QCursor>
 #include <QPainter>
 
+#include <cmath>
+
 namespace designer {
 
 using vt::ui::Control;
@@ -219,11 +221,14 @@ void TSelectionController::UpdateObjBySelection(bool notify)
     vt::scene::TvtSelection *f = frame();
     const double s = m_canvas->zoomFactor();
     const QPointF at = SelectionPosToObject(f, c);
-    // Through the same paths the panel and the layout use.
-    vt::ui::SetPropertyByPath(c, u"Position.X", at.x());
-    vt::ui::SetPropertyByPath(c, u"Position.Y", at.y());
-    vt::ui::SetPropertyByPath(c, u"Width", f->width() / s);
-    vt::ui::SetPropertyByPath(c, u"Height", f->height() / s);
+    // Through the same paths the panel and the layout use, in whole theme
+    // pixels: the layout keeps whole pixels, and a frame on a scaled canvas
+    // would leave the object between two, shown by the panel as one and
+    // saved as the other.
+    vt::ui::SetPropertyByPath(c, u"Position.X", std::round(at.x()));
+    vt::ui::SetPropertyByPath(c, u"Position.Y", std::round(at.y()));
+    vt::ui::SetPropertyByPath(c, u"Width", std::round(f->width() / s));
+    vt::ui::SetPropertyByPath(c, u"Height", std::round(f->height() / s));
     if (notify && notifyBindings) {
         notifyBindings(c, QStringLiteral("Position"));
         notifyBindings(c, QStringLiteral("Width"));

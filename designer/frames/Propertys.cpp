@@ -87,6 +87,9 @@ TFmPropertys::TFmPropertys(IFramesHost *host, QWidget *parent)
     head->addWidget(edtName, 0, 2);
     head->addWidget(m_lbType, 1, 1);
     head->addWidget(edtType, 1, 2);
+    // Screen readers name the two boxes after their labels.
+    m_lbName->setBuddy(edtName);
+    m_lbType->setBuddy(edtType);
     l->addWidget(pnObjInfo);
 
     sboxProp = makeScrollBox(&m_propList);

@@ -24,14 +24,18 @@ Control *controlOf(QGraphicsItem *item)
 // Front-most hit below (and including) `item`: children are drawn over
 // their parent and so are tried first; a control that clips its children
 // only passes on points inside itself.
+//
+// Every object of a page is tried, so each try is kept cheap: an item's
+// shape is asked for only where it clips its children, and a childless
+// item costs a few flags and one mapped point.
 Control *hitBelow(QGraphicsItem *item, QPointF scenePos)
 {
     if (!item->isVisible())
         return nullptr;
-    Control *c = controlOf(item);
-    const bool inside = item->contains(item->mapFromScene(scenePos));
-    if (!(item->flags() & QGraphicsItem::ItemClipsChildrenToShape) || inside) {
-        const QList<QGraphicsItem *> children = item->childItems(); // ascending stacking order
+    const QList<QGraphicsItem *> children = item->childItems(); // ascending stacking order
+    if (!children.isEmpty()
+        && (!(item->flags() & QGraphicsItem::ItemClipsChildrenToShape)
+            || item->contains(item->mapFromScene(scenePos)))) {
         for (auto it = children.crbegin(); it != children.crend(); ++it) {
             if ((*it)->flags() & QGraphicsItem::ItemStacksBehindParent)
                 continue;
@@ -39,9 +43,9 @@ Control *hitBelow(QGraphicsItem *item, QPointF scenePos)
                 return hit;
         }
     }
-    if (c && c->isEnabled() && c->hitTest() && c->pointInObject(scenePos))
+    if (Control *c = controlOf(item); c && c->hitTest() && c->isEnabled() && c->pointInObject(scenePos))
         return c;
-    for (QGraphicsItem *child : item->childItems())
+    for (QGraphicsItem *child : children)
         if (child->flags() & QGraphicsItem::ItemStacksBehindParent)
             if (Control *hit = hitBelow(child, scenePos))
                 return hit;

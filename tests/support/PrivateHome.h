@@ -3,6 +3,7 @@
 // folder for the life of the object, and come back afterwards. Code that
 // caches folders (the path unit) is refreshed by the test itself.
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
@@ -33,3 +34,7 @@ private:
 bool WriteTestFile(const QString &path, const QByteArray &bytes);
 // The whole file, empty when it cannot be read.
 QByteArray ReadTestFile(const QString &path);
+// The object of a JSON file as the programs write it (UTF-8 with a
+// byte-order mark, which the toolkit's reader does not take); empty when
+// it cannot be read.
+QJsonObject ReadTestJson(const QString &path);

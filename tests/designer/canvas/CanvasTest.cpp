@@ -33,6 +33,8 @@
 #include <QKeyEvent>
 #include <QToolButton>
 
+#include <cmath>
+
 using designer::TDesignCanvas;
 
 namespace {
@@ -231,15 +233,19 @@ TEST_F(CanvasTest, TheFrameCoversItsObjectAndTheObjectFollowsTheFrame)
         EXPECT_NEAR(frame()->height(), obj->height() * c.zoom, 1e-9);
 
         // Moved and sized by 20 canvas pixels: the object's origin lies under
-        // the new corner, its size grows by 20 / zoom.
+        // the new corner, its size grows by 20 / zoom, both in whole theme
+        // pixels (what the layout keeps), so within half a theme pixel.
         const QSizeF size = obj->size();
         told.clear();
         frame()->setBounds(frame()->boundsRect().adjusted(20, 10, 40, 30));
         form().selection()->UpdateObjBySelection(true);
-        EXPECT_NEAR(seen(obj).x(), seen(frame()).x(), 1e-6);
-        EXPECT_NEAR(seen(obj).y(), seen(frame()).y(), 1e-6);
-        EXPECT_NEAR(obj->width(), size.width() + 20 / c.zoom, 1e-6);
-        EXPECT_NEAR(obj->height(), size.height() + 20 / c.zoom, 1e-6);
+        const double half = 0.5 * c.zoom + 1e-6;
+        EXPECT_NEAR(seen(obj).x(), seen(frame()).x(), half);
+        EXPECT_NEAR(seen(obj).y(), seen(frame()).y(), half);
+        EXPECT_EQ(obj->position()->x(), std::round(obj->position()->x()));
+        EXPECT_EQ(obj->position()->y(), std::round(obj->position()->y()));
+        EXPECT_EQ(obj->width(), std::round(size.width() + 20 / c.zoom));
+        EXPECT_EQ(obj->height(), std::round(size.height() + 20 / c.zoom));
         EXPECT_EQ(told, (QList<QPair<QObject *, QString>>{
                             {obj, "Position"}, {obj, "Width"}, {obj, "Height"}}));
     }
@@ -549,7 +555,9 @@ TEST_F(CanvasTest, ArrowKeysNudgeOnlyWithoutAnEditControlAndNeverScrollTheCanvas
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
             QApplication::sendEvent(c.focus, &release);
         }
-        EXPECT_NEAR(back->position()->point().x(), before.x() + (c.nudges ? 2 / 1.5 : 0), 1e-6);
+        // Two steps of a canvas pixel at zoom 1.5: 4/3 theme pixels, the
+        // nearest whole one.
+        EXPECT_EQ(back->position()->point().x(), before.x() + (c.nudges ? 1 : 0));
         EXPECT_EQ(back->position()->point().y(), before.y());
         if (c.focus == canvas()->view()) {
             EXPECT_EQ(canvas()->viewportOrigin(), origin) << "the canvas scrolled";

@@ -34,14 +34,6 @@ using journey::Query;
 
 const QString App = QStringLiteral("quillmark");
 
-// The layout as saved, without its byte-order mark; empty when unreadable.
-QJsonObject readLayout(const QString &file)
-{
-    QByteArray bytes = ReadTestFile(file);
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    return QJsonDocument::fromJson(bytes).object();
-}
 
 // The first command of an action that has the key, or an empty object.
 QJsonObject commandOf(const QJsonObject &actions, const QString &action, const QString &key)
@@ -269,7 +261,7 @@ TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSave
         << "nothing was saved";
     vt_test::pump(500);
     journey::screenshot().save(QStringLiteral(VT_BIN_DIR "/../tests/journey_author_saved.png"));
-    const QJsonObject saved = readLayout(file);
+    const QJsonObject saved = ReadTestJson(file);
     ASSERT_FALSE(saved.isEmpty()) << ReadTestFile(file).toStdString();
 
     const QJsonArray sources = saved.value(QStringLiteral("dataSource")).toArray();
