@@ -147,7 +147,7 @@ QImage PictureCache::load(const QString &path, QString *error)
         err = QStringLiteral("%1: %2").arg(path, reader.errorString());
         return {};
     }
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image = forDrawing(image);
 
     QMutexLocker lock(&m_mutex);
     ++m_decodes;
@@ -358,6 +358,22 @@ PictureCache::Reservation PictureCache::reserve(qint64 bytes, QString *error)
         QMutexLocker release(&m_mutex);
         m_reserved -= bytes;
     });
+}
+
+QImage PictureCache::forDrawing(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    QImage premultiplied = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < premultiplied.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(premultiplied.constScanLine(y));
+        for (int x = 0; x < premultiplied.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return premultiplied;
+    }
+    // Opaque premultiplied pixels are the same words as those of this form.
+    premultiplied.reinterpretAsFormat(QImage::Format_RGB32);
+    return premultiplied;
 }
 
 QImage PictureCache::paddedCopy(const QImage &image, const QRect &part)

@@ -95,6 +95,11 @@ public:
     // turned picture is drawn; one copy per picture and part, dropped with
     // the picture. Made here without the cap's room, it is not kept.
     QImage paddedCopy(const QImage &image, const QRect &part);
+
+    // The picture in the form it is drawn fastest from: without an alpha
+    // channel where every pixel is opaque (a wallpaper is then copied, not
+    // blended, on every repaint), else premultiplied.
+    static QImage forDrawing(const QImage &image);
     // How many padded copies were made since the start (or the last clear).
     int paddedCopiesMade() const;
 

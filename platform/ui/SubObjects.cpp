@@ -219,7 +219,7 @@ void Bitmap::setImage(const QImage &image)
     if (image.isNull())
         m_image = QImage();
     else
-        m_image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        m_image = PictureCache::forDrawing(image);
     notifyChanged();
 }
 

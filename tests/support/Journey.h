@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -205,6 +207,44 @@ inline int pixelsLike(const QImage &shot, const QRect &area, QRgb colour, int to
                 ++n;
         }
     return n;
+}
+
+// The bounding box of the pixels of the rectangle of a screenshot that are
+// `like` what is looked for.
+template <typename Like>
+QRect boxWhere(const QImage &shot, const QRect &area, Like like)
+{
+    QRect box;
+    const QRect r = area.intersected(shot.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (like(shot.pixel(x, y)))
+                box = box.united(QRect(x, y, 1, 1));
+    return box;
+}
+
+// The designer's selection frame inside the rectangle: the bounding box of
+// its blue handles and dashes (its rotation dot sits beyond the top right
+// corner).
+inline QRect selectionFrame(const QImage &shot, const QRect &area)
+{
+    return boxWhere(shot, area, [](QRgb c) {
+        return (qRed(c) < 150 && qGreen(c) > 140 && qBlue(c) > 200) ||
+               (qRed(c) < 100 && qBlue(c) > 150 && qBlue(c) > qRed(c) + 80);
+    });
+}
+
+// The objects of a page of a saved layout.
+inline QJsonArray pageControls(const QJsonObject &layout, const QString &page = QStringLiteral("page1"))
+{
+    return layout.value(QStringLiteral("layout"))
+        .toObject()
+        .value(QStringLiteral("pages"))
+        .toObject()
+        .value(page)
+        .toObject()
+        .value(QStringLiteral("controls"))
+        .toArray();
 }
 
 // A program under test, started with the journey environment and ended

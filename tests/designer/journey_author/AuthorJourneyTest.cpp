@@ -44,20 +44,6 @@ QJsonObject commandOf(const QJsonObject &actions, const QString &action, const Q
     return {};
 }
 
-// The bounding box of the selection frame's blue handles inside the canvas,
-// left of the rotation dot (which sits beyond its top right corner).
-QRect selectionFrame(const QImage &shot, const QRect &canvas)
-{
-    QRect box;
-    for (int y = canvas.top(); y <= canvas.bottom() && y < shot.height(); ++y)
-        for (int x = canvas.left(); x <= canvas.right() && x < shot.width(); ++x) {
-            const QRgb c = shot.pixel(x, y);
-            if (qRed(c) < 150 && qGreen(c) > 140 && qBlue(c) > 200)
-                box = box.united(QRect(x, y, 1, 1));
-        }
-    return box;
-}
-
 class AuthorJourney : public ::testing::Test
 {
 protected:
@@ -215,7 +201,7 @@ TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSave
     const std::optional<QRect> canvas = find({"Design canvas", ""});
     ASSERT_TRUE(canvas);
     vt_test::pump(500);
-    const QRect frame = selectionFrame(journey::screenshot(), *canvas);
+    const QRect frame = journey::selectionFrame(journey::screenshot(), *canvas);
     ASSERT_GT(frame.width(), 100) << "the selected picture is not seen on the canvas";
     std::cerr << "picture on the canvas at " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
               << frame.height() << "\n";
@@ -268,14 +254,7 @@ TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSave
     ASSERT_EQ(sources.size(), 1) << "the date-and-time source";
     EXPECT_EQ(sources.first().toObject().value(QStringLiteral("name")).toString(), QStringLiteral("DateTimeData1"));
 
-    const QJsonArray controls = saved.value(QStringLiteral("layout"))
-                                    .toObject()
-                                    .value(QStringLiteral("pages"))
-                                    .toObject()
-                                    .value(QStringLiteral("page1"))
-                                    .toObject()
-                                    .value(QStringLiteral("controls"))
-                                    .toArray();
+    const QJsonArray controls = journey::pageControls(saved);
     ASSERT_EQ(controls.size(), 2) << "the text and the picture";
     const auto control = [&controls](const QString &name) {
         for (const QJsonValue &c : controls)

@@ -78,30 +78,10 @@ bool writeTheme(const QString &folder, int objects)
 // The bounding box of the pixels of about this colour inside `area`.
 QRect boxOf(const QImage &shot, const QRect &area, QRgb colour)
 {
-    QRect box;
-    const QRect r = area.intersected(shot.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const QRgb c = shot.pixel(x, y);
-            if (std::abs(qRed(c) - qRed(colour)) < 24 && std::abs(qGreen(c) - qGreen(colour)) < 24 &&
-                std::abs(qBlue(c) - qBlue(colour)) < 24)
-                box = box.united(QRect(x, y, 1, 1));
-        }
-    return box;
-}
-
-// The selection frame's blue handles and dashes inside `area`.
-QRect selectionFrame(const QImage &shot, const QRect &area)
-{
-    QRect box;
-    const QRect r = area.intersected(shot.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const QRgb c = shot.pixel(x, y);
-            if (qRed(c) < 100 && qBlue(c) > 150 && qBlue(c) > qRed(c) + 80)
-                box = box.united(QRect(x, y, 1, 1));
-        }
-    return box;
+    return journey::boxWhere(shot, area, [colour](QRgb c) {
+        return std::abs(qRed(c) - qRed(colour)) < 24 && std::abs(qGreen(c) - qGreen(colour)) < 24 &&
+               std::abs(qBlue(c) - qBlue(colour)) < 24;
+    });
 }
 
 struct Steps
@@ -161,7 +141,7 @@ protected:
         QRect frame;
         ASSERT_TRUE(vt_test::waitUntil(
             [&] {
-                frame = selectionFrame(journey::screenshot(), target.adjusted(-12, -12, 12, 12));
+                frame = journey::selectionFrame(journey::screenshot(), target.adjusted(-12, -12, 12, 12));
                 return frame.width() >= target.width() && frame.height() >= target.height();
             },
             60000))
@@ -189,15 +169,7 @@ protected:
         QJsonArray saved;
         EXPECT_TRUE(vt_test::waitUntil(
             [&] {
-                saved = ReadTestJson(layout)
-                            .value(QStringLiteral("layout"))
-                            .toObject()
-                            .value(QStringLiteral("pages"))
-                            .toObject()
-                            .value(QStringLiteral("page1"))
-                            .toObject()
-                            .value(QStringLiteral("controls"))
-                            .toArray();
+                saved = journey::pageControls(ReadTestJson(layout));
                 return !saved.isEmpty() && saved.first().toObject().value(QStringLiteral("left")).toInt() == left;
             },
             60000))
