@@ -266,9 +266,11 @@ bool Bitmap::loadFromFile(const QString &path)
 void Bitmap::loadFromFileLater(const QString &path)
 {
     const quint64 serial = ++m_serial;
+    m_loadingSerial = serial;
     PictureCache::instance().loadLater(path, this, [this, serial](const QImage &image, const QString &error) {
         if (serial != m_serial)
             return;
+        m_loadingSerial = 0;
         if (image.isNull()) {
             m_error = error;
             emit loaded(false);

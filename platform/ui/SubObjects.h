@@ -166,6 +166,8 @@ public:
     // failure the picture stays as it was. A picture set meanwhile wins
     // over a load still running.
     void loadFromFileLater(const QString &path);
+    // A load of loadFromFileLater still runs and will set the picture.
+    bool isLoading() const { return m_loadingSerial != 0 && m_loadingSerial == m_serial; }
     QString errorString() const { return m_error; }
     void flipHorizontal();
     QImage copyRect(const QRect &rect) const;
@@ -180,6 +182,8 @@ private:
     QString m_error;
     // Counts the pictures set, so that a late load knows it was overtaken.
     quint64 m_serial = 0;
+    // The serial of the load still running, or 0.
+    quint64 m_loadingSerial = 0;
 };
 
 class BrushBitmap : public SubObject

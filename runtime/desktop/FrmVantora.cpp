@@ -11,6 +11,7 @@
 #include "scene/Actions.h"
 #include "scene/KindRegistry.h"
 #include "scene/YControlBase.h"
+#include "scene/controls/VtImage.h"
 #include "scene/controls/VtViewPager.h"
 #include "scene/timers/YTimer.h"
 #include "themes/ProgramConfig.h"
@@ -32,6 +33,8 @@ namespace {
 const QColor FormFill(52, 52, 52, 255);
 // How often a screen change that came during a theme's wait looks again.
 constexpr int ScreenChangeRetryMs = 200;
+// How long the first show waits for the wallpaper's picture at most.
+constexpr int WallpaperWaitMs = 1000;
 
 } // namespace
 
@@ -131,6 +134,7 @@ void TFrmVantora::screenChanged()
 
 void TFrmVantora::showWindow()
 {
+    m_showAwaitsWallpaper = false;
     if (IsFirstShow) {
         IsFirstShow = false;
         // Loaded before the window maps, so that its first paint is the
@@ -138,12 +142,30 @@ void TFrmVantora::showWindow()
         // run once already, by the main form; running it here again would
         // show a message twice and import a package twice.
         FThemeLoader->loadTheme(ThemeName);
+        // A large wallpaper is decoded on a worker: the window maps when its
+        // picture has come (a second at most), so that the first frame is
+        // the whole theme, not its objects on a flat fill that the picture
+        // then covers.
+        vt::scene::TvtWallpaperImage *wall = FThemeLoader->wallpaper();
+        if (vt::ui::Bitmap *picture = wall ? wall->Bitmap() : nullptr; picture && picture->isLoading()) {
+            m_showAwaitsWallpaper = true;
+            const auto show = [this] {
+                if (m_showAwaitsWallpaper && !isClosing) {
+                    m_showAwaitsWallpaper = false;
+                    FormShow();
+                }
+            };
+            connect(picture, &vt::ui::Bitmap::loaded, this, show, Qt::SingleShotConnection);
+            QTimer::singleShot(WallpaperWaitMs, this, show);
+            return;
+        }
     }
     FormShow();
 }
 
 void TFrmVantora::hideWindow()
 {
+    m_showAwaitsWallpaper = false;
     hide();
 }
 
@@ -155,6 +177,7 @@ void TFrmVantora::loadTheme(const QString &themeName)
 
 void TFrmVantora::HideDesk()
 {
+    m_showAwaitsWallpaper = false;
     hide();
     // Held until the next theme load lets it run again.
     if (auto *ticker = vt::scene::TAniThread::Instance())

@@ -101,6 +101,8 @@ private:
     QPointer<vt::scene::TvtViewPager> FNowViewPager;
     QPointF ptMouseDown;
     bool IsFirstShow = true;
+    // The first show waits for the wallpaper's picture (see showWindow).
+    bool m_showAwaitsWallpaper = false;
     bool isClosing = false;
     bool m_screenChangeWaiting = false;
 };

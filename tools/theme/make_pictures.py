@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Draws the pictures of the shipped "Default" theme (python3-pil).
+"""Draws the pictures of the shipped "Default" theme (python3-pil, imagemagick).
 
 The background is a night sky of soft colour glows. Its glows are smooth, so
 they are worked out small and enlarged; the stars are drawn at the full 4K
@@ -12,6 +12,7 @@ Writes resources/Themes/Default/images/*.png.
 import math
 import os
 import random
+import subprocess
 
 from PIL import Image, ImageDraw, ImageFilter
 
@@ -137,6 +138,12 @@ def main():
     for name, img in pictures.items():
         path = os.path.join(OUT, name)
         img.save(path, optimize=True)
+        if name == "bg.png":
+            # The same pixels with every row filtered by its left neighbour:
+            # a few more bytes, but decoded in well under half the time,
+            # which the program's start waits for.
+            subprocess.run(["convert", path, "-strip", "-define", "png:compression-filter=1",
+                            "-define", "png:compression-level=9", path], check=True)
         print("%-12s %7d bytes" % (name, os.path.getsize(path)))
 
 

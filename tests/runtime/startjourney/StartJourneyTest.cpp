@@ -309,4 +309,38 @@ TEST_F(StartJourney, FiveThousandCommandsDuringAThemesBoxLeaveTheProgramWithinBo
     EXPECT_TRUE(m_program->running());
 }
 
+// A theme whose wallpaper is too large to decode at once: from the first
+// frame on, the screen shows its objects only over its wallpaper, never on
+// the window's flat fill while the picture is still on its way.
+TEST_F(StartJourney, TheFirstFrameShowsTheObjectsOverTheirWallpaper)
+{
+    const QString theme = m_dataRoot + QStringLiteral("Themes/Slow/");
+    QImage wall(4000, 3000, QImage::Format_RGB32);
+    const QRgb teal = qRgb(0, 128, 128), magenta = qRgb(230, 0, 230);
+    wall.fill(teal);
+    ASSERT_TRUE(QDir().mkpath(theme + QStringLiteral("images")) && wall.save(theme + QStringLiteral("images/wall.png")));
+    ASSERT_TRUE(WriteTestFile(theme + QStringLiteral("theme.vnt"),
+                              R"({"name": "Slow", "width": 1920, "height": 1080, "ratio": "16:9", "pageCount": 1})"));
+    ASSERT_TRUE(WriteTestFile(theme + QStringLiteral("layout.jui"), R"({"layout": {"src": "images/wall.png",
+        "pages": {"page1": {"controls": [{"type": "layer", "name": "Card", "left": 760, "top": 440, "width": 400,
+        "height": 200, "background.kind": 1, "background.color": "230,0,230,255"}]}}}})"));
+    settings(QStringLiteral("Slow"));
+    start();
+    const QRect card(800, 480, 320, 120), around(0, 0, 600, 300);
+    int seen = 0;
+    const bool shown = vt_test::waitUntil(
+        [&] {
+            const QImage shot = journey::screenshot();
+            if (journey::pixelsLike(shot, card, magenta) < 1000)
+                return false;
+            ++seen;
+            EXPECT_GT(journey::pixelsLike(shot, around, teal), 10000) << "the card shows without its wallpaper";
+            return journey::pixelsLike(shot, around, teal) > 10000;
+        },
+        60000);
+    EXPECT_TRUE(shown) << "the theme did not show";
+    EXPECT_GE(seen, 1);
+    EXPECT_TRUE(m_program->running());
+}
+
 } // namespace
