@@ -900,7 +900,7 @@ bool UnpackThemePackage(const QString &targetFolder, const QString &archiveFile,
     ReplaceAsker ask;
     if (confirmOverwrite) {
         ask = [&prompt](const QString &existing) {
-            return ShowMsgBox(prompt + QStringLiteral("\r\n \"") + InstalledThemeName(existing) + QLatin1Char('"'), 2)
+            return ShowMsgBox(prompt + QStringLiteral("\r\n\"") + InstalledThemeName(existing) + QLatin1Char('"'), 2)
                    == 1;
         };
     }

@@ -279,15 +279,20 @@ void TFrmImportURL::showEvent(QShowEvent *event)
 void TFrmImportURL::btNextClick()
 {
     if (m_step == 0) {
-        if (lbedtURL->text().trimmed().isEmpty()) {
-            m_lastMessage = Lang(QStringLiteral("Please input URL"));
+        const QString address = lbedtURL->text().trimmed();
+        const QString problem = address.isEmpty() ? QStringLiteral("Please input URL") : WebAddressProblem(address);
+        if (!problem.isEmpty()) {
+            m_lastMessage = Lang(problem).replace(QStringLiteral("%s"), address);
             ShowMsgBox(m_lastMessage, 0);
             lbedtURL->setFocus();
             return;
         }
+        // The dialog grows about its middle, as it was placed.
+        const QPoint middle = frameGeometry().center();
         gbinfo->setVisible(true);
         adjustSize();
         resize(width(), std::max(height(), 600));
+        move(pos() + middle - frameGeometry().center());
         keepOnScreen(this);
         btNext->setText(Lang(QStringLiteral("Done")));
         m_step = 1;

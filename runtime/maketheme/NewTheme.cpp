@@ -124,6 +124,17 @@ QString NormalisedWebSource(const QString &address)
     return QStringLiteral("http://") + text;
 }
 
+QString WebAddressProblem(const QString &address)
+{
+    if (!LocalPageOf(address).isEmpty())
+        return {};
+    const QUrl url(NormalisedWebSource(address), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && (!url.isValid() || url.host().isEmpty()))
+        return QStringLiteral("The address \"%s\" is not a web address");
+    return {};
+}
+
 NewThemeResult WriteNewTheme(const NewThemeInput &in, QImage (*grabFrame)(const QString &file))
 {
     using Field = NewThemeResult::Field;
@@ -135,6 +146,8 @@ NewThemeResult WriteNewTheme(const NewThemeInput &in, QImage (*grabFrame)(const 
         return refuse(QStringLiteral("Please select video file"), Field::Source);
     if (!video && source.isEmpty())
         return refuse(QStringLiteral("Please input URL"), Field::Source);
+    if (const QString problem = video ? QString() : WebAddressProblem(source); !problem.isEmpty())
+        return refuse(problem, Field::Source, source);
     if (title.isEmpty())
         return refuse(QStringLiteral("Please input Theme Name"), Field::Title);
     if (folderName.isEmpty())

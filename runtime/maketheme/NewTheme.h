@@ -40,6 +40,10 @@ QString NormalisedWebSource(const QString &address);
 // The local page a web theme's address names (an absolute path or a file
 // address of an existing file), empty for a web address.
 QString LocalPageOf(const QString &address);
+// Why a typed address can make no web theme (a web address without a host,
+// or one with spaces): the text as the language table knows it, "%s" for
+// the address; empty when it can.
+QString WebAddressProblem(const QString &address);
 // The folder inside a new web theme that receives a local page's folder.
 inline constexpr const char *PageFolderName = "page";
 // The most a local page's folder may hold to be copied into a theme.

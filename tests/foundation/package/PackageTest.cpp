@@ -463,7 +463,7 @@ TEST_F(PackageTest, UnpackAsksAndReportsThroughMessageBoxes)
     EXPECT_EQ(found, "false");
     ASSERT_EQ(asker.requests().size(), 1); // a cancel is no failure to report
     // Named as the user knows it: theme.vnt holds no name, so by its folder.
-    EXPECT_EQ(asker.requests()[0].text, "Replace Theme?\r\n \"A\"");
+    EXPECT_EQ(asker.requests()[0].text, "Replace Theme?\r\n\"A\"");
     EXPECT_EQ(ReadTestFile(root + "Themes/A/theme.vnt"), "old");
 
     asker.clear();

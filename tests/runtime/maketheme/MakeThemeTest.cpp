@@ -229,6 +229,19 @@ TEST_F(MakeThemeTest, AWebThemeOfALocalPageTakesACopyOfThePagesFolder)
     ASSERT_EQ(m_asker.requests().size(), 1);
     EXPECT_EQ(m_asker.requests().first().text, "Please input URL");
     EXPECT_FALSE(dialog.isSecondStep());
+    // Words that are no address are not taken for one.
+    for (const char *typed : {"not a url", "http://", "https://exa mple.org/"}) {
+        SCOPED_TRACE(typed);
+        m_asker.clear();
+        dialog.lbedtURL->setText(QString::fromUtf8(typed));
+        dialog.btNext->click();
+        ASSERT_EQ(m_asker.requests().size(), 1);
+        EXPECT_EQ(m_asker.requests().first().text,
+                  QStringLiteral("The address \"%1\" is not a web address").arg(QString::fromUtf8(typed)));
+        EXPECT_FALSE(dialog.isSecondStep());
+        EXPECT_FALSE(WebAddressProblem(QStringLiteral("www.example.org")).size());
+    }
+    m_asker.clear();
 
     dialog.lbedtURL->setText(" " + QUrl::fromLocalFile(page).toString() + " ");
     dialog.btNext->click();

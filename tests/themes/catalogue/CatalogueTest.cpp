@@ -224,7 +224,7 @@ TEST_F(CatalogueTest, ExportAndImportOfAPackage)
     EXPECT_TRUE(folder.isEmpty());
     ASSERT_EQ(asker.requests().size(), 1);
     // The question names the installed theme (its theme.vnt has no name now).
-    EXPECT_EQ(asker.requests()[0].text, "Replace Theme?\r\n \"Blue Sky\"");
+    EXPECT_EQ(asker.requests()[0].text, "Replace Theme?\r\n\"Blue Sky\"");
     EXPECT_EQ(ReadTestFile(theme + "theme.vnt"), "edited by the user");
 }
 
@@ -261,7 +261,7 @@ TEST_F(CatalogueTest, AReinstalledDefaultThemeKeepsTheUsersClockAndThreeBackups)
         asker.clear();
         ASSERT_TRUE(ImportThemePackage(package, folder));
         ASSERT_EQ(asker.requests().size(), 1);
-        EXPECT_EQ(asker.requests()[0].text, "Replace Theme?\r\n \"Default\"");
+        EXPECT_EQ(asker.requests()[0].text, "Replace Theme?\r\n\"Default\"");
         IniDocument doc;
         ASSERT_TRUE(doc.load(config));
         EXPECT_EQ(doc.value("DateTime", "Is12hr"), "1");
