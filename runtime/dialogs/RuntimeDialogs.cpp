@@ -12,6 +12,11 @@ namespace {
 
 void centreOnScreen(QWidget *dialog)
 {
+    // At the size it will show with: before its first show a dialog not
+    // sized by hand still has the default size, which its layout changes as
+    // it maps.
+    if (!dialog->isVisible() && !dialog->testAttribute(Qt::WA_Resized))
+        dialog->adjustSize();
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = dialog->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
