@@ -2,6 +2,8 @@
 
 #include "datasources/DataSource.h"
 
+#include <QLabel>
+
 TFmSettingPageBase::TFmSettingPageBase(TvtDataSource *aDs) : QWidget(nullptr), m_ds(aDs)
 {
     resize(kWidth, kHeight);
@@ -16,6 +18,11 @@ void TFmSettingPageBase::InitPage()
     } catch (...) {
     }
     IsIniting = false;
+    // A row's switch or box has no words of its own: screen readers name it
+    // after the caption beside it, in the page's language.
+    for (QLabel *label : findChildren<QLabel *>())
+        if (QWidget *control = label->buddy(); control && control->accessibleName().isEmpty())
+            control->setAccessibleName(label->text());
 }
 
 void TFmSettingPageBase::SaveData()

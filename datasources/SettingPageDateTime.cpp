@@ -20,6 +20,7 @@ QLabel *addRow(QVBoxLayout *rows, QWidget *page, const QString &caption, QWidget
     line->setSpacing(0);
     auto *label = new QLabel(caption, row);
     line->addWidget(label, 1);
+    label->setBuddy(control);
     control->setParent(row);
     control->setFixedWidth(controlWidth);
     line->addWidget(control);

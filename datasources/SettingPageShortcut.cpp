@@ -32,6 +32,7 @@ QLabel *addRow(QVBoxLayout *rows, QWidget *page, const QString &caption, QWidget
     line->setSpacing(4);
     auto *label = new QLabel(caption, row);
     line->addWidget(label, 1);
+    label->setBuddy(control);
     control->setParent(row);
     control->setFixedWidth(200);
     line->addWidget(control);

@@ -37,6 +37,7 @@ QWidget *row(QVBoxLayout *rows, QWidget *parent, QLabel *&label, const QString &
     layout->setSpacing(0);
     label = new QLabel(caption, line);
     layout->addWidget(label, 1);
+    label->setBuddy(control);
     control->setParent(line);
     control->setFixedWidth(controlWidth);
     layout->addWidget(control);

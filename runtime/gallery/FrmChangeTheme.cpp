@@ -299,6 +299,10 @@ void TFrmChangeTheme::RefreshLang()
     lbAuthorCaption->setText(Lang(QStringLiteral("Author")) + QLatin1Char(':'));
     lbTypeCaption->setText(Lang(QStringLiteral("Type")) + QLatin1Char(':'));
     lbMute->setText(Lang(QStringLiteral("Mute")));
+    // The switch and the sliders have no words of their own.
+    swMute->setAccessibleName(lbMute->text());
+    tbV->setAccessibleName(Lang(QStringLiteral("Volume")));
+    tbps->setAccessibleName(Lang(QStringLiteral("Play Speed")));
     swMute->setStateTexts(Lang(QStringLiteral("On")), Lang(QStringLiteral("Off")));
     refreshVideoLabels();
     // Nothing to open without a download address.
