@@ -244,7 +244,15 @@ void TFrmCreateTheme::btOKClick()
     info.strRatio = m_edtRatio->text().trimmed();
     info.defRatio = float(info.defWidth) / float(info.defHeight);
     QString error;
-    if (!info.SaveToFile(folder + QStringLiteral("/theme.vnt"), &error)) {
+    // With a layout of one empty page, the layout the first save writes: a
+    // new theme then opens without a report of a missing layout file.
+    JsonNode layout(JsonNode::Kind::Object);
+    layout.addObject(QStringLiteral("layout"))
+        ->addObject(QStringLiteral("pages"))
+        ->addObject(QStringLiteral("page1"))
+        ->addArray(QStringLiteral("controls"));
+    if (!info.SaveToFile(folder + QStringLiteral("/theme.vnt"), &error) ||
+        !layout.saveFile(folder + QStringLiteral("/layout.jui"), &error)) {
         say(error);
         QDir(folder).removeRecursively();
         ThemeName.clear();
