@@ -24,6 +24,16 @@ QString readFile(const QString &path)
     return QString::fromUtf8(ReadTestFile(path));
 }
 
+// Types into the weather dialog's city search and presses Enter.
+void searchCities(const QString &app, const QString &text)
+{
+    const auto field = journey::find(app, {QStringLiteral("edtSearch")}, 10000);
+    ASSERT_TRUE(field) << journey::dump(app).toStdString();
+    journey::click(*field);
+    journey::type(text);
+    journey::key(QStringLiteral("Return"));
+}
+
 // A theme with a weather source and a button that opens its settings.
 const QByteArray kLayout = R"({
   "dataSource": [{"type": "weatherData", "name": "weather"}],
@@ -130,11 +140,7 @@ TEST_P(LanguageJourney, TrayMenuSettingsAndWeatherPageSpeakTheLocalesLanguage)
         ASSERT_TRUE(autoLocation) << dialogTree.toStdString();
         journey::click(*autoLocation);
     }
-    const auto field = journey::find(app, {QStringLiteral("edtSearch")}, 10000);
-    ASSERT_TRUE(field) << journey::dump(app).toStdString();
-    journey::click(*field);
-    journey::type(QStringLiteral("lis"));
-    journey::key(QStringLiteral("Return"));
+    ASSERT_NO_FATAL_FAILURE(searchCities(app, QStringLiteral("lis")));
     vt_test::pump(800);
     EXPECT_TRUE(journey::find(app, {QStringLiteral("edtSearch")}, 3000)) << "Enter closed the dialog";
     shot(QStringLiteral("weather-search"));
@@ -195,11 +201,7 @@ TEST(WeatherJourney, EnterListsTheCitiesAClickChoosesOneAndOkSavesIt)
     // A service is set up: no word that it is not.
     EXPECT_FALSE(journey::find(app, {QStringLiteral("lbService")}, 1000));
     journey::click(*autoLocation);
-    const auto field = journey::find(app, {QStringLiteral("edtSearch")}, 10000);
-    ASSERT_TRUE(field) << journey::dump(app).toStdString();
-    journey::click(*field);
-    journey::type(QStringLiteral("lis"));
-    journey::key(QStringLiteral("Return"));
+    ASSERT_NO_FATAL_FAILURE(searchCities(app, QStringLiteral("lis")));
     const auto second = journey::find(app, {QStringLiteral("Brazil,Paraná,Lisboa Nova"), QStringLiteral("list item")}, 10000);
     ASSERT_TRUE(second) << "Enter did not search\n" << journey::dump(app).toStdString();
     const auto first = journey::find(app, {QStringLiteral("Portugal,Lisbon"), QStringLiteral("list item")}, 3000);
