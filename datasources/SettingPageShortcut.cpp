@@ -3,6 +3,7 @@
 #include "foundation/Lang.h"
 #include "foundation/Paths.h"
 #include "platform/json/JsonNode.h"
+#include "platform/os/AtomicFile.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -226,7 +227,7 @@ void TFmSettingPageShortcut::SaveData()
             // <name>", or the first free name after it.
             if (QFileInfo::exists(copy))
                 copy = GetUniqueFileName(QDir(folder).filePath(QStringLiteral("new ") + name));
-            if (MayWriteInThemeFolder(BasePath(), copy) && QFile::copy(picture, copy)) {
+            if (MayWriteInThemeFolder(BasePath(), copy) && vt::os::CopyFileAtomic(picture, copy)) {
                 source->SetIcon(GetShortPath(copy));
                 m_newPicture.clear();
             }

@@ -790,7 +790,10 @@ bool TFrmQuillmark::Save()
 {
     QString error;
     if (!FThemeLoader->SaveTheme(&error)) {
-        const QString text = Lang(QStringLiteral("The theme could not be saved:")) + QStringLiteral("\r\n") + error;
+        // Every file is replaced whole or not at all: the one named keeps
+        // its old content, so the user knows nothing was half written.
+        const QString text = Lang(QStringLiteral("The theme could not be saved:")) + QStringLiteral("\r\n") + error
+                             + QStringLiteral("\r\n") + Lang(QStringLiteral("That file keeps what it held before."));
         PrintLog(text);
         ShowMsgBox(text, 1);
         return false;

@@ -2,11 +2,11 @@
 
 #include "foundation/Paths.h"
 #include "foundation/ValueText.h"
+#include "platform/os/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -51,18 +51,14 @@ QString DesktopExecArgument(const QString &argument)
     return quoted;
 }
 
-bool WriteFileIfChanged(const QString &path, const QByteArray &bytes)
+bool WriteFileIfChanged(const QString &path, const QByteArray &bytes, QString *error)
 {
     QFile existing(path);
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
         return true;
     existing.close();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
+    return vt::os::WriteFileAtomic(path, bytes, error);
 }
 
 QString AutoRunEntryPath(const QString &valueName)
@@ -71,20 +67,26 @@ QString AutoRunEntryPath(const QString &valueName)
     return config + QStringLiteral("/autostart/") + SanitizeFileName(valueName.toLower()) + QStringLiteral(".desktop");
 }
 
-void SetAutoRun(const QString &valueName, const QString &programPath, bool enabled, const QString &parameters)
+bool SetAutoRun(const QString &valueName, const QString &programPath, bool enabled, const QString &parameters,
+                QString *error)
 {
     if (valueName.trimmed().isEmpty())
-        return;
+        return true;
     const QString path = AutoRunEntryPath(valueName);
     if (!enabled) {
-        QFile::remove(path);
-        return;
+        QFile entry(path);
+        if (entry.exists() && !entry.remove()) {
+            if (error)
+                *error = QStringLiteral("%1: %2").arg(path, entry.errorString());
+            return false;
+        }
+        return true;
     }
     QString exec = DesktopExecArgument(programPath);
     if (!parameters.isEmpty())
         exec += QLatin1Char(' ') + DesktopExecArgument(parameters);
     if (QFileInfo::exists(path) && SameTextTrim(execLineOf(path), exec))
-        return;
+        return true;
     const QString text = QStringLiteral("[Desktop Entry]\n"
                                         "Type=Application\n"
                                         "Name=%1\n"
@@ -92,5 +94,5 @@ void SetAutoRun(const QString &valueName, const QString &programPath, bool enabl
                                         "Terminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n")
                              .arg(DesktopEntryValue(valueName), exec);
-    WriteFileIfChanged(path, text.toUtf8());
+    return WriteFileIfChanged(path, text.toUtf8(), error);
 }

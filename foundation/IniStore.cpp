@@ -31,17 +31,27 @@ void IniStore::open(const QString &path)
     m_dirty = false;
 }
 
-bool IniStore::save()
+bool IniStore::save(QString *error)
 {
-    if (!m_doc || m_docPath.isEmpty())
+    if (!m_doc || m_docPath.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no file is open");
         return false;
+    }
     // The document stays as it is, so nothing the user set is lost while the
     // program runs; only the file is not written.
-    if (m_place == Place::ThemeFolder && !MayWriteInThemeFolder(QFileInfo(m_docPath).absolutePath(), m_docPath))
+    if (m_place == Place::ThemeFolder && !MayWriteInThemeFolder(QFileInfo(m_docPath).absolutePath(), m_docPath)) {
+        if (error)
+            *error = QStringLiteral("%1: not a file the theme may write").arg(m_docPath);
         return false;
-    QString error;
-    if (!m_doc->save(m_docPath, &error)) {
-        qWarning("ini store: cannot save %s", qUtf8Printable(error));
+    }
+    QString why;
+    if (!m_doc->save(m_docPath, &why)) {
+        qWarning("ini store: cannot save %s", qUtf8Printable(why));
+        if (error)
+            *error = why;
+        if (m_onFailure)
+            m_onFailure(why);
         return false;
     }
     m_dirty = false;
@@ -199,7 +209,7 @@ IniStore &SettingIni()
 }
 
 void OpenConfigIni(const QString &path) { ConfigIni().open(path); }
-void SaveConfigIni() { ConfigIni().save(); }
+bool SaveConfigIni(QString *error) { return ConfigIni().save(error); }
 QString ReadConfigSection(const QString &section) { return ConfigIni().readSection(section); }
 QString ReadConfigStr(const QString &section, const QString &key, const QString &defaultValue)
 {
@@ -236,7 +246,7 @@ void WriteConfigFloat(const QString &section, const QString &key, float value, f
 }
 
 void OpenSettingIni(const QString &path) { SettingIni().open(path); }
-void SaveSettingIni() { SettingIni().save(); }
+bool SaveSettingIni(QString *error) { return SettingIni().save(error); }
 QString ReadSettingStr(const QString &section, const QString &key, const QString &defaultValue)
 {
     return SettingIni().readStr(section, key, defaultValue);

@@ -17,6 +17,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class IniStore
@@ -42,8 +43,15 @@ public:
     // or dropped, and a new one is loaded (an absent file gives an empty one).
     void open(const QString &path = QString());
     // Writes the open document to its file; false when that failed or was
-    // refused (a theme store's file that is a link), the reason logged.
-    bool save();
+    // refused (a theme store's file that is a link), with the reason in
+    // `error` and logged. The file then keeps its old content.
+    bool save(QString *error = nullptr);
+    // Told the reason of every save that failed (not of one that was only
+    // refused by the theme write gate), on the thread of the store.
+    void setFailureListener(std::function<void(const QString &reason)> listener)
+    {
+        m_onFailure = std::move(listener);
+    }
     // Frees the document without saving and forgets the path (unit end).
     void close();
 
@@ -78,6 +86,7 @@ private:
     QString m_docPath; // the file the open document came from
     std::unique_ptr<IniDocument> m_doc;
     bool m_dirty = false;
+    std::function<void(const QString &)> m_onFailure;
 };
 
 // The theme store (config.ini of the current theme).
@@ -87,7 +96,7 @@ IniStore &SettingIni();
 
 // ---- theme store --------------------------------------------------------
 void OpenConfigIni(const QString &path);
-void SaveConfigIni();
+bool SaveConfigIni(QString *error = nullptr);
 QString ReadConfigSection(const QString &section);
 QString ReadConfigStr(const QString &section, const QString &key, const QString &defaultValue);
 int ReadConfigInt(const QString &section, const QString &key, int defaultValue);
@@ -101,7 +110,7 @@ void WriteConfigFloat(const QString &section, const QString &key, float value, f
 
 // ---- settings store -----------------------------------------------------
 void OpenSettingIni(const QString &path);
-void SaveSettingIni();
+bool SaveSettingIni(QString *error = nullptr);
 QString ReadSettingStr(const QString &section, const QString &key, const QString &defaultValue);
 int ReadSettingInt(const QString &section, const QString &key, int defaultValue);
 bool ReadSettingBool(const QString &section, const QString &key, bool defaultValue);

@@ -1,6 +1,7 @@
 #include "foundation/Paths.h"
 
 #include "foundation/DebugLog.h"
+#include "platform/os/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -451,9 +452,12 @@ QString CopyFileIntoFolder(const QString &file, const QString &targetFolder)
     const QString copy = target + QFileInfo(file).fileName();
     if (!MayWriteInThemeFolder(target, copy))
         return QString();
-    if (QFileInfo::exists(copy))
-        QFile::remove(copy);
-    return QFile::copy(absolute, copy) ? copy : QString();
+    QString error;
+    if (!vt::os::CopyFileAtomic(absolute, copy, &error)) {
+        qWarning("%s", qUtf8Printable(error));
+        return QString();
+    }
+    return copy;
 }
 
 void ImportFileToFolder(const QString &title, const QString &targetFolder, const QString &filter, QString &path)

@@ -8,6 +8,7 @@
 #include "foundation/Paths.h"
 #include "platform/ini/IniDocument.h"
 #include "platform/json/JsonNode.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/LazyLibrary.h"
 
@@ -400,9 +401,9 @@ bool extractEntries(zip_t *za, const Plan &plan, const QString &into, const Pack
             error = QStringLiteral("the folder \"%1\" could not be created").arg(parent);
             return false;
         }
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            error = QStringLiteral("\"%1\" could not be written: %2").arg(e.relative, out.errorString());
+        // Each name once: a second entry of the same name would replace the first.
+        if (QFileInfo::exists(target)) {
+            error = QStringLiteral("\"%1\" could not be written: %2").arg(e.relative, QStringLiteral("it exists already"));
             return false;
         }
         zip_file_t *zf = zipLib().fopen_index(za, e.index, 0);
@@ -412,45 +413,46 @@ bool extractEntries(zip_t *za, const Plan &plan, const QString &into, const Pack
             return false;
         }
         qint64 written = 0;
-        bool ok = true;
-        for (;;) {
+        QString damaged;
+        const auto nextPiece = [&](QByteArray &piece, QString &why) {
             const zip_int64_t n = zipLib().fread(zf, buffer.data(), zip_uint64_t(buffer.size()));
             if (n < 0) {
-                error = QStringLiteral("the entry \"%1\" is damaged: %2")
-                            .arg(e.relative, QString::fromUtf8(zipLib().error_strerror(zipLib().file_get_error(zf))));
-                ok = false;
-                break;
+                why = QStringLiteral("the entry \"%1\" is damaged: %2")
+                          .arg(e.relative, QString::fromUtf8(zipLib().error_strerror(zipLib().file_get_error(zf))));
+                damaged = why;
+                return false;
             }
-            if (n == 0)
-                break;
+            if (n == 0) {
+                if (zip_uint64_t(written) != e.size) {
+                    why = QStringLiteral("the entry \"%1\" is shorter than it declares").arg(e.relative);
+                    damaged = why;
+                    return false;
+                }
+                piece.clear();
+                return true;
+            }
             written += n;
             total += n;
             // The declared size is what was checked against the caps; data
             // beyond it means the archive lies about itself.
             if (zip_uint64_t(written) > e.size || total > limits.maxTotalBytes) {
-                error = QStringLiteral("the entry \"%1\" holds more data than it declares").arg(e.relative);
-                ok = false;
-                break;
+                why = QStringLiteral("the entry \"%1\" holds more data than it declares").arg(e.relative);
+                damaged = why;
+                return false;
             }
             if (progress)
                 progress(total, expected);
-            if (out.write(buffer.constData(), n) != n) {
-                error = QStringLiteral("\"%1\" could not be written: %2").arg(e.relative, out.errorString());
-                ok = false;
-                break;
-            }
-        }
+            piece = QByteArray(buffer.constData(), qsizetype(n));
+            return true;
+        };
+        QString why;
+        bool ok = vt::os::WriteFileAtomicFrom(target, nextPiece, &why);
+        if (!ok)
+            error = !damaged.isEmpty() ? damaged
+                                       : QStringLiteral("\"%1\" could not be written: %2").arg(e.relative, why);
         const int closeCode = zipLib().fclose(zf);
         if (ok && closeCode != 0) {
             error = QStringLiteral("the entry \"%1\" is damaged: %2").arg(e.relative, zipErrorText(closeCode));
-            ok = false;
-        }
-        if (ok && zip_uint64_t(written) != e.size) {
-            error = QStringLiteral("the entry \"%1\" is shorter than it declares").arg(e.relative);
-            ok = false;
-        }
-        if (ok && !out.flush()) {
-            error = QStringLiteral("\"%1\" could not be written: %2").arg(e.relative, out.errorString());
             ok = false;
         }
         if (!ok)

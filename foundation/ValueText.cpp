@@ -1,13 +1,14 @@
 #include "foundation/ValueText.h"
 
+#include "platform/os/AtomicFile.h"
 #include "platform/os/CodePage.h"
 #include "platform/ui/ValueConvert.h"
 
 #include <QFile>
 #include <QIODevice>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
+#include <QtDebug>
 
 #include <charconv>
 #include <cmath>
@@ -657,10 +658,10 @@ bool SaveKeyValueFile(const TextDictionary &dictionary, const QString &fileName,
         value.replace(QLatin1Char('\n'), QLatin1Char(' '));
         text += item.first + QLatin1Char('=') + value + QLatin1String("\r\n");
     }
-    QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(EncodeTextBytes(text, TextEncoding::Utf8Bom));
-        file.commit();
+    QString error;
+    if (!vt::os::WriteFileAtomic(fileName, EncodeTextBytes(text, TextEncoding::Utf8Bom), &error)) {
+        qWarning("cannot save %s", qUtf8Printable(error));
+        return false;
     }
     return true;
 }

@@ -53,6 +53,7 @@ TFrmVTMain::TFrmVTMain(RuntimeServices services, TvtThemeInfo *themeInfo, QObjec
     if (!m_themeInfo)
         m_themeInfo = &CurThemeInfo();
     m_terminate = [] { QCoreApplication::exit(0); };
+    SettingIni().setFailureListener([this](const QString &reason) { settingsNotSaved(reason); });
     m_tmprt = new QTimer(this);
     m_tmprt->setInterval(500);
     connect(m_tmprt, &QTimer::timeout, this, [this] { m_services.placement->repinTick(); });
@@ -71,6 +72,7 @@ TFrmVTMain::~TFrmVTMain()
     // The form going away by other means than Exit (the session ends).
     AppClosing = true;
     vt::lua::TLua::SetStopListener({});
+    SettingIni().setFailureListener({});
     m_tmprt->stop();
     m_services.hook->stopHook();
     m_services.watcher->terminate();
@@ -209,6 +211,13 @@ void TFrmVTMain::fallBackWhenThemeIsGone()
 
 void TFrmVTMain::openGalleryOnce()
 {
+    // The user was told why the data folder holds no theme: an empty gallery
+    // would only repeat it without saying why.
+    if (m_dataFolderProblemTold) {
+        LoadThemeList();
+        if (ThemeList().empty())
+            return;
+    }
     // From the program's own event loop, which an Exit from inside the
     // gallery then ends (start-up has not entered it yet).
     QTimer::singleShot(0, this, &TFrmVTMain::miChangeThemeClick);
@@ -254,6 +263,17 @@ void TFrmVTMain::notify(const QString &text, int icon)
     }
     if (QSystemTrayIcon::supportsMessages())
         m_tray->icon()->showMessage(Lang(QStringLiteral("Vantora")), text, QSystemTrayIcon::MessageIcon(icon));
+}
+
+void TFrmVTMain::settingsNotSaved(const QString &reason)
+{
+    DebugLog(QStringLiteral("the settings could not be saved: %1").arg(reason));
+    if (std::exchange(m_settingsFailureTold, true))
+        return;
+    notify(Lang(QStringLiteral("Vantora could not save its settings (%1). The changes hold until Vantora ends; "
+                               "free some space on the disk to keep them."))
+               .arg(reason),
+           QSystemTrayIcon::Warning);
 }
 
 void TFrmVTMain::refreshlang()

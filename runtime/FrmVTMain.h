@@ -24,6 +24,10 @@ class TFrmVTMain : public QObject
 {
     Q_OBJECT
 public:
+    // The start found the data folder unusable and has told the user so: the
+    // same cause is not told again (a settings save that fails) and no empty
+    // gallery opens.
+    void setDataFolderProblemTold() { m_settingsFailureTold = m_dataFolderProblemTold = true; }
     // themeInfo: the current theme's information shared with the gallery and
     // the windows; null: the catalogue's CurThemeInfo().
     explicit TFrmVTMain(RuntimeServices services, TvtThemeInfo *themeInfo = nullptr,
@@ -132,6 +136,8 @@ private:
     // A message at the tray icon; kept for the icon when it does not exist
     // yet.
     void notify(const QString &text, int icon);
+    // settings.ini could not be written: the user hears of it once.
+    void settingsNotSaved(const QString &reason);
     // The gallery at start: the first run, or a current theme that is gone.
     void openGalleryOnce();
     // While a theme's script call or a wait of the theme (a message box) is
@@ -172,6 +178,8 @@ private:
     QString m_skippedTheme;
     bool m_startFinished = false;
     bool m_galleryAtStart = false;
+    bool m_settingsFailureTold = false;
+    bool m_dataFolderProblemTold = false;
     QPointer<QObject> m_firstFrameWindow;
     QList<QPair<QString, int>> m_notices;
 };

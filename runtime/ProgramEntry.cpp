@@ -16,11 +16,14 @@
 #include "platform/ipc/SingleInstance.h"
 #include "platform/ipc/TextCommandClient.h"
 #include "platform/ipc/TextCommandServer.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/x11/XlibErrors.h"
 #include "themes/ProgramConfig.h"
 #include "themes/ThemeCatalogue.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
@@ -113,23 +116,55 @@ bool onUiThread()
     return app && QThread::currentThread() == app->thread();
 }
 
-// From any thread; on another thread than the user-interface thread the
-// caller is held here until that thread has ended the process.
-void displayLost()
+// A connection of a worker thread broke: the user-interface thread is told
+// and ends the program; the worker's call returns and its thread ends (a
+// thread display, platform/x11/XlibErrors.h). Parking the worker instead
+// would hold the program for good when the user-interface thread has left
+// its loop already (the session's end asked it to stop a moment before) and
+// waits for that worker to finish.
+void tellUiThreadDisplayLost()
 {
     g_displayLost = true;
-    if (onUiThread())
-        endWithoutDisplay();
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_displayLostPipe[0], &byte, 1);
+}
+
+// From any thread; on another thread than the user-interface thread the
+// caller is held here until that thread has ended the process, or until the
+// shutdown guard does.
+void displayLost()
+{
+    if (onUiThread())
+        endWithoutDisplay();
+    tellUiThreadDisplayLost();
     for (;;)
         std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
-int onXlibIOError(Display *)
+int onXlibIOError(Display *display)
 {
+    if (vt::x11::IsThreadDisplay(display)) {
+        tellUiThreadDisplayLost();
+        return 0;
+    }
     displayLost();
     return 0;
+}
+
+// Once the event loop has ended and the settings are saved, nothing the
+// program still does on its way out (its threads, the libraries' own ends)
+// may keep it from ending: the session waits for it, and a process left
+// behind would hold the lock that the next start asks for.
+void guardTheEnd()
+{
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ShutdownGraceMs));
+        std::fputs("vantora: the program did not end within its grace time after the settings were saved; "
+                   "ending now.\n",
+                   stderr);
+        std::fflush(stderr);
+        ::_exit(0);
+    }).detach();
 }
 
 void onQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -170,6 +205,22 @@ QStringList argumentsOf(int argc, char **argv)
 bool stderrIsTerminal()
 {
     return ::isatty(STDERR_FILENO) == 1;
+}
+
+// Empty when the data folder takes a write of the size of a small theme
+// file; otherwise the system's reason. A full or read-only data folder would
+// otherwise show as a gallery without themes and settings that never stick.
+QString dataFolderProblem()
+{
+    const QString root = DataRootPath();
+    const QString probe = root + QStringLiteral(".vantora-write-probe");
+    QString error;
+    const bool written = vt::os::WriteFileAtomic(probe, QByteArray(64 * 1024, '\0'), &error);
+    QFile::remove(probe);
+    if (written)
+        return QString();
+    const QString prefix = QDir::toNativeSeparators(probe) + QStringLiteral(": ");
+    return error.startsWith(prefix) ? error.mid(prefix.size()) : error;
 }
 
 } // namespace
@@ -362,6 +413,8 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
     // Only the instance that runs reads and writes the data folder.
     LoadCfg();
 
+    const QString dataProblem = dataFolderProblem();
+
     TFrmVTMain form(std::move(services));
     TextCommandServer server([&form](const QString &text) { return form.HandleTextCommand(text); });
     // While a command waits (its message box, its "Replace Theme?"), the
@@ -389,13 +442,27 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
     g_server = &server;
     endCleanlyWhenTheDisplayGoes(&app);
 
+    if (!dataProblem.isEmpty()) {
+        const QString text =
+            Lang(QStringLiteral("Vantora cannot write in its data folder \"%1\": %2. Themes cannot be installed "
+                                "there and settings are not kept. Free some space on the disk or make the folder "
+                                "writable, then start Vantora again."))
+                .arg(QDir::toNativeSeparators(DataRootPath()), dataProblem);
+        printLine(stderr, QStringLiteral("vantora: ") + text);
+        DebugLog(text);
+        form.setDataFolderProblemTold();
+        ShowMsgBox(text, 1);
+    }
+
     // The theme window appears first; the tray icon, the mouse hook and the
     // watcher follow from the event loop.
-    form.FormCreate(arguments, TFrmVTMain::StartOrder::WindowFirst);
+    if (!g_quitRequested)
+        form.FormCreate(arguments, TFrmVTMain::StartOrder::WindowFirst);
     // Asked to end while start-up still waited in a message box: a new event
     // loop would not know.
     const int code = g_quitRequested ? 0 : QApplication::exec();
     SaveSettingIni();
+    guardTheEnd();
     g_instance = nullptr;
     g_server = nullptr;
     return code;

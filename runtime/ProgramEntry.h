@@ -19,6 +19,9 @@
 
 // How long "reload" waits for the previous instance to let go.
 inline constexpr int ReloadWaitMs = 10000;
+// How long the program may take to end once its event loop has ended and
+// its settings are saved; then it ends at once.
+inline constexpr int ShutdownGraceMs = 5000;
 
 // What the arguments of a start ask for.
 struct CommandLine

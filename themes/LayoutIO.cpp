@@ -12,6 +12,7 @@
 #include "foundation/EditMode.h"
 #include "platform/json/JsonMerge.h"
 #include "platform/json/JsonNode.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/ui/PropertyResolver.h"
 #include "scene/Actions.h"
 #include "scene/KindRegistry.h"
@@ -26,7 +27,6 @@
 #include "themes/ThemeInfo.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <exception>
@@ -692,12 +692,5 @@ bool TThemeLoader::SaveTheme(QString *error)
 bool TThemeLoader::SaveScriptText(const QString &text, QString *error) const
 {
     // Written whole or not at all, an emptied script as an empty file.
-    const QString file = CurThemeFile(QStringLiteral("script.lua"));
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(file, out.errorString());
-        return false;
-    }
-    return true;
+    return vt::os::WriteFileAtomic(CurThemeFile(QStringLiteral("script.lua")), text.toUtf8(), error);
 }

@@ -8,6 +8,7 @@
 #include "foundation/Lang.h"
 #include "foundation/Paths.h"
 #include "foundation/ScreenInfo.h"
+#include "platform/os/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QReadLocker>
 #include <QReadWriteLock>
-#include <QSaveFile>
 #include <QWriteLocker>
 
 bool isFirstRun = true;
@@ -92,7 +92,7 @@ bool copyFolder(const QString &from, const QString &to)
         if (info.isDir())
             ok = QDir().mkpath(target) && ok;
         else
-            ok = QFile::copy(source, target) && ok;
+            ok = vt::os::CopyFileAtomic(source, target) && ok;
     }
     return ok;
 }
@@ -118,15 +118,9 @@ bool applyVariant(const QString &variant, const QString &theme)
     for (const QFileInfo &file : files) {
         if (file.isSymLink())
             continue;
-        QFile in(file.filePath());
-        QSaveFile out(theme + file.fileName());
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
-            DebugLog(QStringLiteral("cannot install %1 into the default theme").arg(file.filePath()));
-            return false;
-        }
-        const QByteArray content = in.readAll();
-        if (out.write(content) != content.size() || !out.commit()) {
-            DebugLog(QStringLiteral("cannot write %1").arg(out.fileName()));
+        QString error;
+        if (!vt::os::CopyFileAtomic(file.filePath(), theme + file.fileName(), &error)) {
+            DebugLog(QStringLiteral("cannot install %1 into the default theme: %2").arg(file.filePath(), error));
             return false;
         }
     }

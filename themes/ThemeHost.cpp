@@ -4,9 +4,11 @@
 #include "themes/ThemeLoader.h"
 
 #include "datasources/DataSource.h"
+#include "foundation/DebugLog.h"
 #include "foundation/Lang.h"
 #include "foundation/ModalWait.h"
 #include "foundation/Paths.h"
+#include "platform/os/AtomicFile.h"
 #include "scene/Actions.h"
 #include "scene/KindRegistry.h"
 #include "scene/controls/VtViewPager.h"
@@ -19,7 +21,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 
 using namespace vt::scene;
@@ -186,11 +187,10 @@ void TThemeLoader::LoadLabels(const QString &aPrefix, const QString &aFileName)
 
 void TThemeLoader::SaveLabels(const QString &aPrefix, const QString &aFileName)
 {
-    QSaveFile f(labelCacheFile(aFileName));
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(m_labels.save(aPrefix));
-        f.commit();
-    }
+    // A cache: a failed write keeps the previous labels and is only logged.
+    QString error;
+    if (!vt::os::WriteFileAtomic(labelCacheFile(aFileName), m_labels.save(aPrefix), &error))
+        DebugLog(QStringLiteral("cannot save the labels: %1").arg(error));
 }
 
 // ---- IYContainerIntf ----------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "foundation/Shell.h"
 #include "foundation/ValueText.h"
 #include "platform/json/JsonNode.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/CodePage.h"
 #include "themes/ProgramConfig.h"
 #include "themes/ThemeInfo.h"
@@ -391,7 +392,7 @@ void TFrmNewRatio::btOKClick()
     CurLayoutFile = CurThemePath() + name;
     // A layout of that ratio made before is kept: the designer opens it.
     if (!QFileInfo::exists(CurLayoutFile) && MayWriteInThemeFolder(CurThemePath(), CurLayoutFile))
-        QFile::copy(CurThemePath() + QStringLiteral("layout.jui"), CurLayoutFile);
+        vt::os::CopyFileAtomic(CurThemePath() + QStringLiteral("layout.jui"), CurLayoutFile);
     accept();
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/MsgBox.h"
 #include "foundation/Paths.h"
 #include "foundation/ThemeFonts.h"
+#include "platform/os/AtomicFile.h"
 #include "themes/ProgramConfig.h"
 
 #include <QDir>
@@ -201,8 +202,12 @@ void TfrmFontMgr::btImportClick()
             say(refused);
             return;
         }
-        if (QFile::copy(chosen, target))
-            file = target;
+        QString why;
+        if (!vt::os::CopyFileAtomic(chosen, target, &why)) {
+            say(why);
+            return;
+        }
+        file = target;
     }
     const QString family = AddPrivateFont(file, true);
     if (family.isEmpty()) {

@@ -9,6 +9,7 @@
 #include "foundation/Shell.h"
 #include "foundation/ThemePackage.h"
 #include "platform/ini/IniDocument.h"
+#include "platform/os/AtomicFile.h"
 #include "themes/ProgramConfig.h"
 #include "themes/ThemeCatalogue.h"
 #include "themes/ThemeLoader.h"
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QSaveFile>
 #include <QToolButton>
 
 namespace designer {
@@ -89,13 +89,7 @@ bool TOutboxTransport::sendStream(const RemoteDevice &device, const QString &des
             *error = QStringLiteral("No receiver folder for \"%1\"").arg(device.id);
         return false;
     }
-    QSaveFile file(folder + name + QStringLiteral(".zip"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
-        if (error)
-            *error = file.fileName() + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    return true;
+    return vt::os::WriteFileAtomic(folder + name + QStringLiteral(".zip"), content, error);
 }
 
 // ---- the package ---------------------------------------------------------------------

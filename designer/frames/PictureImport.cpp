@@ -1,6 +1,7 @@
 #include "designer/frames/PictureImport.h"
 
 #include "foundation/Paths.h"
+#include "platform/os/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -105,9 +106,9 @@ RImportedFile ImportFileIntoTheme(const QString &file, const QString &themeFolde
         out.error = refused;
         return out;
     }
-    QFile source(picked.absoluteFilePath());
-    if (!source.copy(target)) {
-        out.error = tr("%1: cannot be copied into the theme (%2)").arg(file, source.errorString());
+    QString why;
+    if (!vt::os::CopyFileAtomic(picked.absoluteFilePath(), target, &why)) {
+        out.error = tr("%1: cannot be copied into the theme (%2)").arg(file, why);
         return out;
     }
     out.path = QDir(root).relativeFilePath(target);

@@ -1,6 +1,7 @@
 #include "designer/script/ScriptEditor.h"
 
 #include "foundation/Lang.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/CodePage.h"
 
 #include <Qsci/qscilexerlua.h>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScrollBar>
 
 #include <cmath>
@@ -265,13 +265,7 @@ bool TScriptEditor::loadFromFile(const QString &path, QString *error)
 
 bool TScriptEditor::saveToFile(const QString &path, QString *error)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text().toUtf8()) < 0 || !out.commit()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, out.errorString());
-        return false;
-    }
-    return true;
+    return vt::os::WriteFileAtomic(path, text().toUtf8(), error);
 }
 
 int TScriptEditor::firstVisibleLine() const

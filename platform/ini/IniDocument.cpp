@@ -1,9 +1,10 @@
 #include "platform/ini/IniDocument.h"
 
+#include "platform/os/AtomicFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -95,16 +96,7 @@ QByteArray IniDocument::toBytes() const
 
 bool IniDocument::save(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
-    const QByteArray bytes = toBytes();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(QFileInfo(path).absoluteFilePath(),
-                                                  file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return vt::os::WriteFileAtomic(path, toBytes(), error);
 }
 
 const IniDocument::Section *IniDocument::findSection(const QString &name) const

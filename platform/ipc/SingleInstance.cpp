@@ -2,6 +2,41 @@
 
 #include "platform/ipc/RuntimeFolder.h"
 
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A running holder keeps its lock file open and locked (flock) for its whole
+// life, and the system drops that lock with the holder. A lock file that no
+// process has locked therefore has no holder, whatever it says: a process id
+// that another program, or this very process, has since been given, or the
+// name of another host. Such a file is removed (still locked by us, and only
+// when it is still the file at that path) so that the lock can be taken.
+bool removeLockWithoutHolder(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool removed = false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd, &opened) == 0 && ::stat(name.constData(), &named) == 0 && opened.st_dev == named.st_dev
+            && opened.st_ino == named.st_ino)
+            removed = ::unlink(name.constData()) == 0;
+    }
+    ::close(fd);
+    return removed;
+}
+
+} // namespace
+
 SingleInstance::SingleInstance(const QString &name) : m_name(name) {}
 
 SingleInstance::~SingleInstance()
@@ -23,6 +58,8 @@ bool SingleInstance::tryLock(int timeoutMs)
     // Age alone never makes a lock stale: only a holder that no longer runs.
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(timeoutMs))
+        return true;
+    if (m_lock->error() == QLockFile::LockFailedError && removeLockWithoutHolder(m_path) && m_lock->tryLock(0))
         return true;
     switch (m_lock->error()) {
     case QLockFile::LockFailedError:

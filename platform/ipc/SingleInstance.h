@@ -1,7 +1,9 @@
 #pragma once
 // One running instance per user: a lock file in the runtime folder, held for
-// the life of the process. A lock left by a process that died is taken over;
-// one held by a live process is never broken, however old it is.
+// the life of the process. A lock left by a process that died is taken over,
+// also when the process id it names has been given to another process since
+// or it names another host; one held by a live process is never broken,
+// however old it is.
 #include <QLockFile>
 #include <QString>
 

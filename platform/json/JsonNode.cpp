@@ -1,10 +1,10 @@
 #include "platform/json/JsonNode.h"
 
+#include "platform/os/AtomicFile.h"
 #include "platform/os/CodePage.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <charconv>
@@ -765,17 +765,5 @@ std::unique_ptr<JsonNode> JsonNode::loadFile(const QString &path, QString *error
 
 bool JsonNode::saveFile(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    const QByteArray bytes = toFileBytes();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return vt::os::WriteFileAtomic(path, toFileBytes(), error);
 }

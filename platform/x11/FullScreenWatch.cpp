@@ -1,6 +1,7 @@
 #include "platform/x11/FullScreenWatch.h"
 
 #include "platform/x11/WakePipe.h"
+#include "platform/x11/XlibErrors.h"
 
 #include <X11/Xlib.h>
 
@@ -91,8 +92,10 @@ void FullScreenWatch::Impl::run(FullScreenWatch *owner, X11Desktop &x)
     test();
     pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wake.readFd(), POLLIN, 0}};
     bool dirty = false;
-    while (!stopping) {
-        while (XPending(d)) {
+    // The session's end takes the X server away: the thread ends at once, so
+    // that the program's own end, which waits for it, is never held.
+    while (!stopping && !ThreadDisplayLost(d)) {
+        while (!ThreadDisplayLost(d) && XPending(d)) {
             XEvent e;
             XNextEvent(d, &e);
             if (e.type == PropertyNotify && e.xproperty.window == root && e.xproperty.atom == clientListAtom)
@@ -109,6 +112,8 @@ void FullScreenWatch::Impl::run(FullScreenWatch *owner, X11Desktop &x)
             dirty = true;
             continue;
         }
+        if (ThreadDisplayLost(d))
+            break;
         if (n == 0 && dirty) {
             dirty = false;
             test();
@@ -134,7 +139,7 @@ bool FullScreenWatch::start(std::function<void(bool covered)> onChange)
     if (d->thread.joinable())
         return true;
     // Opened here to tell the caller, then used by the thread alone.
-    auto x = std::make_shared<X11Desktop>();
+    auto x = std::make_shared<X11Desktop>(X11Desktop::Use::OwnThread);
     if (!x->isOpen())
         return false;
     if (!d->wake.open())

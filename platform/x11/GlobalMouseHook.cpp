@@ -88,8 +88,13 @@ void GlobalMouseHook::Impl::run()
         return;
     }
     pollfd fds[2] = {{ConnectionNumber(data), POLLIN, 0}, {wake.readFd(), POLLIN, 0}};
-    while (running) {
+    // The session's end takes the X server away: the thread ends at once, so
+    // that the program's own end, which waits for it, is never held.
+    auto lost = [this] { return ThreadDisplayLost(data) || ThreadDisplayLost(control); };
+    while (running && !lost()) {
         XRecordProcessReplies(data);
+        if (lost())
+            break;
         if (poll(fds, 2, -1) < 0)
             continue;
         if (fds[1].revents)
@@ -97,6 +102,8 @@ void GlobalMouseHook::Impl::run()
         if (fds[0].revents & (POLLHUP | POLLERR))
             break;
     }
+    if (lost())
+        return;
     XRecordDisableContext(control, context);
     XSync(control, False);
     XRecordProcessReplies(data);
@@ -104,13 +111,11 @@ void GlobalMouseHook::Impl::run()
 
 void GlobalMouseHook::Impl::closeAll()
 {
-    if (context)
+    if (context && !ThreadDisplayLost(control))
         XRecordFreeContext(control, context);
     context = 0;
-    if (data)
-        XCloseDisplay(data);
-    if (control)
-        XCloseDisplay(control);
+    CloseThreadDisplay(data);
+    CloseThreadDisplay(control);
     data = control = nullptr;
     wake.close();
 }
@@ -129,9 +134,8 @@ bool GlobalMouseHook::start()
 {
     if (d->running)
         return true;
-    InstallQuietXlibErrors();
-    d->control = XOpenDisplay(nullptr);
-    d->data = XOpenDisplay(nullptr);
+    d->control = static_cast<Display *>(OpenThreadDisplay());
+    d->data = static_cast<Display *>(OpenThreadDisplay());
     int major = 0;
     int minor = 0;
     if (!d->control || !d->data || !XRecordQueryVersion(d->control, &major, &minor)

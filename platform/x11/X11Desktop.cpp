@@ -143,10 +143,10 @@ struct X11Desktop::Atoms
 };
 static_assert(sizeof(X11Desktop::Atoms) == sizeof(Atom) * AtomNames.size());
 
-X11Desktop::X11Desktop()
+X11Desktop::X11Desktop(Use use) : m_ownThread(use == Use::OwnThread)
 {
     InstallQuietXlibErrors();
-    Display *d = XOpenDisplay(nullptr);
+    Display *d = m_ownThread ? static_cast<Display *>(OpenThreadDisplay()) : XOpenDisplay(nullptr);
     if (!d)
         return;
     m_display = d;
@@ -159,7 +159,9 @@ X11Desktop::X11Desktop()
 
 X11Desktop::~X11Desktop()
 {
-    if (m_display)
+    if (m_display && m_ownThread)
+        CloseThreadDisplay(m_display);
+    else if (m_display)
         XCloseDisplay(dpy(m_display));
 }
 

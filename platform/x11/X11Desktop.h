@@ -58,8 +58,11 @@ struct ClientLook
 class X11Desktop
 {
 public:
+    // Who uses the connection: a worker thread's connection ends its calls
+    // quietly when the X server goes away (XlibErrors.h).
+    enum class Use { UiThread, OwnThread };
     // Opens a connection to $DISPLAY; isOpen() tells whether that worked.
-    X11Desktop();
+    explicit X11Desktop(Use use = Use::UiThread);
     ~X11Desktop();
     X11Desktop(const X11Desktop &) = delete;
     X11Desktop &operator=(const X11Desktop &) = delete;
@@ -145,6 +148,7 @@ public:
 private:
     std::unique_ptr<Atoms> m_atoms;
     void *m_display = nullptr;
+    bool m_ownThread = false;
 };
 
 } // namespace vt::x11

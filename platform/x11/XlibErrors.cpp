@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <map>
 #include <mutex>
 
 namespace vt::x11 {
@@ -13,12 +14,75 @@ int dropError(Display *, XErrorEvent *)
     return 0;
 }
 
+// Recursive: a close holds it while Xlib may call keepRunning, so that no
+// connection opened meanwhile at the same address loses its entry.
+std::recursive_mutex &registryMutex()
+{
+    static std::recursive_mutex m;
+    return m;
+}
+
+// Thread displays, and whether each has lost its server.
+std::map<Display *, bool> &registry()
+{
+    static std::map<Display *, bool> r;
+    return r;
+}
+
+// Called by Xlib after the process's I/O error handler has returned: the
+// call that failed returns instead of the process ending.
+void keepRunning(Display *display, void *)
+{
+    std::lock_guard lock(registryMutex());
+    auto it = registry().find(display);
+    if (it != registry().end())
+        it->second = true;
+}
+
 } // namespace
 
 void InstallQuietXlibErrors()
 {
     static std::once_flag once;
     std::call_once(once, [] { XSetErrorHandler(dropError); });
+}
+
+void *OpenThreadDisplay()
+{
+    InstallQuietXlibErrors();
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return nullptr;
+    {
+        std::lock_guard lock(registryMutex());
+        registry()[display] = false;
+    }
+    XSetIOErrorExitHandler(display, keepRunning, nullptr);
+    return display;
+}
+
+void CloseThreadDisplay(void *display)
+{
+    if (!display)
+        return;
+    std::lock_guard lock(registryMutex());
+    // Xlib does not talk to a server it has lost (the I/O error flag): the
+    // close only frees the connection.
+    XCloseDisplay(static_cast<Display *>(display));
+    registry().erase(static_cast<Display *>(display));
+}
+
+bool IsThreadDisplay(void *display)
+{
+    std::lock_guard lock(registryMutex());
+    return registry().count(static_cast<Display *>(display)) > 0;
+}
+
+bool ThreadDisplayLost(void *display)
+{
+    std::lock_guard lock(registryMutex());
+    auto it = registry().find(static_cast<Display *>(display));
+    return it != registry().end() && it->second;
 }
 
 } // namespace vt::x11

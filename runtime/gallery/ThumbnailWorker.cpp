@@ -1,5 +1,6 @@
 #include "runtime/gallery/ThumbnailWorker.h"
 
+#include "platform/os/AtomicFile.h"
 #include "runtime/gallery/GalleryGrid.h"
 
 #include "foundation/DebugLog.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QThread>
 
 namespace {
@@ -30,10 +30,7 @@ QImage readPicture(const QString &file)
 
 bool saveJpeg(const QImage &image, const QString &file)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    return image.save(&out, "JPG", 90) && out.commit();
+    return vt::os::WriteImageAtomic(file, image, "JPG", 90);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "foundation/Lang.h"
 #include "foundation/Paths.h"
 #include "platform/json/JsonNode.h"
+#include "platform/os/AtomicFile.h"
 #include "themes/ProgramConfig.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -27,8 +27,11 @@ NewThemeResult refuse(const QString &message, NewThemeResult::Field field, const
 
 bool saveJpeg(const QImage &image, const QString &file)
 {
-    QSaveFile out(file);
-    return out.open(QIODevice::WriteOnly) && image.save(&out, "JPG", 90) && out.commit();
+    QString error;
+    if (vt::os::WriteImageAtomic(file, image, "JPG", 90, &error))
+        return true;
+    DebugLog(QStringLiteral("new theme: %1").arg(error));
+    return false;
 }
 
 bool isInside(const QString &path, const QString &folder)
@@ -72,8 +75,9 @@ bool copyPageFolder(const QString &from, const QStringList &dirs, const QStringL
         if (!QDir().mkpath(to + QLatin1Char('/') + d))
             return false;
     for (const QString &f : files) {
-        if (!QFile::copy(from + QLatin1Char('/') + f, to + QLatin1Char('/') + f)) {
-            DebugLog(QStringLiteral("new theme: %1/%2 could not be copied to %3").arg(from, f, to));
+        QString error;
+        if (!vt::os::CopyFileAtomic(from + QLatin1Char('/') + f, to + QLatin1Char('/') + f, &error)) {
+            DebugLog(QStringLiteral("new theme: %1/%2 could not be copied: %3").arg(from, f, error));
             return false;
         }
     }
@@ -232,9 +236,9 @@ NewThemeResult WriteNewTheme(const NewThemeInput &in, QImage (*grabFrame)(const 
 
     if (video) {
         const QString target = folder + QFileInfo(source).fileName();
-        QFile::remove(target);
-        if (!QFile::copy(source, target)) {
-            DebugLog(QStringLiteral("new theme: the video %1 could not be copied to %2").arg(source, target));
+        QString copyError;
+        if (!vt::os::CopyFileAtomic(source, target, &copyError)) {
+            DebugLog(QStringLiteral("new theme: the video %1 could not be copied: %2").arg(source, copyError));
             QDir(folder).removeRecursively();
             return refuse(QStringLiteral("Can not create folder \"%s\",please modify folder name"), Field::Folder,
                           folderName);

@@ -1,5 +1,6 @@
 #include "runtime/web/FrmVtWeb.h"
 
+#include "platform/os/AtomicFile.h"
 #include "runtime/desktop/DeskPlacement.h"
 #include "runtime/desktop/FullScreenWatcher.h"
 #include "runtime/gallery/FrmChangeTheme.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QResizeEvent>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace {
@@ -202,9 +202,10 @@ void TfrmVtWeb::takeThumbnailSoon()
         const QImage thumbnail = gallery::MakeThumbnail(page);
         const QString folder = ThumbnailWorker::ThumbnailFolder();
         QDir().mkpath(folder);
-        QSaveFile out(ThumbnailWorker::ThumbnailFile(folder, folderName));
-        if (!out.open(QIODevice::WriteOnly) || !thumbnail.save(&out, "JPG", 90) || !out.commit()) {
-            DebugLog(QStringLiteral("web wallpaper: the thumbnail of %1 could not be saved").arg(folderName));
+        QString error;
+        if (!vt::os::WriteImageAtomic(ThumbnailWorker::ThumbnailFile(folder, folderName), thumbnail, "JPG", 90,
+                                      &error)) {
+            DebugLog(QStringLiteral("web wallpaper: the thumbnail of %1 could not be saved: %2").arg(folderName, error));
             return;
         }
         if (TFrmChangeTheme *gallery = TFrmChangeTheme::openGallery())

@@ -7,6 +7,7 @@
 #include "platform/ipc/TextCommandClient.h"
 #include "platform/ipc/TextCommandServer.h"
 #include "platform/ipc/TextCommandWire.h"
+#include "support/PrivateHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -157,6 +160,63 @@ TEST_F(SingleInstanceTest, SecondHolderFailsAndWaitsForRelease)
     EXPECT_LT(clock.elapsed(), 4000);
     releaser.join();
     EXPECT_TRUE(second.isLocked());
+}
+
+TEST_F(SingleInstanceTest, ALockFileThatNoProcessHoldsIsTakenOver)
+{
+    // What a holder writes into its lock file, taken from a lock of this
+    // process in a folder of its own.
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    QByteArrayList lines;
+    {
+        QLockFile own(scratch.path() + QStringLiteral("/own.lock"));
+        ASSERT_TRUE(own.tryLock(0));
+        QFile f(scratch.path() + QStringLiteral("/own.lock"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        lines = f.readAll().split('\n');
+    }
+    ASSERT_GE(lines.size(), 3);
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForFinished(5000));
+    const QByteArray deadPid = QByteArray::number(ended.processId());
+
+    auto with = [&](int line, const QByteArray &text) {
+        QByteArrayList changed = lines;
+        changed[line] = text;
+        return changed.join('\n');
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        // The id of a process that has ended.
+        {"EndedProcess", with(0, deadPid)},
+        // The id that this very process (of the same name) now has, as after
+        // a restart of the machine.
+        {"IdGivenToARunningProcess", lines.join('\n')},
+        // Another host's name: the id cannot be asked about.
+        {"OtherHost", with(2, "some-other-host")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SingleInstance probe(QStringLiteral("left.lock"));
+        ASSERT_TRUE(probe.tryLock()) << probe.errorString().toStdString();
+        const QString path = probe.lockPath();
+        probe.unlock();
+        ASSERT_TRUE(WriteTestFile(path, c.content));
+
+        SingleInstance next(QStringLiteral("left.lock"));
+        EXPECT_TRUE(next.tryLock(0)) << next.errorString().toStdString();
+        EXPECT_TRUE(next.isLocked());
+        // And it is truly held: a third start is refused.
+        SingleInstance third(QStringLiteral("left.lock"));
+        EXPECT_FALSE(third.tryLock(0));
+        EXPECT_TRUE(third.heldByAnother());
+    }
 }
 
 class WireTest : public RuntimeDirFixture

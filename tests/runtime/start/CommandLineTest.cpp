@@ -23,8 +23,11 @@
 #include <QThread>
 
 #include "ProgramFixture.h"
+#include "support/SmallDisk.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -163,6 +166,29 @@ protected:
             return false;
         QDir().mkpath(QFileInfo(package).absolutePath());
         return ZipFiles(package, {source + "Themes/Foo"}, source, ZipCompression::Deflate);
+    }
+
+    // A private X server for the program alone; its display number, empty
+    // when it did not start.
+    QString startXServer(QProcess &xvfb)
+    {
+        QTemporaryFile displayFile;
+        if (!displayFile.open())
+            return QString();
+        xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The display number comes back on the file given as descriptor 3.
+        xvfb.setChildProcessModifier([fd = displayFile.handle()] { ::dup2(fd, 3); });
+        xvfb.start("Xvfb", {"-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+        if (!xvfb.waitForStarted(5000))
+            return QString();
+        QString display;
+        waitUntil(
+            [&] {
+                display = QString::fromLatin1(ReadTestFile(displayFile.fileName())).trimmed();
+                return !display.isEmpty();
+            },
+            10000);
+        return display;
     }
 
     qint64 lockHolder() const
@@ -358,22 +384,9 @@ TEST_F(CommandLineTest, TheProgramEndsCleanlyWhenItsXServerGoesAway)
         GTEST_SKIP() << "no Xvfb";
     prepareDataFolder();
 
-    // A private X server for the program alone.
-    QTemporaryFile displayFile;
-    ASSERT_TRUE(displayFile.open());
     QProcess xvfb;
-    xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // The display number comes back on the file given as descriptor 3.
-    xvfb.setChildProcessModifier([fd = displayFile.handle()] { ::dup2(fd, 3); });
-    xvfb.start("Xvfb", {"-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(xvfb.waitForStarted(5000));
-    QString display;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            display = QString::fromLatin1(ReadTestFile(displayFile.fileName())).trimmed();
-            return !display.isEmpty();
-        },
-        10000));
+    const QString display = startXServer(xvfb);
+    ASSERT_FALSE(display.isEmpty());
 
     QProcessEnvironment env = environment("xcb");
     env.insert("DISPLAY", ":" + display);
@@ -396,4 +409,111 @@ TEST_F(CommandLineTest, TheProgramEndsCleanlyWhenItsXServerGoesAway)
     EXPECT_EQ(storedThemeName(), "Default");
     EXPECT_FALSE(running());
     EXPECT_EQ(lockHolder(), 0);
+}
+
+TEST_F(CommandLineTest, TheProgramEndsEveryTimeTheSessionEnds)
+{
+    // At logout the session asks the program to end and takes the X server
+    // away a moment later, while the program is on its way out.
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty())
+        GTEST_SKIP() << "no Xvfb";
+    prepareDataFolder();
+    const int runs = qEnvironmentVariableIsSet("VT_SESSION_END_RUNS")
+                         ? qEnvironmentVariableIntValue("VT_SESSION_END_RUNS")
+                         : 4;
+    int endedInTime = 0;
+    qint64 slowestMs = 0;
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE(run);
+        QProcess xvfb;
+        const QString display = startXServer(xvfb);
+        ASSERT_FALSE(display.isEmpty());
+        QProcessEnvironment env = environment("xcb");
+        env.insert("DISPLAY", ":" + display);
+        QProcess vantora;
+        vantora.setProcessEnvironment(env);
+        vantora.setWorkingDirectory(m_work);
+        vantora.start(QStringLiteral(VT_BIN_DIR "/vantora"), {});
+        ASSERT_TRUE(vantora.waitForStarted(5000));
+        // The next start is not told "Vantora runs already".
+        ASSERT_TRUE(waitUntil(running, 30000));
+        ASSERT_TRUE(waitUntil([&] { return storedThemeName() == "Default"; }, 20000));
+        // The mouse hook and the watcher run from the event loop on.
+        QThread::msleep(1500);
+
+        ::kill(pid_t(vantora.processId()), SIGTERM);
+        // A different moment each run, from at once to a quarter second.
+        QThread::msleep((run * 53) % 250);
+        xvfb.kill();
+        QElapsedTimer clock;
+        clock.start();
+        const bool ended = vantora.waitForFinished(15000);
+        slowestMs = std::max(slowestMs, clock.elapsed());
+        xvfb.waitForFinished(5000);
+        const QString err = QString::fromUtf8(vantora.readAllStandardError());
+        EXPECT_TRUE(ended) << "the program hangs after the session ended";
+        if (!ended) {
+            vantora.kill();
+            vantora.waitForFinished(5000);
+            continue;
+        }
+        EXPECT_EQ(vantora.exitStatus(), QProcess::NormalExit) << qPrintable(err);
+        EXPECT_EQ(vantora.exitCode(), 0) << qPrintable(err);
+        // It ended on its own, not by its last-resort guard.
+        EXPECT_FALSE(err.contains("grace time")) << qPrintable(err);
+        EXPECT_EQ(storedThemeName(), "Default");
+        if (ended && !err.contains("grace time"))
+            ++endedInTime;
+    }
+    std::printf("the program ended by itself within %lld ms in %d of %d session ends\n",
+                static_cast<long long>(slowestMs), endedInTime, runs);
+    EXPECT_EQ(endedInTime, runs);
+}
+
+TEST_F(CommandLineTest, AStartOnAFullOrReadOnlyDataFolderSaysWhatIsWrong)
+{
+    SmallDisk disk(2 << 20);
+    VT_REQUIRE_SMALL_DISK(disk);
+    // The data folder on the small disk.
+    const QString documents = m_home.path() + "/Documents";
+    QDir(documents).removeRecursively();
+    ASSERT_TRUE(QFile::link(disk.path(), documents));
+    prepareDataFolder();
+    const QByteArray settings = ReadTestFile(m_dataRoot + "settings.ini");
+    const struct
+    {
+        const char *name;
+        bool readOnly;
+        const char *reason;
+    } cases[] = {
+        {"Full", false, "No space left on device"},
+        {"ReadOnly", true, "Read-only file system"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.readOnly ? disk.setReadOnly(true) : disk.fill());
+        QProcess vantora;
+        vantora.setProcessEnvironment(environment());
+        vantora.start(QStringLiteral(VT_BIN_DIR "/vantora"), {});
+        ASSERT_TRUE(vantora.waitForStarted(5000));
+        QString err;
+        // The message comes before anything else of the start.
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                err += QString::fromUtf8(vantora.readAllStandardError());
+                return err.contains("cannot write in its data folder");
+            },
+            30000))
+            << qPrintable(err);
+        EXPECT_TRUE(err.contains(QDir::toNativeSeparators(m_dataRoot))) << qPrintable(err);
+        EXPECT_TRUE(err.contains(c.reason)) << qPrintable(err);
+        EXPECT_EQ(err.count("cannot write in its data folder"), 1);
+        ::kill(pid_t(vantora.processId()), SIGTERM);
+        EXPECT_TRUE(vantora.waitForFinished(20000));
+        EXPECT_EQ(ReadTestFile(m_dataRoot + "settings.ini"), settings);
+        if (c.readOnly)
+            ASSERT_TRUE(disk.setReadOnly(false));
+        else
+            disk.unfill();
+    }
 }
