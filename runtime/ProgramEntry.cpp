@@ -449,7 +449,6 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
                                 "writable, then start Vantora again."))
                 .arg(QDir::toNativeSeparators(DataRootPath()), dataProblem);
         printLine(stderr, QStringLiteral("vantora: ") + text);
-        DebugLog(text);
         form.setDataFolderProblemTold();
         ShowMsgBox(text, 1);
     }

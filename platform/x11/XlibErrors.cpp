@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <map>
+#include <unistd.h>
 #include <mutex>
 
 namespace vt::x11 {
@@ -65,11 +66,19 @@ void CloseThreadDisplay(void *display)
 {
     if (!display)
         return;
+    auto *d = static_cast<Display *>(display);
     std::lock_guard lock(registryMutex());
-    // Xlib does not talk to a server it has lost (the I/O error flag): the
-    // close only frees the connection.
-    XCloseDisplay(static_cast<Display *>(display));
-    registry().erase(static_cast<Display *>(display));
+    auto it = registry().find(d);
+    const bool lost = it != registry().end() && it->second;
+    if (lost) {
+        // A connection that broke inside a call of another thread may still
+        // count as locked by that call: XCloseDisplay would wait for it for
+        // good. Only the socket is given back; the program is ending anyway.
+        ::close(ConnectionNumber(d));
+    } else {
+        XCloseDisplay(d);
+    }
+    registry().erase(d);
 }
 
 bool IsThreadDisplay(void *display)
