@@ -251,12 +251,14 @@ void TFrmVTMain::InitTray()
     connect(m_tray.get(), &TrayMenu::aboutToPopup, this, &TFrmVTMain::pmPopup);
     m_tray->icon()->show();
     const QList<QPair<QString, int>> notices = std::exchange(m_notices, {});
-    for (const auto &[text, icon] : notices)
-        notify(text, icon);
+    if (QSystemTrayIcon::supportsMessages())
+        for (const auto &[text, icon] : notices)
+            m_tray->icon()->showMessage(Lang(QStringLiteral("Vantora")), text, QSystemTrayIcon::MessageIcon(icon));
 }
 
 void TFrmVTMain::notify(const QString &text, int icon)
 {
+    Q_EMIT notified(text);
     if (!m_tray) {
         m_notices.append({text, icon});
         return;

@@ -122,6 +122,8 @@ public:
 Q_SIGNALS:
     // After LoadTheme switched to a theme (the gallery follows).
     void themeLoaded(const QString &themeName);
+    // A message for the user at the tray icon, as it is given.
+    void notified(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -99,6 +99,8 @@ int g_displayLostPipe[2] = {-1, -1};
 [[noreturn]] void endWithoutDisplay()
 {
     AppClosing = true;
+    // No note at the tray now: there is no display to show it on.
+    SettingIni().setFailureListener({});
     SaveSettingIni();
     std::fputs("vantora: the X display went away; settings saved, ending.\n", stderr);
     std::fflush(stderr);
@@ -460,6 +462,8 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
     // Asked to end while start-up still waited in a message box: a new event
     // loop would not know.
     const int code = g_quitRequested ? 0 : QApplication::exec();
+    // The program is ending: a save that fails now is only logged.
+    SettingIni().setFailureListener({});
     SaveSettingIni();
     guardTheEnd();
     g_instance = nullptr;

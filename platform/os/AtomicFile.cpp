@@ -28,7 +28,7 @@ QString reasonOf(int err)
 bool fail(QString *error, const QString &path, const QString &why)
 {
     if (error)
-        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), why);
+        *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + why;
     return false;
 }
 
@@ -83,9 +83,9 @@ bool writeThrough(const QString &path, const AtomicFileSource &next, QString *er
     int fd = -1;
     QByteArray temp;
     for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
-        temp = QFile::encodeName(QStringLiteral("%1/.%2.%3.tmp")
-                                     .arg(folder, base)
-                                     .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        // Joined, not formatted: a name may hold "%1" itself.
+        const QString tag = QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        temp = QFile::encodeName(folder + QStringLiteral("/.") + base + QLatin1Char('.') + tag + QStringLiteral(".tmp"));
         // 0666: the new file gets what the user's umask allows, as any new file.
         fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
@@ -179,9 +179,7 @@ bool CopyFileAtomic(const QString &source, const QString &target, QString *error
             copied += piece.size();
             if (piece.isEmpty() && copied < expected) {
                 why = QStringLiteral("%1 ended after %2 of %3 bytes")
-                          .arg(QDir::toNativeSeparators(source))
-                          .arg(copied)
-                          .arg(expected);
+                          .arg(QDir::toNativeSeparators(source), QString::number(copied), QString::number(expected));
                 return false;
             }
             return true;

@@ -193,7 +193,9 @@ TEST_F(AtomicFileTest, EveryRoadWithRoomPutsExactlyTheNewContentInPlace)
 
 TEST_F(AtomicFileTest, AReplacedFileKeepsItsPermissionsAndALinkStaysALink)
 {
-    const QString folder = m_scratch.path();
+    // A name that looks like a place holder of a formatted text.
+    const QString folder = m_scratch.path() + QStringLiteral("/50%1 off");
+    ASSERT_TRUE(QDir().mkpath(folder));
     const QString file = folder + QStringLiteral("/config.ini");
     ASSERT_TRUE(writePlain(file, "old"));
     ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
@@ -207,6 +209,7 @@ TEST_F(AtomicFileTest, AReplacedFileKeepsItsPermissionsAndALinkStaysALink)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
 }
 
 TEST_F(AtomicFileTest, WritesThatCannotStartFailWithTheirReason)

@@ -7,6 +7,7 @@
 #include "support/EventLoopWait.h"
 #include "support/PrivateHome.h"
 #include "support/RuntimeFakes.h"
+#include "support/SmallDisk.h"
 
 #include "foundation/EditMode.h"
 #include "foundation/FileAssoc.h"
@@ -640,4 +641,32 @@ TEST_F(MainFormTest, ACurrentThemeThatIsGoneGivesWayToTheDefaultTheme)
         EXPECT_TRUE(lines.contains("desktop created")) << lines.join("; ").toStdString();
         EXPECT_EQ(lines.filter("gallery opened").size(), 1);
     }
+}
+
+TEST_F(MainFormTest, SettingsThatCannotBeSavedAreToldOnceWithTheReason)
+{
+    SmallDisk disk(1 << 20);
+    VT_REQUIRE_SMALL_DISK(disk);
+    const QString file = disk.path() + "/settings.ini";
+    ASSERT_TRUE(WriteTestFile(file, "[Root]\r\nisFirstRun=0\r\nIsGlobalMute=0\r\n"));
+    const QByteArray before = ReadTestFile(file);
+    OpenSettingIni(file);
+    QStringList notes;
+    QObject::connect(&form(), &TFrmVTMain::notified, [&notes](const QString &text) { notes << text; });
+    ASSERT_TRUE(disk.fill());
+    // The settings dialog's switches, each saved at once, and its OK.
+    WriteSettingBool(RootSection, "IsGlobalMute", true, true);
+    WriteSettingBool(RootSection, "IsHighPerformanceMode", true, true);
+    EXPECT_FALSE(SaveSettingIni());
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].contains("settings")) << qPrintable(notes[0]);
+    EXPECT_TRUE(notes[0].contains(file)) << qPrintable(notes[0]);
+    EXPECT_TRUE(notes[0].contains("No space left on device")) << qPrintable(notes[0]);
+    EXPECT_EQ(ReadTestFile(file), before);
+    // The changes hold meanwhile, and reach the file once there is room.
+    EXPECT_TRUE(ReadSettingBool(RootSection, "IsGlobalMute", false));
+    disk.unfill();
+    EXPECT_TRUE(SaveSettingIni());
+    EXPECT_TRUE(ReadTestFile(file).contains("IsGlobalMute=1"));
+    EXPECT_EQ(notes.size(), 1);
 }

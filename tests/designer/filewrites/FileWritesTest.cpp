@@ -2,6 +2,8 @@
 // is full or read-only: each keeps the old file byte for byte, answers false
 // and says why (the file and the system's reason), and leaves no half file
 // beside it. The data folder lies on that disk, as with a user's full disk.
+#include "designer/frames/PictureImport.h"
+#include "designer/script/ScriptEditor.h"
 #include "foundation/AutoRun.h"
 #include "foundation/EditMode.h"
 #include "foundation/IniStore.h"
@@ -93,6 +95,7 @@ protected:
         ASSERT_TRUE(WriteTestFile(ThemesPath() + QStringLiteral("Fixture/config.ini"), "[Clock]\r\nshow=1\r\n"));
         ASSERT_TRUE(WriteTestFile(ThemesPath() + QStringLiteral("Fixture/images/big.png"), bigPicture(600 * 1024)));
         ASSERT_TRUE(WriteTestFile(m_disk.path() + QStringLiteral("/new/big.png"), bigPicture(700 * 1024)));
+        ASSERT_TRUE(WriteTestFile(m_disk.path() + QStringLiteral("/new/other.png"), bigPicture(90 * 1024)));
         ASSERT_TRUE(SetAutoRun(QStringLiteral("Vantora"), QStringLiteral("/usr/bin/vantora"), true));
         WriteSettingStr(QStringLiteral("Root"), QStringLiteral("ThemeName"), QStringLiteral("Fixture"), QString(),
                         false);
@@ -147,6 +150,22 @@ protected:
                  m_stage.loader->SetDesignerHooks(nullptr);
                  m_hooks.script.clear();
                  return ok;
+             }},
+            {"ScriptEditor",
+             {theme + QStringLiteral("script.lua")},
+             [theme](QString *error) {
+                 designer::TScriptEditor editor;
+                 editor.setText(QStringLiteral("-- edited\nfunction onLoaded() end\n"));
+                 return editor.saveToFile(theme + QStringLiteral("script.lua"), error);
+             }},
+            {"PictureImportedIntoTheTheme",
+             {theme + QStringLiteral("other.png")},
+             [this, theme](QString *error) {
+                 const vt::frames::RImportedFile imported = vt::frames::ImportFileIntoTheme(
+                     m_disk.path() + QStringLiteral("/new/other.png"), theme);
+                 if (!imported.ok() && error)
+                     *error = imported.error;
+                 return imported.ok();
              }},
             {"LargePictureIntoTheTheme",
              {theme + QStringLiteral("images/big.png")},
