@@ -272,10 +272,11 @@ void TFrmVTMain::settingsNotSaved(const QString &reason)
     DebugLog(QStringLiteral("the settings could not be saved: %1").arg(reason));
     if (std::exchange(m_settingsFailureTold, true))
         return;
-    notify(Lang(QStringLiteral("Vantora could not save its settings (%1). The changes hold until Vantora ends; "
-                               "free some space on the disk to keep them."))
-               .arg(reason),
-           QSystemTrayIcon::Warning);
+    const QString text = Lang(QStringLiteral("Vantora could not save its settings (%1). The changes hold until "
+                                             "Vantora ends; free some space on the disk to keep them."))
+                             .arg(reason);
+    DebugLog(text);
+    notify(text, QSystemTrayIcon::Warning);
 }
 
 void TFrmVTMain::refreshlang()

@@ -9,6 +9,7 @@
 #include "platform/ipc/TextCommandClient.h"
 #include "support/Journey.h"
 #include "support/PrivateHome.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <future>
 #include <thread>
 #include <vector>
@@ -344,3 +346,53 @@ TEST_F(StartJourney, TheFirstFrameShowsTheObjectsOverTheirWallpaper)
 }
 
 } // namespace
+
+// A switch of the settings dialog changed while the data folder's disk is
+// full: the user is told at the tray icon, once, why the change will not
+// stick, and settings.ini keeps what it held.
+TEST_F(StartJourney, ASwitchChangedOnAFullDiskIsToldOnceAtTheTray)
+{
+    SmallDisk disk(8 << 20);
+    VT_REQUIRE_SMALL_DISK(disk);
+    xsession::TrayHost tray;
+    ASSERT_TRUE(tray.started());
+    const QString documents = m_home.path() + QStringLiteral("/Documents");
+    QDir(documents).removeRecursively();
+    ASSERT_TRUE(QFile::link(disk.path(), documents));
+    settings(QStringLiteral("Default"));
+    start();
+    ASSERT_TRUE(listening(30000));
+    ASSERT_TRUE(vt_test::waitUntil([] { return xsession::trayPanel(App).holdsIcon; }, 15000)) << "no tray icon";
+    ASSERT_TRUE(vt_test::waitUntil([&] { return stored("ThemeName") == QLatin1String("Default"); }, 20000));
+    const QByteArray before = ReadTestFile(m_dataRoot + "settings.ini");
+    ASSERT_TRUE(disk.fill());
+
+    const QString note = QStringLiteral("could not save its settings");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        chooseInTrayMenu(4); // Settings...
+        ASSERT_TRUE(journey::find(App, {QStringLiteral("OK"), QStringLiteral("push button"), QStringLiteral("Settings")},
+                                  10000))
+            << qPrintable(journey::dump(App));
+        ASSERT_TRUE(journey::clickOn(App, {QStringLiteral("Global Mute"), QString(), QStringLiteral("Settings")}))
+            << qPrintable(journey::dump(App));
+        ASSERT_TRUE(journey::clickOn(App, {QStringLiteral("OK"), QStringLiteral("push button"), QStringLiteral("Settings")}));
+        EXPECT_TRUE(vt_test::waitUntil(
+            [&] { return m_program->errorText().count(QStringLiteral("the settings could not be saved")) > round; },
+            10000))
+            << qPrintable(m_program->errorText());
+        if (round == 0) {
+            // The note names the file and the reason.
+            EXPECT_TRUE(vt_test::waitUntil([&] { return m_program->errorText().contains(note); }, 5000));
+            EXPECT_TRUE(m_program->errorText().contains(m_dataRoot + "settings.ini: No space left on device"))
+                << qPrintable(m_program->errorText());
+            vt_test::pump(1000);
+            if (const char *shot = std::getenv("VT_JOURNEY_SHOT"))
+                journey::screenshot().save(QString::fromLocal8Bit(shot));
+        }
+    }
+    // Told once, however often the settings fail to be saved.
+    EXPECT_EQ(m_program->errorText().count(note), 1);
+    EXPECT_EQ(ReadTestFile(m_dataRoot + "settings.ini"), before);
+    disk.unfill();
+}
