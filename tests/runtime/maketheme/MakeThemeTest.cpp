@@ -16,6 +16,7 @@
 #include "support/TestClip.h"
 #include "support/PrivateHome.h"
 #include "support/RuntimeFakes.h"
+#include "support/SmallDisk.h"
 
 #include "foundation/EditMode.h"
 #include "foundation/IniStore.h"
@@ -292,6 +293,36 @@ TEST_F(MakeThemeTest, ALocalPageWhoseFolderCannotBeCopiedMakesNoTheme)
         EXPECT_TRUE(r.message.contains(QFileInfo(page).absolutePath())) << r.message.toStdString();
         EXPECT_EQ(themeFolders(), before);
     }
+}
+
+TEST_F(MakeThemeTest, AVideoLargerThanTheRoomLeftMakesNoTheme)
+{
+    SmallDisk disk(3 << 20);
+    VT_REQUIRE_SMALL_DISK(disk);
+    // The program beside an "AppData" folder on the small disk.
+    const QString exe = disk.path() + "/prog/";
+    ASSERT_TRUE(QDir().mkpath(exe + "Res"));
+    ASSERT_TRUE(QDir().mkpath(exe + "AppData"));
+    SettingIni().close();
+    SetExePath(exe);
+    LoadCfg();
+    ASSERT_TRUE(ThemesPath().startsWith(disk.path())) << ThemesPath().toStdString();
+    QByteArray bytes(4 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 31 + i / 977);
+    ASSERT_TRUE(WriteTestFile(m_home.path() + "/movie.mp4", bytes));
+    const QStringList before = themeFolders();
+    NewThemeInput in;
+    in.themeType = 1;
+    in.source = m_home.path() + "/movie.mp4";
+    in.title = in.folderName = "Large";
+    const NewThemeResult r = WriteNewTheme(in, [](const QString &) { return QImage(); });
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.message.isEmpty());
+    // Neither the theme nor a part of the video is left behind.
+    EXPECT_EQ(themeFolders(), before);
+    QStringList hidden = QDir(ThemesPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(hidden, before);
 }
 
 TEST_F(MakeThemeTest, TheVideoChoiceOffersThePlayersFormatsUnderTheirOwnNames)
