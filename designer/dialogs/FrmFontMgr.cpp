@@ -202,12 +202,9 @@ void TfrmFontMgr::btImportClick()
             say(refused);
             return;
         }
-        QString why;
-        if (!vt::os::CopyFileAtomic(chosen, target, &why)) {
-            say(why);
-            return;
-        }
-        file = target;
+        // A copy that fails leaves the font registered where it lies.
+        if (vt::os::CopyFileAtomic(chosen, target))
+            file = target;
     }
     const QString family = AddPrivateFont(file, true);
     if (family.isEmpty()) {
