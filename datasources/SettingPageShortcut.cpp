@@ -130,8 +130,7 @@ void TFmSettingPageShortcut::UpdateData()
     if (!source)
         return;
     m_newPicture.clear();
-    const QString icon = source->Icon().isEmpty() ? QString() : GetFullPath(source->Icon());
-    showPicture(!icon.isEmpty() && QFileInfo(icon).isFile() ? icon : QString());
+    showPicture(ThemeFileToRead(ThemeRead::ShortcutIcon, source->Icon()));
     edtName->setText(source->DisplayName());
     edtTarget->setText(source->Path());
     edtParam->setText(source->Param());

@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMutex>
 #include <QReadWriteLock>
+#include <QSet>
+#include <QThread>
 #include <QRegularExpression>
 
 namespace {
@@ -469,6 +472,189 @@ void ImportFileToFolder(const QString &title, const QString &targetFolder, const
     if (picked.isEmpty() || !QFileInfo(picked).isFile())
         return;
     path = CopyFileIntoFolder(picked, targetFolder);
+}
+
+// ---- reading the files a theme names ----------------------------------------
+
+QString ThemeReadName(ThemeRead use)
+{
+    switch (use) {
+    case ThemeRead::Picture: return QStringLiteral("picture");
+    case ThemeRead::Wallpaper: return QStringLiteral("background picture");
+    case ThemeRead::Strip: return QStringLiteral("picture strip");
+    case ThemeRead::Gif: return QStringLiteral("GIF picture");
+    case ThemeRead::Font: return QStringLiteral("font");
+    case ThemeRead::Layout: return QStringLiteral("layout");
+    case ThemeRead::ThemeInfo: return QStringLiteral("theme information");
+    case ThemeRead::Script: return QStringLiteral("script");
+    case ThemeRead::Require: return QStringLiteral("script module");
+    case ThemeRead::ShortcutIcon: return QStringLiteral("shortcut icon");
+    case ThemeRead::WebPage: return QStringLiteral("web page");
+    case ThemeRead::Preview: return QStringLiteral("preview picture");
+    }
+    return QStringLiteral("file");
+}
+
+namespace {
+
+bool isWindowsDrivePath(const QString &text)
+{
+    return text.size() >= 3 && text[0].isLetter() && text[1] == QLatin1Char(':')
+        && (text[2] == QLatin1Char('/') || text[2] == QLatin1Char('\\'));
+}
+
+QString themeFolderOr(const QString &themeFolder)
+{
+    const QString folder = themeFolder.trimmed().isEmpty() ? BasePath() : themeFolder;
+    return folder.isEmpty() ? QString() : QDir::cleanPath(QDir::fromNativeSeparators(folder));
+}
+
+bool lexicallyInside(const QString &path, const QString &root)
+{
+    return !root.isEmpty() && path.startsWith(root + QLatin1Char('/'));
+}
+
+// Refusals already logged, per theme folder and line: a picture set again (a
+// reload, a label that changes, the gallery listed anew) does not fill the
+// log with the same line.
+QMutex toldLock;
+QSet<QString> told;
+ThemeReadListener listener;
+
+void logOnce(const QString &folder, const QString &text)
+{
+    // The listener belongs to the user-interface thread (the loader's
+    // problems, which it tells once per load); a refusal on another thread,
+    // or with nobody listening, goes to the log, once.
+    ThemeReadListener hear;
+    {
+        QMutexLocker lock(&toldLock);
+        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+            hear = listener;
+        if (!hear) {
+            if (told.size() > 4096)
+                told.clear();
+            const QString key = folder + QLatin1Char('\n') + text;
+            if (told.contains(key))
+                return;
+            told.insert(key);
+        }
+    }
+    if (hear)
+        hear(text);
+    else
+        DebugLog(text);
+}
+
+} // namespace
+
+ThemeReadListener SetThemeReadListener(ThemeReadListener l)
+{
+    QMutexLocker lock(&toldLock);
+    std::swap(listener, l);
+    return l;
+}
+
+QString ThemePathOf(const QString &name, const QString &themeFolder)
+{
+    QString text = name.trimmed();
+    if (text.isEmpty() || text.contains(QLatin1String("://")))
+        return text;
+    text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (isWindowsDrivePath(text))
+        return text;
+    if (text.startsWith(QLatin1Char('/')))
+        return ResolvePathCase(QDir::cleanPath(text));
+    const QString folder = themeFolderOr(themeFolder);
+    if (folder.isEmpty())
+        return text;
+    return ResolvePathCase(QDir::cleanPath(folder + QLatin1Char('/') + text));
+}
+
+// Who reads a theme's files through this gate, and why it is the only road:
+//
+// | road                         | reader                                           | folder            |
+// |------------------------------|--------------------------------------------------|-------------------|
+// | picture Src, OverlaySrc      | TvtImage::SetSrc, SetOverlaySrc (scene)          | BasePath          |
+// | shape background bitmap      | YRectangleBase background.bitmap.src (scene)     | BasePath          |
+// | theme and page backgrounds   | TvtWallpaperImage through TvtImage::SetSrc       | BasePath          |
+// | picture strip, frame files   | TvtAnimateImage::BuildFrames (scene)             | BasePath          |
+// | GIF                          | TvtGif::SetSrc (scene)                           | BasePath          |
+// | fonts                        | LoadFolderFonts, every *.ttf (foundation)        | BasePath          |
+// | layout.jui, sub-layouts      | TThemeLoader::LoadThemeLayout, loadWallpaper     | the theme folder  |
+// | theme.vnt                    | TvtThemeInfo::Init, for every caller: loader,    | the file's folder |
+// |                              | catalogue, gallery, main form, web window        |                   |
+// | script                       | TThemeLoader::LoadScript (the designer's editor  | the theme folder  |
+// |                              | gets the text read there)                        |                   |
+// | require                      | the script sandbox's module search (scene/lua)   | the theme folder  |
+// | shortcut icon                | TFmSettingPageShortcut::UpdateData (datasources) | BasePath          |
+// | web theme's page             | TfrmVtWeb::PageUrl (runtime/web)                 | the theme folder  |
+// | designer previews            | TPictureBox::showPreview, the frame-list preview | the theme folder  |
+// |                              | and the tag picker's icons (designer)            |                   |
+// | gallery previews             | preview.jpg: TFrmChangeTheme, ThumbnailWorker    | the theme folder  |
+//
+// Setting pages are members of the layout and read with it; the settings
+// page of a data source reads its pictures through the rows above.
+//
+// Names that rightly lie elsewhere, and so never come here:
+// - a web address: a picture's URL property (downloaded, not read from disk)
+//   and a web theme whose "src" is an http or https address;
+// - the program's own resources (ResPath): the weather source's icons reach a
+//   picture as absolute paths there, which this gate lets through;
+// - a file the user picks in a dialog of the designer or of a settings page
+//   (ImportFileToFolder, the picture frames, the font manager, the shortcut
+//   icon): it is the user's choice, shown as picked and copied into the theme
+//   folder, and the theme names the copy from then on;
+// - a video theme's "src", which the theme format lets be an absolute path
+//   of the user's video.
+QString ThemeFileToRead(ThemeRead use, const QString &name, const QString &themeFolder, QString *reason)
+{
+    if (reason)
+        reason->clear();
+    const QString text = name.trimmed();
+    if (text.isEmpty())
+        return {};
+    const QString folder = themeFolderOr(themeFolder);
+    const auto refuse = [&](const QString &why) {
+        const QString line = QStringLiteral("The %1 \"%2\" is not read: %3").arg(ThemeReadName(use), text, why);
+        logOnce(folder, line);
+        if (reason)
+            *reason = line;
+        return QString();
+    };
+    const QString path = ThemePathOf(text, folder);
+    if (folder.isEmpty()) {
+        // no theme is current: nothing to confine the name to
+        return QFileInfo(path).isFile() ? path : QString();
+    }
+    if (text.contains(QLatin1String("://")))
+        return refuse(QStringLiteral("a web address is no file of the theme"));
+    QString slashed = text;
+    slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (slashed.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+        return refuse(QStringLiteral("the path holds \"..\" and could lead outside the theme folder"));
+    if (isWindowsDrivePath(slashed))
+        return refuse(QStringLiteral("an absolute path of Windows lies outside the theme folder"));
+    // The roots a file may lie in: the theme folder, then the program's own.
+    QString root;
+    const QString res = ResPath().isEmpty() ? QString() : QDir::cleanPath(ResPath());
+    if (lexicallyInside(path, folder))
+        root = folder;
+    else if (lexicallyInside(path, res))
+        root = res;
+    else
+        return refuse(QStringLiteral("it lies outside the theme folder \"%1\"").arg(folder));
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    // Links are followed only while they stay inside.
+    const QString canonical = info.canonicalFilePath();
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    if (canonical.isEmpty() || canonicalRoot.isEmpty() || !lexicallyInside(canonical, canonicalRoot))
+        return refuse(QStringLiteral("it leads through a link to \"%1\", outside the theme folder").arg(canonical));
+    if (!info.isFile())
+        return {};
+    return path;
 }
 
 bool MayWriteInThemeFolder(const QString &folder, const QString &file, QString *reason)

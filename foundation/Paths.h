@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QStandardPaths>
 
+#include <functional>
+
 // ---- folder values ------------------------------------------------------
 
 // Fills ExePath, TempPath, WinPath, SysDriveRoot, MyDocumentsPath,
@@ -99,6 +101,52 @@ QString GetUniqueFileName(const QString &path);
 QString SanitizeFileName(const QString &text);
 QString GetFolderName(const QString &path);
 QString TextAfterLastSlash(const QString &text);
+
+// ---- reading the files a theme names ----------------------------------------
+
+// What a theme file is read as: it names the road in the log and in the
+// table at ThemeFileToRead.
+enum class ThemeRead {
+    Picture,      // a picture's Src and OverlaySrc, a shape's background bitmap
+    Wallpaper,    // the theme background and the page backgrounds
+    Strip,        // an animated picture's strip or list of frame files
+    Gif,          // a GIF object's Src
+    Font,         // a *.ttf of the theme's Fonts folder
+    Layout,       // layout.jui and the sub-layouts layout_WxH.jui
+    ThemeInfo,    // theme.vnt
+    Script,       // the script file named by the layout (script.lua)
+    Require,      // a module a script asks for with require
+    ShortcutIcon, // a launcher's icon picture on its settings page
+    WebPage,      // the local page of a web theme
+    Preview,      // preview.jpg, shown by the gallery
+};
+// The word the log uses for a road ("picture", "font" ...).
+QString ThemeReadName(ThemeRead use);
+
+// The path `name` stands for in the theme folder `themeFolder` (BasePath
+// when empty), as found on disk: "\" read as "/", each part that is not
+// there as written found without regard to case ("Images\Bg.PNG" reaches
+// "images/bg.png"). Parts that match nothing stay as written. An absolute
+// path is looked up the same way, a web address is returned unchanged. It
+// judges nothing: ThemeFileToRead does, and every reader asks that.
+QString ThemePathOf(const QString &name, const QString &themeFolder = QString());
+
+// The one gate for reading a file a theme names: the existing file to read,
+// or empty. A theme is a downloaded folder, so what it names is read only
+// inside it, or inside the program's own resources (ResPath, which the
+// pictures of the weather source come from): a name with "..", an absolute
+// path elsewhere, a web address, and a file or folder on the way that is a
+// link leading outside are refused; links that stay inside are followed.
+// A refusal is logged once per theme folder and file, and told in *reason;
+// a file that does not exist is no refusal (empty, nothing logged).
+// Without a theme folder (no theme is current) nothing confines the name.
+QString ThemeFileToRead(ThemeRead use, const QString &name, const QString &themeFolder = QString(),
+                        QString *reason = nullptr);
+// Who hears a refusal (on the user-interface thread) in place of the debug
+// log: the theme loader while it loads, so that the refusal is one of the
+// load's problems, logged and told once. Gives the listener there was.
+using ThemeReadListener = std::function<void(const QString &line)>;
+ThemeReadListener SetThemeReadListener(ThemeReadListener listener);
 
 // ---- writing inside a theme folder -----------------------------------------
 

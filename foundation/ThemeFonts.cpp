@@ -1,4 +1,5 @@
 #include "foundation/ThemeFonts.h"
+#include "foundation/Paths.h"
 
 
 #include <QApplication>
@@ -119,7 +120,11 @@ void LoadFolderFonts(const QString &folder, bool notify)
     bool found = false;
     QDirIterator it(folder, {QStringLiteral("*.ttf")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
-        AddPrivateFont(it.next(), false);
+        // The theme's own files only: a font that is a link to elsewhere is not registered.
+        const QString file = ThemeFileToRead(ThemeRead::Font, it.next());
+        if (file.isEmpty())
+            continue;
+        AddPrivateFont(file, false);
         found = true;
     }
     if (found && notify)

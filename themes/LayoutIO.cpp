@@ -73,11 +73,15 @@ void TThemeLoader::LoadJUI(const QString &aJUIFile, QObject *AOwner, Control *aP
         m_hooks->LayoutReading(aJUIFile);
     std::unique_ptr<JsonNode> doc;
     m_layoutNotWhole.clear();
-    if (!QFileInfo(aJUIFile).isFile()) {
+    QString refused;
+    const QString layoutFile = ThemeFileToRead(ThemeRead::Layout, aJUIFile, CurThemePath(), &refused);
+    if (!refused.isEmpty()) {
+        // told by the gate; the theme shows one empty page
+    } else if (layoutFile.isEmpty()) {
         report(aJUIFile, QStringLiteral("the layout file is missing; the theme shows one empty page"));
     } else {
         QString error;
-        doc = JsonNode::loadFile(aJUIFile, &error);
+        doc = JsonNode::loadFile(layoutFile, &error);
         if (!doc)
             m_layoutNotWhole = error.isEmpty() ? QStringLiteral("the layout is no valid JSON") : WithoutFilePrefix(error, aJUIFile);
         else if (!doc->isObject()) {
@@ -331,8 +335,11 @@ Control *TThemeLoader::LoadYObject(JsonNode *aJs, QObject *AOwner, Control *aPar
     }
     const QString src = memberText(aJs, "src");
     // A source with tags is a binding: its file is known once the data is.
-    if (!src.trimmed().isEmpty() && isLocalPath(src) && !HasBindingTags(src) && !QFileInfo(FullPath(src)).isFile())
-        ReportProblem(m_layoutFile, name, QStringLiteral("picture \"%1\" not found").arg(src));
+    // An animated picture's list of frame files is told file by file.
+    if (isLocalPath(src) && !HasBindingTags(src))
+        for (const QString &part : src.split(QLatin1Char('|')))
+            if (!part.trimmed().isEmpty() && !QFileInfo(FullPath(part.trimmed())).isFile())
+                ReportProblem(m_layoutFile, name, QStringLiteral("picture \"%1\" not found").arg(part.trimmed()));
     IThemeDesignerNode *node = m_hooks ? m_hooks->ObjectRead(c, aParentNode) : nullptr;
     JsonNode *kids = aJs->find(QStringLiteral("controls"));
     if (kids && kids->isContainer()) {

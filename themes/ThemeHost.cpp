@@ -138,7 +138,7 @@ QString TThemeLoader::FullPath(const QString &fn)
 {
     if (fn.trimmed().isEmpty() || IsAbsoluteOrAddress(fn))
         return fn;
-    const QString full = ResolvePathCase(CombinePath(CurThemePath(), fn));
+    const QString full = ThemePathOf(fn, CurThemePath());
     return QFileInfo::exists(full) ? full : fn;
 }
 

@@ -90,8 +90,13 @@ bool TvtThemeInfo::Init(const QString &afn, QString *error)
             *error = QStringLiteral("%1: the file does not exist").arg(afn);
         return false;
     }
+    // theme.vnt is the theme's own, read only when it is no link to elsewhere;
+    // a refusal is told by the gate.
+    const QString gated = ThemeFileToRead(ThemeRead::ThemeInfo, file.absoluteFilePath(), file.absolutePath());
+    if (gated.isEmpty())
+        return false;
     QString why;
-    const std::unique_ptr<JsonNode> doc = JsonNode::loadFile(afn, &why);
+    const std::unique_ptr<JsonNode> doc = JsonNode::loadFile(gated, &why);
     const bool read = doc && doc->isObject();
     if (read)
         LoadAttr(*doc);

@@ -288,6 +288,22 @@ void TThemeLoader::loadTheme(const QString &AThemeName, QObject *AOwner, vt::ui:
         ~LoadDepth() { --depth; }
     };
     std::optional<LoadDepth> loading(std::in_place, m_loadDepth);
+    // A file of the theme that the read gate refuses is one of the load's
+    // problems (told once per load).
+    struct HearRefusals {
+        ThemeReadListener before;
+        explicit HearRefusals(TThemeLoader *self)
+            : before(SetThemeReadListener([self](const QString &line) {
+                  for (const TThemeProblem &p : std::as_const(self->m_problems))
+                      if (p.text == line)
+                          return;
+                  self->ReportProblem(QString(), QString(), line);
+              }))
+        {
+        }
+        ~HearRefusals() { SetThemeReadListener(std::move(before)); }
+    };
+    std::optional<HearRefusals> hearing(std::in_place, this);
     {
         LoadBracket bracket(FRootControl);
         ThemeName = AThemeName;
@@ -342,6 +358,7 @@ void TThemeLoader::loadTheme(const QString &AThemeName, QObject *AOwner, vt::ui:
         WriteSettingStr(QString::fromLatin1(RootSection), QStringLiteral("ThemeName"), curThemeName, QString(), true);
     if (!FOnLoad.isEmpty())
         DoAction(this, FOnLoad);
+    hearing.reset();
     loading.reset();
     showLoadSummary();
 }
@@ -390,22 +407,24 @@ void TThemeLoader::InitThemeInfo()
     if (!CurThemeInfo().Init(file, &error) && !error.isEmpty())
         report(file, WithoutFilePrefix(error, file));
     // As read, so that a save keeps what this build does not know.
-    if (auto doc = JsonNode::loadFile(file); doc && doc->isObject())
-        m_infoSource = std::move(doc);
+    if (const QString gated = ThemeFileToRead(ThemeRead::ThemeInfo, file, CurThemePath()); !gated.isEmpty())
+        if (auto doc = JsonNode::loadFile(gated); doc && doc->isObject())
+            m_infoSource = std::move(doc);
     m_infoBefore = std::make_unique<JsonNode>(JsonNode::Kind::Object);
     CurThemeInfo().SaveAttr(*m_infoBefore);
 }
 
 void TThemeLoader::loadWallpaper(QString src)
 {
-    const QString layout = CurThemeFile(QStringLiteral("layout.jui"));
-    if (src.isEmpty() && QFileInfo::exists(layout)) {
+    const QString layout = ThemeFileToRead(ThemeRead::Layout, QStringLiteral("layout.jui"), CurThemePath());
+    if (src.isEmpty() && !layout.isEmpty()) {
         if (auto doc = JsonNode::loadFile(layout))
             if (JsonNode *n = doc->findPath(QStringLiteral("layout.src")))
                 src = n->toText();
     }
+    // The picture itself passes the gate in SetSrc.
     src = FullPath(src);
-    if (!src.isEmpty() && QFileInfo(src).isFile() && imgWp)
+    if (!src.isEmpty() && imgWp)
         imgWp->SetSrc(src);
 }
 
@@ -459,16 +478,10 @@ void TThemeLoader::LoadScript(JsonNode *aJs, QObject *AOwner)
             if (JsonNode *s = aJs->find(QStringLiteral("src")))
                 src = s->toText();
         }
-        const QString file = FullPath(src);
-        if (!QFileInfo(file).isFile())
-            return;
         // A downloaded layout must not run a script from elsewhere.
-        const QString folder = QFileInfo(CurThemePath()).canonicalFilePath();
-        const QString canon = QFileInfo(file).canonicalFilePath();
-        if (folder.isEmpty() || !canon.startsWith(folder + QLatin1Char('/'))) {
-            report(src, QStringLiteral("the script file lies outside the theme folder and is not run"));
+        const QString file = ThemeFileToRead(ThemeRead::Script, src, CurThemePath());
+        if (file.isEmpty())
             return;
-        }
         if (m_hooks) {
             // The designer edits the text before the script runs.
             QFile f(file);

@@ -245,7 +245,7 @@ void TFrmSelectBindDS::fillIcons(TvtDataSource *source)
         item->setData(TFrmSelectBindDS::DescRole, desc + QLatin1Char('\n') + preview + value);
         item->setToolTip(item->data(TFrmSelectBindDS::DescRole).toString());
         item->setData(Qt::UserRole, QVariant::fromValue<QObject *>(source));
-        const QString pic = value.isEmpty() ? fallbackPicture : GetFullPath(value);
+        const QString pic = value.isEmpty() ? fallbackPicture : ThemeFileToRead(ThemeRead::Picture, value);
         if (!pic.isEmpty())
             item->setIcon(QIcon(pic));
     };

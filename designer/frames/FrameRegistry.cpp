@@ -411,11 +411,12 @@ public:
             picture = img->Bitmap()->image();
         showPicture(picture);
     }
-    // A file of the theme (a missing or unreadable one shows the ground only).
-    void showFile(const QString &file)
+    // A file of the theme in root (a missing, unreadable or refused one shows
+    // the ground only).
+    void showFile(const QString &root, const QString &name)
     {
         QImage picture;
-        if (!file.trimmed().isEmpty() && QFileInfo(file).isFile())
+        if (const QString file = ThemeFileToRead(ThemeRead::Picture, name, root); !file.isEmpty())
             picture = QImage(file);
         showPicture(picture);
     }
@@ -546,14 +547,6 @@ void afterFramesImport(TFmBindBase &f)
 }
 
 // The file of a line of the file list, resolved against the theme folder.
-QString fileOfLine(const QString &root, QString line)
-{
-    line = line.trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (line.isEmpty())
-        return QString();
-    return QFileInfo(line).isRelative() ? QDir(root).filePath(line) : line;
-}
-
 // The preview beside the file list, made at the first showing and following
 // the line of the caret from then on.
 void previewFileLine(TFmBindBase &f, QPlainTextEdit *files)
@@ -573,10 +566,10 @@ void previewFileLine(TFmBindBase &f, QPlainTextEdit *files)
         QPointer<TFmBindBase> frame(&f);
         QObject::connect(files, &QPlainTextEdit::cursorPositionChanged, preview, [frame, files, preview] {
             if (frame)
-                preview->showFile(fileOfLine(frame->RootPath(), files->textCursor().block().text()));
+                preview->showFile(frame->RootPath(), files->textCursor().block().text());
         });
     }
-    preview->showFile(fileOfLine(f.RootPath(), files->textCursor().block().text()));
+    preview->showFile(f.RootPath(), files->textCursor().block().text());
 }
 
 const TFrameRows &animateImageRows()

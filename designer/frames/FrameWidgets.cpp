@@ -3,6 +3,7 @@
 #include "designer/frames/ColorArea.h"
 
 #include "foundation/ControlDrawing.h"
+#include "foundation/Paths.h"
 #include "foundation/ValueText.h"
 #include "platform/ui/SubObjects.h"
 
@@ -260,13 +261,8 @@ bool TPictureBox::hasPreview() const
 void TPictureBox::showPreview()
 {
     m_preview->clear();
-    QString file = m_src.trimmed().isEmpty() ? m_fallback : m_src;
-    if (file.trimmed().isEmpty())
-        return;
-    file.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (QFileInfo(file).isRelative() && !m_root.isEmpty())
-        file = QDir(m_root).filePath(file);
-    if (!QFileInfo(file).isFile())
+    const QString file = ThemeFileToRead(ThemeRead::Picture, m_src.trimmed().isEmpty() ? m_fallback : m_src, m_root);
+    if (file.isEmpty())
         return;
     QImageReader reader(file);
     reader.setAutoTransform(true);

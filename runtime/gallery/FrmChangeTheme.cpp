@@ -72,7 +72,7 @@ QImage noPreviewThumbnail()
 
 QString previewFileOf(const TFrmChangeTheme::Entry &entry)
 {
-    return ResolvePathCase(entry.folderPath + QStringLiteral("preview.jpg"));
+    return ThemeFileToRead(ThemeRead::Preview, QStringLiteral("preview.jpg"), entry.folderPath);
 }
 
 QString configFileOf(const TFrmChangeTheme::Entry &entry)

@@ -92,8 +92,8 @@ void ThumbnailWorker::run()
         const QString cached = ThumbnailFile(m_folder, job.folderName);
         if (QFileInfo::exists(cached))
             continue;
-        const QString preview = ResolvePathCase(job.folderPath + QStringLiteral("preview.jpg"));
-        if (!QFileInfo(preview).isFile())
+        const QString preview = ThemeFileToRead(ThemeRead::Preview, QStringLiteral("preview.jpg"), job.folderPath);
+        if (preview.isEmpty())
             continue;
         const QImage picture = readPicture(preview);
         if (picture.isNull()) {

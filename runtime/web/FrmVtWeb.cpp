@@ -130,19 +130,16 @@ QUrl TfrmVtWeb::PageUrl(const QString &source, const QString &themeFolder, QStri
         path = asUrl.toLocalFile();
     const QString folder = themeFolder.isEmpty() ? QString() : QDir::cleanPath(themeFolder);
     const QString full = CombinePath(folder, path);
-    const QFileInfo file(full);
-    if (file.isAbsolute() && file.isFile()) {
-        // A theme is downloaded: its page lies inside its folder (links and
-        // ".." followed), never elsewhere on the machine.
-        const QString canonicalFolder = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
-        if (canonicalFolder.isEmpty() || !isInside(file.canonicalFilePath(), canonicalFolder)) {
-            DebugLog(QStringLiteral("web wallpaper: the page \"%1\" lies outside the theme folder %2")
-                         .arg(text, folder));
-            return QUrl(QStringLiteral("about:blank"));
-        }
+    // A theme is downloaded: its page lies inside its folder, never elsewhere
+    // on the machine, however it is named.
+    QString refused;
+    const QString page = folder.isEmpty() ? QString() : ThemeFileToRead(ThemeRead::WebPage, path, folder, &refused);
+    if (!refused.isEmpty())
+        return QUrl(QStringLiteral("about:blank"));
+    if (!page.isEmpty()) {
         if (localRoot)
-            *localRoot = canonicalFolder;
-        return QUrl::fromLocalFile(file.absoluteFilePath());
+            *localRoot = QFileInfo(folder).canonicalFilePath();
+        return QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath());
     }
 
     // An address written without its scheme, as typed into the theme maker;

@@ -14,22 +14,6 @@
 
 namespace vt::scene {
 
-namespace {
-
-// The file at a full path, found without regard to letter case when needed;
-// empty when there is none.
-QString existingFile(const QString &full)
-{
-    if (full.trimmed().isEmpty())
-        return {};
-    if (QFileInfo(full).isFile())
-        return full;
-    const QString resolved = ResolvePathCase(full);
-    return QFileInfo(resolved).isFile() ? resolved : QString();
-}
-
-} // namespace
-
 TvtAnimateImage::TvtAnimateImage(QObject *aOwner) : TvtImage(aOwner), m_timer(std::make_unique<TYTimer>())
 {
     m_timer->SetInterval(m_interval);
@@ -221,7 +205,7 @@ void TvtAnimateImage::BuildFrames()
     if (!src.isEmpty()) {
         if (m_style == xpsMultiFilesList) {
             for (const QString &part : src.split(QLatin1Char('|'))) {
-                const QString file = existingFile(FullPath(part.trimmed()));
+                const QString file = ThemeFileToRead(ThemeRead::Strip, FullPath(part.trimmed()));
                 if (file.isEmpty())
                     continue;
                 vt::ui::Bitmap picture;
@@ -232,7 +216,7 @@ void TvtAnimateImage::BuildFrames()
             }
             m_direction = vtHorz;
             m_frameCount = int(m_frames.size());
-        } else if (const QString file = existingFile(FullPath(src)); !file.isEmpty()) {
+        } else if (const QString file = ThemeFileToRead(ThemeRead::Strip, FullPath(src)); !file.isEmpty()) {
             vt::ui::Bitmap strip;
             if (strip.loadFromFile(file)) {
                 // A frame is at least one pixel of the strip: a layout that

@@ -256,12 +256,9 @@ void TvtGif::SetSrc(const QString &Value)
     if (!IsAlwaysReload() && v.compare(Src().trimmed(), Qt::CaseInsensitive) == 0)
         return;
     StoreSrc(v);
-    const QString full = FullPath(v);
-    QString file = full;
-    if (!full.isEmpty() && !QFileInfo(full).isFile())
-        file = ResolvePathCase(full);
+    const QString file = ThemeFileToRead(ThemeRead::Gif, FullPath(v));
     const QFileInfo info(file);
-    if (full.isEmpty() || !info.isFile()) {
+    if (file.isEmpty()) {
         // As with any picture, a source without a file shows nothing.
         ++m_loadSerial;
         m_loading = false;

@@ -330,15 +330,6 @@ QThreadPool *downloadPool()
     return pool;
 }
 
-QString existingPath(const QString &path)
-{
-    if (path.trimmed().isEmpty())
-        return {};
-    if (QFileInfo(path).isFile())
-        return path;
-    const QString resolved = ResolvePathCase(path);
-    return QFileInfo(resolved).isFile() ? resolved : QString();
-}
 
 } // namespace
 
@@ -387,7 +378,9 @@ void TvtImage::SetSrc(const QString &Value)
         return;
     m_alwaysReload = false;
     m_src = full;
-    const QString file = existingPath(full);
+    const ThemeRead use =
+        qobject_cast<const TvtWallpaperImage *>(this) ? ThemeRead::Wallpaper : ThemeRead::Picture;
+    const QString file = ThemeFileToRead(use, full);
     if (file.isEmpty()) {
         m_lastError.clear();
         m_bitmap->setSize(0, 0);
@@ -409,7 +402,7 @@ void TvtImage::SetOverlaySrc(const QString &Value)
     if (full == m_overlaySrc)
         return;
     m_overlaySrc = full;
-    const QString file = existingPath(full);
+    const QString file = ThemeFileToRead(ThemeRead::Picture, full);
     if (file.isEmpty()) {
         m_overlay->setSize(0, 0);
     } else {

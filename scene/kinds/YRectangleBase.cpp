@@ -2,6 +2,7 @@
 
 #include "foundation/ControlDrawing.h"
 #include "foundation/JsonRoutines.h"
+#include "foundation/Paths.h"
 #include "foundation/ValueText.h"
 #include "platform/json/JsonNode.h"
 #include "platform/ui/Canvas.h"
@@ -154,10 +155,10 @@ void YRectangleBase::SetBackgroundBitmapSrc(const QString &v)
     if (v == m_bitmapSrc)
         return;
     m_bitmapSrc = v;
-    const QString full = FullPath(v);
+    const QString file = ThemeFileToRead(ThemeRead::Picture, FullPath(v));
     Bitmap *bmp = m_background->bitmap()->bitmap();
-    if (!full.isEmpty() && QFileInfo::exists(full))
-        bmp->loadFromFileLater(full);
+    if (!file.isEmpty())
+        bmp->loadFromFileLater(file);
     else
         bmp->setSize(1, 1);
 }
@@ -223,9 +224,9 @@ void YRectangleBase::SetProperty(const QString &n, const QVariant &v)
          [this](const QVariant &x) {
              // A missing file keeps the bitmap there was.
              m_bitmapSrc = x.toString();
-             const QString full = FullPath(m_bitmapSrc);
-             if (!full.isEmpty() && QFileInfo::exists(full))
-                 m_background->bitmap()->bitmap()->loadFromFileLater(full);
+             const QString file = ThemeFileToRead(ThemeRead::Picture, FullPath(m_bitmapSrc));
+             if (!file.isEmpty())
+                 m_background->bitmap()->bitmap()->loadFromFileLater(file);
              return true;
          }},
         {"border.color", colour([bd](QColor c) { bd->setColor(c); }, 0xFF000000u)},

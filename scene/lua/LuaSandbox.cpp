@@ -1,6 +1,7 @@
 #include "scene/lua/LuaSandbox.h"
 
 #include "foundation/ModalWait.h"
+#include "foundation/Paths.h"
 #include "scene/lua/LuaValue.h"
 
 #include <QDir>
@@ -503,34 +504,8 @@ QString ResolveModuleFile(const QString &root, const QString &moduleName)
     for (const QString &p : parts)
         if (!part.match(p).hasMatch())
             return {};
-    const QString rootCanon = QFileInfo(root).canonicalFilePath();
-    if (rootCanon.isEmpty())
-        return {};
-    QString dir = rootCanon;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const bool last = i == parts.size() - 1;
-        const QString want = last ? parts[i] + QStringLiteral(".lua") : parts[i];
-        QString found;
-        if (QFileInfo::exists(dir + QLatin1Char('/') + want)) {
-            found = want;
-        } else {
-            // Themes made on Windows may differ in letter case.
-            const QDir::Filters filter = last ? QDir::Files : QDir::Dirs | QDir::NoDotAndDotDot;
-            for (const QString &entry : QDir(dir).entryList(filter))
-                if (entry.compare(want, Qt::CaseInsensitive) == 0) {
-                    found = entry;
-                    break;
-                }
-        }
-        if (found.isEmpty())
-            return {};
-        dir += QLatin1Char('/') + found;
-    }
-    const QFileInfo fi(dir);
-    const QString canon = fi.canonicalFilePath();
-    if (!fi.isFile() || !canon.startsWith(rootCanon + QLatin1Char('/')))
-        return {};
-    return canon;
+    // The theme's own files only; letter case as themes made on Windows spell it.
+    return ThemeFileToRead(ThemeRead::Require, parts.join(QLatin1Char('/')) + QStringLiteral(".lua"), root);
 }
 
 } // namespace vt::lua

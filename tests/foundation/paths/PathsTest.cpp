@@ -264,3 +264,83 @@ TEST(Paths, ImportCopiesFilesFromOutsideTheFolder)
     EXPECT_EQ(CopyFileIntoFolder(dir.filePath(QStringLiteral("pics/outside.png")), target),
               target + QStringLiteral("/outside.png"));
 }
+
+// The read gate over every shape of name a downloaded theme can hold.
+TEST_F(ThemeFolder, TheReadGateKeepsAThemeInsideItsFolderAndTheProgramsResources)
+{
+    const QString outside = dir.path() + QStringLiteral("/outside/");
+    const QString res = dir.path() + QStringLiteral("/prog/Res/");
+    touch(outside + QStringLiteral("secret.png"));
+    touch(outside + QStringLiteral("fonts/a.ttf"));
+    touch(res + QStringLiteral("Images/Weather/sun.png"));
+    QDir().mkpath(theme + QStringLiteral("empty"));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("secret.png"), theme + QStringLiteral("out.png")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("images/bg.png"), theme + QStringLiteral("in.png")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("fonts"), theme + QStringLiteral("Fonts")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../../outside/secret.png"), theme + QStringLiteral("climb.png")));
+    SetResPath(res);
+    QStringList heard;
+    SetThemeReadListener([&](const QString &line) { heard << line; });
+
+    struct Case {
+        QString name;
+        QString file;       // what is read; empty: nothing
+        const char *refusal; // part of the one line told; null: nothing told
+    };
+    const Case cases[] = {
+        {QStringLiteral("images/bg.png"), theme + QStringLiteral("images/bg.png"), nullptr},
+        // made on Windows
+        {QStringLiteral("Images\\Bg.PNG"), theme + QStringLiteral("images/bg.png"), nullptr},
+        {QStringLiteral("IMAGES/ICONS/clock.png"), theme + QStringLiteral("images/icons/Clock.PNG"), nullptr},
+        {QStringLiteral(" ./images/bg.png "), theme + QStringLiteral("images/bg.png"), nullptr},
+        // a full path inside the folder, as the objects keep their sources
+        {theme + QStringLiteral("images/bg.png"), theme + QStringLiteral("images/bg.png"), nullptr},
+        // a link that stays inside is followed
+        {QStringLiteral("in.png"), theme + QStringLiteral("in.png"), nullptr},
+        // the program's own pictures (the weather icons)
+        {res + QStringLiteral("Images/Weather/sun.png"), res + QStringLiteral("Images/Weather/sun.png"), nullptr},
+        // missing, a folder, nothing: nothing to read and nothing to tell
+        {QStringLiteral("images/none.png"), QString(), nullptr},
+        {QStringLiteral("empty"), QString(), nullptr},
+        {QStringLiteral("  "), QString(), nullptr},
+        // refused, told once each
+        {QStringLiteral("../../outside/secret.png"), QString(), "\"..\""},
+        {QStringLiteral("..\\..\\outside\\secret.png"), QString(), "\"..\""},
+        {QStringLiteral("images/../images/bg.png"), QString(), "\"..\""},
+        {outside + QStringLiteral("secret.png"), QString(), "outside the theme folder"},
+        {QStringLiteral("C:\\Windows\\win.ini"), QString(), "outside the theme folder"},
+        {QStringLiteral("\\\\server\\share\\a.png"), QString(), "outside the theme folder"},
+        {QStringLiteral("out.png"), QString(), "leads through a link"},
+        {QStringLiteral("climb.png"), QString(), "leads through a link"},
+        {QStringLiteral("fonts/A.TTF"), QString(), "leads through a link"},
+        {QStringLiteral("http://example.invalid/a.png"), QString(), "web address"},
+        {QStringLiteral("file:///etc/passwd"), QString(), "web address"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        heard.clear();
+        QString reason;
+        EXPECT_EQ(ThemeFileToRead(ThemeRead::Picture, c.name, QString(), &reason).toStdString(), c.file.toStdString());
+        if (c.refusal) {
+            ASSERT_EQ(heard.size(), 1) << heard.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(heard.first().contains(QString::fromUtf8(c.refusal))) << heard.first().toStdString();
+            EXPECT_TRUE(heard.first().contains(c.name.trimmed())) << heard.first().toStdString();
+            EXPECT_EQ(reason, heard.first());
+        } else {
+            EXPECT_TRUE(heard.isEmpty()) << heard.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(reason.isEmpty());
+        }
+    }
+    // Named for its road; an explicit folder wins over BasePath.
+    heard.clear();
+    EXPECT_TRUE(ThemeFileToRead(ThemeRead::Font, QStringLiteral("Fonts/a.ttf")).isEmpty());
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_TRUE(heard.first().startsWith(QStringLiteral("The font \"Fonts/a.ttf\""))) << heard.first().toStdString();
+    EXPECT_EQ(ThemeFileToRead(ThemeRead::Layout, QStringLiteral("secret.png"), outside), outside + "secret.png");
+    SetThemeReadListener(nullptr);
+    SetResPath(QString());
+    // No theme current: nothing to keep the name inside.
+    SetBasePath(QString());
+    EXPECT_EQ(ThemeFileToRead(ThemeRead::Picture, outside + QStringLiteral("secret.png")),
+              outside + QStringLiteral("secret.png"));
+}
