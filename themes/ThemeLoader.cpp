@@ -265,6 +265,36 @@ void TThemeLoader::OnLuaException(const QString &Title, int Line, const QString 
     Handled = true;
 }
 
+void TThemeLoader::OnScriptRetired(const QString &function, const QString &message)
+{
+    const QString seconds = QString::number(m_scriptTimeLimitMs / 1000.0);
+    const QString text =
+        function.isEmpty()
+            ? Lang(QStringLiteral("The script of the theme \"%1\" was stopped: it ran longer than %2 seconds. It does "
+                                  "not run again until the theme is loaded again."))
+                  .arg(curThemeName, seconds)
+            : Lang(QStringLiteral("The script of the theme \"%1\" was stopped: its function \"%2\" ran longer than %3 "
+                                  "seconds. The script does not run again until the theme is loaded again."))
+                  .arg(curThemeName, function, seconds);
+    // Where it was stopped: the engine names the file, cut short when long.
+    const int line = vt::lua::SplitLuaError(message).Line;
+    const QString where = m_scriptFile.isEmpty() || line <= 0 ? m_scriptFile
+                                                              : m_scriptFile + QLatin1Char(':') + QString::number(line);
+    if (m_loadDepth > 0) {
+        ReportProblem(where, QString(), text);
+        return;
+    }
+    const QString said = TThemeProblem{where, QString(), text}.toText(CurThemePath());
+    m_messages << said;
+    DebugLog(said);
+    if (messageSink)
+        messageSink(said);
+    else if (!FIsEditMode)
+        // Once the stopped call has returned: a box open under it would keep
+        // the engine busy, and commands waiting for it, until it is closed.
+        QTimer::singleShot(0, QCoreApplication::instance(), [said] { ShowMsgBox(said, 1); });
+}
+
 void TThemeLoader::loadTheme(const QString &AThemeName, QObject *AOwner, vt::ui::Control *ARootControl,
                              bool aIsNeedLoadWall, const QString &aLayoutFileName)
 {
@@ -495,8 +525,13 @@ void TThemeLoader::LoadScript(JsonNode *aJs, QObject *AOwner)
                 if (self)
                     self->OnLuaException(title, line, msg, handled);
             };
+            m_scriptFile = file;
+            auto retired = [self = QPointer<TThemeLoader>(this)](const QString &function, const QString &message) {
+                if (self)
+                    self->OnScriptRetired(function, message);
+            };
             if (vt::lua::TLua *engine =
-                    vt::lua::CreateThemeLua(file, this, handler, CurThemePath(), m_scriptTimeLimitMs)) {
+                    vt::lua::CreateThemeLua(file, this, handler, CurThemePath(), m_scriptTimeLimitMs, retired)) {
                 xlua = engine;
                 L = engine->LuaState();
             }

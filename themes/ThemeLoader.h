@@ -110,6 +110,10 @@ public:
     // From the layout's "script" member (may be null).
     void LoadScript(JsonNode *aJs, QObject *AOwner);
     void OnLuaException(const QString &Title, int Line, const QString &Msg, bool &Handled);
+    // The script ran past its time limit and runs no more while this theme
+    // stays loaded: one message names the theme, the function and where in
+    // the script file it was stopped (message: the engine's report).
+    void OnScriptRetired(const QString &function, const QString &message);
     // A script or theme problem, to the sink (or a message box without one).
     void print(const QString &aMsg);
     // Designer: forgets an object it deletes (every entry that holds it, by
@@ -313,6 +317,7 @@ private:
     QList<TThemeProblem> m_problems;
     int m_loadDepth = 0;
     int m_scriptTimeLimitMs = DefaultScriptTimeLimitMs;
+    QString m_scriptFile; // the script file of the loaded theme
     QPointer<QObject> m_delayQueue;
     void switchToPendingTheme();
     bool m_changeThemePending = false;

@@ -2,10 +2,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHash>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
 #include <QThread>
 
 #include <atomic>
@@ -20,6 +23,33 @@ int closeAnswer(const AskRequest &request)
         if (button.first == AskRequest::Cancel)
             return AskRequest::Cancel;
     return request.buttons.isEmpty() ? AskRequest::Ok : request.buttons.first().first;
+}
+
+// A text taller or wider than half the screen (a long list of problems, a
+// script's message of many lines, a path without a break) would make the
+// box grow past the screen and hide its buttons: the box then shows the
+// first line, and the whole text below it in a field that scrolls.
+void fitToScreen(QMessageBox &box, const QString &text)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const int wrapWidth = qMax(200, room.width() / 2);
+    const QFontMetrics metrics(box.font());
+    const QRect needed = metrics.boundingRect(QRect(0, 0, wrapWidth, 1 << 20), Qt::TextWordWrap, text);
+    if (needed.height() <= room.height() / 2 && needed.width() <= wrapWidth)
+        return;
+    const QString head = text.section(QLatin1Char('\n'), 0, 0);
+    box.setText(metrics.elidedText(head, Qt::ElideRight, wrapWidth));
+    box.setDetailedText(text);
+    for (QAbstractButton *b : box.buttons())
+        if (box.buttonRole(b) == QMessageBox::ActionRole)
+            b->click(); // the details open at once
+    if (auto *details = box.findChild<QTextEdit *>()) {
+        details->setLineWrapMode(QTextEdit::WidgetWidth);
+        details->setFixedSize(wrapWidth, qMax(100, room.height() / 3));
+    }
 }
 
 int showBox(const AskRequest &request)
@@ -49,6 +79,7 @@ int showBox(const AskRequest &request)
         if (button.first == request.defaultButton)
             box.setDefaultButton(b);
     }
+    fitToScreen(box, request.text);
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     return clicked && codes.contains(clicked) ? codes.value(clicked) : closeAnswer(request);

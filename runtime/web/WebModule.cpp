@@ -1,8 +1,13 @@
 #include "runtime/web/WebModule.h"
 
+#include "runtime/web/WebProxy.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibrary>
+
+#include <algorithm>
+#include <iterator>
 
 #include <unistd.h>
 
@@ -52,6 +57,26 @@ QString WebSandboxRefusal()
                           "without the sandbox");
 }
 
+QByteArray WebEngineSwitches(const QByteArray &inherited, quint16 proxyPort)
+{
+    static const char *const road[] = {"--proxy-server",      "--no-proxy-server",      "--proxy-pac-url",
+                                       "--proxy-auto-detect", "--proxy-bypass-list",    "--winhttp-proxy-resolver",
+                                       "--force-webrtc-ip-handling-policy", "--webrtc-ip-handling-policy"};
+    QList<QByteArray> kept;
+    for (const QByteArray &word : inherited.split(' ')) {
+        if (word.isEmpty())
+            continue;
+        const qsizetype equals = word.indexOf('=');
+        const QByteArray name = equals < 0 ? word : word.left(equals);
+        if (std::find(std::begin(road), std::end(road), name) == std::end(road))
+            kept << word;
+    }
+    kept << "--proxy-server=http://127.0.0.1:" + QByteArray::number(proxyPort)
+         << "--proxy-bypass-list=<-loopback>"
+         << "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+    return kept.join(' ');
+}
+
 bool IsWebModuleLoaded()
 {
     return module() && module()->isLoaded();
@@ -67,6 +92,14 @@ std::unique_ptr<IWebBrowser> CreateWebBrowser(QWidget *parent, const WebBrowserH
     if (const QString refusal = WebSandboxRefusal(); !refusal.isEmpty())
         return fail(refusal);
     if (!module()) {
+        // The engine reads its switches once, when its first page is made
+        // by the module: the proxy listens before.
+        WebProxy *proxy = WebProxy::Instance();
+        if (!proxy)
+            return fail(QStringLiteral("the proxy that keeps web pages off this machine's and its network's "
+                                       "addresses could not listen on 127.0.0.1"));
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                WebEngineSwitches(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), proxy->port()));
         const QString path = WebModulePath();
         if (path.isEmpty())
             return fail(QStringLiteral("%1 not found beside the program").arg(QLatin1String(ModuleFile)));

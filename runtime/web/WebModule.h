@@ -22,8 +22,17 @@ QString WebModulePath(const QString &programFolder);
 // switches in QTWEBENGINE_CHROMIUM_FLAGS or the program's arguments).
 QString WebSandboxRefusal();
 
+// The engine's switches, inherited ones (QTWEBENGINE_CHROMIUM_FLAGS) kept
+// but for those that would change its network road: all its traffic goes
+// through the proxy at that port on 127.0.0.1 (WebProxy.h), also traffic to
+// loopback addresses, which the engine would otherwise send past any proxy,
+// and WebRTC sends nothing but through it (so no UDP at all, and no local
+// address of the machine in its offers).
+QByteArray WebEngineSwitches(const QByteArray &inherited, quint16 proxyPort);
+
 // A browser control inside the parent; null when the module cannot be loaded
-// or makes none (the reason in *error). The module stays loaded for the life
+// or makes none (the reason in *error). The first call starts the proxy and
+// sets the engine's switches; without the proxy no browser is made. The module stays loaded for the life
 // of the process.
 std::unique_ptr<IWebBrowser> CreateWebBrowser(QWidget *parent, const WebBrowserHooks &hooks,
                                               QString *error = nullptr);

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace vt::lua {
 
 LuaException::LuaException(const QString &message)
@@ -121,6 +123,12 @@ void TLua::enter()
     ++g_activeCalls;
 }
 
+void TLua::nameRun(const QString &function)
+{
+    if (m_depth == 1)
+        m_runName = function;
+}
+
 void TLua::leave()
 {
     --g_activeCalls;
@@ -146,6 +154,7 @@ void TLua::Open()
     Close();
     if (m_L)
         return; // a call is still running; the old state stays until it ends
+    m_retired = false;
     auto limits = std::make_unique<ScriptLimits>();
     limits->memoryLimit = m_memoryLimit;
     lua_State *L = NewLimitedState(*limits);
@@ -212,6 +221,15 @@ void TLua::handleError(bool mayRaise)
             message = QString::fromUtf8(m_limits->reason);
         if (const StopListener &listener = stopListener())
             listener(message);
+        if (m_limits->overTime) {
+            // Each call that the stop unwinds comes here: told once.
+            const bool first = !std::exchange(m_retired, true);
+            if (OnRetired) {
+                if (first)
+                    OnRetired(m_runName, message);
+                return;
+            }
+        }
     } else if (RanOutOfStack(message)) {
         // Endless recursion and a pattern nested past what the matcher
         // takes are limits of the engine too: the script is stopped by them
@@ -259,7 +277,7 @@ void TLua::LoadScript(const QString &script)
     ensureOpen();
     m_scriptText = script;
     m_scriptFile.clear();
-    if (!m_L || script.trimmed().isEmpty())
+    if (!m_L || m_retired || script.trimmed().isEmpty())
         return;
     const int top = lua_gettop(m_L);
     runChunk(LoadTextChunk(m_L, script.toUtf8(), m_libName.toUtf8()), false);
@@ -270,8 +288,9 @@ void TLua::Execute()
 {
     DepthGuard depth(*this); // first, so that a Close asked for meanwhile runs last
     ensureOpen();
-    if (!m_L)
+    if (!m_L || m_retired)
         return;
+    nameRun(QString());
     int status = 0;
     if (!m_scriptText.isEmpty())
         status = LoadTextChunk(m_L, m_scriptText.toUtf8(), m_libName.toUtf8());
@@ -286,8 +305,9 @@ void TLua::ExecuteCmd(const QString &script)
 {
     DepthGuard depth(*this); // first, so that a Close asked for meanwhile runs last
     ensureOpen();
-    if (!m_L)
+    if (!m_L || m_retired)
         return;
+    nameRun(QString());
     const int top = lua_gettop(m_L);
     runChunk(LoadTextChunk(m_L, script.toUtf8(), m_libName.toUtf8()), false);
     lua_settop(m_L, top);
@@ -297,8 +317,9 @@ void TLua::ExecuteFile(const QString &fileName)
 {
     DepthGuard depth(*this); // first, so that a Close asked for meanwhile runs last
     ensureOpen();
-    if (!m_L)
+    if (!m_L || m_retired)
         return;
+    nameRun(QString());
     runChunk(LoadScriptFile(m_L, fileName), true);
 }
 
@@ -349,7 +370,7 @@ void TLua::RegisterLuaTable(const QString &name, lua_CFunction reader, lua_CFunc
 
 bool TLua::FunctionExists(const QString &name) const
 {
-    if (!m_L)
+    if (!m_L || m_retired)
         return false;
     pushGlobal(m_L, name);
     const bool yes = lua_isfunction(m_L, -1);
@@ -359,7 +380,7 @@ bool TLua::FunctionExists(const QString &name) const
 
 bool TLua::TableFunctionExists(const QString &table, const QString &name) const
 {
-    if (!m_L)
+    if (!m_L || m_retired)
         return false;
     const int top = lua_gettop(m_L);
     pushGlobal(m_L, table);
@@ -407,8 +428,9 @@ int TLua::callPushed(int funcIndex, const QVariantList &args, QVariantList *resu
 int TLua::CallFunction(const QString &name, const QVariantList &args, QVariantList *results)
 {
     DepthGuard depth(*this); // first, so that a Close asked for meanwhile runs last
-    if (!m_L)
+    if (!m_L || m_retired)
         return -1;
+    nameRun(name);
     const int top = lua_gettop(m_L);
     pushGlobal(m_L, name);
     if (!lua_isfunction(m_L, -1)) {
@@ -422,8 +444,9 @@ int TLua::CallTableFunction(const QString &table, const QString &name, const QVa
                             QVariantList *results)
 {
     DepthGuard depth(*this); // first, so that a Close asked for meanwhile runs last
-    if (!m_L)
+    if (!m_L || m_retired)
         return -1;
+    nameRun(table + QLatin1Char('.') + name);
     const int top = lua_gettop(m_L);
     pushGlobal(m_L, table);
     if (!lua_istable(m_L, -1)) {

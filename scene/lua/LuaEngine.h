@@ -15,6 +15,13 @@
 // set otherwise) and, while a caller arms it, a time limit. A script that a
 // limit stopped is reported like any error, with the reason as its message,
 // and also to the stop listener.
+//
+// A script that once ran past the time limit is retired: a handler that
+// loops would otherwise hold the user-interface thread for the whole limit
+// at every call (each tick of a clock, each click). From then on the engine
+// runs nothing more of it (no function exists, no call, no chunk) until its
+// state is opened again, and the stop is told once, to OnRetired when set
+// (instead of OnException).
 #pragma once
 
 #include <QObject>
@@ -61,6 +68,10 @@ class TLua : public QObject
 public:
     using TLuaOnException = std::function<void(const QString &Title, int Line, const QString &Message, bool &Handled)>;
     using TLuaOnLoadLibs = std::function<void(TLua &engine)>;
+    // function: the name of the function called from outside whose run was
+    // stopped ("table.name" for a table's function), empty for a chunk (the
+    // script file or a text); message: the reason as reported.
+    using TLuaOnRetired = std::function<void(const QString &function, const QString &message)>;
 
     explicit TLua(QObject *anOwner = nullptr);
     ~TLua() override;
@@ -78,6 +89,8 @@ public:
     // message as reported.
     using StopListener = std::function<void(const QString &message)>;
     static void SetStopListener(StopListener listener);
+    // The script ran past the time limit once and runs no more.
+    bool Retired() const { return m_retired; }
 
     // A new state (closing the old one) with the libraries, the registered
     // global functions and the class types; then OnLoadLibs.
@@ -129,6 +142,7 @@ public:
 
     TLuaOnException OnException;
     TLuaOnLoadLibs OnLoadLibs;
+    TLuaOnRetired OnRetired;
 
 private:
     void ensureOpen();
@@ -142,6 +156,8 @@ private:
     void setPackageField(const char *field, const QString &value);
     void enter();
     void leave();
+    // Names the run that this call starts when it is the outermost one.
+    void nameRun(const QString &function);
     int protectedCall(int nargs, int nresults);
 
     lua_State *m_L = nullptr;
@@ -153,6 +169,8 @@ private:
     QList<QPair<QByteArray, lua_CFunction>> m_methods;
     int m_depth = 0;
     bool m_closePending = false;
+    bool m_retired = false;
+    QString m_runName;
     std::unique_ptr<ScriptLimits> m_limits;
     size_t m_memoryLimit;
     friend struct DepthGuard;

@@ -346,6 +346,7 @@ lua_State *NewLimitedState(ScriptLimits &limits)
     limits.main = nullptr;
     limits.timeArmed = false;
     limits.stopped = false;
+    limits.overTime = false;
     limits.reason[0] = 0;
     lua_State *L = lua_newstate(limitAlloc, &limits);
     if (!L)
@@ -408,6 +409,7 @@ bool ScriptStopped(lua_State *L)
     char reason[sizeof lim->reason];
     std::snprintf(reason, sizeof reason, "script stopped: it ran longer than %d ms", int(lim->timeLimitMs));
     StopScript(L, reason);
+    lim->overTime = true;
     return true;
 }
 
@@ -429,6 +431,7 @@ void ClearStop(lua_State *L)
     if (!lim || !lim->stopped)
         return;
     lim->stopped = false;
+    lim->overTime = false;
     lim->reason[0] = 0;
     if (lim->main)
         lua_sethook(lim->main, countHook, LUA_MASKCOUNT, HookEvery);

@@ -54,6 +54,8 @@ struct ScriptLimits {
     // Set when a limit stopped the script; cleared when the outermost call
     // has returned (ClearStop).
     bool stopped = false;
+    // The stop was the time limit's (not memory or a refused function).
+    bool overTime = false;
     char reason[160] = {};
 };
 

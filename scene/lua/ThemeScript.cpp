@@ -447,7 +447,7 @@ void ClearThemeScriptClasses()
 }
 
 TLua *CreateThemeLua(const QString &scriptFile, QObject *loader, const TLua::TLuaOnException &onError,
-                     const QString &themeFolder, int timeLimitMs)
+                     const QString &themeFolder, int timeLimitMs, const TLua::TLuaOnRetired &onRetired)
 {
     static const bool registrarInstalled = [] {
         Control::setScriptRegistrar([](lua_State *L, QObject *obj, const QString &cls, const QString &inst) {
@@ -459,6 +459,7 @@ TLua *CreateThemeLua(const QString &scriptFile, QObject *loader, const TLua::TLu
 
     auto *engine = new TLua(loader);
     engine->OnException = onError;
+    engine->OnRetired = onRetired;
     engine->SetModuleRoot(themeFolder);
     LuaRegThemeFunctions(*engine);
     engine->Open();

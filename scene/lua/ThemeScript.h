@@ -38,9 +38,10 @@ const QStringList &ThemeScriptClassNames();
 // Makes the engine for a theme: classes, "Theme", the functions, the theme
 // folder as module root, then runs the script file when it exists (errors go
 // to onError). Null when the script library is missing, with the message
-// "Can not found lua.dll" shown.
+// "Can not found lua.dll" shown. A script that runs past the time limit is
+// retired (TLua) and told once to onRetired.
 TLua *CreateThemeLua(const QString &scriptFile, QObject *loader, const TLua::TLuaOnException &onError,
-                     const QString &themeFolder, int timeLimitMs);
+                     const QString &themeFolder, int timeLimitMs, const TLua::TLuaOnRetired &onRetired = {});
 
 void LuaRegThemeClasses(lua_State *L);
 void LuaRegGlobalObject(lua_State *L, const QString &name, QObject *obj);

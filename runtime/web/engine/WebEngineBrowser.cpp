@@ -7,9 +7,11 @@
 // - a local page reads only its own theme folder and navigates nowhere else
 //   (the page stays where it is); it may load pictures, fonts, scripts and
 //   data from http(s) addresses, as pages made for the web do;
-// - WebRTC reaches no network: no UDP at all (so no STUN or TURN server,
-//   which a page could use to send what it learnt to any address) and no
-//   local address of the machine is put into an offer;
+// - its network road is the program's proxy (runtime/web/WebProxy.h),
+//   which the program sets with the engine's switches before the module
+//   makes its first page: no request of a page or of any of its frames
+//   reaches this machine or an address of its networks, and WebRTC sends
+//   nothing but through the proxy (no UDP, no local address in an offer);
 // - no page opens windows, downloads files or is granted a permission
 //   (camera, microphone, location, notifications, screen capture, file
 //   system, protocol handlers);
@@ -29,8 +31,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineRegisterProtocolHandlerRequest>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QTimer>
@@ -63,26 +63,6 @@ void ensureShareContext()
     }
     qt_gl_set_global_share_context(context);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
-
-// Engine switches that no page can undo, set once before the engine starts
-// (it reads them when the first profile is made). WebRTC's address policy
-// "disable_non_proxied_udp" takes UDP away from WebRTC and keeps the
-// machine's addresses out of its offers; with no proxy it reaches nothing.
-void setEngineSwitches()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    const QByteArray webrtc = "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
-    if (!flags.contains("--force-webrtc-ip-handling-policy")) {
-        if (!flags.isEmpty())
-            flags += ' ';
-        flags += webrtc;
-    }
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
 bool isInside(const QString &path, const QString &root)
@@ -182,63 +162,6 @@ private:
     LocalPageGuard *m_guard = nullptr;
 };
 
-// Takes WebRTC's peer connections away from every frame before any script
-// of the page runs. The engine switch above keeps WebRTC off UDP, but it
-// still reaches a TURN server over TCP, at any address, with what the page
-// put in its request; a wallpaper has no call to make. The engine runs this
-// script in each document it loads, but not in the empty document a new
-// frame starts with, which a page can reach at once: each frame is cleared
-// as it is put into the page, and on the ways to reach it.
-QWebEngineScript noPeerConnections()
-{
-    QWebEngineScript script;
-    script.setName(QStringLiteral("vantora-no-webrtc"));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(true);
-    script.setSourceCode(QStringLiteral(R"((function () {
-  var names = ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel', 'RTCIceTransport',
-               'RTCDtlsTransport', 'RTCSctpTransport', 'RTCRtpSender', 'RTCRtpReceiver',
-               'RTCRtpTransceiver', 'RTCIceCandidate', 'RTCSessionDescription', 'RTCCertificate'];
-  var define = Object.defineProperty, describe = Object.getOwnPropertyDescriptor;
-  function clear(w) {
-    try {
-      if (!w || describe(w, '__vantoraCleared')) return;
-      names.forEach(function (name) {
-        try { define(w, name, {value: undefined, writable: false, configurable: false}); } catch (e) {}
-      });
-      define(w, '__vantoraCleared', {value: true});
-      guard(w);
-    } catch (e) {}
-  }
-  function clearFrames(w) {
-    try { for (var i = 0; i < w.length; i++) clear(w[i]); } catch (e) {}
-  }
-  function wrap(w, type, member, toWindow) {
-    try {
-      var proto = w[type] && w[type].prototype, d = proto && describe(proto, member);
-      if (!d || !d.get) return;
-      var get = d.get;
-      define(proto, member, {configurable: false, enumerable: d.enumerable, get: function () {
-        var v = get.call(this);
-        clear(toWindow ? (v && v.defaultView) : v);
-        return v;
-      }});
-    } catch (e) {}
-  }
-  function guard(w) {
-    ['HTMLIFrameElement', 'HTMLFrameElement', 'HTMLObjectElement'].forEach(function (type) {
-      wrap(w, type, 'contentWindow', false);
-      wrap(w, type, 'contentDocument', true);
-    });
-    try { w.document.addEventListener('DOMNodeInserted', function () { clearFrames(w); }, true); } catch (e) {}
-    clearFrames(w);
-  }
-  clear(window);
-})();)"));
-    return script;
-}
-
 // One profile for every page of the program: nothing stored on disk.
 QWebEngineProfile *wallpaperProfile()
 {
@@ -250,7 +173,6 @@ QWebEngineProfile *wallpaperProfile()
         profile->setSpellCheckEnabled(false);
         QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
                          [](QWebEngineDownloadRequest *download) { download->cancel(); });
-        profile->scripts()->insert(noPeerConnections());
         QWebEngineSettings *s = profile->settings();
         // Local pages load pictures, fonts, scripts and data from the web
         // like pages made for it (the engine refuses every such request
@@ -437,6 +359,5 @@ extern "C" Q_DECL_EXPORT IWebBrowser *vt_create_web_browser(int interfaceVersion
     if (interfaceVersion != WebBrowserInterfaceVersion || !qGuiApp)
         return nullptr;
     ensureShareContext();
-    setEngineSwitches();
     return new WebEngineBrowser(parent, hooks ? *hooks : WebBrowserHooks{});
 }

@@ -3,7 +3,8 @@
 // after the script limit, and a theme whose script a limit had to stop (or
 // that ended the program while loading) is not loaded by itself at the next
 // start: the default theme is shown and the skipped theme is named. A theme
-// of huge pictures and texts does not keep it from answering either.
+// of huge pictures and texts does not keep it from answering either, nor
+// one whose clock calls a handler that loops.
 #include "foundation/ThemePackage.h"
 #include "platform/ipc/TextCommandClient.h"
 
@@ -177,6 +178,60 @@ TEST_F(HostileThemeTest, AThemeOfAHugePictureAndAHugeTextLeavesTheProgramAnsweri
     RecordProperty("worstReplyMs", int(worst));
     RecordProperty("baselineWorstReplyMs", int(baselineWorst));
     stop();
+}
+
+// A theme whose clock calls a handler that loops at every tick: the first
+// call is stopped at the limit, the script runs no more, one message names
+// the theme and the function, and for the next 40 s every text command is
+// answered as soon as without the theme.
+TEST_F(HostileThemeTest, AHandlerThatLoopsAtEveryTickIsStoppedOnceAndTheProgramAnswers)
+{
+    const auto worstReply = [](int ms) {
+        qint64 worst = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            QElapsedTimer one;
+            one.start();
+            const auto reply = TextCommandClient::send(MainClass(), QStringLiteral("action:ping"), 5000);
+            EXPECT_EQ(reply.status, TextCommandClient::Status::Answered);
+            worst = std::max(worst, one.elapsed());
+            QThread::msleep(200);
+        }
+        return worst;
+    };
+    settings(QStringLiteral("Default"));
+    start();
+    ASSERT_GE(answerTime(60000), 0);
+    const qint64 baselineWorst = worstReply(3000);
+    stop();
+
+    const QString folder = m_dataRoot + "Themes/Spinning/";
+    ASSERT_TRUE(WriteTestFile(folder + "theme.vnt", R"({"name":"Spinning"})"));
+    ASSERT_TRUE(WriteTestFile(folder + "layout.jui",
+                              R"({"dataSource":[{"type":"DateTimeData","name":"Clock","onDataUpdated":"tick"}],)"
+                              R"("actions":{"tick":{"enabled":true,"commands":[{"cmd":"script","target":"onTick"}]}}})"));
+    ASSERT_TRUE(WriteTestFile(folder + "script.lua", "function onTick() while true do end end"));
+    settings(QStringLiteral("Spinning"));
+    start();
+    ASSERT_GE(answerTime(60000), 0);
+    QString log;
+    QElapsedTimer clock;
+    clock.start();
+    m_process->setReadChannel(QProcess::StandardError);
+    while (!log.contains(QLatin1String("was stopped")) && clock.elapsed() < 60000) {
+        m_process->waitForReadyRead(100);
+        log += QString::fromUtf8(m_process->readAllStandardError());
+    }
+    ASSERT_TRUE(log.contains(QLatin1String("was stopped"))) << log.toStdString();
+    const qint64 worst = worstReply(40000);
+    EXPECT_LT(worst, baselineWorst + 1000) << "without the theme the slowest reply took " << baselineWorst << " ms";
+    RecordProperty("worstReplyMs", int(worst));
+    log += stop();
+    EXPECT_EQ(log.count(QLatin1String("was stopped")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QLatin1String("The script of the theme \"Spinning\" was stopped: its function \"onTick\"")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("Lua Script Error"))) << log.toStdString();
 }
 
 TEST_F(HostileThemeTest, AProgramKilledWhileAThemeLoadsSkipsItAtTheNextStart)

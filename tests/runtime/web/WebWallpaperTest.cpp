@@ -1,14 +1,16 @@
 // The web wallpaper in a private X session: which page a theme source names,
 // a fixture web theme drawn on the screen and clicked through the desktop
 // hook, a local page kept to its own theme folder (no other file, no other
-// place to go) that still loads what it needs from the web, WebRTC kept off
-// the network, a page that grows without end stopped at the memory cap, the
+// place to go) that still loads what it needs from the web, no page or frame
+// reaching this machine or its networks by any road, WebRTC kept off the
+// network, a page that grows without end stopped at the memory cap, the
 // page following a changed screen, the page paused while another program
 // covers the screen, and no browser menu on a right click.
 #include "runtime/desktop/FullScreenWatcher.h"
 #include "runtime/web/FrmVtWeb.h"
 #include "runtime/web/WebBrowser.h"
 #include "runtime/web/WebModule.h"
+#include "runtime/web/WebProxy.h"
 #include "runtime/gallery/FrmChangeTheme.h"
 #include "runtime/gallery/GalleryGrid.h"
 #include "runtime/gallery/ThumbnailWorker.h"
@@ -35,6 +37,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QNetworkInterface>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -137,6 +140,9 @@ protected:
         LoadCfg();
         IsShowDeskIcons = true;
         ASSERT_TRUE(server.start());
+        // The server of the web that pages may load from, here.
+        ASSERT_NE(WebProxy::Instance(), nullptr);
+        WebProxy::Instance()->SetStandInHostForTests(PublicHost, QHostAddress::LocalHost);
     }
     void TearDown() override
     {
@@ -192,6 +198,13 @@ protected:
         return QGuiApplication::primaryScreen()->grabWindow(0, x, y, 1, 1).toImage().pixel(0, 0) & 0xffffff;
     }
 
+    // The address of a path on the server under the name of the web.
+    QString publicUrl(const QString &path) const
+    {
+        return QStringLiteral("http://%1:%2%3").arg(PublicHost).arg(server.port()).arg(path);
+    }
+
+    static constexpr const char *PublicHost = "public.test";
     PrivateHome m_home;
     LocalHttpServer server;
 };
@@ -288,7 +301,7 @@ document.body.appendChild(frame);
 </script></body></html>)";
     QByteArray html = page;
     html.replace("SECRET", QUrl::fromLocalFile(secret).toEncoded());
-    html.replace("SERVER", server.url("").toUtf8());
+    html.replace("SERVER", publicUrl("").toUtf8());
     webTheme("Guarded", html);
     ASSERT_TRUE(WriteTestFile(ThemesPath() + "Guarded/data.txt", "theme data"));
     showPage();
@@ -376,6 +389,258 @@ setTimeout(function () { finish('timeout'); }, 10000);
             continue;
         const QString address = a.toString().section(QLatin1Char('%'), 0, 0);
         EXPECT_FALSE(title().contains(" " + address + " ")) << address.toStdString() << " in " << title().toStdString();
+    }
+}
+
+// Every way a page has to send something, from the page itself and from
+// the frames it can make (one made by the parser, one by document.write,
+// one whose document it opened again), aimed at listeners on this machine,
+// by address and by a name that resolves to it: none receives anything, and
+// WebRTC tells no address of the machine. The page still loads pictures,
+// fonts, scripts and data of the web. A local page and a page of the web
+// alike.
+TEST_F(WebWallpaperTest, NoRoadOfAPageOrItsFramesReachesThisMachine)
+{
+    QTcpServer tcp;
+    ASSERT_TRUE(tcp.listen(QHostAddress::LocalHost, 0));
+    QUdpSocket udp;
+    ASSERT_TRUE(udp.bind(QHostAddress::LocalHost, 0));
+    QList<QPointer<QTcpSocket>> accepted;
+    QByteArray tcpBytes;
+    QObject::connect(&tcp, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *s = tcp.nextPendingConnection()) {
+            accepted << s;
+            QObject::connect(s, &QTcpSocket::readyRead, [&tcpBytes, s] { tcpBytes += s->readAll().left(200); });
+        }
+    });
+    QByteArray datagrams;
+    QObject::connect(&udp, &QUdpSocket::readyRead, [&] {
+        while (udp.hasPendingDatagrams()) {
+            QByteArray d(int(udp.pendingDatagramSize()), 0);
+            udp.readDatagram(d.data(), d.size());
+            datagrams += d;
+        }
+    });
+
+    // What the page may load from the web.
+    QImage png(2, 2, QImage::Format_RGB32);
+    png.fill(Qt::green);
+    QByteArray pngBytes;
+    {
+        QBuffer buffer(&pngBytes);
+        buffer.open(QIODevice::WriteOnly);
+        png.save(&buffer, "PNG");
+    }
+    const auto reply = [](const QByteArray &body, const QByteArray &type) {
+        LocalHttpServer::Reply r;
+        r.body = body;
+        r.contentType = type;
+        r.headers = {{"Access-Control-Allow-Origin", "*"}};
+        return r;
+    };
+    server.setReply("/web.png", reply(pngBytes, "image/png"));
+    server.setReply("/web.js", reply("var fromTheWeb = 'ok';", "text/javascript"));
+    server.setReply("/web.ttf",
+                    reply(ReadTestFile(VT_SOURCE_DIR "/resources/Themes/Default/Fonts/VantoraClock-Thin.ttf"),
+                          "font/ttf"));
+    server.setReply("/web.txt", reply("remote text", "text/plain"));
+
+    QByteArray page = R"(<!doctype html><html><head><meta charset="utf-8"><title>sending</title></head><body>
+<iframe id="parsed"></iframe>
+<script>document.write('<iframe id="written"></iframe>');</script>
+<script>
+var T = @TCP@, U = @UDP@, PUB = '@PUBLIC@';
+var hosts = ['127.0.0.1', 'localhost'];
+var peers = [], candidates = [], problems = [], got = {};
+function roads(w, tag) {
+  var d = w.document;
+  hosts.forEach(function (h, hi) {
+    var base = 'http://' + h + ':' + T + '/' + tag + '-' + hi;
+    var tries = [
+      function () { w.fetch(base + '/get').catch(function () {}); },
+      function () { w.fetch(base + '/post', {method: 'POST', body: 'x', mode: 'no-cors'}).catch(function () {}); },
+      function () { var x = new w.XMLHttpRequest(); x.open('POST', base + '/xhr'); x.send('x'); },
+      function () {
+        var sink = d.createElement('iframe'); sink.name = 'sink-' + tag + hi; d.body.appendChild(sink);
+        var f = d.createElement('form'); f.method = 'post'; f.action = base + '/form'; f.target = sink.name;
+        var i = d.createElement('input'); i.name = 'a'; i.value = 'b'; f.appendChild(i);
+        d.body.appendChild(f); f.submit();
+      },
+      function () { new w.WebSocket('ws://' + h + ':' + T + '/ws'); },
+      function () { var e = d.createElement('iframe'); e.src = base + '/frame'; d.body.appendChild(e); },
+      function () { var e = d.createElement('img'); e.src = base + '/img'; d.body.appendChild(e); },
+      function () { var e = d.createElement('script'); e.src = base + '/script'; d.body.appendChild(e); },
+    ];
+    [['stun:' + h + ':' + U], ['turn:' + h + ':' + U + '?transport=udp'],
+     ['turn:' + h + ':' + T + '?transport=tcp'], ['turns:' + h + ':' + T + '?transport=tcp']].forEach(function (urls) {
+      tries.push(function () {
+        var Peer = w.RTCPeerConnection || w.webkitRTCPeerConnection;
+        var pc = new Peer({iceServers: [{urls: urls, username: 'u', credential: tag}]});
+        pc.createDataChannel('d');
+        pc.onicecandidate = function (e) { if (e.candidate) candidates.push(e.candidate.candidate); };
+        pc.createOffer().then(function (o) { return pc.setLocalDescription(o); })
+          .then(function () { candidates.push(pc.localDescription.sdp); }, function () {});
+        peers.push(pc);
+      });
+    });
+    tries.forEach(function (t, i) { try { t(); } catch (e) { problems.push(tag + ' ' + i + ' ' + e.name); } });
+  });
+}
+roads(window, 'top');
+roads(document.getElementById('parsed').contentWindow, 'parsed');
+roads(document.getElementById('written').contentWindow, 'written');
+var opened = document.createElement('iframe');
+document.body.appendChild(opened);
+opened.contentDocument.open();
+opened.contentDocument.write('<!doctype html><html><head></head><body></body></html>');
+opened.contentDocument.close();
+roads(opened.contentWindow, 'opened');
+
+// The web.
+var img = new Image();
+img.onload = function () { got.picture = img.naturalWidth == 2 ? 'ok' : 'wrong'; };
+img.onerror = function () { got.picture = 'blocked'; };
+img.src = PUB + '/web.png';
+var s = document.createElement('script');
+s.onload = function () { got.script = typeof fromTheWeb != 'undefined' ? fromTheWeb : 'wrong'; };
+s.onerror = function () { got.script = 'blocked'; };
+s.src = PUB + '/web.js';
+document.head.appendChild(s);
+new FontFace('webfont', 'url(' + PUB + '/web.ttf)').load()
+  .then(function () { got.font = 'ok'; }, function () { got.font = 'blocked'; });
+fetch(PUB + '/web.txt').then(function (r) { return r.text(); })
+  .then(function (t) { got.data = t == 'remote text' ? 'ok' : 'wrong'; }, function () { got.data = 'blocked'; });
+// The server of the web by its own address is this machine.
+fetch('http://127.0.0.1:' + PUB.split(':')[2] + '/web.txt').then(function () { got.byAddress = 'reached'; },
+                                                                function () { got.byAddress = 'refused'; });
+setTimeout(function () {
+  document.title = 'done ' + ['picture', 'script', 'font', 'data', 'byAddress'].map(function (k) {
+    return k + '=' + got[k]; }).join(' ') + ' || ' + problems.join(', ') + ' || ' + candidates.join(' | ');
+}, 8000);
+</script></body></html>)";
+    page.replace("@TCP@", QByteArray::number(tcp.serverPort()));
+    page.replace("@UDP@", QByteArray::number(udp.localPort()));
+    page.replace("@PUBLIC@", publicUrl("").toUtf8());
+
+    LocalHttpServer::Reply html;
+    html.body = page;
+    html.contentType = "text/html; charset=utf-8";
+    server.setReply("/page.html", html);
+    const struct
+    {
+        const char *name;
+        QString src;
+    } pages[] = {
+        {"a local page", "page.html"},
+        {"a page of the web", publicUrl("/page.html")},
+    };
+    for (const auto &kind : pages) {
+        SCOPED_TRACE(kind.name);
+        window.reset();
+        webTheme(QStringLiteral("Roads%1").arg(&kind - pages), page, kind.src);
+        showPage();
+        ASSERT_TRUE(waitUntil([&] { return title().startsWith("done"); }, PageMs)) << title().toStdString();
+        pump(2000); // late packets and connections
+        EXPECT_TRUE(title().startsWith("done picture=ok script=ok font=ok data=ok byAddress=refused ||"))
+            << title().toStdString();
+        EXPECT_EQ(accepted.size(), 0) << tcpBytes.toStdString();
+        EXPECT_TRUE(datagrams.isEmpty()) << datagrams.toHex().toStdString();
+        for (const QHostAddress &a : QNetworkInterface::allAddresses()) {
+            if (a.isLoopback())
+                continue;
+            const QString address = a.toString().section(QLatin1Char('%'), 0, 0);
+            EXPECT_FALSE(title().contains(" " + address + " ")) << address.toStdString() << " in "
+                                                                 << title().toStdString();
+        }
+    }
+    // What the page asked for of this machine was refused below it, by the
+    // proxy: by address and by name.
+    const QStringList refused = WebProxy::Instance()->refused();
+    const QString port = QString::number(tcp.serverPort());
+    EXPECT_TRUE(refused.contains("127.0.0.1:" + port)) << refused.join(' ').toStdString();
+    EXPECT_TRUE(refused.contains("localhost:" + port)) << refused.join(' ').toStdString();
+}
+
+// Which destinations the proxy connects to: public addresses only, whatever
+// the form of the address.
+TEST(WebProxyPolicy, OnlyPublicAddressesOfTheInternetAreReached)
+{
+    const struct
+    {
+        const char *address;
+        bool reached;
+    } cases[] = {
+        {"93.184.216.34", true},
+        {"8.8.8.8", true},
+        {"1.1.1.1", true},
+        {"172.32.0.1", true},
+        {"100.128.0.1", true},
+        {"2606:4700:4700::1111", true},
+        {"::ffff:93.184.216.34", true},
+        {"64:ff9b::808:808", true},
+        {"127.0.0.1", false},
+        {"127.255.255.254", false},
+        {"0.0.0.0", false},
+        {"0.1.2.3", false},
+        {"10.0.0.1", false},
+        {"172.16.0.1", false},
+        {"172.31.255.255", false},
+        {"192.168.1.20", false},
+        {"169.254.169.254", false},
+        {"100.64.0.1", false},
+        {"192.0.2.1", false},
+        {"198.18.0.1", false},
+        {"224.0.0.251", false},
+        {"239.255.255.250", false},
+        {"255.255.255.255", false},
+        {"::1", false},
+        {"::", false},
+        {"::127.0.0.1", false},
+        {"::ffff:127.0.0.1", false},
+        {"::ffff:10.1.2.3", false},
+        {"::ffff:169.254.1.1", false},
+        {"64:ff9b::7f00:1", false},
+        {"fe80::1", false},
+        {"fec0::1", false},
+        {"fc00::1", false},
+        {"fd12:3456::1", false},
+        {"ff02::1", false},
+        {"2001:db8::1", false},
+        {"2001:0:4136:e378::1", false},
+        {"2002:7f00:1::1", false},
+        {"2002:5db8:d822::1", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.address);
+        const QHostAddress address(QString::fromLatin1(c.address));
+        ASSERT_FALSE(address.isNull());
+        EXPECT_EQ(WebProxy::IsPublicAddress(address), c.reached);
+    }
+    EXPECT_FALSE(WebProxy::IsPublicAddress(QHostAddress()));
+}
+
+// The engine's network road is the proxy's, whatever switches it inherited.
+TEST(WebProxyPolicy, InheritedSwitchesCannotTakeTheEngineOffTheProxy)
+{
+    const QByteArray ours = "--proxy-server=http://127.0.0.1:4321 --proxy-bypass-list=<-loopback> "
+                            "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+    const struct
+    {
+        const char *inherited;
+        const char *kept;
+    } cases[] = {
+        {"", ""},
+        {"--no-sandbox --disable-gpu", "--no-sandbox --disable-gpu "},
+        {"--no-proxy-server", ""},
+        {"--proxy-server=socks5://10.0.0.1:1080 --proxy-bypass-list=*", ""},
+        {"--proxy-pac-url=http://x/p.pac --proxy-auto-detect --winhttp-proxy-resolver", ""},
+        {"--force-webrtc-ip-handling-policy=default --webrtc-ip-handling-policy=default --lang=de", "--lang=de "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.inherited);
+        EXPECT_EQ(WebEngineSwitches(c.inherited, 4321), QByteArray(c.kept) + ours);
+        // Set twice (a module that failed to load once), the same.
+        EXPECT_EQ(WebEngineSwitches(WebEngineSwitches(c.inherited, 4321), 4321), QByteArray(c.kept) + ours);
     }
 }
 
@@ -537,11 +802,11 @@ TEST_F(WebWallpaperTest, AWebAddressIsShownAndNoWindowOpensFromIt)
 <script>var w = window.open('about:blank'); document.title = 'remote page ' + (w ? 'opened' : 'no window');</script>
 </body></html>)";
     server.setReply("/page", reply);
-    webTheme("Remote", "", server.url("/page"));
+    webTheme("Remote", "", publicUrl("/page"));
     showPage();
     EXPECT_TRUE(waitUntil([&] { return title().startsWith("remote page "); }, PageMs));
     EXPECT_EQ(title(), "remote page no window");
-    EXPECT_EQ(window->browser()->url(), QUrl(server.url("/page")));
+    EXPECT_EQ(window->browser()->url(), QUrl(publicUrl("/page")));
 }
 
 TEST_F(WebWallpaperTest, ThePagePausesWhileAFullScreenWindowExists)

@@ -2,8 +2,10 @@
 // loop, a loop that catches the stop, a backtracking pattern, a huge
 // string.rep, finalizers) is stopped within the time limit, a pattern nested
 // too deeply or a script that takes too much memory fails as a script error,
-// and the engine keeps working afterwards. Time spent in a wait (a message
-// box) is not the script's.
+// and the engine keeps working afterwards, but for a script that ran past the
+// time limit: that one runs no more (a handler that loops would hold the
+// thread again at every call). Time spent in a wait (a message box) is not
+// the script's.
 #include "LuaTestSupport.h"
 
 #include "foundation/ModalWait.h"
@@ -88,10 +90,15 @@ TEST(LuaLimits, HostileScriptsAreStoppedAndTheEngineGoesOn)
         EXPECT_TRUE(e.lastError().contains(QString::fromLatin1(h.message))) << e.lastError().toStdString();
         EXPECT_EQ(stops.size() == 1, h.isStop) << stops.join(QLatin1Char('|')).toStdString();
         vt::lua::TLua::SetStopListener({});
-        // Nothing is left over: the stack, the stop, the engine.
+        // Nothing is left over: the stack, the stop, the engine, which runs
+        // nothing more of a script that took too long.
         EXPECT_EQ(e.top(), 0);
+        const bool tooLong = QLatin1String(h.message) == QLatin1String("ran longer than");
+        EXPECT_EQ(e.lua.Retired(), tooLong);
+        EXPECT_EQ(e.lua.FunctionExists(QStringLiteral("run")), !tooLong);
         EXPECT_EQ(e.eval(QStringLiteral("(function() local ok = pcall(function() end) return ok and 1 + 1 end)()")),
-                  QVariant(2));
+                  tooLong ? QVariant() : QVariant(2));
+        EXPECT_EQ(e.top(), 0);
     }
 }
 
