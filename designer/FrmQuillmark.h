@@ -9,7 +9,7 @@
 // FrmQuillmark().
 #pragma once
 
-#include "designer/DesignTree.h"
+#include "designer/tree/DesignTree.h"
 #include "designer/script/ScriptEditor.h"
 #include "themes/DesignerHooks.h"
 

@@ -1,14 +1,14 @@
 // The action editor inside the designer's main form: the host adapter over
 // the form, and the installation of the panel, the events frame and the
 // command frames.
-#include "designer/DesignTree.h"
+#include "designer/tree/DesignTree.h"
 #include "designer/FrmQuillmark.h"
 #include "designer/actions/ActionHost.h"
 #include "designer/actions/CmdFrames.h"
-#include "designer/actions/DragLine.h"
+#include "designer/pickers/DragLine.h"
 #include "designer/actions/EventFrames.h"
 #include "designer/actions/FmAction.h"
-#include "designer/actions/HitTest.h"
+#include "designer/pickers/HitTest.h"
 #include "designer/canvas/DesignCanvas.h"
 #include "designer/frames/Propertys.h"
 #include "designer/script/ScriptEditor.h"

@@ -2,10 +2,10 @@
 // ratio box and data-source strip.
 #include "designer/FrmQuillmark.h"
 
-#include "designer/DesignTree.h"
+#include "designer/tree/DesignTree.h"
 #include "designer/PanelHost.h"
-#include "designer/actions/DragLine.h"
-#include "designer/actions/DragLineTargets.h"
+#include "designer/pickers/DragLine.h"
+#include "designer/pickers/DragLineTargets.h"
 #include "designer/canvas/ComponentBox.h"
 #include "designer/canvas/DesignCanvas.h"
 #include "designer/canvas/RatioBar.h"

@@ -1,6 +1,6 @@
 #include "designer/canvas/ComponentBox.h"
 
-#include "designer/DesignTree.h"
+#include "designer/tree/DesignTree.h"
 #include "designer/FrmQuillmark.h"
 #include "foundation/Lang.h"
 #include "foundation/Paths.h"

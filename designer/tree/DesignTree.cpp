@@ -1,4 +1,4 @@
-#include "designer/DesignTree.h"
+#include "designer/tree/DesignTree.h"
 
 #include "foundation/ValueText.h"
 

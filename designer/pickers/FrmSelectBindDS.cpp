@@ -1,4 +1,4 @@
-#include "designer/dialogs/FrmSelectBindDS.h"
+#include "designer/pickers/FrmSelectBindDS.h"
 
 #include "datasources/DataSource.h"
 #include "foundation/Lang.h"
