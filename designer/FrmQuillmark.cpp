@@ -1,5 +1,6 @@
 #include "designer/FrmQuillmark.h"
 
+#include "designer/ColumnSplitters.h"
 #include "designer/DesignerCommands.h"
 #include "designer/DesignDocument.h"
 #include "designer/PanelHost.h"
@@ -348,27 +349,17 @@ void TFrmQuillmark::buildForm()
     m_splMain->addWidget(m_layLeft);
     m_splMain->addWidget(m_layCenter);
     m_splMain->addWidget(m_sptBottom);
-    // Shares of the width until the columns are placed (PlaceSplitters).
-    m_splMain->setStretchFactor(0, 1);
-    m_splMain->setStretchFactor(1, 4);
-    m_splMain->setStretchFactor(2, 1);
     m_splMain->setChildrenCollapsible(false);
-    for (QSplitter *sp : {m_splMain, m_sptBottom, m_leftSplit, m_designSplit})
-        connect(sp, &QSplitter::splitterMoved, this, [this] {
-            if (!m_splittersPlaced)
-                return;
-            m_columnsByDefault = false;
-            m_saveSplitters->start();
-        });
+    m_splitters = new TColumnSplitters(m_splMain, m_sptBottom, m_leftSplit, m_designSplit, this);
+    m_splitters->panelMinimumWidth = [this] {
+        return m_propertyPanel ? m_propertyPanel->minimumSizeHint().width() : 0;
+    };
+    m_splitters->foldedLogHeight = [this] { return m_logExpanded ? -1 : m_logRowHeight; };
     // The columns are placed once the window has its size.
     new ResizeWatcher(m_splMain, [this] {
-        if (!m_splittersPlaced && m_isInitFinished)
+        if (!m_splitters->placed() && m_isInitFinished)
             PlaceSplitters();
     });
-    m_saveSplitters = new QTimer(this);
-    m_saveSplitters->setSingleShot(true);
-    m_saveSplitters->setInterval(500);
-    connect(m_saveSplitters, &QTimer::timeout, this, &TFrmQuillmark::SaveSplitters);
     setCentralWidget(central);
     buildCanvasParts();
 
@@ -524,7 +515,7 @@ void TFrmQuillmark::restoreAfterLoad(const QString &aThemeName)
     m_tcCenter->setVisible(true);
     m_lbLoading->setVisible(false);
     setUpdatesEnabled(true);
-    if (!m_splittersPlaced)
+    if (!m_splitters->placed())
         PlaceSplitters();
     setWindowTitle(Lang(QStringLiteral("Quillmark")) + QStringLiteral(" - ") + aThemeName);
 }
@@ -867,8 +858,8 @@ void TFrmQuillmark::InitPropertysFrame()
     static_cast<QVBoxLayout *>(m_pnlRight->layout())->insertWidget(0, panel, 1);
     m_propertyPanel = panel;
     // Until the author moves them, the columns make room for its rows.
-    if (m_columnsByDefault)
-        placeDefaultColumns();
+    if (m_splitters->byDefault())
+        m_splitters->PlaceDefaultColumns();
     setUpdatesEnabled(true);
     m_propertyPanel->InitAllFM(m_doc->Shown());
 }
@@ -982,101 +973,14 @@ void TFrmQuillmark::setLogExpanded(bool on)
 
 // ---- splitters ----------------------------------------------------------------------
 
-namespace {
-
-const char *const SplitterSection = "Designer";
-
-QList<int> sizesFromText(const QString &text, int count)
-{
-    QList<int> out;
-    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int v = part.trimmed().toInt(&ok);
-        if (!ok || v < 0 || v > 100000)
-            return {};
-        out << v;
-    }
-    return out.size() == count ? out : QList<int>();
-}
-
-QString sizesToText(const QList<int> &sizes)
-{
-    QStringList parts;
-    for (int v : sizes)
-        parts << QString::number(v);
-    return parts.join(QLatin1Char(','));
-}
-
-} // namespace
-
-QList<int> DefaultColumnWidths(int total, int panelMinimum)
-{
-    // The tree and the property panel get what their rows need; the canvas
-    // takes the rest and never less than half.
-    const int left = std::clamp(total / 7, 200, 280);
-    int right = std::clamp(std::max(panelMinimum, total / 5), 380, 440);
-    // A small window keeps half of its width for the canvas.
-    right = std::max(0, std::min(right, total - left - total / 2));
-    return {left, total - left - right, right};
-}
-
 void TFrmQuillmark::PlaceSplitters()
 {
-    // Not yet laid out: widths computed now would squeeze the canvas.
-    if (!m_splMain->isVisible() || m_splMain->width() < 600)
-        return;
-    m_splittersPlaced = true;
-    // From now on only the canvas grows with the window: the side columns
-    // keep the width the author gave them.
-    m_splMain->setStretchFactor(0, 0);
-    m_splMain->setStretchFactor(1, 1);
-    m_splMain->setStretchFactor(2, 0);
-    const struct
-    {
-        QSplitter *splitter;
-        const char *key;
-    } all[] = {{m_splMain, "Columns"}, {m_sptBottom, "RightRows"}, {m_leftSplit, "LeftRows"},
-               {m_designSplit, "CentreRows"}};
-    for (const auto &one : all) {
-        const QList<int> stored = sizesFromText(
-            ReadSettingStr(QString::fromLatin1(SplitterSection), QString::fromLatin1(one.key), QString()),
-            one.splitter->count());
-        int sum = 0;
-        for (int v : stored)
-            sum += v;
-        if (sum > 0) {
-            one.splitter->setSizes(stored);
-        } else if (one.splitter == m_splMain) {
-            m_columnsByDefault = true;
-            placeDefaultColumns();
-        }
-    }
-}
-
-void TFrmQuillmark::placeDefaultColumns()
-{
-    const int panelMinimum = m_propertyPanel ? m_propertyPanel->minimumSizeHint().width() : 0;
-    m_splMain->setSizes(DefaultColumnWidths(m_splMain->width(), panelMinimum));
+    m_splitters->Place();
 }
 
 void TFrmQuillmark::SaveSplitters()
 {
-    if (!m_splittersPlaced)
-        return;
-    WriteSettingStr(QString::fromLatin1(SplitterSection), QStringLiteral("Columns"), sizesToText(m_splMain->sizes()),
-                    QString(), true);
-    // The log's height counts while it is open; folded, the one it had.
-    QList<int> rows = m_sptBottom->sizes();
-    if (!m_logExpanded && rows.size() == 2) {
-        const int total = rows[0] + rows[1];
-        rows = {std::max(0, total - m_logRowHeight), m_logRowHeight};
-    }
-    WriteSettingStr(QString::fromLatin1(SplitterSection), QStringLiteral("RightRows"), sizesToText(rows), QString(),
-                    true);
-    WriteSettingStr(QString::fromLatin1(SplitterSection), QStringLiteral("LeftRows"),
-                    sizesToText(m_leftSplit->sizes()), QString(), true);
-    WriteSettingStr(QString::fromLatin1(SplitterSection), QStringLiteral("CentreRows"),
-                    sizesToText(m_designSplit->sizes()), QString(), true);
+    m_splitters->Save();
 }
 
 void TFrmQuillmark::ShowOptions()
@@ -1166,7 +1070,7 @@ void TFrmQuillmark::closeEvent(QCloseEvent *event)
 
 void TFrmQuillmark::FormClose()
 {
-    if (m_saveSplitters && m_splittersPlaced && !m_closed)
+    if (m_splitters && m_splitters->placed() && !m_closed)
         SaveSplitters();
     m_closed = true;
     AppClosing = true;

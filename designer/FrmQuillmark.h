@@ -10,6 +10,7 @@
 // FrmQuillmark().
 #pragma once
 
+#include "designer/ColumnSplitters.h"
 #include "designer/tree/DesignTree.h"
 #include "designer/script/ScriptEditor.h"
 #include "themes/DesignerHooks.h"
@@ -50,11 +51,7 @@ class TFmPropertys;
 
 namespace designer {
 
-// The widths of the tree, the canvas and the property panel for a window
-// whose columns share total pixels, when the author has set none: the panel
-// at least panelMinimum wide, so its rows show whole.
-QList<int> DefaultColumnWidths(int total, int panelMinimum);
-
+class TColumnSplitters;
 class TComponentList;
 class TDesignDocument;
 class TTreeBuilder;
@@ -283,10 +280,7 @@ private:
     QSplitter *m_sptBottom = nullptr;
     QSplitter *m_leftSplit = nullptr;
     QSplitter *m_designSplit = nullptr;
-    QTimer *m_saveSplitters = nullptr;
-    bool m_splittersPlaced = false;
-    bool m_columnsByDefault = false;
-    void placeDefaultColumns();
+    TColumnSplitters *m_splitters = nullptr;
     bool m_logExpanded = true;
     int m_logRowHeight = 180;
     void setLogExpanded(bool on);
