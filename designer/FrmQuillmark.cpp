@@ -1,7 +1,10 @@
 #include "designer/FrmQuillmark.h"
 
+#include "designer/ColumnSplitters.h"
 #include "designer/DesignerCommands.h"
+#include "designer/DesignDocument.h"
 #include "designer/PanelHost.h"
+#include "designer/tree/TreeBuilder.h"
 #include "designer/dialogs/ThemeSender.h"
 #include "designer/frames/Propertys.h"
 #include "designer/canvas/ComponentBox.h"
@@ -14,6 +17,7 @@
 #include "foundation/Lang.h"
 #include "foundation/MsgBox.h"
 #include "foundation/ValueText.h"
+#include "platform/ipc/TextCommandInbox.h"
 #include "platform/ipc/TextCommandServer.h"
 #include "platform/os/Launcher.h"
 #include "platform/ui/Scene.h"
@@ -62,18 +66,6 @@ QPointer<TFrmQuillmark> g_form;
 
 constexpr int MaxLogLines = 1001;
 // How often a command that waits for a load or a dialog looks again.
-constexpr int PendingRetryMs = 100;
-
-const char *const RootStyle = "tvobjRootItem";
-const char *const ObjectStyle = "tvObjItemStyle1";
-
-// A strip item that keeps its data source weakly.
-class StripItem : public QListWidgetItem
-{
-public:
-    explicit StripItem(const QString &text) : QListWidgetItem(text, nullptr, QListWidgetItem::UserType + 1) {}
-    QPointer<QObject> source;
-};
 
 // Runs a routine whenever the watched widget is resized.
 class ResizeWatcher : public QObject
@@ -124,6 +116,8 @@ TFrmQuillmark::TFrmQuillmark(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("FrmQuillmark"));
     g_form = this;
     AppClosing = false;
+    m_doc = new TDesignDocument(this);
+    m_tree = std::make_unique<TTreeBuilder>(*this);
     m_panelHost = std::make_unique<TPanelHost>(this);
     buildForm();
     // InitVars: the log starts folded under its header.
@@ -139,7 +133,7 @@ TFrmQuillmark::TFrmQuillmark(QWidget *parent) : QMainWindow(parent)
         self->PrintLog(text);
         self->ShowLogPanel(true);
     };
-    FThemeLoader->SetDesignerHooks(this);
+    FThemeLoader->SetDesignerHooks(m_tree.get());
     RefreshLang();
     if (QScreen *s = screen())
         setGeometry(s->availableGeometry());
@@ -230,6 +224,9 @@ void TFrmQuillmark::buildForm()
     auto *leftSplit = new QSplitter(Qt::Vertical, m_layLeft);
     m_tvObj = new TDesignTree(this, leftSplit);
     m_tvObj->setObjectName(QStringLiteral("tvObj"));
+    // Which of the tree and the canvas has the keyboard shows on its frame.
+    m_tvObj->setStyleSheet(QStringLiteral("QTreeWidget#tvObj { border: 2px solid palette(window); }"
+                                          "QTreeWidget#tvObj:focus { border: 2px solid palette(highlight); }"));
     m_tvObj->setHeaderHidden(true);
     m_tvObj->setAlternatingRowColors(true);
     m_epdComp = new QWidget(leftSplit);
@@ -352,30 +349,22 @@ void TFrmQuillmark::buildForm()
     m_splMain->addWidget(m_layLeft);
     m_splMain->addWidget(m_layCenter);
     m_splMain->addWidget(m_sptBottom);
-    // Shares of the width until the columns are placed (PlaceSplitters).
-    m_splMain->setStretchFactor(0, 1);
-    m_splMain->setStretchFactor(1, 4);
-    m_splMain->setStretchFactor(2, 1);
     m_splMain->setChildrenCollapsible(false);
-    for (QSplitter *sp : {m_splMain, m_sptBottom, m_leftSplit, m_designSplit})
-        connect(sp, &QSplitter::splitterMoved, this, [this] {
-            if (!m_splittersPlaced)
-                return;
-            m_columnsByDefault = false;
-            m_saveSplitters->start();
-        });
+    m_splitters = new TColumnSplitters(m_splMain, m_sptBottom, m_leftSplit, m_designSplit, this);
+    m_splitters->panelMinimumWidth = [this] {
+        return m_propertyPanel ? m_propertyPanel->minimumSizeHint().width() : 0;
+    };
+    m_splitters->foldedLogHeight = [this] { return m_logExpanded ? -1 : m_logRowHeight; };
     // The columns are placed once the window has its size.
     new ResizeWatcher(m_splMain, [this] {
-        if (!m_splittersPlaced && m_isInitFinished)
+        if (!m_splitters->placed() && m_isInitFinished)
             PlaceSplitters();
     });
-    m_saveSplitters = new QTimer(this);
-    m_saveSplitters->setSingleShot(true);
-    m_saveSplitters->setInterval(500);
-    connect(m_saveSplitters, &QTimer::timeout, this, &TFrmQuillmark::SaveSplitters);
     setCentralWidget(central);
     buildCanvasParts();
 
+    connect(m_doc, &TDesignDocument::currentChanged, this, &TFrmQuillmark::followCurrent);
+    connect(m_doc, &TDesignDocument::objectChanged, this, &TFrmQuillmark::followObject);
     connect(m_tvObj, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current, QTreeWidgetItem *) {
         if (m_isInitFinished)
             selectNode(current);
@@ -477,20 +466,14 @@ void TFrmQuillmark::LoadTheme(const QString &aThemeName, const QString &aLayoutF
     m_loading = true;
     setUpdatesEnabled(false);
     try {
-        clearNow();
-        m_tvObj->clear();
-        m_themeNode = m_windowNode = m_firstPageNode = m_dataSourcesNode = m_settingsNode = nullptr;
-        m_lboxDS->clear();
+        m_doc->Clear();
+        m_tree->Clear();
         if (m_actionClear)
             m_actionClear();
         // The panel lets go of the old theme's objects before they go.
         if (m_propertyPanel)
             m_propertyPanel->InitAllFM(nullptr);
-        m_themeNode = AddTreeItem(m_tvObj, nullptr, Lang(QStringLiteral("Theme")) + QStringLiteral(" - ") + aThemeName,
-                                  QString::fromLatin1(KindTheme), &CurThemeInfo(), QString::fromLatin1(RootStyle), 1);
-        m_themeNode->setExpanded(true);
-        m_windowNode = AddTreeItem(m_tvObj, m_themeNode, Lang(QStringLiteral("Layout")), QString::fromLatin1(KindLayout),
-                                   nullptr, QString::fromLatin1(RootStyle), 63);
+        m_tree->BeginTheme(aThemeName);
         loadIntoLoader(aThemeName, aLayoutFileName);
         const TvtThemeInfo &info = CurThemeInfo();
         m_canvas->SetDesignScreenSize(info.defWidth, info.curHeight);
@@ -504,8 +487,8 @@ void TFrmQuillmark::LoadTheme(const QString &aThemeName, const QString &aLayoutF
             self->InitPropertysFrame();
             self->InitActionFrame();
         });
-        if (m_themeNode)
-            m_tvObj->setCurrentItem(m_themeNode);
+        if (TDesignTreeItem *root = m_tree->themeNode())
+            m_tvObj->setCurrentItem(root);
     } catch (const std::exception &e) {
         PrintLog(Lang(QStringLiteral("The theme could not be loaded:")) + QLatin1Char(' ') + QString::fromUtf8(e.what()));
         ShowLogPanel(true);
@@ -514,11 +497,12 @@ void TFrmQuillmark::LoadTheme(const QString &aThemeName, const QString &aLayoutF
         ShowLogPanel(true);
     }
     restoreAfterLoad(aThemeName);
-    if (m_windowNode)
-        m_windowNode->setExpanded(true);
-    if (m_themeNode)
-        selectNode(m_themeNode);
-    schedulePending();
+    if (TDesignTreeItem *layout = m_tree->windowNode())
+        layout->setExpanded(true);
+    if (TDesignTreeItem *root = m_tree->themeNode())
+        selectNode(root);
+    if (m_inbox)
+        m_inbox->wake();
 }
 
 void TFrmQuillmark::restoreAfterLoad(const QString &aThemeName)
@@ -531,7 +515,7 @@ void TFrmQuillmark::restoreAfterLoad(const QString &aThemeName)
     m_tcCenter->setVisible(true);
     m_lbLoading->setVisible(false);
     setUpdatesEnabled(true);
-    if (!m_splittersPlaced)
+    if (!m_splitters->placed())
         PlaceSplitters();
     setWindowTitle(Lang(QStringLiteral("Quillmark")) + QStringLiteral(" - ") + aThemeName);
 }
@@ -542,56 +526,75 @@ void TFrmQuillmark::selectNode(QTreeWidgetItem *item)
     if (!node)
         return;
     if ((node->kind == QLatin1String(KindObject) || node->kind == QLatin1String(KindDataSource)) && node->object) {
-        showNow(node->object);
+        m_doc->SetNowYObj(node->object);
         return;
     }
-    clearNow();
     if (node->kind == QLatin1String(KindPage))
         FThemeLoader->SetActivePage(node->object);
     if (node->kind == QLatin1String(KindDataSources) || node->kind == QLatin1String(KindSettings)) {
         // A group node shows itself: its text and kind.
-        if (m_propertyPanel)
-            m_propertyPanel->InitAllFM(vt::frames::RShownObj::TreeNode(node->text(0), node->kind));
+        m_doc->SetNode(vt::frames::RShownObj::TreeNode(node->text(0), node->kind));
         return;
     }
-    if (node->object)
-        InitProp(node->object);
+    m_doc->SetNode(vt::frames::RShownObj::Of(node->object));
+}
+
+QObject *TFrmQuillmark::NowYObj() const
+{
+    return m_doc->NowYObj();
 }
 
 vt::ui::Control *TFrmQuillmark::NowYControl() const
 {
-    return qobject_cast<vt::ui::Control *>(m_nowYControl.data());
+    return m_doc->NowYControl();
 }
 
 TvtDataSource *TFrmQuillmark::NowDS() const
 {
-    return qobject_cast<TvtDataSource *>(m_nowDS.data());
+    return m_doc->NowDS();
 }
 
 void TFrmQuillmark::SetNowYObj(QObject *obj)
 {
-    TDesignTreeItem *node = obj ? nodeOf(obj) : m_themeNode;
     if (!obj) {
-        if (node)
-            m_tvObj->setCurrentItem(node);
-        selectNode(node);
+        selectNode(m_tree->themeNode());
         return;
     }
+    m_doc->SetNowYObj(obj);
+}
+
+namespace {
+
+bool sameShown(const vt::frames::RShownObj &a, const vt::frames::RShownObj &b)
+{
+    return a.obj() == b.obj() && a.cmd() == b.cmd() && a.isTreeNode == b.isTreeNode && a.nodeKind == b.nodeKind;
+}
+
+} // namespace
+
+TDesignTreeItem *TFrmQuillmark::currentNode() const
+{
+    const vt::frames::RShownObj &now = m_doc->Node();
+    if (QObject *obj = now.obj())
+        return nodeOf(obj);
+    if (now.nodeKind == QLatin1String(KindDataSources))
+        return m_tree->dataSourcesNode();
+    if (now.nodeKind == QLatin1String(KindSettings))
+        return m_tree->settingsNode();
+    return nullptr;
+}
+
+void TFrmQuillmark::followCurrent()
+{
+    // The tree: the node of the current object (or the group node).
+    TDesignTreeItem *node = currentNode();
     if (node && m_tvObj->currentItem() != node) {
         // The tree follows; what it tells meanwhile is this very change.
         const QSignalBlocker quiet(m_tvObj);
         m_tvObj->setCurrentItem(node);
     }
-    showNow(obj);
-}
-
-void TFrmQuillmark::showNow(QObject *obj)
-{
-    m_nowYObj = obj;
-    auto *control = qobject_cast<vt::ui::Control *>(obj);
-    m_nowYControl = control;
-    m_nowDS = qobject_cast<TvtDataSource *>(obj);
-    if (control) {
+    // The selection frame.
+    if (vt::ui::Control *control = m_doc->NowYControl()) {
         if (m_selection->object() != control)
             m_selection->SelectObj(control);
         else
@@ -599,189 +602,51 @@ void TFrmQuillmark::showNow(QObject *obj)
     } else {
         m_selection->HideSelectObj();
     }
-    {
-        const QSignalBlocker quiet(m_lboxDS);
-        m_lboxDS->clearSelection();
-        if (m_nowDS)
-            for (int i = 0; i < m_lboxDS->count(); ++i)
-                if (static_cast<StripItem *>(m_lboxDS->item(i))->source == m_nowDS)
-                    m_lboxDS->setCurrentRow(i);
-    }
-    if (m_propertyPanel && m_propertyPanel->Shown().obj() != obj)
-        InitProp(obj);
+    // The data-source strip.
+    m_tree->SelectStripItem(m_doc->NowDS());
+    // The property panel: the object, or the command shown instead.
+    if (m_propertyPanel && !sameShown(m_propertyPanel->Shown(), m_doc->Shown()))
+        m_propertyPanel->InitAllFM(m_doc->Shown());
 }
 
-void TFrmQuillmark::clearNow()
+void TFrmQuillmark::followObject(QObject *obj)
 {
-    m_nowYObj = nullptr;
-    m_nowYControl = nullptr;
-    m_nowDS = nullptr;
-    m_selection->HideSelectObj();
+    if (TDesignTreeItem *node = nodeOf(obj)) {
+        const QSignalBlocker quiet(m_tvObj);
+        if (auto *c = qobject_cast<vt::ui::Control *>(obj)) {
+            if (node->kind == QLatin1String(KindObject)) {
+                node->setText(0, c->name());
+                node->setCheckState(0, c->isControlVisible() ? Qt::Checked : Qt::Unchecked);
+            }
+        } else if (auto *ds = qobject_cast<TvtDataSource *>(obj)) {
+            node->setText(0, ds->objectName());
+        } else if (auto *page = qobject_cast<TSettingPage *>(obj)) {
+            node->setText(0, page->Caption);
+        }
+    }
+    if (auto *ds = qobject_cast<TvtDataSource *>(obj))
+        m_tree->RenameStripItem(ds, ds->objectName());
+    if (obj != m_doc->NowYObj())
+        return;
+    // The frame takes the object's new bounds, and the panel's position and
+    // size rows show them.
+    if (m_doc->NowYControl() && !m_selection->isLeading())
+        m_selection->UpdateSelectObj();
+    if (m_propertyPanel && m_propertyPanel->PropBD && m_doc->Shown().obj() == obj)
+        for (const char *member : {"Position", "Width", "Height"})
+            m_propertyPanel->PropBD->Notify(obj, QString::fromLatin1(member));
+    if (m_objectRenamed)
+        m_objectRenamed(obj);
 }
 
 void TFrmQuillmark::UpdateTreeNodeByObj(QObject *obj)
 {
-    TDesignTreeItem *node = nodeOf(obj);
-    if (!node)
-        return;
-    if (auto *c = qobject_cast<vt::ui::Control *>(obj)) {
-        if (node->kind == QLatin1String(KindObject)) {
-            node->setText(0, c->name());
-            node->setCheckState(0, c->isControlVisible() ? Qt::Checked : Qt::Unchecked);
-        }
-    } else if (auto *ds = qobject_cast<TvtDataSource *>(obj)) {
-        node->setText(0, ds->objectName());
-        for (int i = 0; i < m_lboxDS->count(); ++i)
-            if (static_cast<StripItem *>(m_lboxDS->item(i))->source == ds)
-                m_lboxDS->item(i)->setText(ds->objectName());
-    } else if (auto *page = qobject_cast<TSettingPage *>(obj)) {
-        node->setText(0, page->Caption);
-    }
-}
-
-// ---- the loader's designer hooks ------------------------------------------------
-
-void TFrmQuillmark::ThemeClosed()
-{
-    m_firstPageNode = nullptr;
-    m_se->clear();
-    scriptFuncList.clear();
-}
-
-void TFrmQuillmark::WallpaperReady(vt::scene::TvtWallpaperImage *wallpaper)
-{
-    if (m_windowNode)
-        m_windowNode->setObject(wallpaper);
-}
-
-void TFrmQuillmark::LayoutReading(const QString &)
-{
-    m_firstPageNode = nullptr;
-}
-
-void TFrmQuillmark::ScriptRead(const QString &text)
-{
-    m_se->setText(text);
-    UpdateScriptFuncList();
-}
-
-void TFrmQuillmark::DataSourcesReading()
-{
-    m_dataSourcesNode = AddTreeItem(m_tvObj, m_themeNode, Lang(QStringLiteral("Data Sources")),
-                                    QString::fromLatin1(KindDataSources), nullptr, QString::fromLatin1(RootStyle), 55);
-    m_dataSourcesNode->setExpanded(true);
-}
-
-void TFrmQuillmark::hookObject(QObject *obj)
-{
-    vt::scene::YObjectBase *yo = vt::scene::GetYObjectBase(obj);
-    if (!yo)
-        return;
-    QPointer<TFrmQuillmark> self(this);
-    yo->OnEditModeMouseDown = [self](QObject *sender, vt::ui::MouseButton button, int, QPointF) {
-        if (self)
-            self->YConOnEditModeMouseDown(sender, int(button));
-    };
-}
-
-void TFrmQuillmark::DataSourceRead(TvtDataSource *source)
-{
-    if (!source)
-        return;
-    if (!m_dataSourcesNode)
-        DataSourcesReading();
-    const QString type = vt::scene::KindRegistry::TypeNameOf(source);
-    const int image = GetTypeImageIndex(type);
-    AddTreeItem(m_tvObj, m_dataSourcesNode, source->objectName(), QString::fromLatin1(KindDataSource), source,
-                QString::fromLatin1(RootStyle), image);
-    auto *item = new StripItem(source->objectName());
-    item->source = source;
-    m_lboxDS->addItem(item);
-    hookObject(source);
-}
-
-IThemeDesignerNode *TFrmQuillmark::PageRead(vt::scene::TvtPage *page)
-{
-    if (!page || !m_windowNode)
-        return nullptr;
-    QString text = page->name();
-    if (text.trimmed().startsWith(QLatin1String("page"), Qt::CaseInsensitive))
-        text = Lang(QStringLiteral("Page")) + text.trimmed().mid(4);
-    TDesignTreeItem *node = AddTreeItem(m_tvObj, m_windowNode, text, QString::fromLatin1(KindPage), page,
-                                        QString::fromLatin1(RootStyle), 30);
-    node->tag = 7002;
-    node->setExpanded(true);
-    if (!m_firstPageNode)
-        m_firstPageNode = node;
-    return node;
-}
-
-QString TFrmQuillmark::UniqueObjectName(const QString &typeName)
-{
-    // Named after the kind as registered ("Image1"), whatever the spelling
-    // of the entry.
-    const QString canonical = vt::scene::KindRegistry::CanonicalName(typeName);
-    return GetUnqNameByTree(m_tvObj, canonical.isEmpty() ? typeName : canonical, 1);
+    m_doc->ObjectChanged(obj);
 }
 
 TDesignTreeItem *TFrmQuillmark::nodeOf(const QObject *obj) const
 {
     return FindNodeByObject(m_tvObj, obj);
-}
-
-TDesignTreeItem *TFrmQuillmark::parentNodeFor(vt::ui::Control *control) const
-{
-    // The nearest ancestor with a node (a 3D layer's content has none: its
-    // layer has), else the layout node.
-    for (vt::ui::Control *p = control->parentControl(); p; p = p->parentControl()) {
-        if (p == m_canvas->layDesignRoot())
-            break;
-        if (TDesignTreeItem *n = nodeOf(p))
-            return n;
-    }
-    return m_windowNode;
-}
-
-IThemeDesignerNode *TFrmQuillmark::ObjectRead(vt::ui::Control *control, IThemeDesignerNode *parentNode)
-{
-    if (!control)
-        return nullptr;
-    // The loader hands over the node it was given for the parent; an object
-    // made on its own (added, cloned) finds it.
-    TDesignTreeItem *parent = parentNode ? static_cast<TDesignTreeItem *>(parentNode) : parentNodeFor(control);
-    // Children are read from the back-most to the front-most; the first
-    // node among siblings is the front-most object.
-    const QString type = vt::scene::KindRegistry::TypeNameOf(control);
-    TDesignTreeItem *node = AddTreeItem(m_tvObj, parent, control->name(), QString::fromLatin1(KindObject), control,
-                                        QString::fromLatin1(ObjectStyle), GetTypeImageIndex(type), 0);
-    node->setCheckState(0, control->isControlVisible() ? Qt::Checked : Qt::Unchecked);
-    hookObject(control);
-    return node;
-}
-
-void TFrmQuillmark::SettingPagesRead()
-{
-    m_settingsNode = AddTreeItem(m_tvObj, m_themeNode, Lang(QStringLiteral("Settings")),
-                                 QString::fromLatin1(KindSettings), nullptr, QString::fromLatin1(RootStyle), 65);
-    m_settingsNode->setExpanded(true);
-    for (const auto &page : SettingPageList()) {
-        TDesignTreeItem *node = AddTreeItem(m_tvObj, m_settingsNode, page->Caption.trimmed(),
-                                            QString::fromLatin1(KindSettingPage), page.get(),
-                                            QString::fromLatin1(RootStyle), 66);
-        node->setExpanded(true);
-    }
-}
-
-bool TFrmQuillmark::ScriptToSave(QString *text)
-{
-    // An unchanged script stays as it is on disk, byte for byte; a changed
-    // one is written even when emptied.
-    const bool exists = QFileInfo::exists(CurThemeFile(QStringLiteral("script.lua")));
-    if (m_se->isModified() || (!exists && !m_se->text().trimmed().isEmpty())) {
-        *text = m_se->text();
-        return true;
-    }
-    return false;
 }
 
 // ---- saving ---------------------------------------------------------------------
@@ -838,9 +703,13 @@ bool TFrmQuillmark::ReceiveText(const QString &text)
     if (!SameTextTrim(command, QStringLiteral("showMsg")) && !SameTextTrim(command, QStringLiteral("editTheme")))
         return false;
     // The sender waits for the answer only, not for a question or a load.
-    m_pending.push_back({command, parameter});
-    schedulePending();
-    return true;
+    QPointer<TFrmQuillmark> self(this);
+    return inbox().post(
+        [self, command, parameter] {
+            if (self)
+                self->DoCmd(command, parameter);
+        },
+        QStringLiteral("the text command \"%1\"").arg(command));
 }
 
 bool TFrmQuillmark::isBusy() const
@@ -848,31 +717,23 @@ bool TFrmQuillmark::isBusy() const
     return m_loading || !m_isInitFinished || QApplication::activeModalWidget() != nullptr;
 }
 
-void TFrmQuillmark::schedulePending()
+TextCommandInbox &TFrmQuillmark::inbox()
 {
-    if (m_pending.empty() || m_pendingScheduled)
-        return;
-    m_pendingScheduled = true;
-    QPointer<TFrmQuillmark> self(this);
-    QTimer::singleShot(isBusy() ? PendingRetryMs : 0, this, [self] {
-        if (self)
-            self->runPending();
-    });
+    if (!m_inbox) {
+        QPointer<TFrmQuillmark> self(this);
+        m_inbox = new TextCommandInbox([self] { return self && !self->m_closed && !self->isBusy(); },
+                                       [self](const QString &line) {
+                                           if (self)
+                                               self->PrintLog(line);
+                                       },
+                                       100, this);
+    }
+    return *m_inbox;
 }
 
-void TFrmQuillmark::runPending()
+int TFrmQuillmark::pendingCommandCount() const
 {
-    m_pendingScheduled = false;
-    while (!m_pending.empty()) {
-        if (isBusy() || m_closed) {
-            if (!m_closed)
-                schedulePending();
-            return;
-        }
-        const PendingCommand next = m_pending.front();
-        m_pending.pop_front();
-        DoCmd(next.command, next.parameter);
-    }
+    return m_inbox ? m_inbox->size() : 0;
 }
 
 bool TFrmQuillmark::DoCmd(const QString &cmdtxt, const QString &pmStr)
@@ -884,9 +745,13 @@ bool TFrmQuillmark::DoCmd(const QString &cmdtxt, const QString &pmStr)
     if (SameTextTrim(cmdtxt, QStringLiteral("editTheme"))) {
         if (isBusy()) {
             // Never a load nested in a half-built scene or under a dialog.
-            m_pending.push_back({cmdtxt, pmStr});
-            schedulePending();
-            return true;
+            QPointer<TFrmQuillmark> self(this);
+            return inbox().post(
+                [self, cmdtxt, pmStr] {
+                    if (self)
+                        self->DoCmd(cmdtxt, pmStr);
+                },
+                QStringLiteral("the text command \"%1\"").arg(cmdtxt));
         }
         editTheme(pmStr.trimmed());
         return true;
@@ -996,11 +861,10 @@ void TFrmQuillmark::InitPropertysFrame()
     static_cast<QVBoxLayout *>(m_pnlRight->layout())->insertWidget(0, panel, 1);
     m_propertyPanel = panel;
     // Until the author moves them, the columns make room for its rows.
-    if (m_columnsByDefault)
-        placeDefaultColumns();
+    if (m_splitters->byDefault())
+        m_splitters->PlaceDefaultColumns();
     setUpdatesEnabled(true);
-    if (m_tvObj->currentItem())
-        selectNode(m_tvObj->currentItem());
+    m_propertyPanel->InitAllFM(m_doc->Shown());
 }
 
 void TFrmQuillmark::InitActionFrame()
@@ -1032,8 +896,17 @@ void TFrmQuillmark::SetActionPanel(QWidget *panel, std::function<void()> clear, 
 
 void TFrmQuillmark::InitProp(QObject *AObj)
 {
-    if (m_propertyPanel)
-        m_propertyPanel->InitAllFM(AObj);
+    if (!m_propertyPanel)
+        return;
+    // Null lets go of what is about to go; an object is shown again, as
+    // current, with what changed in it.
+    if (!AObj) {
+        m_propertyPanel->InitAllFM(nullptr);
+        return;
+    }
+    if (AObj != m_doc->NodeObject() || m_doc->NowCommand())
+        selectNode(nodeOf(AObj));
+    m_propertyPanel->InitAllFM(m_doc->Shown());
 }
 
 // ---- script, log, options ---------------------------------------------------------------
@@ -1103,101 +976,14 @@ void TFrmQuillmark::setLogExpanded(bool on)
 
 // ---- splitters ----------------------------------------------------------------------
 
-namespace {
-
-const char *const SplitterSection = "Designer";
-
-QList<int> sizesFromText(const QString &text, int count)
-{
-    QList<int> out;
-    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int v = part.trimmed().toInt(&ok);
-        if (!ok || v < 0 || v > 100000)
-            return {};
-        out << v;
-    }
-    return out.size() == count ? out : QList<int>();
-}
-
-QString sizesToText(const QList<int> &sizes)
-{
-    QStringList parts;
-    for (int v : sizes)
-        parts << QString::number(v);
-    return parts.join(QLatin1Char(','));
-}
-
-} // namespace
-
-QList<int> DefaultColumnWidths(int total, int panelMinimum)
-{
-    // The tree and the property panel get what their rows need; the canvas
-    // takes the rest and never less than half.
-    const int left = std::clamp(total / 7, 200, 280);
-    int right = std::clamp(std::max(panelMinimum, total / 5), 380, 440);
-    // A small window keeps half of its width for the canvas.
-    right = std::max(0, std::min(right, total - left - total / 2));
-    return {left, total - left - right, right};
-}
-
 void TFrmQuillmark::PlaceSplitters()
 {
-    // Not yet laid out: widths computed now would squeeze the canvas.
-    if (!m_splMain->isVisible() || m_splMain->width() < 600)
-        return;
-    m_splittersPlaced = true;
-    // From now on only the canvas grows with the window: the side columns
-    // keep the width the author gave them.
-    m_splMain->setStretchFactor(0, 0);
-    m_splMain->setStretchFactor(1, 1);
-    m_splMain->setStretchFactor(2, 0);
-    const struct
-    {
-        QSplitter *splitter;
-        const char *key;
-    } all[] = {{m_splMain, "Columns"}, {m_sptBottom, "RightRows"}, {m_leftSplit, "LeftRows"},
-               {m_designSplit, "CentreRows"}};
-    for (const auto &one : all) {
-        const QList<int> stored = sizesFromText(
-            ReadSettingStr(QString::fromLatin1(SplitterSection), QString::fromLatin1(one.key), QString()),
-            one.splitter->count());
-        int sum = 0;
-        for (int v : stored)
-            sum += v;
-        if (sum > 0) {
-            one.splitter->setSizes(stored);
-        } else if (one.splitter == m_splMain) {
-            m_columnsByDefault = true;
-            placeDefaultColumns();
-        }
-    }
-}
-
-void TFrmQuillmark::placeDefaultColumns()
-{
-    const int panelMinimum = m_propertyPanel ? m_propertyPanel->minimumSizeHint().width() : 0;
-    m_splMain->setSizes(DefaultColumnWidths(m_splMain->width(), panelMinimum));
+    m_splitters->Place();
 }
 
 void TFrmQuillmark::SaveSplitters()
 {
-    if (!m_splittersPlaced)
-        return;
-    WriteSettingStr(QString::fromLatin1(SplitterSection), QStringLiteral("Columns"), sizesToText(m_splMain->sizes()),
-                    QString(), true);
-    // The log's height counts while it is open; folded, the one it had.
-    QList<int> rows = m_sptBottom->sizes();
-    if (!m_logExpanded && rows.size() == 2) {
-        const int total = rows[0] + rows[1];
-        rows = {std::max(0, total - m_logRowHeight), m_logRowHeight};
-    }
-    WriteSettingStr(QString::fromLatin1(SplitterSection), QStringLiteral("RightRows"), sizesToText(rows), QString(),
-                    true);
-    WriteSettingStr(QString::fromLatin1(SplitterSection), QStringLiteral("LeftRows"),
-                    sizesToText(m_leftSplit->sizes()), QString(), true);
-    WriteSettingStr(QString::fromLatin1(SplitterSection), QStringLiteral("CentreRows"),
-                    sizesToText(m_designSplit->sizes()), QString(), true);
+    m_splitters->Save();
 }
 
 void TFrmQuillmark::ShowOptions()
@@ -1217,7 +1003,7 @@ void TFrmQuillmark::YConOnEditModeMouseDown(QObject *sender, int button)
 {
     if (!m_isInitFinished)
         return;
-    SetNowYObj(sender);
+    m_doc->SetNowYObj(sender);
     if (button == int(vt::ui::MouseButton::Right))
         vt::ui::Scene::popupMenu(m_pmObj);
 }
@@ -1227,30 +1013,45 @@ void TFrmQuillmark::tvObjChange(QTreeWidgetItem *item)
     selectNode(item);
 }
 
+TDesignTreeItem *TFrmQuillmark::themeNode() const
+{
+    return m_tree->themeNode();
+}
+
+TDesignTreeItem *TFrmQuillmark::WindowNode() const
+{
+    return m_tree->windowNode();
+}
+
+TDesignTreeItem *TFrmQuillmark::dataSourcesNode() const
+{
+    return m_tree->dataSourcesNode();
+}
+
+TDesignTreeItem *TFrmQuillmark::settingsNode() const
+{
+    return m_tree->settingsNode();
+}
+
 TDesignTreeItem *TFrmQuillmark::FirstPageNode() const
 {
-    for (int i = 0; m_windowNode && i < m_windowNode->childCount(); ++i)
-        if (TDesignTreeItem *d = asDesignItem(m_windowNode->child(i)); d && d->kind == QLatin1String(KindPage))
-            return d;
-    return nullptr;
+    return m_tree->firstPageNode();
 }
 
 void TFrmQuillmark::RemoveStripItem(QObject *source)
 {
-    for (int i = m_lboxDS->count() - 1; i >= 0; --i)
-        if (static_cast<StripItem *>(m_lboxDS->item(i))->source == source)
-            delete m_lboxDS->takeItem(i);
+    m_tree->RemoveStripItem(source);
 }
 
 void TFrmQuillmark::SelectDataSource(QObject *source)
 {
     if (source)
-        SetNowYObj(source);
+        m_doc->SetNowYObj(source);
 }
 
 QObject *TFrmQuillmark::stripSource(QListWidgetItem *item) const
 {
-    return item ? static_cast<StripItem *>(item)->source.data() : nullptr;
+    return m_tree->stripSource(item);
 }
 
 // ---- closing ---------------------------------------------------------------------------------
@@ -1272,11 +1073,12 @@ void TFrmQuillmark::closeEvent(QCloseEvent *event)
 
 void TFrmQuillmark::FormClose()
 {
-    if (m_saveSplitters && m_splittersPlaced && !m_closed)
+    if (m_splitters && m_splitters->placed() && !m_closed)
         SaveSplitters();
     m_closed = true;
     AppClosing = true;
-    m_pending.clear();
+    if (m_inbox)
+        m_inbox->clear();
     if (m_server)
         m_server->close();
     delete m_actionPanel.data();

@@ -1,15 +1,17 @@
 // The designer's one main form: the theme tree on the left, the design
 // canvas and the script editor in the middle, the property panel and the log
 // on the right, the system menu in the top bar. It owns the edit-mode theme
-// loader bound to the canvas's design root and, as that loader's designer
-// hooks, builds the tree while the loader reads. Vantora reaches it through
-// the text-command socket "FMTFrmQuillmark".
+// loader bound to the canvas's design root, whose designer hooks build the
+// tree as the loader reads (tree/TreeBuilder.h), and the document that owns
+// the current object. Vantora reaches it through the text-command socket
+// "FMTFrmQuillmark".
 //
 // Exactly one exists for the run; dialogs and panels reach it through
 // FrmQuillmark().
 #pragma once
 
-#include "designer/DesignTree.h"
+#include "designer/ColumnSplitters.h"
+#include "designer/tree/DesignTree.h"
 #include "designer/script/ScriptEditor.h"
 #include "themes/DesignerHooks.h"
 
@@ -33,6 +35,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
+class TextCommandInbox;
 class TextCommandServer;
 class TThemeLoader;
 class TvtDataSource;
@@ -48,12 +51,10 @@ class TFmPropertys;
 
 namespace designer {
 
-// The widths of the tree, the canvas and the property panel for a window
-// whose columns share total pixels, when the author has set none: the panel
-// at least panelMinimum wide, so its rows show whole.
-QList<int> DefaultColumnWidths(int total, int panelMinimum);
-
+class TColumnSplitters;
 class TComponentList;
+class TDesignDocument;
+class TTreeBuilder;
 class TDesignCanvas;
 class TDesignTree;
 class TRatioController;
@@ -61,7 +62,7 @@ class TSelectionController;
 class TPanelHost;
 class IDeviceDirectory;
 
-class TFrmQuillmark : public QMainWindow, public IThemeDesignerHooks
+class TFrmQuillmark : public QMainWindow
 {
     Q_OBJECT
 public:
@@ -93,7 +94,7 @@ public:
     // An "editTheme" that comes while a theme loads or a dialog is open waits
     // until both are over.
     bool DoCmd(const QString &cmdtxt, const QString &pmStr);
-    int pendingCommandCount() const { return int(m_pending.size()); }
+    int pendingCommandCount() const;
 
     // ---- system menu ---------------------------------------------------------
     void miNewClick();
@@ -144,12 +145,15 @@ public:
     QToolButton *sbtMenu() const { return m_sbtMenu; }
     TScriptEditor *se() const { return m_se; }
     bool IsInitFinished() const { return m_isInitFinished; }
-    TDesignTreeItem *themeNode() const { return m_themeNode; }
-    TDesignTreeItem *WindowNode() const { return m_windowNode; }
+    TDesignTreeItem *themeNode() const;
+    TDesignTreeItem *WindowNode() const;
     // The first page's node (the first page node under the layout node).
     TDesignTreeItem *FirstPageNode() const;
-    TDesignTreeItem *dataSourcesNode() const { return m_dataSourcesNode; }
-    TDesignTreeItem *settingsNode() const { return m_settingsNode; }
+    TDesignTreeItem *dataSourcesNode() const;
+    TDesignTreeItem *settingsNode() const;
+    // The node of what the designer works on (the document's current
+    // object or group node), or null.
+    TDesignTreeItem *currentNode() const;
     // The node of an object, data source, page or setting page, or null.
     TDesignTreeItem *nodeOf(const QObject *obj) const;
 
@@ -182,11 +186,16 @@ public:
     // The one object or data source the form shows, the visual object among
     // them and the data source: the tree's current node, the selection frame,
     // the data-source strip and the property panel all follow it.
-    QObject *NowYObj() const { return m_nowYObj.data(); }
+    QObject *NowYObj() const;
     vt::ui::Control *NowYControl() const;
     TvtDataSource *NowDS() const;
     // Makes a theme object or data source current (null: the theme node).
     void SetNowYObj(QObject *obj);
+    // The one owner of the current object, node and command.
+    TDesignDocument *document() const { return m_doc; }
+    // Told when a shown object was renamed or resized (the action editor's
+    // event rows name new actions after it).
+    void SetObjectRenamedListener(std::function<void(QObject *obj)> listener) { m_objectRenamed = std::move(listener); }
 
     // ---- tree and canvas -------------------------------------------------------
     TSelectionController *selection() const { return m_selection; }
@@ -213,19 +222,6 @@ public:
     std::function<QString()> importPictureDialog;
     std::function<QString(const QString &current, bool *ok)> inputTextDialog;
 
-    // ---- IThemeDesignerHooks -------------------------------------------------
-    void ThemeClosed() override;
-    void WallpaperReady(vt::scene::TvtWallpaperImage *wallpaper) override;
-    void LayoutReading(const QString &layoutFile) override;
-    void ScriptRead(const QString &text) override;
-    void DataSourcesReading() override;
-    void DataSourceRead(TvtDataSource *source) override;
-    IThemeDesignerNode *PageRead(vt::scene::TvtPage *page) override;
-    QString UniqueObjectName(const QString &typeName) override;
-    IThemeDesignerNode *ObjectRead(vt::ui::Control *control, IThemeDesignerNode *parentNode) override;
-    void SettingPagesRead() override;
-    bool ScriptToSave(QString *text) override;
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -238,16 +234,13 @@ private:
     void FormClose();
     void restoreAfterLoad(const QString &aThemeName);
     void selectNode(QTreeWidgetItem *item);
-    // The current object shown by the frame, the strip and the panel (the
-    // tree's current node is set by the caller).
-    void showNow(QObject *obj);
-    void clearNow();
-    void runPending();
-    void schedulePending();
+    // The views follow the document: the current object and what changed
+    // in an object.
+    void followCurrent();
+    void followObject(QObject *obj);
+    TextCommandInbox &inbox();
     bool isBusy() const;
     void editTheme(const QString &name);
-    TDesignTreeItem *parentNodeFor(vt::ui::Control *control) const;
-    void hookObject(QObject *obj);
     // Whether arrow keys nudge the selected object while this widget has
     // the focus: only when no edit control has it.
     bool NudgesWithFocus(const QWidget *focus) const;
@@ -287,10 +280,7 @@ private:
     QSplitter *m_sptBottom = nullptr;
     QSplitter *m_leftSplit = nullptr;
     QSplitter *m_designSplit = nullptr;
-    QTimer *m_saveSplitters = nullptr;
-    bool m_splittersPlaced = false;
-    bool m_columnsByDefault = false;
-    void placeDefaultColumns();
+    TColumnSplitters *m_splitters = nullptr;
     bool m_logExpanded = true;
     int m_logRowHeight = 180;
     void setLogExpanded(bool on);
@@ -311,26 +301,15 @@ private:
     std::function<void()> m_actionClear;
     std::function<void()> m_actionUpdate;
 
-    QPointer<QObject> m_nowYObj;
-    QPointer<QObject> m_nowYControl;
-    QPointer<QObject> m_nowDS;
+    TDesignDocument *m_doc = nullptr;
+    std::function<void(QObject *obj)> m_objectRenamed;
 
     bool m_isInitFinished = false;
     bool m_loading = false;
     bool m_closed = false;
-    TDesignTreeItem *m_themeNode = nullptr;
-    TDesignTreeItem *m_windowNode = nullptr;
-    TDesignTreeItem *m_firstPageNode = nullptr;
-    TDesignTreeItem *m_dataSourcesNode = nullptr;
-    TDesignTreeItem *m_settingsNode = nullptr;
+    std::unique_ptr<TTreeBuilder> m_tree;
 
-    struct PendingCommand
-    {
-        QString command;
-        QString parameter;
-    };
-    std::deque<PendingCommand> m_pending;
-    bool m_pendingScheduled = false;
+    TextCommandInbox *m_inbox = nullptr;
 };
 
 // The program's one main form (null before it exists and after it is gone).

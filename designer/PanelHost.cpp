@@ -1,12 +1,13 @@
 #include "designer/PanelHost.h"
 
+#include "designer/DesignDocument.h"
 #include "designer/FrmQuillmark.h"
 #include "designer/actions/EventFrames.h"
 #include "designer/canvas/DesignCanvas.h"
 #include "designer/canvas/Selection.h"
-#include "designer/dialogs/FrmFontMgr.h"
-#include "designer/dialogs/FrmSelectBindDS.h"
-#include "designer/dialogs/FrmSelectColor.h"
+#include "designer/pickers/FrmFontMgr.h"
+#include "designer/pickers/FrmSelectBindDS.h"
+#include "designer/pickers/FrmSelectColor.h"
 #include "designer/frames/FrameWidgets.h"
 #include "designer/frames/Propertys.h"
 #include "themes/ThemeLoader.h"
@@ -39,11 +40,10 @@ void TPanelHost::UpdateTreeNodeByObj(QObject *obj)
     m_form->UpdateTreeNodeByObj(obj);
 }
 
-void TPanelHost::UpdateSelection(QObject *)
+void TPanelHost::UpdateSelection(QObject *obj)
 {
     // The selection frame follows its object.
-    if (TSelectionController *s = m_form->selection())
-        s->UpdateSelectObj();
+    m_form->document()->ObjectChanged(obj ? obj : m_form->NowYObj());
     InvalidateDesigner();
 }
 
@@ -66,8 +66,7 @@ void TPanelHost::ShowSelectColor(vt::frames::TColorButton *button)
 
 void TPanelHost::ShowTagPicker(QWidget *anchor, QLineEdit *edit, QPlainTextEdit *memo)
 {
-    vt::frames::TFmPropertys *panel = m_form->propertyPanel();
-    QObject *shown = panel ? panel->Shown().obj() : nullptr;
+    QObject *shown = m_form->document()->NodeObject();
     QPointer<TFrmQuillmark> form(m_form);
     ShowSelectBindDS(anchor, edit, memo, shown, [form]() -> QList<TvtDataSource *> {
         TThemeLoader *loader = form ? form->ThemeLoader() : nullptr;

@@ -57,9 +57,8 @@ TFrmVTMain::TFrmVTMain(RuntimeServices services, TvtThemeInfo *themeInfo, QObjec
     m_tmprt = new QTimer(this);
     m_tmprt->setInterval(500);
     connect(m_tmprt, &QTimer::timeout, this, [this] { m_services.placement->repinTick(); });
-    m_pendingTimer = new QTimer(this);
-    m_pendingTimer->setInterval(50);
-    connect(m_pendingTimer, &QTimer::timeout, this, &TFrmVTMain::runPending);
+    m_inbox = new TextCommandInbox([] { return !UiThreadIsWaiting(); }, [](const QString &line) { DebugLog(line); },
+                                   50, this);
     // A script that a limit stopped while its theme loads marks the load.
     vt::lua::TLua::SetStopListener([self = QPointer<TFrmVTMain>(this)](const QString &message) {
         if (self && !self->m_loadingTheme.isEmpty() && self->m_loadStopReason.isEmpty())
@@ -173,7 +172,9 @@ void TFrmVTMain::finishStart()
     if (!m_services.placement->followsDesktopChanges())
         m_tmprt->start();
 
-    if (isFirstRun) {
+    // Started by the designer to preview a theme: the theme shows at once,
+    // and the first-start welcome waits for the first start of the user's own.
+    if (isFirstRun && !m_previewAtStart) {
         isFirstRun = false;
         WriteSettingBool(QString::fromLatin1(RootSection), QStringLiteral("isFirstRun"), false, true);
         RegisterFileType(QStringLiteral(".vnp"), QStringLiteral("ThemePackage"), QStringLiteral("Vantora"),
@@ -303,26 +304,15 @@ bool TFrmVTMain::HandleTextCommand(const QString &text)
         return false;
     const QString name = text.left(colon).trimmed();
     const QString param = text.mid(colon + 1).trimmed();
-    if (!UiThreadIsWaiting() && m_pending.isEmpty()) {
+    if (!UiThreadIsWaiting() && m_inbox->isEmpty()) {
         if (SameTextTrim(name, QStringLiteral("unpack")))
             return unpack(param, true);
         return DoCmd(name, param, true);
     }
     if (!IsKnownCommand(name))
         return false;
-    // A sender that keeps sending while the theme waits must not grow the
-    // queue without end (nor, later, open a box per queued "showMsg").
-    if (m_pending.size() >= MaxPendingCommands) {
-        if (m_refusedCommands++ == 0)
-            DebugLog(QStringLiteral("the text command \"%1\" was refused: %2 commands wait already until the "
-                                    "theme's script or wait under way has ended; later ones are refused too")
-                         .arg(name)
-                         .arg(m_pending.size()));
-        return false;
-    }
-    deferIfBusy([this, name, param] { DoCmd(name, param, true); }, true,
-                   QStringLiteral("the text command \"%1\"").arg(name));
-    return true;
+    return m_inbox->post([this, name, param] { DoCmd(name, param, true); },
+                         QStringLiteral("the text command \"%1\"").arg(name));
 }
 
 bool TFrmVTMain::IsKnownCommand(const QString &name)
@@ -335,30 +325,12 @@ bool TFrmVTMain::IsKnownCommand(const QString &name)
 
 bool TFrmVTMain::deferIfBusy(std::function<void()> work, bool anyWait, const QString &what)
 {
-    const bool busy = anyWait ? UiThreadIsWaiting() || !m_pending.isEmpty()
+    const bool busy = anyWait ? UiThreadIsWaiting() || !m_inbox->isEmpty()
                               : vt::lua::TLua::ActiveCalls() > 0 || ModalWaitDepth() > 0;
     if (!busy)
         return false;
-    DebugLog(QStringLiteral("%1 waits until the theme's script or wait under way has ended").arg(what));
-    m_pending.append(std::move(work));
-    if (!m_pendingTimer->isActive())
-        m_pendingTimer->start();
+    m_inbox->keep(std::move(work), what);
     return true;
-}
-
-void TFrmVTMain::runPending()
-{
-    QPointer<TFrmVTMain> self(this);
-    while (self && !m_pending.isEmpty() && !UiThreadIsWaiting()) {
-        const std::function<void()> work = m_pending.takeFirst();
-        work();
-    }
-    if (self && m_pending.isEmpty()) {
-        m_pendingTimer->stop();
-        if (m_refusedCommands > 0)
-            DebugLog(QStringLiteral("%1 text commands were refused while the queue was full").arg(m_refusedCommands));
-        m_refusedCommands = 0;
-    }
 }
 
 void TFrmVTMain::skipThemeThatFailedToLoad()
@@ -441,10 +413,12 @@ bool TFrmVTMain::DoCmd(const QString &command, const QString &parameter, bool al
             DebugLog(QStringLiteral("%1: refused theme name \"%2\"").arg(name, param));
             return true;
         }
-        if (allowLoadTheme)
+        if (allowLoadTheme) {
             LoadTheme(param, true);
-        else
+        } else {
             setCurrentThemeName(param);
+            m_previewAtStart = SameTextTrim(name, QStringLiteral("debugTheme"));
+        }
         return true;
     }
     if (SameTextTrim(name, QStringLiteral("disabled_debug")))

@@ -4,6 +4,7 @@
 // other programs, switches between the theme windows by the current theme's
 // type, and owns the Exit and Reload sequences.
 #include "runtime/RuntimeServices.h"
+#include "platform/ipc/TextCommandInbox.h"
 
 #include <QObject>
 #include <QPointer>
@@ -72,11 +73,11 @@ public:
     // at once and runs when the wait has ended; once MaxPendingCommands wait,
     // later ones are answered false and dropped, with a log line.
     bool HandleTextCommand(const QString &text);
-    static constexpr int MaxPendingCommands = 64;
+    static constexpr int MaxPendingCommands = TextCommandInbox::MaxWaiting;
     // Whether the name is one of the text commands.
     static bool IsKnownCommand(const QString &name);
     // Work kept for when the wait under way ends, in order.
-    int pendingCount() const { return int(m_pending.size()); }
+    int pendingCount() const { return m_inbox->size(); }
 
     // The settings keys of the theme load under way: set before a desktop
     // theme's load (its script runs then), removed after it unless a script
@@ -147,7 +148,6 @@ private:
     // is kept for when it has returned, and the answer is true; otherwise
     // false and the caller goes on.
     bool deferIfBusy(std::function<void()> work, bool anyWait, const QString &what);
-    void runPending();
     // A theme that stopped or ended the program while it loaded last time
     // is not loaded again by itself.
     void skipThemeThatFailedToLoad();
@@ -172,9 +172,8 @@ private:
     bool m_exiting = false;
     std::function<void()> m_terminate;
     std::function<void()> m_stopListening;
-    QList<std::function<void()>> m_pending;
-    int m_refusedCommands = 0; // text commands refused since the queue filled
-    QTimer *m_pendingTimer = nullptr;
+    TextCommandInbox *m_inbox = nullptr;
+    bool m_previewAtStart = false; // started with "debugTheme:" by the designer
     QString m_loadingTheme;   // the desktop theme whose load runs now
     QString m_loadStopReason; // what stopped its script meanwhile
     QString m_skippedTheme;

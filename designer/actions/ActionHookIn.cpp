@@ -1,14 +1,15 @@
 // The action editor inside the designer's main form: the host adapter over
 // the form, and the installation of the panel, the events frame and the
 // command frames.
-#include "designer/DesignTree.h"
+#include "designer/DesignDocument.h"
+#include "designer/tree/DesignTree.h"
 #include "designer/FrmQuillmark.h"
 #include "designer/actions/ActionHost.h"
 #include "designer/actions/CmdFrames.h"
-#include "designer/actions/DragLine.h"
+#include "designer/pickers/DragLine.h"
 #include "designer/actions/EventFrames.h"
 #include "designer/actions/FmAction.h"
-#include "designer/actions/HitTest.h"
+#include "designer/pickers/HitTest.h"
 #include "designer/canvas/DesignCanvas.h"
 #include "designer/frames/Propertys.h"
 #include "designer/script/ScriptEditor.h"
@@ -40,18 +41,16 @@ public:
 
     TThemeLoader *ThemeLoader() override { return m_form ? m_form->ThemeLoader() : nullptr; }
 
-    QObject *CurrentObject() override { return m_form ? m_form->NowYObj() : nullptr; }
+    QObject *CurrentObject() override { return m_form ? m_form->document()->NowYObj() : nullptr; }
 
-    QObject *CurrentControl() override
-    {
-        TDesignTreeItem *node = m_form ? asDesignItem(m_form->tvObj()->currentItem()) : nullptr;
-        return node ? node->object.data() : nullptr;
-    }
+    QObject *CurrentControl() override { return m_form ? m_form->document()->NodeObject() : nullptr; }
 
-    void ShowInPropertyPanel(const vt::frames::RShownObj &obj) override
+    vt::scene::TYCommand *CurrentCommand() override { return m_form ? m_form->document()->NowCommand() : nullptr; }
+
+    void ShowCommand(QObject *action, vt::scene::TYCommand *command) override
     {
-        if (vt::frames::TFmPropertys *p = PropertyPanel())
-            p->InitAllFM(obj);
+        if (m_form)
+            m_form->document()->SetNowCommand(action, command);
     }
 
     vt::frames::TFmPropertys *PropertyPanel() override { return m_form ? m_form->propertyPanel() : nullptr; }
@@ -134,8 +133,15 @@ void InstallActionEditor()
                 if (p)
                     p->UpdateData();
             });
-        if (vt::frames::TFmPropertys *props = form.propertyPanel())
-            props->SetEventsFrame(new TFmEvents);
+        if (vt::frames::TFmPropertys *props = form.propertyPanel()) {
+            auto *events = new TFmEvents;
+            props->SetEventsFrame(events);
+            QPointer<TFmEvents> e(events);
+            form.SetObjectRenamedListener([e](QObject *obj) {
+                if (e)
+                    e->ObjectRenamed(obj);
+            });
+        }
         // The drag line finds objects on the canvas as a press would.
         QPointer<TFrmQuillmark> f(&form);
         SetCanvasObjectFinder([f](QGraphicsView *view, QPoint viewPos) -> QObject * {

@@ -13,9 +13,12 @@ class QWidget;
 class TThemeLoader;
 
 namespace vt::frames {
-struct RShownObj;
 class TFmPropertys;
 } // namespace vt::frames
+
+namespace vt::scene {
+class TYCommand;
+}
 
 namespace designer::actions {
 
@@ -32,8 +35,11 @@ public:
     // What the property panel shows when no command is current: the
     // designer's selected control or data source (may be null).
     virtual QObject *CurrentControl() = 0;
-    // Shows a command (or anything) in the property panel.
-    virtual void ShowInPropertyPanel(const vt::frames::RShownObj &obj) = 0;
+    // The command shown instead of the current object, or null.
+    virtual vt::scene::TYCommand *CurrentCommand() = 0;
+    // A command of an action becomes the one shown (null: the current
+    // object again).
+    virtual void ShowCommand(QObject *action, vt::scene::TYCommand *command) = 0;
     virtual vt::frames::TFmPropertys *PropertyPanel() = 0;
     // Opens the "Action and Command" area.
     virtual void ExpandActionArea() = 0;

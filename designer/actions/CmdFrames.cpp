@@ -296,6 +296,39 @@ const TParamRows &visibleParams()
     return p;
 }
 
+// The theme's own commands: the page to go to, counted from 1 as the tree
+// shows pages (the command counts from 0), and the theme to change to.
+const TFrameRows &goPageRows()
+{
+    static const TFrameRows rows = {
+        row("spbPage", "Page", TRowWidget::Spin, 1, 999),
+        row("swAnimate", "Animate", TRowWidget::Switch),
+    };
+    return rows;
+}
+
+const TParamRows &goPageParams()
+{
+    static const TParamRows p = [] {
+        TParamRow page = param("spbPage", "pageIndex", TParamForm::Int, "0");
+        page.offset = -1;
+        return TParamRows{page, param("swAnimate", "animate", TParamForm::Bool, "true")};
+    }();
+    return p;
+}
+
+const TFrameRows &changeThemeRows()
+{
+    static const TFrameRows rows = {row("edtTheme", "Theme", TRowWidget::Edit)};
+    return rows;
+}
+
+const TParamRows &changeThemeParams()
+{
+    static const TParamRows p = {param("edtTheme", "themeName", TParamForm::Text, "")};
+    return p;
+}
+
 const TFrameRows &changePropertyRows()
 {
     static const TFrameRows rows = {
@@ -756,6 +789,12 @@ const std::vector<TCmdFrameClass> &CommandFrameClasses()
          [] {
              return new TFmCmdAniBase(
                  {"TFmCmdChangeVisible", "Change Visible", "changevisible", &visibleRows(), &visibleParams()}, false);
+         }},
+        {"TFmCmdGoPage", [] { return new TFmCmdBase({"TFmCmdGoPage", "Go to page", "gopage", &goPageRows(), &goPageParams()}); }},
+        {"TFmCmdChangeTheme",
+         [] {
+             return new TFmCmdBase(
+                 {"TFmCmdChangeTheme", "Change theme", "changetheme", &changeThemeRows(), &changeThemeParams()});
          }},
     };
     return frames;

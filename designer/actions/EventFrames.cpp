@@ -210,6 +210,18 @@ void TFmEvents::RefreshLang()
     SetCaption(Lang(QStringLiteral("Event")));
 }
 
+void TFmEvents::ObjectRenamed(QObject *obj)
+{
+    vt::scene::YObjectBase *yo = vt::scene::GetYObjectBase(obj);
+    if (!yo)
+        return;
+    QString name = yo->name();
+    name.replace(QLatin1Char(' '), QLatin1Char('_'));
+    for (TFmAEvent *r : m_rows)
+        if (r->obj() == yo)
+            r->objName = name;
+}
+
 std::vector<TFmAEvent *> TFmEvents::VisibleRows() const
 {
     std::vector<TFmAEvent *> out;

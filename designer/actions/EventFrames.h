@@ -76,6 +76,9 @@ public:
     void UpdateData(const vt::frames::RShownObj &aObj) override;
     void RefreshLang() override;
 
+    // The object was renamed: a new action of its events is named after
+    // its new name.
+    void ObjectRenamed(QObject *obj);
     // The rows shown now, in event order.
     std::vector<TFmAEvent *> VisibleRows() const;
     const std::vector<TFmAEvent *> &evList() const { return m_rows; }

@@ -3,10 +3,10 @@
 #include "designer/actions/ActionHost.h"
 #include "designer/actions/ActionModel.h"
 #include "designer/actions/CmdTimeline.h"
-#include "designer/actions/DragLine.h"
-#include "designer/actions/DragLineTargets.h"
-#include "designer/actions/SelectTarget.h"
-#include "designer/actions/SelectTriggerCmd.h"
+#include "designer/pickers/DragLine.h"
+#include "designer/pickers/DragLineTargets.h"
+#include "designer/pickers/SelectTarget.h"
+#include "designer/pickers/SelectTriggerCmd.h"
 #include "designer/frames/Propertys.h"
 #include "foundation/Lang.h"
 #include "foundation/ValueText.h"
@@ -229,6 +229,7 @@ void TFmAction::RefreshLang()
     m_imgAddAction->setAccessibleName(Lang(QStringLiteral("Add Action")));
     m_sbtDragline->setAccessibleName(Lang(QStringLiteral("Drag to pick a target")));
     m_lboxAction->setAccessibleName(Lang(QStringLiteral("Actions")));
+    m_timeline->setAccessibleName(Lang(QStringLiteral("Commands")));
 }
 
 // ---- the action list --------------------------------------------------------------
@@ -429,13 +430,13 @@ void TFmAction::showCommand(int row)
     if (!m_host || row < 0 || row >= m_timeline->count())
         return;
     TYCommand *cm = m_timeline->row(row).cm;
-    m_host->ShowInPropertyPanel(vt::frames::RShownObj::Command(cm ? cm->parent : nullptr, cm));
+    m_host->ShowCommand(cm ? cm->parent : nullptr, cm);
 }
 
 void TFmAction::showCurrentControl()
 {
     if (m_host)
-        m_host->ShowInPropertyPanel(vt::frames::RShownObj::Of(m_host->CurrentControl()));
+        m_host->ShowCommand(nullptr, nullptr);
 }
 
 void TFmAction::selectRow(int row)
@@ -524,7 +525,7 @@ void TFmAction::sbtDelCmdClick()
     TYCommand *cm = m_timeline->row(row).cm;
     TYAction *ac = cm ? cm->parent : nullptr;
     // The property panel lets go of the command before it goes.
-    if (m_host && m_host->PropertyPanel() && m_host->PropertyPanel()->Shown().cmd() == cm)
+    if (m_host && m_host->CurrentCommand() == cm)
         showCurrentControl();
     m_timeline->removeRow(row);
     if (ac)
@@ -625,11 +626,8 @@ void TFmAction::lboxActionChangeCheck()
     const int index = std::max(0, m_lboxAction->currentRow() - 1);
     // Everything that shows the action lets go of it first: the property
     // panel, the rows and bars, the list item; then it goes.
-    if (m_host->PropertyPanel()) {
-        vt::scene::TYCommand *shown = m_host->PropertyPanel()->Shown().cmd();
-        if (shown && shown->parent == ac)
-            showCurrentControl();
-    }
+    if (vt::scene::TYCommand *shown = m_host->CurrentCommand(); shown && shown->parent == ac)
+        showCurrentControl();
     if (m_targetPicker && m_targetPicker->action() == ac)
         delete m_targetPicker.data();
     m_timeline->clear();

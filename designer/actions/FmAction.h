@@ -11,7 +11,7 @@
 #pragma once
 
 #include "designer/frames/FrameBases.h"
-#include "designer/actions/SelectTarget.h"
+#include "designer/pickers/SelectTarget.h"
 
 #include <QPointer>
 #include <QString>

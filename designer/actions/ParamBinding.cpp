@@ -37,7 +37,7 @@ bool ReadParam(const TParamRow &row, const TextDictionary *dict, QWidget *contro
         v = double(GetDicFloat(dict, row.key, StrToSingleDef(row.def, 0)));
         break;
     case TParamForm::Int:
-        v = double(GetDicInt(dict, row.key, StrToIntDefEx(row.def, 0)));
+        v = double(GetDicInt(dict, row.key, StrToIntDefEx(row.def, 0)) - row.offset);
         break;
     case TParamForm::Bool:
         v = GetDicBool(dict, row.key, StrToBoolDefEx(row.def, false));
@@ -73,7 +73,7 @@ bool WriteParam(const TParamRow &row, TextDictionary *dict, const QWidget *contr
         SetDicFloat(dict, row.key, float(v.toDouble()), StrToSingleDef(row.def, 0));
         break;
     case TParamForm::Int:
-        SetDicInt(dict, row.key, int(std::trunc(v.toDouble())), StrToIntDefEx(row.def, 0));
+        SetDicInt(dict, row.key, int(std::trunc(v.toDouble())) + row.offset, StrToIntDefEx(row.def, 0));
         break;
     case TParamForm::Bool:
         SetDicBool(dict, row.key, v.toBool(), StrToBoolDefEx(row.def, false));

@@ -30,7 +30,7 @@ struct TParamRow
     QString key;              // the dictionary key
     TParamForm form = TParamForm::Text;
     QString def;              // the default, as text
-    int offset = 0;           // Index: stored = position + offset
+    int offset = 0;           // Index, Int: stored = shown + offset
     QStringList choices;      // Choice: the stored texts by position
     int unreadable = -1;      // Index: the position shown for a value out of range
     bool renewRow = false;    // the row on the timeline shows the value

@@ -1,6 +1,6 @@
 #include "designer/canvas/ComponentBox.h"
 
-#include "designer/DesignTree.h"
+#include "designer/tree/DesignTree.h"
 #include "designer/FrmQuillmark.h"
 #include "foundation/Lang.h"
 #include "foundation/Paths.h"
@@ -151,7 +151,7 @@ TDesignTreeItem *AddYObjByName(TFrmQuillmark &form, const QString &aClassName, Q
 
 TDesignTreeItem *AddNewObj(TFrmQuillmark &form, const QString &aClassName, int x, int y)
 {
-    TDesignTreeItem *selected = asDesignItem(form.tvObj()->currentItem());
+    TDesignTreeItem *selected = form.currentNode();
     if (aClassName.isEmpty() || !selected)
         return nullptr;
     QObject *parent = nullptr;

@@ -48,6 +48,11 @@ TDesignCanvas::TDesignCanvas(QWidget *parent) : QWidget(parent)
     m_view = new vt::ui::SceneView(m_scene.get(), this);
     m_view->setObjectName(QStringLiteral("canvasView"));
     m_view->setBackgroundBrush(CanvasBack);
+    // The arrow keys nudge the selected object while the canvas has the
+    // keyboard: its frame says so.
+    m_view->setFocusPolicy(Qt::StrongFocus);
+    m_view->setStyleSheet(QStringLiteral("QGraphicsView#canvasView { border: 2px solid palette(window); }"
+                                         "QGraphicsView#canvasView:focus { border: 2px solid palette(highlight); }"));
     m_view->setAcceptDrops(true);
     m_view->viewport()->setAcceptDrops(true);
     m_view->viewport()->installEventFilter(this);

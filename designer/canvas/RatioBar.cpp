@@ -1,6 +1,6 @@
 #include "designer/canvas/RatioBar.h"
 
-#include "designer/DesignTree.h"
+#include "designer/tree/DesignTree.h"
 #include "designer/FrmQuillmark.h"
 #include "designer/canvas/DesignCanvas.h"
 #include "designer/dialogs/ScreenRatio.h"

@@ -10,6 +10,7 @@
 
 #include <QCursor>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 #include <cmath>
 
@@ -221,6 +222,9 @@ void TSelectionController::UpdateObjBySelection(bool notify)
     vt::scene::TvtSelection *f = frame();
     const double s = m_canvas->zoomFactor();
     const QPointF at = SelectionPosToObject(f, c);
+    // The frame is the source here: it is not put back over the object
+    // between the four writes.
+    const QScopedValueRollback<bool> applying(m_applying, true);
     // Through the same paths the panel and the layout use, in whole theme
     // pixels: the layout keeps whole pixels, and a frame on a scaled canvas
     // would leave the object between two, shown by the panel as one and

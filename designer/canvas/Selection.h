@@ -65,6 +65,9 @@ public:
     // The frame's object, or null.
     vt::ui::Control *object() const;
     bool isMouseDown() const { return m_mouseDown; }
+    // The frame moves or sizes its object (a drag, a nudge): the object
+    // follows the frame, never the other way round.
+    bool isLeading() const { return m_mouseDown || m_applying; }
 
     // The frame goes over a control (other objects hide it).
     void SelectObj(QObject *object);
@@ -105,6 +108,7 @@ private:
     bool m_dotDown = false;
     QPointer<vt::ui::Control> m_object;
     bool m_mouseDown = false;
+    bool m_applying = false;
 };
 
 } // namespace designer

@@ -224,9 +224,11 @@ void TThemeSender::sbtBackToDesignerClick()
 {
     logLine(Lang(QStringLiteral("Preview finished")));
     // Vantora loaded the previewed theme as its own: the user's theme comes
-    // back (only to a Vantora that runs).
-    if (runtime(QStringLiteral("disabled_debug"), false) && m_previewing && !m_userTheme.isEmpty())
-        runtime(QStringLiteral("loadtheme:") + m_userTheme, false);
+    // back, or the default theme for a user who had chosen none yet (only to
+    // a Vantora that runs).
+    if (runtime(QStringLiteral("disabled_debug"), false) && m_previewing)
+        runtime(QStringLiteral("loadtheme:") + (m_userTheme.isEmpty() ? QStringLiteral("Default") : m_userTheme),
+                false);
     setUpdatesEnabled(false);
     m_design->show();
     m_prev->hide();

@@ -1055,6 +1055,8 @@ const std::vector<TFrameClass> &PropertyFrameClasses()
         bindFrame("TFmCmdRotation", "Rotation", true, command("rotation")),
         bindFrame("TFmCmdMove", "Move", true, command("move")),
         bindFrame("TFmCmdChangeVisible", "Change Visible", true, command("changevisible")),
+        bindFrame("TFmCmdGoPage", "Go to page", true, command("gopage")),
+        bindFrame("TFmCmdChangeTheme", "Change theme", true, command("changetheme")),
     };
     return frames;
 }

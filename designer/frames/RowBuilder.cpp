@@ -259,6 +259,9 @@ void TRowBuilder::Build(TFmBindBase &frame, const TFrameRows &rows)
         case TRowWidget::Memo: {
             auto *m = new QPlainTextEdit;
             m->setFixedHeight(60);
+            // Tab moves on to the next row, as in every other row; a tab
+            // character in a theme's text is never what was meant.
+            m->setTabChangesFocus(true);
             m->setReadOnly(r.readOnly);
             QObject::connect(m, &QPlainTextEdit::textChanged, m, [changed, m] { changed(m); });
             b.control = b.field = m;

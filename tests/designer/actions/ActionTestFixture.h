@@ -2,15 +2,15 @@
 // The designer's main form on a small test theme with the action editor
 // installed: image1, text1, 时钟, a 3D layer Stage holding Deep, the
 // data source clock1, an action "ready" and a script function markClicked.
-#include "designer/DesignTree.h"
+#include "designer/tree/DesignTree.h"
 #include "designer/DesignerTestFixture.h"
 #include "designer/FrmQuillmark.h"
 #include "designer/actions/ActionHost.h"
 #include "designer/actions/CmdTimeline.h"
-#include "designer/actions/DragLine.h"
+#include "designer/pickers/DragLine.h"
 #include "designer/actions/FmAction.h"
-#include "designer/actions/SelectTarget.h"
-#include "designer/actions/SelectTriggerCmd.h"
+#include "designer/pickers/SelectTarget.h"
+#include "designer/pickers/SelectTriggerCmd.h"
 #include "designer/frames/Propertys.h"
 #include "scene/Actions.h"
 #include "scene/KindRegistry.h"

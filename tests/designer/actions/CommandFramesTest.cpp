@@ -106,6 +106,12 @@ TEST_F(ActionEditorFixture, EachControlStoresItsParameterOrRemovesTheDefault)
         {"move", "TFmCmd", "spbDelay", 1.5, "delay", "1.50"},
         {"move", "TFmCmd", "spbDelay", 0, "delay", "<none>"},
         {"move", "TFmCmd", "swAutoSaveState", true, "autoSave", "true"},
+        // The theme's own commands: the page counts from 1 in the frame, from
+        // 0 in the command.
+        {"GoPage", "TFmCmdGoPage", "spbPage", 2, "pageIndex", "1"},
+        {"GoPage", "TFmCmdGoPage", "spbPage", 1, "pageIndex", "<none>"},
+        {"GoPage", "TFmCmdGoPage", "swAnimate", false, "animate", "false"},
+        {"changeTheme", "TFmCmdChangeTheme", "edtTheme", "Autumn", "themeName", "Autumn"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.frame) + "." + c.control + " = " + c.value.toString().toStdString());
@@ -279,6 +285,7 @@ TEST_F(ActionEditorFixture, EveryControlOfACommandFrameIsWhatAClickOnItReaches)
     } cases[] = {
         {"move", "TFmCmdMove"},     {"resize", "TFmCmdResize"},         {"rotation", "TFmCmdRotation"},
         {"scale", "TFmCmdScale"},   {"changevisible", "TFmCmdChangeVisible"}, {"changeProperty", "TFmChangeProperty"},
+        {"GoPage", "TFmCmdGoPage"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key);

@@ -4,8 +4,8 @@
 // layer).
 #include "ActionTestFixture.h"
 
-#include "designer/actions/DragLineTargets.h"
-#include "designer/actions/HitTest.h"
+#include "designer/pickers/DragLineTargets.h"
+#include "designer/pickers/HitTest.h"
 #include "designer/canvas/DesignCanvas.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Scene.h"

@@ -3,7 +3,7 @@
 #include "ActionTestFixture.h"
 
 #include "designer/actions/EventFrames.h"
-#include "designer/actions/PickerItems.h"
+#include "designer/pickers/PickerItems.h"
 #include "designer/script/ScriptEditor.h"
 #include "platform/ui/PropertyResolver.h"
 #include "scene/YControlBase.h"

@@ -5,7 +5,7 @@
 
 #include "designer/actions/CmdFrames.h"
 #include "designer/actions/EventFrames.h"
-#include "designer/actions/PickerItems.h"
+#include "designer/pickers/PickerItems.h"
 #include "foundation/EditMode.h"
 #include "foundation/Paths.h"
 #include "platform/ui/Control.h"

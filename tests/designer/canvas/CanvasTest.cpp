@@ -4,7 +4,7 @@
 // the component box and the entries of new objects.
 #include "designer/tree/SmallTheme.h"
 
-#include "designer/actions/DragLine.h"
+#include "designer/pickers/DragLine.h"
 #include "designer/canvas/ComponentBox.h"
 #include "designer/canvas/DesignCanvas.h"
 #include "designer/canvas/Selection.h"

@@ -1,7 +1,7 @@
 // The colour picker: texts, boxes, swatches and the area agree on one ARGB
 // colour; the button follows while the user picks and Cancel restores it.
 #include "designer/DesignerTestFixture.h"
-#include "designer/dialogs/FrmSelectColor.h"
+#include "designer/pickers/FrmSelectColor.h"
 #include "designer/frames/FrameWidgets.h"
 
 #include <QApplication>

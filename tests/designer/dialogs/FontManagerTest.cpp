@@ -2,7 +2,7 @@
 // Cancel restoring the family, Delete and Clear removing only the theme's
 // own files.
 #include "designer/DesignerTestFixture.h"
-#include "designer/dialogs/FrmFontMgr.h"
+#include "designer/pickers/FrmFontMgr.h"
 #include "foundation/ThemeFonts.h"
 #include "support/PrivateHome.h"
 #include "themes/ProgramConfig.h"

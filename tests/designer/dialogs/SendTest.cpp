@@ -2,11 +2,13 @@
 // several receivers, the package's entries and the outbox folders.
 #include "designer/DesignerTestFixture.h"
 #include "designer/dialogs/ThemeSender.h"
+#include "foundation/IniStore.h"
 #include "platform/os/Launcher.h"
 #include "support/PrivateHome.h"
 #include "themes/ProgramConfig.h"
 
 #include <QDir>
+#include <QFile>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -123,6 +125,29 @@ TEST_F(SendTest, PreviewSavesAndHasVantoraShowTheThemeUntilBack)
     sender.sbtBackToDesignerClick();
     EXPECT_EQ(events, (QStringList{QStringLiteral("log Preview finished"), QStringLiteral("runtime disabled_debug"),
                                    QStringLiteral("hide log")}));
+}
+
+TEST_F(SendTest, BackReturnsToTheThemeTheUserHadOrToTheDefaultWhenTheyHadNone)
+{
+    const struct
+    {
+        const char *storedTheme; // settings.ini's theme when the preview began; null: a fresh data folder
+        const char *after;
+    } cases[] = {{"Autumn", "runtime loadtheme:Autumn"}, {nullptr, "runtime loadtheme:Default"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.storedTheme ? c.storedTheme : "fresh data folder");
+        QFile::remove(SettingIni().path());
+        if (c.storedTheme) {
+            WriteSettingStr(QString::fromLatin1(RootSection), QStringLiteral("ThemeName"),
+                            QString::fromLatin1(c.storedTheme), QString(), true);
+            QDir().mkpath(ThemesPath() + QString::fromLatin1(c.storedTheme));
+        }
+        sender.sbtPreviewClick();
+        events.clear();
+        sender.sbtBackToDesignerClick();
+        EXPECT_TRUE(events.contains(QString::fromLatin1(c.after))) << events.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(events.filter(QStringLiteral("loadtheme:")).size(), 1);
+    }
 }
 
 TEST_F(SendTest, PreviewStartsVantoraWithTheCommandAndBackStartsNothing)

@@ -1,7 +1,7 @@
 // The tag picker: the catalogue read in file order, the search, tags put at
 // the caret (never through the clipboard), the mirror into the frame's box,
 // the preview line and the icon list of pictures.
-#include "designer/dialogs/FrmSelectBindDS.h"
+#include "designer/pickers/FrmSelectBindDS.h"
 #include "designer/dialogs/PickerTheme.h"
 #include "datasources/DateTimeData.h"
 #include "datasources/SysInfoData.h"

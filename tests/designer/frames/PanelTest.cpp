@@ -83,7 +83,7 @@ TEST_F(Panel, StartsEmptyAndMakesFramesAtFirstObject)
         EXPECT_EQ(f, nullptr);
     panel->InitAllFM(obj("Title"));
     EXPECT_FALSE(panel->pnObjInfo->isHidden());
-    EXPECT_EQ(panel->PropertyFrames().size(), 35u);
+    EXPECT_EQ(panel->PropertyFrames().size(), 37u);
     for (TFmPropBase *f : panel->PropertyFrames())
         ASSERT_NE(f, nullptr);
     // the frames stay: showing another object refills the same ones

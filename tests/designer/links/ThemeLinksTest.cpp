@@ -4,7 +4,7 @@
 // no link to an outside file is packed, and a link under Themes is no theme.
 // And a save never replaces a layout the load could not read whole.
 #include "designer/DesignerTestFixture.h"
-#include "designer/dialogs/FrmFontMgr.h"
+#include "designer/pickers/FrmFontMgr.h"
 #include "designer/frames/PictureImport.h"
 #include "datasources/DataSource.h"
 #include "foundation/ThemeFonts.h"

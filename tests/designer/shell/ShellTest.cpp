@@ -2,11 +2,11 @@
 // commands (also over the socket, and queued while a load or a dialog is
 // under way), the save question, Open Theme, the state after a failed load,
 // and the tree the edit-mode loader builds while it reads.
-#include "designer/DesignTree.h"
+#include "designer/tree/DesignTree.h"
 #include "designer/DesignerTestFixture.h"
 #include "designer/FrmQuillmark.h"
 #include "designer/actions/CmdFrames.h"
-#include "designer/actions/PickerItems.h"
+#include "designer/pickers/PickerItems.h"
 #include "designer/canvas/ComponentBox.h"
 #include "designer/canvas/DesignCanvas.h"
 #include "designer/canvas/RatioBar.h"

@@ -3,7 +3,7 @@
 // a text in front, a picture at (100, 50) holding a text, a 3D layer turned
 // by 30 degrees about its vertical axis holding a layer, a layer at the
 // back; two data sources; a setting page; a 16:9 layout variant.
-#include "designer/DesignTree.h"
+#include "designer/tree/DesignTree.h"
 #include "designer/DesignerTestFixture.h"
 #include "designer/FrmQuillmark.h"
 #include "support/EventLoopWait.h"

@@ -5,6 +5,7 @@
 #include "platform/ipc/RuntimeFolder.h"
 #include "platform/ipc/SingleInstance.h"
 #include "platform/ipc/TextCommandClient.h"
+#include "platform/ipc/TextCommandInbox.h"
 #include "platform/ipc/TextCommandServer.h"
 #include "platform/ipc/TextCommandWire.h"
 #include "support/PrivateHome.h"
@@ -520,4 +521,67 @@ TEST_F(WireTest, AnotherUserGetsNothingRun)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     spin(100);
     EXPECT_TRUE(m_received.isEmpty());
+}
+
+// The inbox both programs keep text commands in while they cannot run them.
+TEST(TextCommandInboxTest, KeepsCommandsInOrderWithinItsBoundAndRunsThemWhenReady)
+{
+    bool ready = false;
+    QStringList ran;
+    QStringList log;
+    TextCommandInbox inbox([&] { return ready; }, [&](const QString &line) { log << line; }, 10);
+    constexpr int Sent = TextCommandInbox::MaxWaiting + 5;
+    int taken = 0;
+    for (int i = 0; i < Sent; ++i)
+        taken += inbox.post([&ran, i] { ran << QString::number(i); }, QStringLiteral("command %1").arg(i)) ? 1 : 0;
+    // The program's own work is never refused, also beyond the bound.
+    inbox.keep([&ran] { ran << QStringLiteral("own"); }, QStringLiteral("own work"));
+    EXPECT_EQ(taken, TextCommandInbox::MaxWaiting);
+    EXPECT_EQ(inbox.size(), TextCommandInbox::MaxWaiting + 1);
+    spin(60);
+    EXPECT_TRUE(ran.isEmpty()) << "nothing runs while the program is busy";
+    // The refusal is told once, not once per refused command.
+    EXPECT_EQ(log.filter(QStringLiteral("was refused")).size(), 1);
+
+    ready = true;
+    spin(60);
+    QStringList expected;
+    for (int i = 0; i < TextCommandInbox::MaxWaiting; ++i)
+        expected << QString::number(i);
+    expected << QStringLiteral("own");
+    EXPECT_EQ(ran, expected);
+    EXPECT_TRUE(inbox.isEmpty());
+    EXPECT_EQ(log.filter(QStringLiteral("5 text commands were refused")).size(), 1);
+    // Emptied, it takes commands again, and runs one taken while ready at once
+    // from the event loop, without a log line.
+    log.clear();
+    EXPECT_TRUE(inbox.post([&ran] { ran << QStringLiteral("late"); }, QStringLiteral("late")));
+    EXPECT_NE(ran.last(), QStringLiteral("late")) << "never inside the caller's own step";
+    spin(30);
+    EXPECT_EQ(ran.last(), QStringLiteral("late"));
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST(TextCommandInboxTest, WorkThatEndsTheProgramEndsTheRun)
+{
+    auto *inbox = new TextCommandInbox([] { return true; }, {}, 10);
+    int ran = 0;
+    inbox->post([&] { ++ran; delete inbox; }, QStringLiteral("exit"));
+    inbox->post([&] { ++ran; }, QStringLiteral("after exit"));
+    spin(40);
+    EXPECT_EQ(ran, 1);
+}
+
+TEST(TextCommandInboxTest, WorkThatWaitsInsideItselfDoesNotRunTheRestNested)
+{
+    QStringList ran;
+    TextCommandInbox inbox([] { return true; }, {}, 5);
+    inbox.post([&] {
+        ran << QStringLiteral("first begins");
+        spin(40); // a modal box of the command turns the event loop
+        ran << QStringLiteral("first ends");
+    }, QStringLiteral("first"));
+    inbox.post([&] { ran << QStringLiteral("second"); }, QStringLiteral("second"));
+    spin(120);
+    EXPECT_EQ(ran, (QStringList{"first begins", "first ends", "second"}));
 }

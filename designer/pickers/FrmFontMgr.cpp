@@ -1,4 +1,4 @@
-#include "designer/dialogs/FrmFontMgr.h"
+#include "designer/pickers/FrmFontMgr.h"
 
 #include "foundation/Lang.h"
 #include "foundation/MsgBox.h"

@@ -3,7 +3,7 @@
 // and what happens with the one picked.
 #pragma once
 
-#include "designer/actions/HitTest.h"
+#include "designer/pickers/HitTest.h"
 
 namespace designer::actions {
 

@@ -1,11 +1,11 @@
-#include "designer/actions/SelectTarget.h"
+#include "designer/pickers/SelectTarget.h"
 
 #include "datasources/DataSource.h"
 #include "designer/actions/ActionHost.h"
 #include "designer/actions/ActionModel.h"
 #include "designer/actions/CmdFrames.h"
 #include "designer/actions/FmAction.h"
-#include "designer/actions/PickerItems.h"
+#include "designer/pickers/PickerItems.h"
 #include "designer/actions/ScriptFunctions.h"
 #include "foundation/ValueText.h"
 #include "platform/ui/Control.h"

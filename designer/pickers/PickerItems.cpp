@@ -1,4 +1,4 @@
-#include "designer/actions/PickerItems.h"
+#include "designer/pickers/PickerItems.h"
 
 #include "foundation/Paths.h"
 

@@ -1,4 +1,4 @@
-#include "designer/actions/DragLine.h"
+#include "designer/pickers/DragLine.h"
 
 #include "foundation/Lang.h"
 

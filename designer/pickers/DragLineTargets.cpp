@@ -1,9 +1,9 @@
-#include "designer/actions/DragLineTargets.h"
+#include "designer/pickers/DragLineTargets.h"
 
-#include "designer/DesignTree.h"
+#include "designer/tree/DesignTree.h"
 #include "designer/actions/ActionHost.h"
 #include "designer/actions/FmAction.h"
-#include "designer/actions/SelectTriggerCmd.h"
+#include "designer/pickers/SelectTriggerCmd.h"
 #include "designer/frames/Propertys.h"
 #include "platform/ui/Control.h"
 #include "scene/KindRegistry.h"

@@ -1,9 +1,9 @@
-#include "designer/actions/SelectTriggerCmd.h"
+#include "designer/pickers/SelectTriggerCmd.h"
 
 #include "designer/actions/ActionHost.h"
 #include "designer/actions/ActionModel.h"
 #include "designer/actions/FmAction.h"
-#include "designer/actions/PickerItems.h"
+#include "designer/pickers/PickerItems.h"
 #include "foundation/ValueText.h"
 #include "platform/ui/PropertyResolver.h"
 #include "scene/Actions.h"

@@ -2,10 +2,11 @@
 // ratio box and data-source strip.
 #include "designer/FrmQuillmark.h"
 
-#include "designer/DesignTree.h"
+#include "designer/DesignDocument.h"
+#include "designer/tree/DesignTree.h"
 #include "designer/PanelHost.h"
-#include "designer/actions/DragLine.h"
-#include "designer/actions/DragLineTargets.h"
+#include "designer/pickers/DragLine.h"
+#include "designer/pickers/DragLineTargets.h"
 #include "designer/canvas/ComponentBox.h"
 #include "designer/canvas/DesignCanvas.h"
 #include "designer/canvas/RatioBar.h"
@@ -59,8 +60,8 @@ void TFrmQuillmark::buildCanvasParts()
         if (QWidget *f = self->focusWidget())
             f->clearFocus();
         self->m_canvas->view()->setFocus();
-        if (self->m_propertyPanel && self->m_propertyPanel->Shown().obj() != obj)
-            self->InitProp(obj);
+        if (self->m_doc->NowYObj() != obj || self->m_doc->NowCommand())
+            self->m_doc->SetNowYObj(obj);
     };
     m_selection->onHidden = [self] {
         if (self)
@@ -103,9 +104,7 @@ void TFrmQuillmark::buildCanvasParts()
     m_canvas->onEmptyPress = [self] {
         if (!self)
             return;
-        self->m_selection->HideSelectObj();
-        if (self->m_themeNode)
-            self->m_tvObj->setCurrentItem(self->m_themeNode);
+        self->SetNowYObj(nullptr);
     };
     m_canvas->canDrop = [](const QMimeData *data) {
         QString box, type;

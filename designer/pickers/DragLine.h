@@ -10,7 +10,7 @@
 // EndDragLine); user-interface thread only.
 #pragma once
 
-#include "designer/actions/HitTest.h"
+#include "designer/pickers/HitTest.h"
 
 #include <QImage>
 #include <QPointer>

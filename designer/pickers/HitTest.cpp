@@ -1,4 +1,4 @@
-#include "designer/actions/HitTest.h"
+#include "designer/pickers/HitTest.h"
 
 #include "platform/ui/Control.h"
 #include "scene/controls/VtControls.h"

@@ -1,4 +1,4 @@
-#include "designer/dialogs/FrmSelectBindDS.h"
+#include "designer/pickers/FrmSelectBindDS.h"
 
 #include "datasources/DataSource.h"
 #include "foundation/Lang.h"
@@ -68,6 +68,7 @@ TFrmSelectBindDS::TFrmSelectBindDS(SourceList sources, QWidget *parent)
     m_mm = new QPlainTextEdit(layRoot());
     m_mm->setObjectName(QStringLiteral("mm"));
     m_mm->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_mm->setTabChangesFocus(true);
     m_mm->setMaximumHeight(90);
     column->addWidget(m_mm);
     m_lbpre = new QLabel(layRoot());

@@ -1,4 +1,4 @@
-#include "designer/dialogs/FrmSelectColor.h"
+#include "designer/pickers/FrmSelectColor.h"
 
 #include "designer/frames/FrameWidgets.h"
 #include "foundation/Lang.h"

@@ -1,4 +1,6 @@
-#include "designer/DesignTree.h"
+#include "designer/tree/DesignTree.h"
+
+#include "designer/DesignDocument.h"
 
 #include "foundation/ValueText.h"
 
@@ -240,7 +242,7 @@ namespace {
 
 TDesignTreeItem *selected(TFrmQuillmark &form)
 {
-    return asDesignItem(form.tvObj()->currentItem());
+    return form.currentNode();
 }
 
 // A node leaves the tree whole before it is freed, so that nothing the
@@ -268,7 +270,7 @@ void unlinkTree(TThemeLoader *loader, vt::ui::Control *c)
 // Whether the frame's object lies in (or is) the control.
 bool holdsSelection(TFrmQuillmark &form, vt::ui::Control *c)
 {
-    vt::ui::Control *o = form.selection()->object();
+    vt::ui::Control *o = form.NowYControl();
     for (vt::ui::Control *p = o; p; p = p->parentControl())
         if (p == c)
             return true;
@@ -282,7 +284,7 @@ void DoDelObj(TFrmQuillmark &form, TDesignTreeItem *node)
     if (!c)
         return;
     if (holdsSelection(form, c))
-        form.selection()->HideSelectObj();
+        form.document()->Clear();
     TThemeLoader *loader = form.ThemeLoader();
     unlinkTree(loader, c);
     if (auto *page = qobject_cast<vt::scene::TvtPage *>(c)) {
@@ -360,7 +362,7 @@ void ClearPage(TFrmQuillmark &form, TDesignTreeItem *pageNode)
     if (!page)
         return;
     if (holdsSelection(form, page))
-        form.selection()->HideSelectObj();
+        form.document()->Clear();
     TThemeLoader *loader = form.ThemeLoader();
     for (vt::ui::Control *child : page->controls()) {
         unlinkTree(loader, child);
@@ -398,7 +400,7 @@ void Delete(TFrmQuillmark &form)
         }
         DoDelObj(form, node);
     } else if (node->kind == QLatin1String(KindObject)) {
-        form.selection()->HideSelectObj();
+        form.document()->Clear();
         DoDelObj(form, node);
     } else if (node->kind == QLatin1String(KindDataSource)) {
         if (auto *ds = qobject_cast<TvtDataSource *>(node->object.data()))
@@ -494,7 +496,7 @@ bool Reparent(TFrmQuillmark &form, TDesignTreeItem *dragged, TDesignTreeItem *ta
     c->setParentControl(host);
     c->setPosition(at);
     c->bringToFront();
-    form.selection()->UpdateSelectObj();
+    form.document()->ObjectChanged(c);
     // The object is the front-most child: its node comes first. While it
     // is out of the tree the tree would make a neighbour current: the
     // current node stays what it was, and so does the current object.
@@ -624,7 +626,12 @@ void TDesignTree::mousePressEvent(QMouseEvent *event)
 {
     QTreeWidgetItem *item = itemAt(event->position().toPoint());
     if (item && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)) {
-        setCurrentItem(item);
+        // A press on the node already current makes its object current again
+        // (a command of the action editor may be shown instead).
+        if (currentItem() == item)
+            m_form->tvObjChange(item);
+        else
+            setCurrentItem(item);
         if (event->button() == Qt::RightButton) {
             // A node without commands (a group node) has no menu: an empty
             // one would take the pointer and keep every later menu away.
