@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHash>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -21,6 +22,9 @@ int closeAnswer(const AskRequest &request)
             return AskRequest::Cancel;
     return request.buttons.isEmpty() ? AskRequest::Ok : request.buttons.first().first;
 }
+
+// What a title bar holds beside its title (icon, buttons, margins), wide.
+constexpr int TitleBarExtra = 180;
 
 int showBox(const AskRequest &request)
 {
@@ -48,6 +52,14 @@ int showBox(const AskRequest &request)
         codes.insert(b, button.first);
         if (button.first == request.defaultButton)
             box.setDefaultButton(b);
+    }
+    // A short text makes a box narrower than its title, which the window
+    // manager then cuts to its first letter: the box is kept as wide as the
+    // title with the title bar's buttons beside it.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        const int titleWidth = box.fontMetrics().horizontalAdvance(request.caption) + TitleBarExtra;
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                      1, grid->columnCount());
     }
     box.exec();
     QAbstractButton *clicked = box.clickedButton();

@@ -108,10 +108,10 @@ public:
     // The pointer is over the desktop: over the icon host, or over the bare
     // root window or a theme window when nothing else lies there.
     bool isCursorOnDesktop();
-    // The pointer at pos (screen pixels) is on an icon of the icon host,
-    // where the host is seen over the theme (transparent, or showing the
-    // root background): the host does not show the background there. Reads
-    // a few pixels only.
+    // The pointer at pos (screen pixels) is on an icon of the icon host:
+    // the host does not show its background there (the theme, the root
+    // picture, or the plain colour an opaque host paints). Reads a few
+    // pixels, and an opaque host's over the screen.
     bool isCursorOnIcon(QPoint pos);
     // The pointer is over the window of this kind.
     bool isCursorOnWindow(ThemeWindowKind kind);
