@@ -20,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QJsonObject>
+#include <QLocale>
 #include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -52,6 +54,21 @@ QPoint blobOf(const QImage &shot, QColor colour)
 {
     const QRect box = journey::boxWhere(shot, shot.rect(), [&](QRgb c) { return near(c, colour, 30); });
     return box.isEmpty() ? QPoint(-1, -1) : box.center();
+}
+
+// A caption as the program shows it in the session's language (the test
+// runs in the same locale as the program it starts).
+QString tr(const QString &english)
+{
+    if (!QLocale::system().name().startsWith(QLatin1String("zh")))
+        return english;
+    const QString table = QString::fromUtf8(ReadTestFile(QStringLiteral(VT_BIN_DIR "/Lang/zh_CN.txt")));
+    for (const QString &line : table.split(QLatin1Char('\n'))) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0 && line.left(eq).trimmed() == english)
+            return line.mid(eq + 1).trimmed();
+    }
+    return english;
 }
 
 class LiveDesktopJourney : public ::testing::Test
@@ -241,9 +258,9 @@ TEST_F(LiveDesktopJourney, TheTrayMenuOpensWhileTheGallerysFileChooserIsOpen)
     plainTheme("Plain", Orange);
     settings("Plain", true); // the first run opens the gallery
     start();
-    ASSERT_TRUE(journey::clickOn(App, {QStringLiteral("Import Package"), QStringLiteral("push button")}, 1, 1, 60000))
+    ASSERT_TRUE(journey::clickOn(App, {tr(QStringLiteral("Import Package")), QStringLiteral("push button")}, 1, 1, 60000))
         << qPrintable(journey::dump(App));
-    ASSERT_TRUE(journey::find(App, {QStringLiteral("Import Package"), QStringLiteral("dialog")}, 20000))
+    ASSERT_TRUE(journey::find(App, {tr(QStringLiteral("Import Package")), QStringLiteral("dialog")}, 20000))
         << qPrintable(journey::dump(App));
 
     // The icon in the tray host's panel, right-clicked.
@@ -270,9 +287,9 @@ TEST_F(LiveDesktopJourney, RemovingTheShownThemeShowsTheDefaultThemeAtOnce)
     settings("Victim", true);
     start();
     ASSERT_TRUE(screenShows(QPoint(960, 900), Orange, 60000));
-    ASSERT_TRUE(journey::clickOn(App, {QStringLiteral("Remove"), QStringLiteral("push button")}, 1, 1, 30000))
+    ASSERT_TRUE(journey::clickOn(App, {tr(QStringLiteral("Remove")), QStringLiteral("push button")}, 1, 1, 30000))
         << qPrintable(journey::dump(App));
-    ASSERT_TRUE(journey::clickOn(App, {QStringLiteral("Yes"), QStringLiteral("push button")}, 1, 1, 20000))
+    ASSERT_TRUE(journey::clickOn(App, {tr(QStringLiteral("Yes")), QStringLiteral("push button")}, 1, 1, 20000))
         << qPrintable(journey::dump(App));
     // Gone from the disk, off the screen, and no longer the current theme.
     EXPECT_TRUE(vt_test::waitUntil([&] { return !QFileInfo::exists(m_dataRoot + "Themes/Victim"); }, 10000));
@@ -285,14 +302,14 @@ TEST_F(LiveDesktopJourney, RemovingTheShownThemeShowsTheDefaultThemeAtOnce)
         },
         20000));
     // The gallery shows the default theme selected.
-    EXPECT_TRUE(journey::find(App, {QStringLiteral("Default"), QStringLiteral("label"),
-                                    QStringLiteral("Change Theme")},
-                              10000))
+    const QString defaultTitle =
+        ReadTestJson(m_dataRoot + "Themes/Default/theme.vnt").value(QStringLiteral("name")).toString();
+    EXPECT_TRUE(journey::find(App, {defaultTitle, QStringLiteral("label"), tr(QStringLiteral("Change Theme"))}, 10000))
         << qPrintable(journey::dump(App));
 
     // Removing the default theme itself while it is shown installs it anew.
-    ASSERT_TRUE(journey::clickOn(App, {QStringLiteral("Remove"), QStringLiteral("push button")}, 1, 1, 20000));
-    ASSERT_TRUE(journey::clickOn(App, {QStringLiteral("Yes"), QStringLiteral("push button")}, 1, 1, 20000));
+    ASSERT_TRUE(journey::clickOn(App, {tr(QStringLiteral("Remove")), QStringLiteral("push button")}, 1, 1, 20000));
+    ASSERT_TRUE(journey::clickOn(App, {tr(QStringLiteral("Yes")), QStringLiteral("push button")}, 1, 1, 20000));
     EXPECT_TRUE(vt_test::waitUntil([&] { return QFileInfo::exists(m_dataRoot + "Themes/Default/theme.vnt"); }, 20000));
     EXPECT_EQ(savedThemeName(), QStringLiteral("Default"));
     expectNoCrash();
@@ -315,10 +332,11 @@ TEST_F(LiveDesktopJourney, AWebThemeRefusedForTheRootUserLeavesTheThemeShownBefo
     ASSERT_TRUE(screenShows(QPoint(960, 540), Orange, 60000));
     ASSERT_TRUE(answers(30000));
     EXPECT_TRUE(send(QStringLiteral("loadTheme:Page")));
-    EXPECT_TRUE(vt_test::waitUntil([&] { return m_vantora->errorText().contains(QStringLiteral("is not shown")); },
-                                   20000))
+    // The message names the theme and says what to do (in either language).
+    EXPECT_TRUE(vt_test::waitUntil(
+        [&] { return m_vantora->errorText().contains(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX")); }, 20000))
         << m_vantora->errorText().toStdString();
-    EXPECT_TRUE(m_vantora->errorText().contains(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"))) << "says what to do";
+    EXPECT_TRUE(m_vantora->errorText().contains(QStringLiteral("A Page"))) << m_vantora->errorText().toStdString();
     // The theme shown before is still shown, and still the current one.
     vt_test::pump(2000);
     EXPECT_TRUE(screenShows(QPoint(960, 540), Orange, 5000));
