@@ -257,8 +257,14 @@ bool DeskPlacement::isCursorOnIcon(QPoint pos)
         // A host that paints its own plain background over the theme: an
         // icon is where its pixels around the pointer are not that colour.
         // Behind a picture there is no telling: every press is the desktop's.
-        const QRect screen(QPoint(0, 0), m_x->clientInfo(m_host).frame.size());
-        const std::optional<QRgb> plain = HostPlainBackground(m_x->windowPixels(m_host, screen));
+        constexpr qint64 PlainKeptMs = 2000;
+        if (m_plainHost != m_host || !m_plainRead.isValid() || m_plainRead.elapsed() > PlainKeptMs) {
+            const QRect screen(QPoint(0, 0), m_x->clientInfo(m_host).frame.size());
+            m_plainBackground = HostPlainBackground(m_x->windowPixels(m_host, screen));
+            m_plainHost = m_host;
+            m_plainRead.start();
+        }
+        const std::optional<QRgb> plain = m_plainBackground;
         if (!plain)
             return false;
         const QRect box(pos - QPoint(PlainBoxHalf, PlainBoxHalf), QSize(2 * PlainBoxHalf + 1, 2 * PlainBoxHalf + 1));

@@ -37,6 +37,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 #include <memory>
 
 namespace vt::x11 {
@@ -171,6 +172,11 @@ private:
     bool m_rootBackground = false;
     IconHostFacts m_hostFacts;
     unsigned long m_factsHost = 0;
+    // An opaque host's plain background, read over the screen once for the
+    // presses of a while (a double click asks four times).
+    std::optional<QRgb> m_plainBackground;
+    unsigned long m_plainHost = 0;
+    QElapsedTimer m_plainRead;
     bool m_broughtInFront = false;
     // The stacking seen at the last check that found the window in place:
     // while it stays the same, nothing needs asking.
