@@ -16,7 +16,8 @@ QLabel *addRow(QVBoxLayout *rows, QWidget *page, const QString &caption, QWidget
     auto *row = new QWidget(page);
     row->setFixedHeight(30);
     auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(20, 0, 0, 0);
+    // As far from the dialog's right edge as the caption is from its left.
+    line->setContentsMargins(20, 0, 20, 0);
     line->setSpacing(0);
     auto *label = new QLabel(caption, row);
     line->addWidget(label, 1);

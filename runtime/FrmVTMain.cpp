@@ -460,6 +460,19 @@ bool TFrmVTMain::unpack(const QString &file, bool allowLoadTheme)
     return true;
 }
 
+void TFrmVTMain::ThemeRemoved(const QString &themeName)
+{
+    if (themeName != ThemeName)
+        return;
+    const QString fallback = QStringLiteral("Default");
+    if (!EnsureDefaultTheme()) {
+        DebugLog(QStringLiteral("the shown theme \"%1\" was removed and the default theme could not be installed")
+                     .arg(themeName));
+        return;
+    }
+    LoadTheme(fallback, true);
+}
+
 void TFrmVTMain::LoadCurTheme()
 {
     LoadTheme(ThemeName, true);
@@ -480,6 +493,24 @@ void TFrmVTMain::LoadTheme(const QString &themeName, bool reload)
     if (!QFileInfo(infoFile).isFile())
         return;
 
+    // A theme that cannot be shown is refused before anything of the shown
+    // theme closes: that one stays, and stays the current theme.
+    TvtThemeInfo incoming;
+    incoming.Init(infoFile);
+    if (windowTypeOf(incoming.themeType) == TvtThemeInfo::WebPage) {
+        if (const QString refusal = m_services.windows->webThemeRefusal(); !refusal.isEmpty()) {
+            const QString title = incoming.name.trimmed().isEmpty() ? themeName : incoming.name.trimmed();
+            const QString text =
+                Lang(QStringLiteral("The web theme \"%1\" is not shown: the browser engine cannot keep web pages "
+                                    "in its sandbox while the program runs as root. Run the program as a normal "
+                                    "user, or start it with the variable QTWEBENGINE_DISABLE_SANDBOX set to 1. The "
+                                    "theme shown before stays."))
+                    .arg(title);
+            DebugLog(QStringLiteral("%1 (%2)").arg(text, refusal));
+            notify(text, QSystemTrayIcon::Warning);
+            return;
+        }
+    }
     // Read once: the windows of the type before close after it.
     const int typeBefore = windowTypeOf(m_themeInfo->themeType);
     m_themeInfo->Init(infoFile);

@@ -88,6 +88,11 @@ public:
     // The theme skipped at this start, with the reason (empty: none).
     QString skippedTheme() const { return m_skippedTheme; }
 
+    // The current theme's folder was removed (the gallery's Remove): the
+    // default theme is shown at once, copied anew when it was the one
+    // removed. Nothing for another theme.
+    void ThemeRemoved(const QString &themeName);
+
     void LoadCurTheme();
     void CloseThemeWindows();
     void refreshlang();

@@ -57,6 +57,9 @@ public:
     virtual std::unique_ptr<IDesktopThemeWindow> createDesktopWindow() = 0;
     virtual std::unique_ptr<IVideoWindow> createVideoWindow() = 0;
     virtual std::unique_ptr<IWebWindow> createWebWindow() = 0;
+    // Why no web theme can be shown now (empty: it can), asked before the
+    // shown theme's window closes for one.
+    virtual QString webThemeRefusal() const { return {}; }
 };
 
 // Windows that show nothing, for as long as the program has no real ones of

@@ -81,6 +81,10 @@ void TThemeLoader::changeTheme(const QString &themeName)
 
 void TThemeLoader::switchToPendingTheme()
 {
+    // Another load came first (the user's own choice, made while this one
+    // waited): the theme that asked for the switch is gone.
+    if (!m_changeThemePending)
+        return;
     // Not while a script call or a wait (a message box, a move with wait)
     // is still under way: the turn of the event loop that runs this may be
     // that wait's own.

@@ -334,6 +334,8 @@ void TThemeLoader::loadTheme(const QString &AThemeName, QObject *AOwner, vt::ui:
         ~HearRefusals() { SetThemeReadListener(std::move(before)); }
     };
     std::optional<HearRefusals> hearing(std::in_place, this);
+    const quint64 load = ++m_loadSerial;
+    bool built = false;
     {
         LoadBracket bracket(FRootControl);
         ThemeName = AThemeName;
@@ -370,23 +372,35 @@ void TThemeLoader::loadTheme(const QString &AThemeName, QObject *AOwner, vt::ui:
             }
             if (TAniThread *t = TAniThread::Instance())
                 t->SetIsPause(false);
-            if (!FIsEditMode) {
-                // A load action may free objects: walk weak references.
-                const QList<QPointer<QObject>> objects = YObjList.values();
-                for (const QPointer<QObject> &o : objects)
-                    if (o)
-                        if (YObjectBase *yo = GetYObjectBase(o))
-                            yo->DoAction(yo->GetOnLoad());
-            }
-            if (!FOnBeforeLoad.isEmpty())
-                DoAction(this, FOnBeforeLoad);
+            built = true;
         }
+    }
+    // The load actions run on the scene as it is drawn: one that waits (a
+    // move with wait) animates on the screen rather than inside the load's
+    // update bracket, with the window shown first.
+    if (built) {
+        if (m_sceneBuilt)
+            m_sceneBuilt();
+        if (!FIsEditMode) {
+            // A load action may free objects: walk weak references.
+            const QList<QPointer<QObject>> objects = YObjList.values();
+            for (const QPointer<QObject> &o : objects) {
+                // A wait inside an action may have outlived this load.
+                if (load != m_loadSerial)
+                    break;
+                if (o)
+                    if (YObjectBase *yo = GetYObjectBase(o))
+                        yo->DoAction(yo->GetOnLoad());
+            }
+        }
+        if (load == m_loadSerial && !FOnBeforeLoad.isEmpty())
+            DoAction(this, FOnBeforeLoad);
     }
     // The settings file's theme is the one Vantora shows the user: a theme
     // opened for editing is not it (Back after Preview brings that one back).
     if (!FIsEditMode)
         WriteSettingStr(QString::fromLatin1(RootSection), QStringLiteral("ThemeName"), curThemeName, QString(), true);
-    if (!FOnLoad.isEmpty())
+    if (load == m_loadSerial && !FOnLoad.isEmpty())
         DoAction(this, FOnLoad);
     hearing.reset();
     loading.reset();
@@ -395,6 +409,10 @@ void TThemeLoader::loadTheme(const QString &AThemeName, QObject *AOwner, vt::ui:
 
 void TThemeLoader::closeTheme()
 {
+    // What a load still had to run after a wait is not run on what comes
+    // next, nor a switch the closed theme asked for.
+    ++m_loadSerial;
+    m_changeThemePending = false;
     if (TDelayCmdThread *q = TDelayCmdThread::Instance())
         q->Purge(this);
     if (xlua) {

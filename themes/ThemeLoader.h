@@ -102,6 +102,9 @@ public:
     void loadTheme(const QString &AThemeName, QObject *AOwner = nullptr, vt::ui::Control *ARootControl = nullptr,
                    bool aIsNeedLoadWall = false, const QString &aLayoutFileName = QString());
     void closeTheme();
+    // Called by each load once its scene is built and drawn, before the load
+    // actions and onLoad run (they may wait): a window shows itself there.
+    void setSceneBuilt(std::function<void()> hook) { m_sceneBuilt = std::move(hook); }
     void LoadThemeLayout(QObject *AOwner, vt::ui::Control *aParent, const QString &aLayoutFileName);
     void InitThemeInfo();
     void loadWallpaper(QString src);
@@ -316,6 +319,8 @@ private:
     QStringList m_messages;
     QList<TThemeProblem> m_problems;
     int m_loadDepth = 0;
+    quint64 m_loadSerial = 0; // one more for each load begun
+    std::function<void()> m_sceneBuilt;
     int m_scriptTimeLimitMs = DefaultScriptTimeLimitMs;
     QString m_scriptFile; // the script file of the loaded theme
     QPointer<QObject> m_delayQueue;

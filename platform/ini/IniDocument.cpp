@@ -28,7 +28,7 @@ QString IniDocument::singleLine(const QString &text)
 
 void IniDocument::parse(const QByteArray &bytes)
 {
-    m_sections.clear();
+    clear();
     const DecodedText decoded = DecodeTextBytes(bytes);
     m_encoding = decoded.encoding;
     const QString &text = decoded.text;
@@ -37,8 +37,15 @@ void IniDocument::parse(const QByteArray &bytes)
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     for (const QString &rawLine : lines) {
         const QString line = rawLine.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+        if (line.isEmpty())
             continue;
+        if (line.startsWith(QLatin1Char(';'))) {
+            if (current)
+                current->entries.push_back(Entry{QString(), line, true, true});
+            else
+                m_leadingComments << line;
+            continue;
+        }
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             m_sections.push_back(Section{line.mid(1, line.size() - 2), {}});
             current = &m_sections.back();
@@ -79,6 +86,8 @@ bool IniDocument::load(const QString &path, QString *error)
 QByteArray IniDocument::toBytes() const
 {
     QString text;
+    for (const QString &comment : m_leadingComments)
+        text += comment + QLatin1String("\r\n");
     for (const Section &section : m_sections) {
         text += QLatin1Char('[') + section.name + QLatin1String("]\r\n");
         for (const Entry &entry : section.entries) {
@@ -185,6 +194,7 @@ void IniDocument::removeSection(const QString &section)
 void IniDocument::clear()
 {
     m_sections.clear();
+    m_leadingComments.clear();
 }
 
 QStringList IniDocument::sectionNames() const
@@ -210,6 +220,7 @@ QStringList IniDocument::sectionLines(const QString &section) const
     QStringList result;
     if (const Section *found = findSection(section.trimmed()))
         for (const Entry &entry : found->entries)
-            result << (entry.raw ? entry.value : entry.key + QLatin1Char('=') + entry.value);
+            if (!entry.comment)
+                result << (entry.raw ? entry.value : entry.key + QLatin1Char('=') + entry.value);
     return result;
 }

@@ -3,8 +3,10 @@
 // theme's config.ini need it:
 // - section and key names compare without case; the order of sections and keys
 //   is kept, new keys go to the end of their section, new sections to the end;
-// - on load, lines are trimmed, blank lines, ";" comments and lines before the
-//   first section are dropped, name and value are trimmed around the first "=";
+// - on load, lines are trimmed, blank lines and lines before the first section
+//   are dropped, name and value are trimmed around the first "=";
+// - ";" comment lines are kept where they stood (those before the first
+//   section too) and written back in order; no lookup sees them;
 //   quotes are kept; of duplicate sections or keys the first one is found;
 // - a file is read in the encoding its byte-order mark names (UTF-8, UTF-16 LE
 //   or BE); without one, as UTF-8 when it is valid UTF-8, else in the legacy
@@ -73,6 +75,7 @@ private:
         QString key;   // empty for a line without "=" kept as it stood
         QString value; // the whole line when key is empty
         bool raw = false;
+        bool comment = false; // a ";" line: written back, never looked up
     };
     struct Section
     {
@@ -84,5 +87,6 @@ private:
     Section *findSection(const QString &name);
 
     std::vector<Section> m_sections;
+    QStringList m_leadingComments; // ";" lines before the first section
     Encoding m_encoding = Encoding::Utf8Bom;
 };

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHash>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -51,6 +52,8 @@ void fitToScreen(QMessageBox &box, const QString &text)
         details->setFixedSize(wrapWidth, qMax(100, room.height() / 3));
     }
 }
+// What a title bar holds beside its title (icon, buttons, margins), wide.
+constexpr int TitleBarExtra = 180;
 
 int showBox(const AskRequest &request)
 {
@@ -80,6 +83,14 @@ int showBox(const AskRequest &request)
             box.setDefaultButton(b);
     }
     fitToScreen(box, request.text);
+    // A short text makes a box narrower than its title, which the window
+    // manager then cuts to its first letter: the box is kept as wide as the
+    // title with the title bar's buttons beside it.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        const int titleWidth = box.fontMetrics().horizontalAdvance(request.caption) + TitleBarExtra;
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                      1, grid->columnCount());
+    }
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     return clicked && codes.contains(clicked) ? codes.value(clicked) : closeAnswer(request);

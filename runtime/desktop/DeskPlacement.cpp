@@ -248,12 +248,28 @@ bool DeskPlacement::isCursorOnIcon(QPoint pos)
 {
     if (!m_x || !m_host || !IsShowDeskIcons)
         return false;
-    // Only where the host is seen: behind an opaque host the theme is not,
-    // and every press there is the desktop's (a double click on it brings
-    // the theme forward).
+    // Where the host is seen over the theme, the background is the root
+    // picture or the theme; an opaque host shows its own.
     const bool seen = (m_hostFacts.argb && m_hostFacts.compositor) || m_hostFacts.showsRootPicture == 1;
-    if (!seen || m_x->clientUnderPointer() != m_host)
+    if (m_x->clientUnderPointer() != m_host)
         return false;
+    if (!seen) {
+        // A host that paints its own plain background over the theme: an
+        // icon is where its pixels around the pointer are not that colour.
+        // Behind a picture there is no telling: every press is the desktop's.
+        constexpr qint64 PlainKeptMs = 2000;
+        if (m_plainHost != m_host || !m_plainRead.isValid() || m_plainRead.elapsed() > PlainKeptMs) {
+            const QRect screen(QPoint(0, 0), m_x->clientInfo(m_host).frame.size());
+            m_plainBackground = HostPlainBackground(m_x->windowPixels(m_host, screen));
+            m_plainHost = m_host;
+            m_plainRead.start();
+        }
+        const std::optional<QRgb> plain = m_plainBackground;
+        if (!plain)
+            return false;
+        const QRect box(pos - QPoint(PlainBoxHalf, PlainBoxHalf), QSize(2 * PlainBoxHalf + 1, 2 * PlainBoxHalf + 1));
+        return !HostShowsPlainBackground(m_x->windowPixels(m_host, box), *plain);
+    }
     constexpr int Half = 2;
     const QRect area(pos - QPoint(Half, Half), QSize(2 * Half + 1, 2 * Half + 1));
     QImage ours;

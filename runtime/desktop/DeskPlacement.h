@@ -37,6 +37,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 #include <memory>
 
 namespace vt::x11 {
@@ -108,10 +109,10 @@ public:
     // The pointer is over the desktop: over the icon host, or over the bare
     // root window or a theme window when nothing else lies there.
     bool isCursorOnDesktop();
-    // The pointer at pos (screen pixels) is on an icon of the icon host,
-    // where the host is seen over the theme (transparent, or showing the
-    // root background): the host does not show the background there. Reads
-    // a few pixels only.
+    // The pointer at pos (screen pixels) is on an icon of the icon host:
+    // the host does not show its background there (the theme, the root
+    // picture, or the plain colour an opaque host paints). Reads a few
+    // pixels, and an opaque host's over the screen.
     bool isCursorOnIcon(QPoint pos);
     // The pointer is over the window of this kind.
     bool isCursorOnWindow(ThemeWindowKind kind);
@@ -171,6 +172,11 @@ private:
     bool m_rootBackground = false;
     IconHostFacts m_hostFacts;
     unsigned long m_factsHost = 0;
+    // An opaque host's plain background, read over the screen once for the
+    // presses of a while (a double click asks four times).
+    std::optional<QRgb> m_plainBackground;
+    unsigned long m_plainHost = 0;
+    QElapsedTimer m_plainRead;
     bool m_broughtInFront = false;
     // The stacking seen at the last check that found the window in place:
     // while it stays the same, nothing needs asking.

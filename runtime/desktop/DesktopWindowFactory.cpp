@@ -22,3 +22,8 @@ std::unique_ptr<IWebWindow> DesktopWindowFactory::createWebWindow()
 {
     return m_web->createWebWindow();
 }
+
+QString DesktopWindowFactory::webThemeRefusal() const
+{
+    return m_web->webThemeRefusal();
+}

@@ -14,6 +14,7 @@ public:
     std::unique_ptr<IDesktopThemeWindow> createDesktopWindow() override;
     std::unique_ptr<IVideoWindow> createVideoWindow() override;
     std::unique_ptr<IWebWindow> createWebWindow() override;
+    QString webThemeRefusal() const override;
 
 private:
     std::shared_ptr<IThemeWindowFactory> m_web;

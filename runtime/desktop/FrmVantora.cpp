@@ -18,9 +18,11 @@
 #include "themes/ThemeLoader.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -138,27 +140,47 @@ void TFrmVantora::showWindow()
     if (IsFirstShow) {
         IsFirstShow = false;
         // Loaded before the window maps, so that its first paint is the
-        // theme rather than an empty fill. The program's first argument was
-        // run once already, by the main form; running it here again would
-        // show a message twice and import a package twice.
+        // theme rather than an empty fill; it maps as soon as the scene is
+        // built, before the load actions and onLoad, which may wait (a move
+        // with wait) and are to be seen doing so. The program's first
+        // argument was run once already, by the main form; running it here
+        // again would show a message twice and import a package twice.
+        m_mapRequested = false;
+        QPointer<TFrmVantora> self(this);
+        FThemeLoader->setSceneBuilt([this] { mapOnFirstShow(); });
         FThemeLoader->loadTheme(ThemeName);
-        // A large wallpaper is decoded on a worker: the window maps when its
-        // picture has come (a second at most), so that the first frame is
-        // the whole theme, not its objects on a flat fill that the picture
-        // then covers.
-        vt::scene::TvtWallpaperImage *wall = FThemeLoader->wallpaper();
-        if (vt::ui::Bitmap *picture = wall ? wall->Bitmap() : nullptr; picture && picture->isLoading()) {
-            m_showAwaitsWallpaper = true;
-            const auto show = [this] {
-                if (m_showAwaitsWallpaper && !isClosing) {
-                    m_showAwaitsWallpaper = false;
-                    FormShow();
-                }
-            };
-            connect(picture, &vt::ui::Bitmap::loaded, this, show, Qt::SingleShotConnection);
-            QTimer::singleShot(WallpaperWaitMs, this, show);
+        if (!self)
             return;
-        }
+        if (FThemeLoader)
+            FThemeLoader->setSceneBuilt({});
+        if (!m_mapRequested)
+            mapOnFirstShow();
+        return;
+    }
+    FormShow();
+}
+
+void TFrmVantora::mapOnFirstShow()
+{
+    if (m_mapRequested || isClosing)
+        return;
+    m_mapRequested = true;
+    // A large wallpaper is decoded on a worker: the window maps when its
+    // picture has come (a second at most), so that the first frame is the
+    // whole theme, not its objects on a flat fill that the picture then
+    // covers.
+    vt::scene::TvtWallpaperImage *wall = FThemeLoader ? FThemeLoader->wallpaper() : nullptr;
+    if (vt::ui::Bitmap *picture = wall ? wall->Bitmap() : nullptr; picture && picture->isLoading()) {
+        m_showAwaitsWallpaper = true;
+        const auto show = [this] {
+            if (m_showAwaitsWallpaper && !isClosing) {
+                m_showAwaitsWallpaper = false;
+                FormShow();
+            }
+        };
+        connect(picture, &vt::ui::Bitmap::loaded, this, show, Qt::SingleShotConnection);
+        QTimer::singleShot(WallpaperWaitMs, this, show);
+        return;
     }
     FormShow();
 }
@@ -299,12 +321,15 @@ bool TFrmVantora::eventFilter(QObject *watched, QEvent *event)
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
         case QEvent::Wheel:
-            // A click inside a wait (a theme's message box, a script that
-            // waits) would run actions under the waiting code; keeping it
-            // for later makes no sense to the user either.
-            if (UiThreadIsWaiting()) {
+            // A click reaches the theme also while it waits (a move with
+            // wait): the wait runs the event loop for just that, and a theme
+            // switch or close its actions ask for waits until the wait has
+            // ended. Only the program's own box that blocks every window
+            // keeps the click, as it does for real input.
+            if (QWindow *modal = QGuiApplication::modalWindow();
+                modal && modal->modality() == Qt::ApplicationModal) {
                 if (event->type() != QEvent::MouseButtonRelease)
-                    DebugLog(QStringLiteral("a click on the theme was dropped: the theme is waiting"));
+                    DebugLog(QStringLiteral("a click on the theme was dropped: a message box is open"));
                 return true;
             }
             break;

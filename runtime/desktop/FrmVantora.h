@@ -91,6 +91,8 @@ private:
     void InitObjPopupMenu(const QList<vt::scene::TYMenuItem *> &lst);
     void OnObjMenuItemClick(vt::scene::TYMenuItem *item);
     void endPagerDrag();
+    // Maps the window on its first show, once its wallpaper has come.
+    void mapOnFirstShow();
 
     std::unique_ptr<vt::ui::Scene> m_scene;
     vt::ui::SceneView *m_view = nullptr;
@@ -103,6 +105,7 @@ private:
     bool IsFirstShow = true;
     // The first show waits for the wallpaper's picture (see showWindow).
     bool m_showAwaitsWallpaper = false;
+    bool m_mapRequested = false; // the first show asked for the window to map
     bool isClosing = false;
     bool m_screenChangeWaiting = false;
 };

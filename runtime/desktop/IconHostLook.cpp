@@ -1,6 +1,10 @@
 #include "runtime/desktop/IconHostLook.h"
 
+#include <QList>
+#include <QPair>
 #include <QStringList>
+
+#include <algorithm>
 
 #include <cstdlib>
 
@@ -17,6 +21,9 @@ const QStringList OpaqueHosts{
 // The least share of an area's pixels that must match for it to be
 // background: an icon's label leaves gaps between its letters.
 constexpr double BackgroundShare = 0.9;
+// The least share of a host's spots of one colour for that colour to be its
+// plain background.
+constexpr double PlainBackgroundShare = 0.6;
 // Per channel: rounding of the host's own scaling of a picture.
 constexpr int ChannelTolerance = 6;
 
@@ -60,4 +67,40 @@ bool HostShowsBackground(const QImage &host, const QImage &root, const QImage &o
                 ++background;
         }
     return double(background) >= BackgroundShare * double(host.width()) * double(host.height());
+}
+
+std::optional<QRgb> HostPlainBackground(const QImage &host)
+{
+    if (host.isNull())
+        return std::nullopt;
+    // About 40 by 40 spots, whatever the screen's size.
+    const int stepX = std::max(1, host.width() / 40);
+    const int stepY = std::max(1, host.height() / 40);
+    QList<QPair<QRgb, int>> counts; // a few distinct colours on a desktop
+    int spots = 0;
+    for (int y = stepY / 2; y < host.height(); y += stepY)
+        for (int x = stepX / 2; x < host.width(); x += stepX) {
+            const QRgb p = host.pixel(x, y);
+            ++spots;
+            bool found = false;
+            for (auto &c : counts)
+                if (near(c.first, p)) {
+                    ++c.second;
+                    found = true;
+                    break;
+                }
+            if (!found && counts.size() < 64)
+                counts.append({p, 1});
+        }
+    for (const auto &c : counts)
+        if (double(c.second) >= PlainBackgroundShare * spots)
+            return c.first;
+    return std::nullopt;
+}
+
+bool HostShowsPlainBackground(const QImage &box, QRgb plain)
+{
+    QImage background(box.size(), QImage::Format_RGB32);
+    background.fill(plain);
+    return HostShowsBackground(box, background, QImage());
 }

@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
+
 struct IconHostFacts
 {
     QString wmClass;           // the class part of the host's WM_CLASS
@@ -36,3 +38,15 @@ bool IconHostHidesTheme(const IconHostFacts &facts);
 // theme drew there (null when not known). Transparent pixels of an ARGB
 // host, or pixels matching the root picture or the theme, are background.
 bool HostShowsBackground(const QImage &host, const QImage &root, const QImage &ours);
+
+// The plain colour a host paints as its own background, from its pixels over
+// the screen (`host`): the colour of most of a sparse grid of them, as icons
+// cover little of a desktop. None when no colour holds most of them (a
+// picture as its wallpaper).
+std::optional<QRgb> HostPlainBackground(const QImage &host);
+// Whether a click hits the desktop of a host that paints `plain` as its
+// background: `box` is the host's pixels in a square of PlainBoxHalf pixels
+// each side of the pointer (as wide as the gap between an icon's picture and
+// its label, so that the gap counts as the icon).
+constexpr int PlainBoxHalf = 6;
+bool HostShowsPlainBackground(const QImage &box, QRgb plain);

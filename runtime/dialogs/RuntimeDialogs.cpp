@@ -4,6 +4,7 @@
 #include "runtime/dialogs/FrmVtSetting.h"
 #include "runtime/gallery/FrmChangeTheme.h"
 #include "runtime/maketheme/FrmImportTheme.h"
+#include "runtime/FrmVTMain.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -104,7 +105,12 @@ void RuntimeDialogs::execMakeTheme()
         m_makeTheme->activateWindow();
         return;
     }
-    execAndFree(m_makeTheme);
+    QPointer<TFrmVTMain> main(m_main);
+    execAndFree(m_makeTheme, static_cast<QWidget *>(nullptr),
+                std::function<void(const QString &)>([main](const QString &folderName) {
+                    if (main)
+                        main->LoadTheme(folderName, false);
+                }));
 }
 
 void RuntimeDialogs::closeAll()

@@ -6,6 +6,7 @@
 #include "platform/os/Asker.h"
 
 #include <QFileDialog>
+#include <QPointer>
 
 namespace {
 
@@ -21,8 +22,22 @@ QString ChooseFileToOpen(QWidget *parent, const QString &title, const QString &f
 {
     if (chooser())
         return chooser()(parent, title, filter);
-    const ModalWaitScope wait;
-    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    // Modal to the dialog it was opened from and nothing else: the static
+    // QFileDialog helpers block the whole program (the tray menu too), and
+    // no theme code waits under a choice of the program's own, so the
+    // theme and the text commands go on meanwhile.
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, title, QString(), filter);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setWindowModality(Qt::WindowModal);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    // Its parent may have gone meanwhile, taking it along.
+    if (!dialog)
+        return {};
+    const QStringList files = dialog->selectedFiles();
+    delete dialog.data();
+    return accepted && !files.isEmpty() ? files.first() : QString();
 }
 
 void SetFileChooser(FileChooser c)

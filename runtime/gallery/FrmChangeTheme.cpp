@@ -540,6 +540,8 @@ void TFrmChangeTheme::btRemoveClick()
     QString error;
     if (!RemoveThemeFolder(entry.folderName, &error))
         ShowMsgBox(Lang(QStringLiteral("The theme could not be removed:")) + QStringLiteral("\r\n") + GetLangDetail(error), 1);
+    else if (m_main)
+        m_main->ThemeRemoved(entry.folderName);
     UpdateList(QString());
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/Shell.h"
 #include "platform/os/Launcher.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -303,7 +304,8 @@ void TFrmImportURL::btNextClick()
 
 // ---- the choice -------------------------------------------------------------
 
-TFrmMakeTheme::TFrmMakeTheme(QWidget *parent) : QDialog(parent)
+TFrmMakeTheme::TFrmMakeTheme(QWidget *parent, std::function<void(const QString &)> apply)
+    : QDialog(parent), m_apply(std::move(apply))
 {
     setObjectName(QStringLiteral("FrmMakeTheme"));
     setWindowTitle(Lang(QStringLiteral("Make Theme")));
@@ -336,6 +338,7 @@ void TFrmMakeTheme::Button1Click()
     hide();
     TFrmImportVideo dialog(parentWidget());
     dialog.exec();
+    offerToApply(dialog);
     accept();
 }
 
@@ -344,7 +347,22 @@ void TFrmMakeTheme::Button2Click()
     hide();
     TFrmImportURL dialog(parentWidget());
     dialog.exec();
+    offerToApply(dialog);
     accept();
+}
+
+void TFrmMakeTheme::offerToApply(const TFrmImportTheme &made)
+{
+    // With the gallery open the new theme shows up there; otherwise the
+    // user would not hear of it at all.
+    if (made.writtenFolder().isEmpty() || TFrmChangeTheme::openGallery() || !m_apply)
+        return;
+    const QString folderName = QFileInfo(QDir::cleanPath(made.writtenFolder())).fileName();
+    QString title = made.lbedtName->text().trimmed();
+    if (title.isEmpty())
+        title = folderName;
+    if (AskYesNo(Lang(QStringLiteral("The theme \"%1\" was made. Show it on the desktop now?")).arg(title)))
+        m_apply(folderName);
 }
 
 void TFrmMakeTheme::Button3Click()

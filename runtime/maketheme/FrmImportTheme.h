@@ -9,6 +9,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 // The file dialog's filters for a video: the formats the player plays, then
 // every file.
 QString VideoFileFilter();
@@ -98,7 +100,9 @@ class TFrmMakeTheme : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFrmMakeTheme(QWidget *parent = nullptr);
+    // apply: switches to a theme by its folder name; a theme made while the
+    // gallery is closed is offered to it (the gallery shows it otherwise).
+    explicit TFrmMakeTheme(QWidget *parent = nullptr, std::function<void(const QString &)> apply = {});
     void Button1Click();
     void Button2Click();
     void Button3Click();
@@ -106,4 +110,9 @@ public:
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;
     QPushButton *Button3 = nullptr;
+
+private:
+    void offerToApply(const TFrmImportTheme &made);
+
+    std::function<void(const QString &)> m_apply;
 };

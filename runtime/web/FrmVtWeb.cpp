@@ -266,3 +266,8 @@ std::unique_ptr<IWebWindow> WebWindowFactory::createWebWindow()
 {
     return std::make_unique<TfrmVtWeb>();
 }
+
+QString WebWindowFactory::webThemeRefusal() const
+{
+    return WebSandboxRefusal();
+}

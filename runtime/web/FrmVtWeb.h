@@ -98,4 +98,5 @@ class WebWindowFactory : public PlaceholderThemeWindowFactory
 {
 public:
     std::unique_ptr<IWebWindow> createWebWindow() override;
+    QString webThemeRefusal() const override;
 };

@@ -69,7 +69,12 @@ private:
 class FakeWindowFactory : public IThemeWindowFactory
 {
 public:
-    explicit FakeWindowFactory(std::shared_ptr<RuntimeJournal> j) : m_j(std::move(j)) {}
+    // webRefusal: why no web theme can be shown (empty: it can).
+    explicit FakeWindowFactory(std::shared_ptr<RuntimeJournal> j, std::shared_ptr<QString> webRefusal = {})
+        : m_j(std::move(j)), m_webRefusal(std::move(webRefusal))
+    {
+    }
+    QString webThemeRefusal() const override { return m_webRefusal ? *m_webRefusal : QString(); }
     std::unique_ptr<IDesktopThemeWindow> createDesktopWindow() override
     {
         return std::make_unique<FakeDesktopWindow>(m_j);
@@ -79,6 +84,7 @@ public:
 
 private:
     std::shared_ptr<RuntimeJournal> m_j;
+    std::shared_ptr<QString> m_webRefusal;
 };
 
 class FakeDialogs : public IRuntimeDialogs
@@ -193,11 +199,12 @@ struct FakeRuntime
     std::shared_ptr<FakeHook> hook = std::make_shared<FakeHook>(journal);
     std::shared_ptr<FakeImporter> importer = std::make_shared<FakeImporter>(journal);
     std::shared_ptr<FakePeers> peers = std::make_shared<FakePeers>(journal);
+    std::shared_ptr<QString> webRefusal = std::make_shared<QString>();
 
     RuntimeServices services() const
     {
         RuntimeServices s;
-        s.windows = std::make_shared<FakeWindowFactory>(journal);
+        s.windows = std::make_shared<FakeWindowFactory>(journal, webRefusal);
         s.dialogs = dialogs;
         s.placement = placement;
         s.watcher = std::make_shared<FakeWatcher>(journal);

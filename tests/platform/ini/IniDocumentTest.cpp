@@ -66,7 +66,8 @@ TEST(IniDocument, GoldenUtf8WithBomAndMixedCaseNames)
     EXPECT_EQ(doc.sectionNames(), (QStringList{QStringLiteral("Root"), QStringLiteral("weather")}));
 
     // Changes keep the stored spelling and the order; new keys and sections
-    // go last; the comment, the orphan line and the blank lines are gone.
+    // go last; the comment stays where it stood; the orphan line and the
+    // blank lines are gone.
     doc.setValue(QStringLiteral("ROOT"), QStringLiteral("autorun"), QStringLiteral("0"));
     doc.setValue(QStringLiteral("Root"), QStringLiteral("NewKey"), QStringLiteral("x"));
     doc.removeKey(QStringLiteral("root"), QStringLiteral("LANGNAME"));
@@ -75,6 +76,65 @@ TEST(IniDocument, GoldenUtf8WithBomAndMixedCaseNames)
     const QString out = dir.filePath(QStringLiteral("out.ini"));
     ASSERT_TRUE(doc.save(out));
     EXPECT_EQ(ReadTestFile(out), ReadTestFile(golden("bom-utf8.expected.ini")));
+}
+
+TEST(IniDocument, CommentLinesAreKeptInOrderAndNeverLookedUp)
+{
+    // A file a person wrote, with comments before the first section, between
+    // keys, at a section's end, and one that reads like a key.
+    IniDocument doc;
+    doc.parse(QByteArray("; written by hand\r\n"
+                         ";second=line of the head\r\n"
+                         "[Weather]\r\n"
+                         "ApiBase=https://a.example\r\n"
+                         "  ; used when the interface is Chinese  \r\n"
+                         "LocateBaseCn=\r\n"
+                         "; ApiKey=not a key\r\n"
+                         "[Root]\r\n"
+                         "ThemeName=Default\r\n"
+                         "; last line\r\n"));
+    EXPECT_EQ(doc.keys(QStringLiteral("Weather")), (QStringList{QStringLiteral("ApiBase"), QStringLiteral("LocateBaseCn")}));
+    EXPECT_FALSE(doc.hasKey(QStringLiteral("Weather"), QStringLiteral("; ApiKey")));
+    EXPECT_FALSE(doc.hasKey(QStringLiteral("Weather"), QStringLiteral("ApiKey")));
+    EXPECT_FALSE(doc.hasKey(QStringLiteral("Root"), QStringLiteral(";second")));
+    EXPECT_EQ(doc.sectionLines(QStringLiteral("Root")), QStringList{QStringLiteral("ThemeName=Default")});
+    EXPECT_EQ(doc.sectionNames(), (QStringList{QStringLiteral("Weather"), QStringLiteral("Root")}));
+
+    // Changed, added and removed keys leave every comment where it was.
+    doc.setValue(QStringLiteral("Weather"), QStringLiteral("LocateBaseCn"), QStringLiteral("https://cn.example"));
+    doc.setValue(QStringLiteral("Weather"), QStringLiteral("ApiKey"), QStringLiteral("k"));
+    doc.removeKey(QStringLiteral("Weather"), QStringLiteral("ApiBase"));
+    doc.setValue(QStringLiteral("Root"), QStringLiteral("AutoRun"), QStringLiteral("1"));
+    const QByteArray expected("\xEF\xBB\xBF"
+                              "; written by hand\r\n"
+                              ";second=line of the head\r\n"
+                              "[Weather]\r\n"
+                              "; used when the interface is Chinese\r\n"
+                              "LocateBaseCn=https://cn.example\r\n"
+                              "; ApiKey=not a key\r\n"
+                              "ApiKey=k\r\n"
+                              "\r\n"
+                              "[Root]\r\n"
+                              "ThemeName=Default\r\n"
+                              "; last line\r\n"
+                              "AutoRun=1\r\n"
+                              "\r\n");
+    doc.setEncoding(IniDocument::Encoding::Utf8Bom);
+    EXPECT_EQ(doc.toBytes(), expected);
+    // Saved and loaded again, nothing moves.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("settings.ini"));
+    ASSERT_TRUE(doc.save(file));
+    IniDocument again;
+    ASSERT_TRUE(again.load(file));
+    EXPECT_EQ(again.toBytes(), expected);
+    // A section removed takes its own comments along; clear() takes all.
+    again.removeSection(QStringLiteral("Weather"));
+    EXPECT_FALSE(again.toBytes().contains("Chinese"));
+    EXPECT_TRUE(again.toBytes().contains("; written by hand"));
+    again.clear();
+    EXPECT_TRUE(again.sectionNames().isEmpty());
+    EXPECT_FALSE(again.toBytes().contains("written"));
 }
 
 TEST(IniDocument, GoldenLegacyCodePageIsReadAndWrittenBackInIt)

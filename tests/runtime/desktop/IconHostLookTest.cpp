@@ -85,3 +85,78 @@ TEST(IconHostLook, TheHostShowsTheBackgroundWhereItsPixelsAreTheRootPictureOursO
 }
 
 } // namespace
+
+namespace {
+
+// A desktop of one colour with icons (white squares and a label's letters)
+// in a column at its left, as a file manager lays them out.
+QImage desktopWithIcons(QColor background, int icons)
+{
+    QImage image(1366, 768, QImage::Format_RGB32);
+    image.fill(background);
+    for (int i = 0; i < icons; ++i) {
+        const int top = 10 + i * 106;
+        for (int y = top; y < top + 48; ++y)
+            for (int x = 40; x < 80; ++x)
+                image.setPixel(x, y, qRgb(240, 240, 240));
+        for (int x = 22; x < 98; x += 3) // letters with gaps
+            for (int y = top + 56; y < top + 68; ++y)
+                image.setPixel(x, y, qRgb(255, 255, 255));
+    }
+    return image;
+}
+
+} // namespace
+
+TEST(IconHostLook, AnOpaqueHostsPlainBackgroundIsTheColourOfMostOfItsPixels)
+{
+    QImage photo(1366, 768, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb((x * 7) & 0xFF, (y * 5) & 0xFF, ((x + y) * 3) & 0xFF));
+    QImage half = desktopWithIcons(QColor(10, 20, 30), 0);
+    for (int y = 0; y < half.height(); ++y)
+        for (int x = half.width() / 2; x < half.width(); ++x)
+            half.setPixel(x, y, qRgb(200, 100, 50));
+    const struct
+    {
+        const char *what;
+        QImage host;
+        std::optional<QRgb> plain;
+    } cases[] = {
+        {"black with icons", desktopWithIcons(Qt::black, 7), qRgb(0, 0, 0)},
+        {"a colour with icons", desktopWithIcons(QColor(30, 90, 160), 3), qRgb(30, 90, 160)},
+        {"a picture as its wallpaper", photo, std::nullopt},
+        {"two colours, neither most", half, std::nullopt},
+        {"nothing read", QImage(), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const std::optional<QRgb> got = HostPlainBackground(c.host);
+        ASSERT_EQ(got.has_value(), c.plain.has_value()) << c.what;
+        if (got) {
+            EXPECT_EQ(*got & 0xFFFFFF, *c.plain & 0xFFFFFF) << c.what;
+        }
+    }
+
+    // With that colour the icon test tells an icon, its label and the gap
+    // between them from the empty desktop beside them.
+    const QImage host = desktopWithIcons(Qt::black, 2);
+    const std::optional<QRgb> plain = HostPlainBackground(host);
+    ASSERT_TRUE(plain);
+    const struct
+    {
+        const char *what;
+        QPoint at;
+        bool background;
+    } spots[] = {
+        {"the icon's picture", {60, 30}, false},
+        {"its label", {60, 72}, false},
+        {"between picture and label", {60, 62}, false},
+        {"the empty desktop", {700, 400}, true},
+        {"just right of the column", {130, 30}, true},
+    };
+    for (const auto &s : spots) {
+        const QRect box(s.at - QPoint(PlainBoxHalf, PlainBoxHalf), QSize(2 * PlainBoxHalf + 1, 2 * PlainBoxHalf + 1));
+        EXPECT_EQ(HostShowsPlainBackground(host.copy(box), *plain), s.background) << s.what;
+    }
+}

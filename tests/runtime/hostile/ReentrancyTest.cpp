@@ -2,7 +2,9 @@
 // theme's script waits in a message box (its own showMessage, or the box of
 // its Lua error): nothing runs under the waiting script. A command is
 // answered at once and runs when the box has closed, a switch asked for by
-// the tray or by the theme itself waits the same way, a click is dropped.
+// the tray or by the theme itself waits the same way, a click is dropped
+// (the box blocks the theme's window). A click during a move with wait
+// reaches the theme; a switch it asks for follows the wait.
 // Under the sanitizer build a theme closed under its running script would
 // be reported as a use after free.
 #include "runtime/FrmVTMain.h"
@@ -23,6 +25,7 @@
 #include "themes/ProgramConfig.h"
 #include "themes/ThemeLoader.h"
 
+#include <QDialog>
 #include <QEventLoop>
 #include <QMouseEvent>
 #include <QTimer>
@@ -34,13 +37,17 @@
 namespace {
 
 // A box that stays open until the test closes it; while it is open the
-// test's step runs inside its event loop, as the user's world does.
+// test's step runs inside its event loop, as the user's world does. Like
+// the program's own box it blocks every window while it is open.
 class ModalAsker : public Asker
 {
 public:
     int ask(const AskRequest &request) override
     {
         texts << request.text;
+        QDialog box;
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
         QEventLoop loop;
         m_loop = &loop;
         if (onOpen)
@@ -177,6 +184,40 @@ TEST_F(ReentrancyTest, ACommandDuringTheThemesMessageBoxRunsAfterIt)
     EXPECT_EQ(shownTheme(), QStringLiteral("Plain")); // the dropped click switched nothing
     EXPECT_EQ(m_form->pendingCount(), 0);
     EXPECT_EQ(ModalWaitDepth(), 0);
+    EXPECT_EQ(vt::lua::TLua::ActiveCalls(), 0);
+}
+
+TEST_F(ReentrancyTest, AClickDuringAMoveWithWaitReachesTheThemeAndItsSwitchFollowsTheWait)
+{
+    theme("Mover",
+          R"({"onLoad":"go","layout":{"pages":{"p":{"controls":[)"
+          R"({"type":"layer","name":"Pad","left":0,"top":0,"width":400,"height":300,"onClick":"away"},)"
+          R"({"type":"text","name":"M","left":0,"top":0,"width":40,"height":20,"text":"m"}]}}},)"
+          R"("actions":{"go":{"enabled":true,"commands":[)"
+          R"({"cmd":"move","target":"M","mode":"to","x":300,"y":200,"duration":1.5,"wait":true},)"
+          R"({"cmd":"move","target":"M","mode":"to","x":0,"y":0,"duration":1.5,"wait":true}]},)"
+          R"("away":{"enabled":true,"commands":[{"cmd":"changeTheme","target":"global","themeName":"Elsewhere"}]}}})",
+          "");
+    int depthAtClick = 0;
+    QString shownAtClick, shownAfterClick;
+    QTimer::singleShot(500, [&] {
+        depthAtClick = ModalWaitDepth();
+        shownAtClick = shownTheme();
+        clickMiddle();
+        vt_test::pump(300);
+        // Not under the waiting load.
+        shownAfterClick = shownTheme();
+        // The tray's switch meanwhile waits too, and comes after the click's.
+        m_form->LoadTheme(QStringLiteral("Plain"), true);
+    });
+    m_form->LoadTheme(QStringLiteral("Mover"), true);
+    EXPECT_GT(depthAtClick, 0) << "the click came after the wait";
+    EXPECT_EQ(shownAtClick, QStringLiteral("Mover"));
+    EXPECT_EQ(shownAfterClick, QStringLiteral("Mover"));
+    // Both switches ran once the waits were over; the program's own came last.
+    EXPECT_TRUE(vt_test::waitUntil([&] { return m_form->pendingCount() == 0 && ModalWaitDepth() == 0; }, 10000));
+    EXPECT_TRUE(vt_test::waitUntil([&] { return shownTheme() == QLatin1String("Plain"); }, 10000))
+        << shownTheme().toStdString();
     EXPECT_EQ(vt::lua::TLua::ActiveCalls(), 0);
 }
 

@@ -36,6 +36,9 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
+#include <QApplication>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 using vt_test::waitUntil;
@@ -413,6 +416,52 @@ TEST_F(MakeThemeTest, TheThirdChoiceStartsTheDesignerWithoutArguments)
     make.Button3->click();
     EXPECT_EQ(m_launcher.calls(), QStringList{QStringLiteral("start %1 [] in %2").arg(designer, ExePath())});
     EXPECT_EQ(make.result(), QDialog::Accepted);
+}
+
+TEST_F(MakeThemeTest, AThemeMadeWithTheGalleryClosedIsOfferedToTheDesktop)
+{
+    const struct
+    {
+        const char *what;
+        bool galleryOpen;
+        int answer;
+        QStringList applied;
+        int questions;
+    } cases[] = {
+        {"the gallery closed, Yes", false, AskRequest::Yes, {"NewTheme"}, 1},
+        {"the gallery closed, No", false, AskRequest::No, {}, 1},
+        {"the gallery open: it lists the theme", true, AskRequest::Yes, {}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(ThemesPath() + "NewTheme").removeRecursively();
+        m_asker.clear();
+        m_asker.setAnswer(c.answer);
+        std::unique_ptr<TFrmChangeTheme> gallery;
+        if (c.galleryOpen) {
+            gallery = std::make_unique<TFrmChangeTheme>(nullptr);
+            gallery->show();
+        }
+        QStringList applied;
+        TFrmMakeTheme make(nullptr, [&](const QString &folder) { applied << folder; });
+        // The web dialog opens modally: a person fills it in.
+        QTimer::singleShot(0, [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *url = qobject_cast<TFrmImportURL *>(w); url && url->isVisible()) {
+                    url->lbedtURL->setText("https://example.org");
+                    url->btNext->click();
+                    url->btNext->click();
+                }
+        });
+        make.Button2->click();
+        EXPECT_TRUE(QFileInfo(ThemesPath() + "NewTheme/theme.vnt").isFile());
+        EXPECT_EQ(applied, c.applied);
+        const QList<AskRequest> asked = m_asker.requests();
+        ASSERT_EQ(asked.size(), c.questions);
+        if (!asked.isEmpty()) {
+            EXPECT_TRUE(asked.first().text.contains("NewTheme")) << asked.first().text.toStdString();
+        }
+    }
 }
 
 TEST_F(MakeThemeTest, AFrameOfAFileThatIsNoVideoIsNull)

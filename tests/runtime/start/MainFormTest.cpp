@@ -224,6 +224,63 @@ TEST_F(MainFormTest, SwitchingReusesTheWindowOfATypeAndReplacesItOtherwise)
     EXPECT_EQ(storedThemeName(), QStringLiteral("Default"));
 }
 
+TEST_F(MainFormTest, AWebThemeThatCannotBeShownIsRefusedBeforeTheShownThemeCloses)
+{
+    *m_fakes.webRefusal = QStringLiteral("no sandbox for root");
+    for (const char *shown : {"Default", "Video1"}) {
+        SCOPED_TRACE(shown);
+        form().LoadTheme(shown, true);
+        journal();
+        const int typeBefore = form().currentThemeType();
+        form().LoadTheme("Web1", false);
+        // Nothing of the shown theme closed, nothing opened.
+        EXPECT_EQ(journal(), QStringList{});
+        EXPECT_EQ(ThemeName, QString::fromLatin1(shown));
+        EXPECT_EQ(storedThemeName(), QString::fromLatin1(shown));
+        EXPECT_EQ(CurThemePath(), ThemesPath() + shown + "/");
+        EXPECT_EQ(form().currentThemeType(), typeBefore);
+    }
+    // Once pages can be shown, the same switch goes ahead.
+    m_fakes.webRefusal->clear();
+    form().LoadTheme("Web1", false);
+    EXPECT_EQ(journal(), (QStringList{"video hidden", "video freed", "web created", "web shown"}));
+    EXPECT_EQ(storedThemeName(), QStringLiteral("Web1"));
+}
+
+TEST_F(MainFormTest, RemovingTheShownThemeShowsTheDefaultThemeAtOnce)
+{
+    // The shipped copy, for a data root that lost its own.
+    ASSERT_TRUE(WriteTestFile(AppPath() + "Themes/Default/theme.vnt", R"({"name":"Shipped Default"})"));
+    const struct
+    {
+        const char *shown;
+        const char *removed;
+        QStringList effect;
+    } cases[] = {
+        {"Video1", "Video1", {"video hidden", "video freed", "desktop created", "desktop shown"}},
+        {"Web1", "Web1", {"web hidden", "web freed", "desktop created", "desktop shown"}},
+        // Another theme went: the shown one stays.
+        {"Odd", "Desk2", {}},
+        {"Odd", "Odd", {"desktop loads Default"}},
+        // The default theme itself: installed afresh and loaded again.
+        {"Default", "Default", {"desktop loads Default"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.removed);
+        form().LoadTheme(c.shown, true);
+        journal();
+        ASSERT_TRUE(QDir(ThemesPath() + c.removed).removeRecursively());
+        form().ThemeRemoved(c.removed);
+        EXPECT_EQ(journal(), c.effect);
+        const QString expected = QString::fromLatin1(c.shown) == QString::fromLatin1(c.removed)
+                                     ? QStringLiteral("Default")
+                                     : QString::fromLatin1(c.shown);
+        EXPECT_EQ(ThemeName, expected);
+        EXPECT_EQ(storedThemeName(), expected);
+        EXPECT_TRUE(QFileInfo(ThemesPath() + "Default/theme.vnt").isFile());
+    }
+}
+
 TEST_F(MainFormTest, TheThemesConfigIniFollowsTheSwitch)
 {
     form().LoadTheme("Default", true);
