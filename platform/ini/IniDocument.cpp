@@ -1,6 +1,7 @@
 #include "platform/ini/IniDocument.h"
 
 #include "platform/os/AtomicFile.h"
+#include "platform/os/ThemeBudget.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -79,7 +80,18 @@ bool IniDocument::load(const QString &path, QString *error)
                                                   file.errorString());
         return false;
     }
-    parse(file.readAll());
+    // Read no further than the budget allows: a file that grows meanwhile
+    // is refused as well.
+    const qint64 maxBytes = vt::CurrentThemeLimits().iniBytes;
+    const QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes) {
+        if (error)
+            *error = QStringLiteral("%1: the file is larger than %2 KiB; it is not read")
+                         .arg(QFileInfo(path).absoluteFilePath())
+                         .arg(maxBytes >> 10);
+        return false;
+    }
+    parse(bytes);
     return true;
 }
 

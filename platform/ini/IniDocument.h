@@ -33,8 +33,8 @@ public:
     // Replaces the content by the parsed bytes; the encoding is detected.
     void parse(const QByteArray &bytes);
     // Loads a file; an absent file gives an empty document (true). False, with
-    // the reason in *error, when the file exists but cannot be read; the
-    // document is then empty.
+    // the reason in *error, when the file exists but cannot be read or is
+    // larger than the theme budget's ini figure; the document is then empty.
     bool load(const QString &path, QString *error = nullptr);
     // Writes atomically; on failure the file on disk is unchanged.
     bool save(const QString &path, QString *error = nullptr) const;

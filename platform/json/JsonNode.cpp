@@ -2,6 +2,7 @@
 
 #include "platform/os/AtomicFile.h"
 #include "platform/os/CodePage.h"
+#include "platform/os/ThemeBudget.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -153,6 +154,8 @@ bool truthOfText(const QString &text, bool &value)
 class JsonNodeBuilder : public nlohmann::json_sax<nlohmann::json>
 {
 public:
+    explicit JsonNodeBuilder(const vt::ThemeLimits &limits) : maxNodes_(limits.documentNodes), maxDepth_(limits.documentDepth) {}
+
     std::unique_ptr<JsonNode> root;
     QString error;
 
@@ -217,6 +220,10 @@ public:
 private:
     JsonNode *value(JsonNode::Kind kind)
     {
+        if (++nodes_ > maxNodes_) {
+            error = QStringLiteral("the document holds more than %1 values").arg(maxNodes_);
+            return nullptr;
+        }
         auto node = std::make_unique<JsonNode>(kind);
         JsonNode *raw = node.get();
         if (stack_.empty()) {
@@ -232,11 +239,14 @@ private:
     }
     bool open(JsonNode::Kind kind)
     {
-        if (int(stack_.size()) >= JsonNode::MaxDepth) {
-            error = QStringLiteral("the document is nested deeper than %1 levels").arg(JsonNode::MaxDepth);
+        if (int(stack_.size()) >= maxDepth_) {
+            error = QStringLiteral("the document is nested deeper than %1 levels").arg(maxDepth_);
             return false;
         }
-        stack_.push_back(value(kind));
+        JsonNode *n = value(kind);
+        if (!n)
+            return false;
+        stack_.push_back(n);
         return true;
     }
     bool close()
@@ -247,6 +257,9 @@ private:
 
     std::vector<JsonNode *> stack_;
     QString pendingName_;
+    qint64 nodes_ = 0;
+    qint64 maxNodes_;
+    int maxDepth_;
 };
 
 JsonNode::JsonNode(Kind kind, const QString &name) : kind_(kind), name_(name) {}
@@ -701,9 +714,10 @@ QByteArray JsonNode::toFileBytes() const
 
 std::unique_ptr<JsonNode> JsonNode::parse(const QByteArray &bytes, QString *error)
 {
-    if (bytes.size() > MaxDocumentBytes) {
+    const vt::ThemeLimits limits = vt::CurrentThemeLimits();
+    if (bytes.size() > limits.documentBytes) {
         if (error)
-            *error = QStringLiteral("the document is larger than %1 MiB").arg(MaxDocumentBytes >> 20);
+            *error = QStringLiteral("the document is larger than %1 MiB").arg(limits.documentBytes >> 20);
         return nullptr;
     }
     QByteArray utf8;
@@ -714,7 +728,7 @@ std::unique_ptr<JsonNode> JsonNode::parse(const QByteArray &bytes, QString *erro
     } else {
         utf8 = bytes;
     }
-    JsonNodeBuilder builder;
+    JsonNodeBuilder builder(limits);
     bool ok = false;
     try {
         ok = nlohmann::json::sax_parse(utf8.constData(), utf8.constData() + utf8.size(), &builder,
@@ -746,9 +760,10 @@ std::unique_ptr<JsonNode> JsonNode::loadFile(const QString &path, QString *error
             *error = QStringLiteral("%1: the file does not exist").arg(path);
         return nullptr;
     }
-    if (file.size() > MaxDocumentBytes) {
+    const qint64 maxBytes = vt::CurrentThemeLimits().documentBytes;
+    if (file.size() > maxBytes) {
         if (error)
-            *error = QStringLiteral("%1: the file is larger than %2 MiB").arg(path).arg(MaxDocumentBytes >> 20);
+            *error = QStringLiteral("%1: the file is larger than %2 MiB").arg(path).arg(maxBytes >> 20);
         return nullptr;
     }
     if (!file.open(QIODevice::ReadOnly)) {

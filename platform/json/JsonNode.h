@@ -9,6 +9,9 @@
 // mark, or the legacy code page when the bytes are no valid UTF-8; comments
 // are tolerated on read and never written. Files are written as UTF-8 with a
 // byte-order mark, indented, with the shortest float texts.
+// Every document is read against the theme budget (platform/os/ThemeBudget.h):
+// one larger, nested deeper or holding more values than it allows is refused
+// with a reason, and reading stops at the first value past the figure.
 #include <QByteArray>
 #include <QString>
 
@@ -20,10 +23,6 @@ class JsonNode
 public:
     enum class Kind { Null, Bool, Integer, Float, String, Array, Object };
     enum class Format { Indented, Compact };
-
-    // Documents larger than this, or nested deeper, are refused as corrupt.
-    static constexpr qint64 MaxDocumentBytes = 64 * 1024 * 1024;
-    static constexpr int MaxDepth = 256;
 
     explicit JsonNode(Kind kind = Kind::Null, const QString &name = {});
     ~JsonNode();

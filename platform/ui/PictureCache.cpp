@@ -13,13 +13,6 @@
 
 namespace vt::ui {
 
-namespace {
-
-// The largest single picture, decoded (8192 by 8192 at four bytes a pixel).
-constexpr int kMaxPictureMegabytes = 256;
-
-} // namespace
-
 QThreadPool &PictureCache::backgroundPool()
 {
     static QThreadPool pool;
@@ -110,7 +103,21 @@ QString PictureCache::capMessage(const QString &path) const
         .arg(m_budget / (1024 * 1024));
 }
 
-QImage PictureCache::load(const QString &path, QString *error)
+namespace {
+
+// A picture at another size than its own is held under a key no file name
+// can take.
+QString keyOf(const QFileInfo &info, const QSize &scaledTo)
+{
+    QString key = info.absoluteFilePath();
+    if (scaledTo.isValid())
+        key += QChar(0) + QString::number(scaledTo.width()) + QLatin1Char('x') + QString::number(scaledTo.height());
+    return key;
+}
+
+} // namespace
+
+QImage PictureCache::load(const QString &path, QString *error, const QSize &scaledTo)
 {
     QString scratch;
     QString &err = error ? *error : scratch;
@@ -120,7 +127,7 @@ QImage PictureCache::load(const QString &path, QString *error)
         err = QStringLiteral("%1: no such file").arg(path);
         return {};
     }
-    const QString key = info.absoluteFilePath();
+    const QString key = keyOf(info, scaledTo);
     const qint64 modified = info.lastModified().toMSecsSinceEpoch();
     const qint64 fileSize = info.size();
     {
@@ -134,10 +141,16 @@ QImage PictureCache::load(const QString &path, QString *error)
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize announced = reader.size();
+    // The format's own scaled read decodes no more than asked; any other is
+    // read whole first, which the cap must have room for meanwhile.
+    const bool ownScaledRead = scaledTo.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize);
+    if (ownScaledRead)
+        reader.setScaledSize(scaledTo);
+    Reservation whole;
     if (announced.isValid()) {
-        QMutexLocker lock(&m_mutex);
-        const qint64 needed = qint64(announced.width()) * announced.height() * 4;
-        if (!makeRoom(needed)) {
+        const QSize read = ownScaledRead ? scaledTo : announced;
+        whole = reserve(qint64(read.width()) * read.height() * 4, nullptr);
+        if (!whole) {
             err = capMessage(path);
             return {};
         }
@@ -147,7 +160,10 @@ QImage PictureCache::load(const QString &path, QString *error)
         err = QStringLiteral("%1: %2").arg(path, reader.errorString());
         return {};
     }
+    if (scaledTo.isValid() && image.size() != scaledTo)
+        image = scaledForDrawing(image, scaledTo, false);
     image = forDrawing(image);
+    whole.reset();
 
     QMutexLocker lock(&m_mutex);
     ++m_decodes;
@@ -185,10 +201,10 @@ bool PictureCache::heldLocked(const QString &key, qint64 modified, qint64 fileSi
     return false;
 }
 
-bool PictureCache::loadLater(const QString &path, QObject *context, Done done)
+bool PictureCache::loadLater(const QString &path, QObject *context, Done done, const QSize &scaledTo)
 {
     const QFileInfo info(path);
-    const QString key = info.absoluteFilePath();
+    const QString key = keyOf(info, scaledTo);
     bool background = false;
     if (info.isFile() && QCoreApplication::instance()) {
         QMutexLocker lock(&m_mutex);
@@ -210,7 +226,7 @@ bool PictureCache::loadLater(const QString &path, QObject *context, Done done)
     }
     if (!background) {
         QString error;
-        const QImage image = load(path, &error);
+        const QImage image = load(path, &error, scaledTo);
         done(image, error);
         return true;
     }
@@ -223,9 +239,9 @@ bool PictureCache::loadLater(const QString &path, QObject *context, Done done)
         }
         m_pending.insert(key, {Waiter{context, std::move(done)}});
     }
-    backgroundPool().start([this, path, key] {
+    backgroundPool().start([this, path, key, scaledTo] {
         QString error;
-        const QImage image = load(path, &error);
+        const QImage image = load(path, &error, scaledTo);
         QObject *app = QCoreApplication::instance();
         if (!app) {
             QMutexLocker lock(&m_mutex);
@@ -358,6 +374,45 @@ PictureCache::Reservation PictureCache::reserve(qint64 bytes, QString *error)
         QMutexLocker release(&m_mutex);
         m_reserved -= bytes;
     });
+}
+
+QImage PictureCache::scaledForDrawing(const QImage &picture, const QSize &size, bool fast)
+{
+    if (fast || size.width() * 2 > picture.width() || size.height() * 2 > picture.height())
+        return picture.scaled(size, Qt::IgnoreAspectRatio, fast ? Qt::FastTransformation : Qt::SmoothTransformation);
+    const QImage src = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    if (src.isNull() || out.isNull())
+        return out;
+    const int sw = src.width(), sh = src.height(), w = size.width(), h = size.height();
+    std::vector<int> x0(w + 1);
+    for (int x = 0; x <= w; ++x)
+        x0[x] = int(qint64(x) * sw / w);
+    std::vector<quint64> sums(size_t(w) * 4);
+    for (int y = 0; y < h; ++y) {
+        const int y0 = int(qint64(y) * sh / h), y1 = int(qint64(y + 1) * sh / h);
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int sy = y0; sy < y1; ++sy) {
+            const auto *line = reinterpret_cast<const QRgb *>(src.constScanLine(sy));
+            for (int x = 0; x < w; ++x) {
+                quint64 *acc = &sums[size_t(x) * 4];
+                for (int sx = x0[x]; sx < x0[x + 1]; ++sx) {
+                    const QRgb c = line[sx];
+                    acc[0] += qAlpha(c);
+                    acc[1] += qRed(c);
+                    acc[2] += qGreen(c);
+                    acc[3] += qBlue(c);
+                }
+            }
+        }
+        auto *dst = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const quint64 n = quint64(x0[x + 1] - x0[x]) * quint64(y1 - y0);
+            const quint64 *acc = &sums[size_t(x) * 4];
+            dst[x] = n ? qRgba(int(acc[1] / n), int(acc[2] / n), int(acc[3] / n), int(acc[0] / n)) : 0u;
+        }
+    }
+    return out;
 }
 
 QImage PictureCache::forDrawing(const QImage &image)

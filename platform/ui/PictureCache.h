@@ -20,6 +20,8 @@
 // Callable from any thread.
 #pragma once
 
+#include "platform/os/ThemeBudget.h"
+
 #include <QHash>
 #include <QImage>
 
@@ -27,6 +29,7 @@ class QThreadPool;
 #include <QList>
 #include <QMutex>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -37,9 +40,14 @@ namespace vt::ui {
 class PictureCache
 {
 public:
-    static constexpr qint64 kDefaultBudgetBytes = qint64(768) * 1024 * 1024;
+    // The theme budget's share for pictures (platform/os/ThemeBudget.h).
+    static constexpr qint64 kDefaultBudgetBytes = vt::ThemeLimits{}.pictureBytes;
 
     static PictureCache &instance();
+
+    // The largest single picture, decoded (8192 by 8192 at four bytes a
+    // pixel), for QImageReader's allocation limit.
+    static constexpr int kMaxPictureMegabytes = 256;
 
     // The workers of the pictures' slow work (decoding large files, making
     // large frames): at most two, leaving a core to the scene, and below it
@@ -48,8 +56,11 @@ public:
 
     // The picture of a file in ARGB32 premultiplied; null, with `error`
     // naming the file and the problem, for a missing, undecodable or too
-    // large file, or one past the cap.
-    QImage load(const QString &path, QString *error);
+    // large file, or one past the cap. With a valid `scaledTo`, the picture
+    // decoded at that size (the format's own scaled read where it has one,
+    // else scaled as scaledForDrawing does), held apart from the picture at
+    // its own size: a picture is kept at the size it is drawn.
+    QImage load(const QString &path, QString *error, const QSize &scaledTo = QSize());
 
     // Pictures of more pixels than this are decoded on a worker by
     // loadLater (a 2048 by 2048 picture takes a few dozen milliseconds).
@@ -62,7 +73,15 @@ public:
     // meanwhile (false). One decode serves everyone who asks for the file
     // while it runs. Nothing is handed once `context` has gone.
     using Done = std::function<void(const QImage &image, const QString &error)>;
-    bool loadLater(const QString &path, QObject *context, Done done);
+    bool loadLater(const QString &path, QObject *context, Done done, const QSize &scaledTo = QSize());
+
+    // A picture made smaller or larger for drawing at `size`: averaged over
+    // the block of pixels behind each pixel when it shrinks to half or less
+    // (the toolkit's smooth scaling of a large picture shares its helper
+    // threads with the painting of the user-interface thread, which then
+    // waits for a worker), else the toolkit's scaling, smooth unless
+    // `fast`.
+    static QImage scaledForDrawing(const QImage &picture, const QSize &size, bool fast);
 
     // ---- other things decoded from a file --------------------------------
     class Decoded

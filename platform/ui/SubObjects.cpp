@@ -215,17 +215,25 @@ Bitmap::Bitmap(QObject *parent) : SubObject(parent) {}
 
 void Bitmap::setImage(const QImage &image)
 {
+    setDecoded(image, QSize());
+}
+
+void Bitmap::setDecoded(const QImage &image, const QSize &natural)
+{
     ++m_serial;
     if (image.isNull())
         m_image = QImage();
     else
         m_image = PictureCache::forDrawing(image);
+    m_natural = m_image.isNull() || natural == m_image.size() ? QSize() : natural;
+    m_ownCopy.reset();
     notifyChanged();
 }
 
 void Bitmap::setSize(int w, int h)
 {
     ++m_serial;
+    m_natural = QSize();
     if (w <= 0 || h <= 0) {
         if (m_image.isNull())
             return;
@@ -263,23 +271,27 @@ bool Bitmap::loadFromFile(const QString &path)
     return !img.isNull();
 }
 
-void Bitmap::loadFromFileLater(const QString &path)
+void Bitmap::loadFromFileLater(const QString &path, const QSize &scaledTo, const QSize &natural)
 {
     const quint64 serial = ++m_serial;
     m_loadingSerial = serial;
-    PictureCache::instance().loadLater(path, this, [this, serial](const QImage &image, const QString &error) {
-        if (serial != m_serial)
-            return;
-        m_loadingSerial = 0;
-        if (image.isNull()) {
-            m_error = error;
-            emit loaded(false);
-            return;
-        }
-        m_error.clear();
-        setImage(image);
-        emit loaded(true);
-    });
+    const QSize own = scaledTo.isValid() ? natural : QSize();
+    PictureCache::instance().loadLater(
+        path, this,
+        [this, serial, own](const QImage &image, const QString &error) {
+            if (serial != m_serial)
+                return;
+            m_loadingSerial = 0;
+            if (image.isNull()) {
+                m_error = error;
+                emit loaded(false);
+                return;
+            }
+            m_error.clear();
+            setDecoded(image, own);
+            emit loaded(true);
+        },
+        scaledTo.isValid() ? scaledTo : QSize());
 }
 
 bool Bitmap::loadFromData(const QByteArray &data)
@@ -294,12 +306,20 @@ bool Bitmap::loadFromData(const QByteArray &data)
     return !img.isNull();
 }
 
-void Bitmap::flipHorizontal()
+bool Bitmap::flipHorizontal()
 {
     if (isEmpty())
-        return;
+        return false;
+    // The turned picture is this bitmap's own copy, no longer the one the
+    // picture cache shares: it counts in the theme's budget.
+    if (!m_ownCopy) {
+        m_ownCopy = PictureCache::instance().reserve(m_image.sizeInBytes(), &m_error);
+        if (!m_ownCopy)
+            return false;
+    }
     m_image = m_image.mirrored(true, false);
     notifyChanged();
+    return true;
 }
 
 QImage Bitmap::copyRect(const QRect &rect) const
@@ -316,6 +336,8 @@ bool Bitmap::assign(const SubObject *other)
     if (!o)
         return false;
     m_image = o->m_image;
+    m_natural = o->m_natural;
+    m_ownCopy = o->m_ownCopy;
     notifyChanged();
     return true;
 }

@@ -7,6 +7,8 @@
 
 #include "platform/ui/UiTypes.h"
 
+#include <memory>
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -142,14 +144,20 @@ private:
 class Bitmap : public SubObject
 {
     Q_OBJECT
-    Q_PROPERTY(int Width READ width)
-    Q_PROPERTY(int Height READ height)
+    Q_PROPERTY(int Width READ naturalWidth)
+    Q_PROPERTY(int Height READ naturalHeight)
 public:
     explicit Bitmap(QObject *parent = nullptr);
 
+    // The pixels held.
     int width() const { return m_image.width(); }
     int height() const { return m_image.height(); }
     QSize size() const { return m_image.size(); }
+    // The picture's own size: that of the pixels, unless the file was
+    // decoded at the smaller size it is drawn (loadFromFileLater).
+    QSize naturalSize() const { return m_natural.isValid() ? m_natural : m_image.size(); }
+    int naturalWidth() const { return naturalSize().width(); }
+    int naturalHeight() const { return naturalSize().height(); }
     bool isEmpty() const { return m_image.isNull() || m_image.width() <= 0 || m_image.height() <= 0; }
     const QImage &image() const { return m_image; }
 
@@ -164,12 +172,20 @@ public:
     // decoded yet arrives later, and the bitmap keeps its picture until
     // then. `loaded` tells the outcome either way, at once or later; on
     // failure the picture stays as it was. A picture set meanwhile wins
-    // over a load still running.
-    void loadFromFileLater(const QString &path);
+    // over a load still running. With a valid `scaledTo`, the file is
+    // decoded at that size and `natural` is its own.
+    void loadFromFileLater(const QString &path, const QSize &scaledTo = QSize(), const QSize &natural = QSize());
+    // Marks a load that the caller starts a little later (with
+    // loadFromFileLater): isLoading() from now on. The serial it answers is
+    // loadSerial() until a picture is set meanwhile.
+    quint64 markLoading() { return m_loadingSerial = ++m_serial; }
+    quint64 loadSerial() const { return m_serial; }
     // A load of loadFromFileLater still runs and will set the picture.
     bool isLoading() const { return m_loadingSerial != 0 && m_loadingSerial == m_serial; }
     QString errorString() const { return m_error; }
-    void flipHorizontal();
+    // Mirrors the picture; false (with the reason in errorString()) when the
+    // theme's budget has no room for the mirrored copy.
+    bool flipHorizontal();
     QImage copyRect(const QRect &rect) const;
 
     bool assign(const SubObject *other) override;
@@ -178,7 +194,11 @@ signals:
     void loaded(bool ok);
 
 private:
+    void setDecoded(const QImage &image, const QSize &natural);
+
     QImage m_image;
+    QSize m_natural; // invalid: the size of m_image
+    std::shared_ptr<const void> m_ownCopy; // the budget's share of a copy of its own
     QString m_error;
     // Counts the pictures set, so that a late load knows it was overtaken.
     quint64 m_serial = 0;

@@ -11,7 +11,9 @@
 #include "platform/os/Launcher.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -20,12 +22,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
+#include <limits>
 #include <functional>
 
 namespace {
@@ -187,6 +194,40 @@ bool TFrmImportTheme::setPicture(const QString &file)
     return true;
 }
 
+void TFrmImportTheme::runWithProgress(QWidget *parent, const std::function<void()> &work,
+                                      const NewThemeProgress &progress)
+{
+    // A page's folder of many thousand entries takes seconds to list and to
+    // copy: it is done on a worker, and the program goes on answering.
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    QProgressDialog box(Lang(QStringLiteral("Copying the folder of the page...")), QString(), 0, 0, parent);
+    box.setObjectName(QStringLiteral("CopyProgress"));
+    box.setAccessibleName(box.labelText());
+    box.setWindowTitle(Lang(QStringLiteral("Vantora")));
+    box.setWindowModality(Qt::WindowModal);
+    box.setCancelButton(nullptr);
+    box.setAutoReset(false);
+    box.setAutoClose(false);
+    box.setMinimumDuration(std::numeric_limits<int>::max()); // shown below, not by its own guess
+    QTimer tick;
+    tick.setInterval(50);
+    QObject::connect(&tick, &QTimer::timeout, &box, [&] {
+        const qint64 total = progress.total;
+        if (total > 0) {
+            box.setMaximum(int(std::min<qint64>(total, std::numeric_limits<int>::max())));
+            box.setValue(int(std::min<qint64>(progress.done, total)));
+        }
+    });
+    // Work that ends at once shows nothing.
+    QTimer::singleShot(200, &box, [&box] { box.show(); });
+    watcher.setFuture(QtConcurrent::run(work));
+    tick.start();
+    if (!watcher.isFinished())
+        loop.exec();
+}
+
 void TFrmImportTheme::btNextClick()
 {
     if (done())
@@ -205,9 +246,16 @@ bool TFrmImportTheme::done()
     in.description = lbedtDesc->text();
     in.picture = m_picture;
 
+    QPointer<TFrmImportTheme> self(this);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const NewThemeResult r = WriteNewTheme(in, [](const QString &file) { return GrabVideoFrame(file); });
+    const NewThemeResult r = WriteNewTheme(
+        in, [](const QString &file) { return GrabVideoFrame(file); },
+        [this](const std::function<void()> &work, const NewThemeProgress &progress) {
+            runWithProgress(this, work, progress);
+        });
     QGuiApplication::restoreOverrideCursor();
+    if (!self)
+        return false;
     if (!r.ok) {
         m_lastMessage = r.message;
         ShowMsgBox(r.message, 0);

@@ -34,6 +34,9 @@ public:
     // closes with OK).
     bool done();
     virtual void btNextClick();
+    // Runs the slow part of making a theme on a worker, with a progress
+    // dialog over `parent`, and returns when it has ended.
+    static void runWithProgress(QWidget *parent, const std::function<void()> &work, const NewThemeProgress &progress);
 
     QLabel *lbURL = nullptr;
     QLineEdit *lbedtURL = nullptr;

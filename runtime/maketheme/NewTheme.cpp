@@ -5,6 +5,7 @@
 #include "foundation/Paths.h"
 #include "platform/json/JsonNode.h"
 #include "platform/os/AtomicFile.h"
+#include "platform/os/ThemeBudget.h"
 #include "themes/ProgramConfig.h"
 
 #include <QDir>
@@ -41,9 +42,11 @@ bool isInside(const QString &path, const QString &folder)
 
 // What a page's folder holds: its files and sub-folders, relative to it,
 // without links (a link could lead anywhere on the machine) or other special
-// files. False when it holds more than a theme may take.
+// files. False when it holds more than a theme may take: files and folders
+// count alike, since an empty folder costs as much to make as a small file.
 bool listPageFolder(const QString &folder, QStringList &dirs, QStringList &files)
 {
+    const vt::ThemeLimits limits = vt::CurrentThemeLimits();
     qint64 bytes = 0;
     QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
@@ -60,28 +63,48 @@ bool listPageFolder(const QString &folder, QStringList &dirs, QStringList &files
         } else if (entry.isFile()) {
             files << base.relativeFilePath(entry.filePath());
             bytes += entry.size();
-            if (bytes > MaxPageFolderBytes || files.size() > MaxPageFolderFiles)
-                return false;
+        } else {
+            continue;
         }
+        if (bytes > limits.folderBytes || dirs.size() + files.size() > limits.folderEntries)
+            return false;
     }
     return true;
 }
 
-bool copyPageFolder(const QString &from, const QStringList &dirs, const QStringList &files, const QString &to)
+// The copy; the file that could not be copied in `failed`.
+bool copyPageFolder(const QString &from, const QStringList &dirs, const QStringList &files, const QString &to,
+                    NewThemeProgress &progress, QString *failed)
 {
+    progress.total = dirs.size() + files.size();
     if (!QDir().mkpath(to))
         return false;
-    for (const QString &d : dirs)
+    for (const QString &d : dirs) {
         if (!QDir().mkpath(to + QLatin1Char('/') + d))
             return false;
+        ++progress.done;
+    }
     for (const QString &f : files) {
         QString error;
         if (!vt::os::CopyFileAtomic(from + QLatin1Char('/') + f, to + QLatin1Char('/') + f, &error)) {
             DebugLog(QStringLiteral("new theme: %1/%2 could not be copied: %3").arg(from, f, error));
+            *failed = f;
             return false;
         }
+        ++progress.done;
     }
     return true;
+}
+
+// Slow work handed to the caller's runner, or done here without one.
+void runSlow(const NewThemeSlowWork &run, NewThemeProgress &progress, const std::function<void()> &work)
+{
+    progress.done = 0;
+    progress.total = 0;
+    if (run)
+        run(work, progress);
+    else
+        work();
 }
 
 } // namespace
@@ -139,9 +162,11 @@ QString WebAddressProblem(const QString &address)
     return {};
 }
 
-NewThemeResult WriteNewTheme(const NewThemeInput &in, QImage (*grabFrame)(const QString &file))
+NewThemeResult WriteNewTheme(const NewThemeInput &in, QImage (*grabFrame)(const QString &file),
+                             const NewThemeSlowWork &run)
 {
     using Field = NewThemeResult::Field;
+    NewThemeProgress progress;
     const bool video = in.themeType == 1;
     const QString source = in.source.trimmed();
     const QString title = in.title.trimmed();
@@ -176,9 +201,11 @@ NewThemeResult WriteNewTheme(const NewThemeInput &in, QImage (*grabFrame)(const 
             return refuse(QStringLiteral("The folder of the page \"%s\" holds the themes themselves; put the page "
                                          "in a folder of its own"),
                           Field::Source, pageFolder);
-        if (!listPageFolder(pageFolder, pageDirs, pageFiles))
+        bool fits = false;
+        runSlow(run, progress, [&] { fits = listPageFolder(pageFolder, pageDirs, pageFiles); });
+        if (!fits)
             return refuse(QStringLiteral("The folder of the page \"%s\" is too large to be copied into a theme (at "
-                                         "most 512 MB in 20000 files)"),
+                                         "most 512 MB in 20000 files and folders)"),
                           Field::Source, pageFolder);
     }
     // A video theme of a file the player cannot show would stay black: the
@@ -227,9 +254,19 @@ NewThemeResult WriteNewTheme(const NewThemeInput &in, QImage (*grabFrame)(const 
     // The page or the video first, theme.vnt last: a folder without
     // theme.vnt is no theme, so an end halfway never leaves a theme that
     // lacks its page or its video.
-    if (!page.isEmpty()
-        && !copyPageFolder(pageFolder, pageDirs, pageFiles, folder + QLatin1String(PageFolderName))) {
-        QDir(folder).removeRecursively();
+    bool copied = true;
+    QString failed;
+    if (!page.isEmpty())
+        runSlow(run, progress, [&] {
+            copied = copyPageFolder(pageFolder, pageDirs, pageFiles, folder + QLatin1String(PageFolderName), progress,
+                                    &failed);
+            if (!copied)
+                QDir(folder).removeRecursively();
+        });
+    if (!copied) {
+        if (!failed.isEmpty())
+            DebugLog(QStringLiteral("new theme: %1/%2 could not be copied to %3%4")
+                         .arg(pageFolder, failed, folder, QLatin1String(PageFolderName)));
         return refuse(QStringLiteral("The folder of the page \"%s\" could not be copied into the theme"),
                       Field::Source, pageFolder);
     }

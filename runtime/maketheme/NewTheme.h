@@ -5,6 +5,9 @@
 #include <QImage>
 #include <QString>
 
+#include <atomic>
+#include <functional>
+
 struct NewThemeInput
 {
     int themeType = 1;   // 1 video, 2 web
@@ -46,9 +49,19 @@ QString LocalPageOf(const QString &address);
 QString WebAddressProblem(const QString &address);
 // The folder inside a new web theme that receives a local page's folder.
 inline constexpr const char *PageFolderName = "page";
-// The most a local page's folder may hold to be copied into a theme.
-inline constexpr qint64 MaxPageFolderBytes = qint64(512) << 20;
-inline constexpr int MaxPageFolderFiles = 20000;
+// The most a local page's folder may hold to be copied into a theme is the
+// theme budget's (platform/os/ThemeBudget.h): files and folders together.
+
+// How far the slow part of making a theme has come: entries of a page's
+// folder copied out of `total` (0 while the folder is being listed).
+struct NewThemeProgress
+{
+    std::atomic<qint64> done{0};
+    std::atomic<qint64> total{0};
+};
+// Runs `work` to its end and returns; a runner of the user interface runs it
+// on a worker and shows the progress meanwhile. The work touches only files.
+using NewThemeSlowWork = std::function<void(const std::function<void()> &work, const NewThemeProgress &progress)>;
 
 // Checks the input (the first problem ends it with its message and the box
 // concerned) and writes the theme. With grabFrame, a video theme is made
@@ -59,4 +72,6 @@ inline constexpr int MaxPageFolderFiles = 20000;
 // that the theme works on another machine from its package. A chosen picture that cannot be read is
 // left out; a video theme without a chosen picture gets that frame of its
 // video (grabFrame: null takes none and checks nothing).
-NewThemeResult WriteNewTheme(const NewThemeInput &input, QImage (*grabFrame)(const QString &file) = nullptr);
+// Listing and copying a page's folder go through `run` when given.
+NewThemeResult WriteNewTheme(const NewThemeInput &input, QImage (*grabFrame)(const QString &file) = nullptr,
+                             const NewThemeSlowWork &run = {});

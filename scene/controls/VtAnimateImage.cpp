@@ -7,12 +7,69 @@
 #include "scene/timers/YTimer.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QPointer>
 
 #include <algorithm>
 
 namespace vt::scene {
+
+namespace {
+
+// The frames cut from one strip, shared by every object that shows the
+// strip cut the same way, and counted once in the theme's budget.
+class HeldStrip final : public vt::ui::PictureCache::Decoded
+{
+public:
+    QList<QImage> frames;
+    qint64 bytes() const override
+    {
+        qint64 sum = 0;
+        for (const QImage &f : frames)
+            sum += f.sizeInBytes();
+        return sum;
+    }
+};
+
+// The strip's size as its file announces it, turned as it is shown.
+QSize announcedSize(const QString &file)
+{
+    QImageReader reader(file);
+    QSize s = reader.size();
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        s.transpose();
+    return s;
+}
+
+// Decodes a strip and cuts it; runs on a worker for a large strip. The
+// strip and its frames are held side by side while it is cut: both count.
+vt::ui::PictureCache::DecodedPtr readStrip(const QString &path, int count, bool vertical, QString *error)
+{
+    const QSize announced = announcedSize(path);
+    vt::ui::PictureCache::Reservation cutting;
+    if (announced.isValid()) {
+        QString why;
+        cutting = vt::ui::PictureCache::instance().reserve(qint64(announced.width()) * announced.height() * 4 * 2, &why);
+        if (!cutting) {
+            *error = QStringLiteral("%1: %2; it is not shown").arg(path, why);
+            return {};
+        }
+    }
+    QImageReader::setAllocationLimit(vt::ui::PictureCache::kMaxPictureMegabytes);
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QImage picture = reader.read();
+    if (picture.isNull()) {
+        *error = QStringLiteral("%1: %2").arg(path, reader.errorString());
+        return {};
+    }
+    auto held = std::make_shared<HeldStrip>();
+    SliceBitmapFrames(vt::ui::PictureCache::forDrawing(picture), held->frames, count, vertical);
+    return held;
+}
+
+} // namespace
 
 TvtAnimateImage::TvtAnimateImage(QObject *aOwner) : TvtImage(aOwner), m_timer(std::make_unique<TYTimer>())
 {
@@ -135,6 +192,18 @@ void TvtAnimateImage::Stop()
 
 void TvtAnimateImage::FlipHorz()
 {
+    // Turned frames are this object's own copies: they count in the budget.
+    if (!m_flipHeld) {
+        qint64 bytes = 0;
+        for (const QImage &f : m_frames)
+            bytes += f.sizeInBytes();
+        QString why;
+        m_flipHeld = vt::ui::PictureCache::instance().reserve(bytes, &why);
+        if (!m_flipHeld) {
+            DebugLog(QStringLiteral("%1: %2; the frames are not turned").arg(Src(), why));
+            return;
+        }
+    }
     for (QImage &f : m_frames)
         f = f.mirrored(true, false);
     DoChanged();
@@ -201,6 +270,10 @@ void TvtAnimateImage::BuildFrames()
     const bool running = m_timer->Enabled();
     m_timer->SetEnabled(false);
     m_frames.clear();
+    m_held.reset();
+    m_flipHeld.reset();
+    m_loadError.clear();
+    const quint64 serial = ++m_stripSerial; // a strip still decoding is not shown
     const QString src = Src();
     if (!src.isEmpty()) {
         if (m_style == xpsMultiFilesList) {
@@ -212,32 +285,53 @@ void TvtAnimateImage::BuildFrames()
                 if (picture.loadFromFile(file))
                     m_frames.append(picture.image());
                 else
-                    DebugLog(picture.errorString());
+                    DebugLog(m_loadError = picture.errorString());
             }
             m_direction = vtHorz;
             m_frameCount = int(m_frames.size());
         } else if (const QString file = ThemeFileToRead(ThemeRead::Strip, FullPath(src)); !file.isEmpty()) {
-            vt::ui::Bitmap strip;
-            if (strip.loadFromFile(file)) {
-                // A frame is at least one pixel of the strip: a layout that
-                // asks for more frames than that would reserve a picture per
-                // frame for nothing.
-                const int most = std::max(1, m_direction == vtVert ? strip.height() : strip.width());
-                if (m_frameCount > most) {
-                    DebugLog(QStringLiteral("%1: %2 frames asked of a strip of %3 by %4 pixels; %5 frames are cut, "
-                                            "one pixel each")
-                                 .arg(file)
-                                 .arg(m_frameCount)
-                                 .arg(strip.width())
-                                 .arg(strip.height())
-                                 .arg(most));
-                    m_frameCount = most;
-                    m_frameIndex = clampIndex(m_frameIndex);
-                }
-                SliceBitmapFrames(strip.image(), m_frames, m_frameCount, m_direction == vtVert);
-            } else {
-                DebugLog(strip.errorString());
+            const QSize own = announcedSize(file);
+            // A frame is at least one pixel of the strip: a layout that asks
+            // for more frames than that would reserve a picture per frame
+            // for nothing.
+            const int most = std::max(1, m_direction == vtVert ? own.height() : own.width());
+            if (own.isValid() && m_frameCount > most) {
+                DebugLog(QStringLiteral("%1: %2 frames asked of a strip of %3 by %4 pixels; %5 frames are cut, "
+                                        "one pixel each")
+                             .arg(file)
+                             .arg(m_frameCount)
+                             .arg(own.width())
+                             .arg(own.height())
+                             .arg(most));
+                m_frameCount = most;
+                m_frameIndex = clampIndex(m_frameIndex);
             }
+            const int count = m_frameCount;
+            const bool vertical = m_direction == vtVert;
+            // A large strip is decoded and cut on a worker, so that the
+            // desktop answers meanwhile; the frames come with a repaint.
+            const bool background =
+                own.isValid() && qint64(own.width()) * own.height() > vt::ui::PictureCache::kBackgroundPixels;
+            vt::ui::PictureCache::instance().loadDecodedLater(
+                file, QStringLiteral("strip:%1:%2").arg(count).arg(vertical ? QLatin1Char('v') : QLatin1Char('h')),
+                [count, vertical](const QString &path, QString *error) {
+                    return readStrip(path, count, vertical, error);
+                },
+                background, this,
+                [this, serial](const vt::ui::PictureCache::DecodedPtr &decoded, const QString &error) {
+                    if (serial != m_stripSerial)
+                        return;
+                    if (!decoded) {
+                        m_loadError = error;
+                        DebugLog(error);
+                        return;
+                    }
+                    m_held = decoded;
+                    m_frames = static_cast<const HeldStrip &>(*decoded).frames;
+                    m_frameIndex = clampIndex(m_frameIndex);
+                    AdjustSize();
+                    DoChanged();
+                });
         }
     }
     m_timer->SetEnabled(running);

@@ -96,6 +96,9 @@ public:
     void DoAdjustAutoSize() override;
 
     const QList<QImage> &Frames() const { return m_frames; }
+    // Why the last strip or list shows no frames (also in the debug log);
+    // empty when it does.
+    QString LastLoadError() const { return m_loadError; }
     // The frame timer (tests give it a ticker of their own).
     TYTimer *FrameTimer() const { return m_timer.get(); }
 
@@ -118,6 +121,12 @@ private:
 
     std::unique_ptr<TYTimer> m_timer;
     QList<QImage> m_frames;
+    // The shared frames of the strip shown, and the budget's share of this
+    // object's own turned copies.
+    vt::ui::PictureCache::DecodedPtr m_held;
+    vt::ui::PictureCache::Reservation m_flipHeld;
+    quint64 m_stripSerial = 0;
+    QString m_loadError;
     TSrcStyle m_style = xpsSingleSerial;
     TvxDirection m_direction = vtHorz;
     int m_frameCount = 1;

@@ -10,6 +10,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QImageReader>
 #include <QFutureWatcher>
 #include <QThread>
 #include <QThreadPool>
@@ -19,7 +22,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <vector>
 
 namespace vt::scene {
 
@@ -54,18 +56,28 @@ QRectF edges(qreal l, qreal t, qreal r, qreal b)
 }
 
 // Pieces with nothing to show are dropped here, so that no canvas sees an
-// empty or inverted rectangle.
+// empty or inverted rectangle. Sources are given in pixels of the picture's
+// own size; a picture decoded at a smaller size has them mapped onto its
+// pixels.
 struct Pieces
 {
     BitmapCanvas &canvas;
     const QImage &image;
     qreal opacity;
+    QSizeF natural; // the picture's own size
+    qreal fx = 1, fy = 1;
 
     void draw(const QRectF &src, const QRectF &dst, bool highSpeed) const
     {
         if (!hasArea(src) || !hasArea(dst))
             return;
-        canvas.DrawBitmap(image, src, dst, opacity, highSpeed);
+        if (fx == 1 && fy == 1)
+            canvas.DrawBitmap(image, src, dst, opacity, highSpeed);
+        else if (src == QRectF(QPointF(0, 0), natural))
+            canvas.DrawBitmap(image, QRectF(image.rect()), dst, opacity, highSpeed);
+        else
+            canvas.DrawBitmap(image, QRectF(src.x() * fx, src.y() * fy, src.width() * fx, src.height() * fy), dst,
+                              opacity, highSpeed);
     }
 };
 
@@ -188,9 +200,16 @@ private:
                 vt::ui::canvas::drawBitmap(m_p, image, source, target, opacity, true);
                 return true;
             }
+            // A kept copy counts in the theme's budget; without room for it
+            // the picture is drawn from itself every time.
+            vt::ui::PictureCache::Reservation held =
+                vt::ui::PictureCache::instance().reserve(qint64(px.width()) * px.height() * 4, nullptr);
+            if (!held)
+                return false;
             const QImage part = source == QRectF(image.rect()) ? image : image.copy(source.toAlignedRect());
             c.image = part.scaled(px.size(), Qt::IgnoreAspectRatio,
                                   highSpeed ? Qt::FastTransformation : Qt::SmoothTransformation);
+            c.reservation = std::move(held);
             c.key = image.cacheKey();
             c.source = source;
             c.size = px.size();
@@ -223,47 +242,6 @@ private:
     TurnedPictureCopy *m_turned;
     ScaleLater m_later;
 };
-
-// The picture made smaller by averaging the block of pixels behind each
-// pixel of the copy. The toolkit's smooth scaling of a large picture shares
-// its helper threads with the painting of the user-interface thread, which
-// then waits for a worker's scaling; this runs on the worker alone.
-QImage shrinkByArea(const QImage &picture, const QSize &size)
-{
-    const QImage src = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage out(size, QImage::Format_ARGB32_Premultiplied);
-    if (src.isNull() || out.isNull())
-        return out;
-    const int sw = src.width(), sh = src.height(), w = size.width(), h = size.height();
-    std::vector<int> x0(w + 1);
-    for (int x = 0; x <= w; ++x)
-        x0[x] = int(qint64(x) * sw / w);
-    std::vector<quint64> sums(size_t(w) * 4);
-    for (int y = 0; y < h; ++y) {
-        const int y0 = int(qint64(y) * sh / h), y1 = int(qint64(y + 1) * sh / h);
-        std::fill(sums.begin(), sums.end(), 0);
-        for (int sy = y0; sy < y1; ++sy) {
-            const auto *line = reinterpret_cast<const QRgb *>(src.constScanLine(sy));
-            for (int x = 0; x < w; ++x) {
-                quint64 *acc = &sums[size_t(x) * 4];
-                for (int sx = x0[x]; sx < x0[x + 1]; ++sx) {
-                    const QRgb c = line[sx];
-                    acc[0] += qAlpha(c);
-                    acc[1] += qRed(c);
-                    acc[2] += qGreen(c);
-                    acc[3] += qBlue(c);
-                }
-            }
-        }
-        auto *dst = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const quint64 n = quint64(x0[x + 1] - x0[x]) * quint64(y1 - y0);
-            const quint64 *acc = &sums[size_t(x) * 4];
-            dst[x] = n ? qRgba(int(acc[1] / n), int(acc[2] / n), int(acc[3] / n), int(acc[0] / n)) : 0u;
-        }
-    }
-    return out;
-}
 
 // Workers that scale large pictures for painting: below the scene in
 // priority, at most two.
@@ -351,10 +329,13 @@ TvtImage::TvtImage(QObject *aOwner)
     // Large pictures arrive from a worker; a failure is told when it is known.
     for (vt::ui::Bitmap *b : {m_bitmap, m_overlay})
         connect(b, &vt::ui::Bitmap::loaded, this, [this, b](bool ok) {
-            if (!ok)
+            if (!ok) {
                 report(b->errorString());
-            else if (b == m_bitmap)
+            } else if (b == m_bitmap) {
                 m_lastError.clear();
+                // The control may have changed size while it was decoded.
+                checkDecodeSize();
+            }
         });
     connect(m_margins, &vt::ui::SubObject::changed, this, &TvtImage::placementChanged);
 }
@@ -381,13 +362,94 @@ void TvtImage::SetSrc(const QString &Value)
     const ThemeRead use =
         qobject_cast<const TvtWallpaperImage *>(this) ? ThemeRead::Wallpaper : ThemeRead::Picture;
     const QString file = ThemeFileToRead(use, full);
+    m_file = file;
     if (file.isEmpty()) {
         m_lastError.clear();
         m_bitmap->setSize(0, 0);
     } else {
-        m_bitmap->loadFromFileLater(file);
+        loadPicture(file);
     }
     DoChanged();
+}
+
+namespace {
+
+// Pictures smaller than this are kept at their own size: a smaller copy
+// would save little.
+constexpr qint64 kDecodeSmallerPixels = qint64(1024) * 1024;
+
+} // namespace
+
+QSize TvtImage::decodeSizeFor(const QSize &own) const
+{
+    // Only where the picture's pixel size does not decide its placement,
+    // and not in the designer, whose canvas zooms.
+    const bool scalable = m_wrapMode == Stretch || m_wrapMode == FitMax || m_wrapMode == StretchFit || m_wrapMode == Fit;
+    if (!m_fileScalable || IsDesignerBuild() || m_autosize || !m_margins->isEmpty() || !scalable || !own.isValid() ||
+        qint64(own.width()) * own.height() < kDecodeSmallerPixels)
+        return {};
+    const QRectF r = localRect();
+    if (!hasArea(r))
+        return {};
+    // Where the picture lands, in device pixels, as a paint finds it.
+    ExtentCanvas extent;
+    DrawBitmapSized(extent, r, own);
+    QTransform t = sceneTransform();
+    if (scene() && !scene()->views().isEmpty())
+        t *= scene()->views().first()->viewportTransform();
+    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0 || extent.extent.isEmpty())
+        return {};
+    const QRectF dev = t.mapRect(extent.extent);
+    const QSize px(int(std::lround(dev.right())) - int(std::lround(dev.left())),
+                   int(std::lround(dev.bottom())) - int(std::lround(dev.top())));
+    if (px.width() <= 0 || px.height() <= 0 || px.width() >= own.width() || px.height() >= own.height())
+        return {};
+    return px;
+}
+
+void TvtImage::loadPicture(const QString &file)
+{
+    // The header tells the picture's own size without decoding it; a
+    // picture turned by its file's orientation is kept whole.
+    QImageReader reader(file);
+    const QSize own = reader.size();
+    m_fileScalable = own.isValid() && reader.transformation() == QImageIOHandler::TransformationNone;
+    if (m_fileScalable && qint64(own.width()) * own.height() > vt::ui::PictureCache::kBackgroundPixels &&
+        QCoreApplication::instance()) {
+        // A large picture is decoded on a worker anyway: it is asked for
+        // once the theme's reading has given the control its final size, so
+        // that it is decoded once, at the size it is drawn.
+        const quint64 serial = m_bitmap->markLoading();
+        QMetaObject::invokeMethod(
+            this,
+            [this, file, own, serial] {
+                if (m_bitmap->loadSerial() == serial && m_file == file)
+                    m_bitmap->loadFromFileLater(file, decodeSizeFor(own), own);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    m_bitmap->loadFromFileLater(file, decodeSizeFor(own), own);
+}
+
+void TvtImage::checkDecodeSize()
+{
+    if (m_file.isEmpty() || !m_fileScalable || m_bitmap->isLoading() || !hasBitmap(m_bitmap))
+        return;
+    const QSize natural = m_bitmap->naturalSize();
+    if (qint64(natural.width()) * natural.height() < kDecodeSmallerPixels)
+        return;
+    const QSize wanted = decodeSizeFor(natural);
+    const QSize held = m_bitmap->size();
+    const QSize target = wanted.isValid() ? wanted : natural;
+    if (held == target)
+        return;
+    // Grown: decoded again, sharper. Shrunk to less than half the pixels:
+    // decoded again, smaller. A little smaller: drawn from what is held.
+    const bool grown = target.width() > held.width() || target.height() > held.height();
+    const bool shrunk = qint64(target.width()) * target.height() * 2 < qint64(held.width()) * held.height();
+    if (grown || shrunk)
+        m_bitmap->loadFromFileLater(m_file, wanted, natural);
 }
 
 void TvtImage::ReloadSrc()
@@ -517,6 +579,7 @@ void TvtImage::DoChanged()
 
 void TvtImage::placementChanged()
 {
+    checkDecodeSize();
     DoChanged();
 }
 
@@ -531,13 +594,13 @@ void TvtImage::DoAdjustAutoSize()
     if (!hasBitmap(m_bitmap))
         return;
     disableAlign();
-    setBounds(position()->x(), position()->y(), m_bitmap->width(), m_bitmap->height());
+    setBounds(position()->x(), position()->y(), m_bitmap->naturalWidth(), m_bitmap->naturalHeight());
     enableAlign();
     if (vt::ui::Control *p = parentControl())
         p->realign();
 }
 
-void TvtImage::scaleLater(const QImage &image, const QRectF &source, const QSize &size, bool highSpeed)
+bool TvtImage::scaleLater(const QImage &image, const QRectF &source, const QSize &size, bool highSpeed)
 {
     ScaledPictureCopy wanted;
     wanted.key = image.cacheKey();
@@ -550,9 +613,15 @@ void TvtImage::scaleLater(const QImage &image, const QRectF &source, const QSize
     const bool running = m_scaleWanted.key != 0 || !m_scaleWanted.size.isEmpty();
     m_scaleWanted = wanted;
     if (running)
-        return; // the copy that runs asks again for what is wanted when it ends
+        return true; // the copy that runs asks again for what is wanted when it ends
+    vt::ui::PictureCache::Reservation held =
+        vt::ui::PictureCache::instance().reserve(qint64(size.width()) * size.height() * 4, nullptr);
+    if (!held) {
+        m_scaleWanted = ScaledPictureCopy();
+        return false;
+    }
     auto *watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, wanted, image, same] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, wanted, image, same, held] {
         const QImage scaled = watcher->result();
         watcher->deleteLater();
         const ScaledPictureCopy now = m_scaleWanted;
@@ -561,6 +630,7 @@ void TvtImage::scaleLater(const QImage &image, const QRectF &source, const QSize
             const int made = m_scaled.made;
             m_scaled = wanted;
             m_scaled.image = scaled;
+            m_scaled.reservation = held;
             m_scaled.made = made + 1;
             repaint();
         } else if (hasBitmap(m_bitmap) && m_bitmap->image().cacheKey() == now.key) {
@@ -569,16 +639,16 @@ void TvtImage::scaleLater(const QImage &image, const QRectF &source, const QSize
     });
     watcher->setFuture(QtConcurrent::run(scalePool(), [image, source, size, highSpeed] {
         const QImage part = source == QRectF(image.rect()) ? image : image.copy(source.toAlignedRect());
-        if (!highSpeed && size.width() * 2 <= part.width() && size.height() * 2 <= part.height())
-            return shrinkByArea(part, size);
-        return part.scaled(size, Qt::IgnoreAspectRatio, highSpeed ? Qt::FastTransformation : Qt::SmoothTransformation);
+        return vt::ui::PictureCache::scaledForDrawing(part, size, highSpeed);
     }));
+    return true;
 }
 
 void TvtImage::resized()
 {
     TVtRectangle::resized();
     AdjustSize();
+    checkDecodeSize();
     updateOverhang();
 }
 
@@ -615,11 +685,28 @@ void TvtImage::DrawBitmap(BitmapCanvas &canvas, const QRectF &R, qreal opacity, 
 {
     if (!hasBitmap(B))
         return;
-    const QImage &img = B->image();
-    const Pieces out{canvas, img, opacity};
-    // Pictures read from files are drawn at one pixel per unit.
-    const qreal w = img.width();
-    const qreal h = img.height();
+    drawPieces(canvas, R, opacity, B->image(), B->naturalSize());
+}
+
+void TvtImage::DrawBitmapSized(BitmapCanvas &canvas, const QRectF &R, const QSize &size) const
+{
+    // Only where the pieces land matters: one pixel stands for the picture.
+    static const QImage stand = [] {
+        QImage i(1, 1, QImage::Format_ARGB32_Premultiplied);
+        i.fill(Qt::transparent);
+        return i;
+    }();
+    drawPieces(canvas, R, 1, stand, size);
+}
+
+void TvtImage::drawPieces(BitmapCanvas &canvas, const QRectF &R, qreal opacity, const QImage &img,
+                          const QSize &natural) const
+{
+    // Pictures read from files are drawn at one pixel of their own size per
+    // unit, whatever size they were decoded at.
+    const qreal w = natural.width();
+    const qreal h = natural.height();
+    const Pieces out{canvas, img, opacity, QSizeF(w, h), img.width() / w, img.height() / h};
     const QRectF whole(0, 0, w, h);
 
     if (!m_margins->isEmpty()) {
@@ -752,8 +839,7 @@ void TvtImage::paintContent(QPainter *painter)
             PainterCanvas::ScaleLater later;
             if (QCoreApplication::instance())
                 later = [this](const QImage &image, const QRectF &source, const QSize &size, bool highSpeed) {
-                    scaleLater(image, source, size, highSpeed);
-                    return true;
+                    return scaleLater(image, source, size, highSpeed);
                 };
             PainterCanvas canvas(painter, whole ? &m_scaled : nullptr, &m_tile, whole ? &m_turned : nullptr,
                                  later);

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <memory>
 
+#include "platform/ui/PictureCache.h"
 #include "scene/controls/VtRectangle.h"
 
 #include <QImage>
@@ -34,6 +35,8 @@ struct ScaledPictureCopy
     QSize size;
     bool highSpeed = false;
     QImage image;
+    // The copy's share of the theme's budget.
+    vt::ui::PictureCache::Reservation reservation;
     int made = 0; // how often a copy was made
 };
 
@@ -166,6 +169,8 @@ public:
 
     // Draws B into R by the margins, the wrap mode and the alignment.
     void DrawBitmap(BitmapCanvas &canvas, const QRectF &R, qreal opacity, const vt::ui::Bitmap *B) const;
+    // Where the pieces of a picture of that size would land.
+    void DrawBitmapSized(BitmapCanvas &canvas, const QRectF &R, const QSize &size) const;
 
     // Effects refreshed and a repaint.
     virtual void DoChanged();
@@ -199,13 +204,26 @@ private:
     // the repainted area follows it.
     void updateOverhang();
     void placementChanged();
-    // Makes the scaled copy on a worker; a repaint follows.
-    void scaleLater(const QImage &image, const QRectF &source, const QSize &size, bool highSpeed);
+    void drawPieces(BitmapCanvas &canvas, const QRectF &R, qreal opacity, const QImage &img,
+                    const QSize &natural) const;
+    // Makes the scaled copy on a worker; a repaint follows. False when the
+    // budget has no room for the copy.
+    bool scaleLater(const QImage &image, const QRectF &source, const QSize &size, bool highSpeed);
+    // The size a picture of its own size `own` is best decoded at for how
+    // it is drawn now; invalid: its own size.
+    QSize decodeSizeFor(const QSize &own) const;
+    // Loads the picture file at the size it is drawn.
+    void loadPicture(const QString &file);
+    // Decodes the picture again when it is drawn larger than it was
+    // decoded (the screen or the control grew), or much smaller.
+    void checkDecodeSize();
 
     QString m_src;
     QString m_overlaySrc;
     QString m_url;
     QString m_lastError;
+    QString m_file; // the picture file shown, empty when none
+    bool m_fileScalable = false; // it may be decoded at another size
     vt::ui::Bitmap *m_bitmap;
     vt::ui::Bitmap *m_overlay;
     TYBitmapMargins *m_margins;

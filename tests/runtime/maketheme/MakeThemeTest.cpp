@@ -24,6 +24,7 @@
 #include "foundation/Shell.h"
 #include "platform/os/Asker.h"
 #include "platform/os/Launcher.h"
+#include "platform/os/ThemeBudget.h"
 #include "themes/ProgramConfig.h"
 
 #include <QDir>
@@ -281,7 +282,7 @@ TEST_F(MakeThemeTest, ALocalPageWhoseFolderCannotBeCopiedMakesNoTheme)
     {
         QFile video(m_home.path() + "/big/movie.bin");
         ASSERT_TRUE(video.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(video.resize(MaxPageFolderBytes + 1)); // sparse: no disk taken
+        ASSERT_TRUE(video.resize(vt::CurrentThemeLimits().folderBytes + 1)); // sparse: no disk taken
     }
     const QStringList before = themeFolders();
     for (const QString &page : {inRoot, big}) {

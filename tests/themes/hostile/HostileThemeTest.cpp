@@ -193,11 +193,18 @@ TEST_F(HostileThemeTest, OnePictureShownByTwelveObjectsIsDecodedOnce)
         EXPECT_TRUE(img->Bitmap()->isEmpty()) << "decoded on the user-interface thread";
         images << img;
     }
+    // Each is kept at the size it is drawn: one decode of that size serves
+    // all twelve.
     ASSERT_TRUE(vt_test::waitUntil(
-        [&] { return std::all_of(images.cbegin(), images.cend(), [](TvtImage *img) { return img->Bitmap()->width() == 8192; }); },
+        [&] {
+            return std::all_of(images.cbegin(), images.cend(), [](TvtImage *img) {
+                return img->Bitmap()->naturalWidth() == 8192 && !img->Bitmap()->isLoading();
+            });
+        },
         60000));
     EXPECT_EQ(cache.decodeCount() - decodesBefore, 1);
     EXPECT_LE(cache.usedBytes(), qint64(8192) * 8192 * 4 + 1024);
+    EXPECT_EQ(images.first()->Bitmap()->image().cacheKey(), images.last()->Bitmap()->image().cacheKey());
     // A frame of the scene, after the first one made the scaled copies.
     stage.scene.renderToImage(QSize(400, 300), Qt::black, QRectF(0, 0, 400, 300));
     watch.restart();

@@ -1,0 +1,142 @@
+// The vantora program with themes whose inputs cost more than they look:
+// animated pictures on one huge strip, and a small layout of a million empty
+// objects. It answers its first text command about as soon as with the
+// default theme, every later one within a second of the slowest reply
+// without the theme, stays within the theme budget, and says why it left
+// something out.
+#include "platform/ipc/TextCommandClient.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "ChildProgram.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// The theme budget's share for pictures, with room for what the program
+// holds besides.
+constexpr qint64 PictureBudgetMb = 768;
+constexpr qint64 SlackMb = 250;
+
+struct Row
+{
+    const char *name;
+    // Writes the theme's files into its folder.
+    std::function<bool(const QString &folder)> write;
+    const char *logged; // a reason the program gives, or null
+};
+
+bool sixAnimationsOnOneHugeStrip(const QString &folder)
+{
+    QImage strip(8192, 8192, QImage::Format_RGB32);
+    strip.fill(QColor(200, 80, 30));
+    if (!strip.save(folder + "strip.png", "PNG"))
+        return false;
+    QByteArray controls;
+    for (int i = 0; i < 6; ++i)
+        controls += QStringLiteral(R"(%1{"type":"animateImage","name":"A%2","left":%3,"top":10,"width":200,)"
+                                   R"("height":200,"frameCount":8,"interval":50,"play":true,"src":"strip.png"})")
+                        .arg(i ? "," : "")
+                        .arg(i)
+                        .arg(i * 210)
+                        .toUtf8();
+    return WriteTestFile(folder + "layout.jui", R"({"layout":{"pages":{"p":{"controls":[)" + controls + "]}}}}");
+}
+
+bool aMillionEmptyObjects(const QString &folder)
+{
+    QByteArray controls;
+    controls.reserve(3 * 1000 * 1000);
+    for (int i = 0; i < 1000 * 1000; ++i)
+        controls += i ? ",{}" : "{}";
+    return WriteTestFile(folder + "layout.jui", R"({"layout":{"pages":{"p":{"controls":[)" + controls + "]}}}}");
+}
+
+class BudgetThemeTest : public VantoraChildTest
+{
+protected:
+    // The slowest reply to a text command over `ms`, and the most memory the
+    // program held meanwhile.
+    void watch(int ms, qint64 &worstMs, qint64 &peakMb)
+    {
+        worstMs = 0;
+        peakMb = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            QElapsedTimer one;
+            one.start();
+            const auto reply = TextCommandClient::send(MainClass(), QStringLiteral("action:ping"), 20000);
+            ASSERT_EQ(reply.status, TextCommandClient::Status::Answered);
+            worstMs = std::max(worstMs, one.elapsed());
+            peakMb = std::max(peakMb, residentMb());
+            QThread::msleep(100);
+        }
+    }
+    qint64 residentMb() const
+    {
+        QFile f(QStringLiteral("/proc/%1/status").arg(m_process->processId()));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+        return 0;
+    }
+};
+
+TEST_F(BudgetThemeTest, CostlyInputsLeaveTheProgramAnsweringWithinTheBudget)
+{
+    // The same watch with the default theme, in this run.
+    settings(QStringLiteral("Default"));
+    start();
+    const qint64 baselineStart = answerTime(60000);
+    ASSERT_GE(baselineStart, 0);
+    qint64 baselineMs = 0, baselineMb = 0;
+    watch(3000, baselineMs, baselineMb);
+    stop();
+
+    const Row rows[] = {
+        // Once decoded and cut on the user-interface thread by each object,
+        // which held its own copy of the frames.
+        {"SixAnimationsOnOneHugeStrip", sixAnimationsOnOneHugeStrip, nullptr},
+        // Three megabytes that once made half a gigabyte of nodes, read
+        // before the first answer.
+        {"AMillionEmptyObjects", aMillionEmptyObjects, "values"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString name = QString::fromLatin1(row.name);
+        const QString folder = m_dataRoot + "Themes/" + name + "/";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(row.write(folder));
+        ASSERT_TRUE(WriteTestFile(folder + "theme.vnt", R"({"name":")" + name.toUtf8() + "\"}"));
+        settings(name);
+
+        start();
+        const qint64 started = answerTime(60000);
+        ASSERT_GE(started, 0);
+        EXPECT_LT(started, baselineStart + 1500) << "the first answer came after " << started << " ms";
+        qint64 worstMs = 0, peakMb = 0;
+        watch(8000, worstMs, peakMb);
+        EXPECT_LT(worstMs, baselineMs + 1000) << "the program held a command for " << worstMs << " ms";
+        EXPECT_LT(peakMb, baselineMb + PictureBudgetMb + SlackMb) << "resident " << peakMb << " MB";
+        RecordProperty(QStringLiteral("%1WorstReplyMs").arg(name).toStdString(), int(worstMs));
+        RecordProperty(QStringLiteral("%1PeakMb").arg(name).toStdString(), int(peakMb));
+        const QString log = stop();
+        if (row.logged) {
+            EXPECT_TRUE(log.contains(QStringLiteral("layout.jui")) && log.contains(QLatin1String(row.logged)))
+                << log.left(2000).toStdString();
+        }
+    }
+}
+
+} // namespace
