@@ -23,6 +23,7 @@ QString WebModulePath(const QString &programFolder)
     const QString module = QLatin1String(ModuleFile);
     const QStringList candidates{
         programFolder + QLatin1Char('/') + module,
+        programFolder + QStringLiteral("/../lib/vantora/modules/") + module,
         programFolder + QStringLiteral("/../lib/vantora/") + module,
         // the test programs of a build tree lie beside its bin/
         programFolder + QStringLiteral("/../bin/") + module,
@@ -69,7 +70,8 @@ std::unique_ptr<IWebBrowser> CreateWebBrowser(QWidget *parent, const WebBrowserH
     if (!module()) {
         const QString path = WebModulePath();
         if (path.isEmpty())
-            return fail(QStringLiteral("%1 not found beside the program").arg(QLatin1String(ModuleFile)));
+            return fail(QStringLiteral("the browser module %1 is not installed (install the package vantora-web)")
+                            .arg(QLatin1String(ModuleFile)));
         auto *library = new QLibrary(path);
         if (!library->load()) {
             const QString why = library->errorString();
