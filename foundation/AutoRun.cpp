@@ -11,16 +11,40 @@
 
 namespace {
 
-QString execLineOf(const QString &path)
+// The value of the key in the entry; null when the entry or the key is missing.
+QString entryValueOf(const QString &path, QLatin1String key)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     for (const QString &line : lines)
-        if (line.startsWith(QLatin1String("Exec=")))
-            return line.mid(5);
+        if (line.startsWith(key) && line.mid(key.size()).startsWith(QLatin1Char('=')))
+            return line.mid(key.size() + 1);
     return {};
+}
+
+// A string value by the Desktop Entry rules: a path is written as it is,
+// with the characters a key file reserves escaped.
+QString desktopStringValue(const QString &text)
+{
+    QString value;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\'))
+            value += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\n'))
+            value += QLatin1String("\\n");
+        else if (c == QLatin1Char('\r'))
+            value += QLatin1String("\\r");
+        else if (c == QLatin1Char('\t'))
+            value += QLatin1String("\\t");
+        else if (c == QLatin1Char(' ') && i == 0)
+            value += QLatin1String("\\s");
+        else
+            value += c;
+    }
+    return value;
 }
 
 } // namespace
@@ -85,14 +109,19 @@ bool SetAutoRun(const QString &valueName, const QString &programPath, bool enabl
     QString exec = DesktopExecArgument(programPath);
     if (!parameters.isEmpty())
         exec += QLatin1Char(' ') + DesktopExecArgument(parameters);
-    if (QFileInfo::exists(path) && SameTextTrim(execLineOf(path), exec))
+    // The session skips an entry whose program is gone (uninstalled), so
+    // it does not start a missing program at every login.
+    const QString tryExec = desktopStringValue(programPath);
+    if (QFileInfo::exists(path) && SameTextTrim(entryValueOf(path, QLatin1String("Exec")), exec)
+        && entryValueOf(path, QLatin1String("TryExec")) == tryExec)
         return true;
     const QString text = QStringLiteral("[Desktop Entry]\n"
                                         "Type=Application\n"
                                         "Name=%1\n"
-                                        "Exec=%2\n"
+                                        "TryExec=%2\n"
+                                        "Exec=%3\n"
                                         "Terminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n")
-                             .arg(DesktopEntryValue(valueName), exec);
+                             .arg(DesktopEntryValue(valueName), tryExec, exec);
     return WriteFileIfChanged(path, text.toUtf8(), error);
 }

@@ -18,6 +18,7 @@
 #include "platform/ipc/TextCommandServer.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/x11/XlibErrors.h"
+#include "platform/os/ProgramStart.h"
 #include "themes/ProgramConfig.h"
 #include "themes/ThemeCatalogue.h"
 
@@ -38,7 +39,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
@@ -192,8 +195,7 @@ void endCleanlyWhenTheDisplayGoes(QObject *context)
 
 void printLine(FILE *stream, const QString &text)
 {
-    std::fputs(qPrintable(text + QLatin1Char('\n')), stream);
-    std::fflush(stream);
+    PrintLine(stream, text);
 }
 
 QStringList argumentsOf(int argc, char **argv)
@@ -326,8 +328,13 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
         QCoreApplication core(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("vantora"));
         InitPaths();
-        printLine(stdout, line.kind == CommandLine::Kind::Help ? UsageText().chopped(1)
-                                                               : QStringLiteral("vantora ") + GetAppVersion());
+        // The package's version, as every program of the system tells it.
+        if (!PrintLine(stdout, line.kind == CommandLine::Kind::Help ? UsageText().chopped(1)
+                                                                    : QStringLiteral("vantora " VT_VERSION_TEXT))) {
+            printLine(stderr, QStringLiteral("vantora: cannot write to standard output: %1")
+                                  .arg(QString::fromLocal8Bit(std::strerror(errno))));
+            return 1;
+        }
         return 0;
     }
     case CommandLine::Kind::Invalid:
@@ -337,6 +344,11 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
         break;
     }
 
+    // One line rather than the toolkit's abort.
+    if (const QString problem = DisplayProblem(); !problem.isEmpty()) {
+        printLine(stderr, QStringLiteral("vantora: ") + problem);
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vantora"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -17,7 +17,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BENCH_BUILD:-build-bench}
-bash scripts/deps.sh >/dev/null
+bash scripts/deps.sh test >/dev/null
 # The programs the idle, start-up and video measures compare with.
 others=()
 for p in conky-std mpv; do

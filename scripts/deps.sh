@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
-# Only what is missing is installed; sudo is used only when not root.
+# Installs the Debian packages that are missing for what is asked:
+#   bash scripts/deps.sh            building and running (scripts/run.sh)
+#   bash scripts/deps.sh test       and the tests and benchmarks (scripts/test.sh, scripts/bench.sh)
+#   bash scripts/deps.sh package    and the Debian packages (scripts/package.sh)
+# sudo is used only when not root.
 set -euo pipefail
 
-packages=(
+build=(
   # toolchain
   cmake ninja-build g++ pkg-config
   # Qt 6 and the editor component
@@ -13,22 +16,36 @@ packages=(
   liblua5.1-0-dev zlib1g-dev libzip-dev libcurl4-openssl-dev nlohmann-json3-dev
   libmpv-dev libpulse-dev libfftw3-dev
   libxcb1-dev libx11-dev libx11-xcb-dev libxtst-dev libxext-dev
-  # tests
+  # fonts
+  fonts-dejavu-core fonts-wqy-microhei
+)
+test=(
   libgtest-dev libgmock-dev python3 python3-lunardate python3-ephem
   xvfb xauth openbox xdotool x11-utils trayer dbus-x11 dbus-daemon idesk
   # the accessibility bus, through which journey tests find controls by name
   at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
   pulseaudio pulseaudio-utils sox ffmpeg imagemagick
-  desktop-file-utils shared-mime-info
-  # the Debian package (scripts/package.sh): dpkg-shlibdeps finds its dependencies
-  dpkg-dev
+  desktop-file-utils shared-mime-info appstream man-db
+  # the installed layout's manual pages (made from --help)
+  help2man
   # a real file manager's desktop, and an X server whose mode can change
   pcmanfm xserver-xorg-video-dummy x11-xserver-utils
   # fuzzing the GIF decoder
   clang libclang-rt-14-dev
-  # fonts
-  fonts-dejavu-core fonts-wqy-microhei
 )
+package=(
+  # dpkg-shlibdeps finds the packages' dependencies; help2man makes the
+  # manual pages from --help
+  dpkg-dev help2man
+)
+
+packages=("${build[@]}")
+case "${1:-}" in
+  "") ;;
+  test) packages+=("${test[@]}") ;;
+  package) packages+=("${package[@]}") ;;
+  *) echo "usage: deps.sh [test|package]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

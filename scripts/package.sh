@@ -5,7 +5,7 @@
 # configuration, e.g. -DCPACK_DEBIAN_PACKAGE_MAINTAINER="Name <address>".
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh package
 build=build-release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVT_TESTS=OFF "$@" >/dev/null
 # What the package holds (cmake/Install.cmake), not the benchmarks.

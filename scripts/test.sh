@@ -2,7 +2,7 @@
 # Installs what is missing, builds the sanitizer test build and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh test
 jobs=$(nproc)
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVT_SANITIZE=ON -DVT_WERROR=ON -DVT_SHARED_LAYERS=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" >/dev/null
@@ -23,4 +23,13 @@ fi
 tail -n 1 build-fuzz/fuzz.log
 
 cd build-test
+# The longest tests start first, so that on a machine of few cores the run
+# does not end on one long test begun last: a first run in a fresh build
+# takes their last measured lengths (tests/tools/test-costs.txt); later runs
+# use what CTest measured itself.
+if [ ! -s Testing/Temporary/CTestCostData.txt ]; then
+  mkdir -p Testing/Temporary
+  { awk 'NF == 2 && $1 !~ /^#/ { print $1, 1, $2 }' ../tests/tools/test-costs.txt; echo ---; } \
+    >Testing/Temporary/CTestCostData.txt
+fi
 ctest --output-on-failure -j "$jobs" "$@"

@@ -81,6 +81,7 @@ void TFmAEvent::Init(QObject *aObj, const QString &aObjName, const QString &aEvN
     FEventName = evName;
     m_lbname->setText(Lang(evName));
     m_cedt->setAccessibleName(Lang(evName));
+    m_cedt->lineEdit()->setAccessibleName(Lang(evName));
     IsIniting = false;
 }
 

@@ -101,6 +101,7 @@ TFrmCreateTheme::TFrmCreateTheme(QWidget *parent) : TfrmHudBase(parent)
                        static_cast<QWidget *>(m_cbbDevice), static_cast<QWidget *>(m_nbw),
                        static_cast<QWidget *>(m_nbH), static_cast<QWidget *>(m_edtRatio)}) {
         auto *label = new QLabel(layRoot());
+        label->setBuddy(w);
         m_labels << label;
         form->addRow(label, w);
     }
@@ -142,8 +143,10 @@ void TFrmCreateTheme::RefreshLang()
     if (!m_btOpen)
         return;
     const char *const texts[6] = {"Theme Name", "Author", "Device", "Screen Width", "Screen Height", "Screen Ratio"};
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         static_cast<QLabel *>(m_labels[i])->setText(Lang(QString::fromLatin1(texts[i])));
+        static_cast<QLabel *>(m_labels[i])->buddy()->setAccessibleName(Lang(QString::fromLatin1(texts[i])));
+    }
     m_btOK->setText(Lang(QStringLiteral("OK")));
     m_btCancel->setText(Lang(QStringLiteral("Cancel")));
     m_btOpen->setText(Lang(QStringLiteral("Open Theme")) + QStringLiteral("..."));
@@ -350,6 +353,8 @@ void TFrmNewRatio::RefreshLang()
     m_btOK->setText(Lang(QStringLiteral("OK")));
     m_btCancel->setText(Lang(QStringLiteral("Cancel")));
     static_cast<QLabel *>(m_lbRatio)->setText(Lang(QStringLiteral("Screen ratio")));
+    m_nbw->setAccessibleName(Lang(QStringLiteral("Ratio width")));
+    m_nbh->setAccessibleName(Lang(QStringLiteral("Ratio height")));
 }
 
 void TFrmNewRatio::InitDevices()

@@ -492,6 +492,8 @@ void TRowBuilder::RefreshLang(const TFmBase &frame)
         b.control->setAccessibleName(spoken);
         if (auto *colour = qobject_cast<TColorButton *>(b.control))
             colour->button()->setAccessibleName(spoken);
+        if (auto *combo = qobject_cast<QComboBox *>(b.control); combo && combo->lineEdit())
+            combo->lineEdit()->setAccessibleName(spoken);
         if (auto *p = qobject_cast<QPushButton *>(b.control))
             p->setText(frame.Lang(r.label));
         if (r.items.isEmpty() || r.itemsFor)

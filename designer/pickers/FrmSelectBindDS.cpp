@@ -67,6 +67,7 @@ TFrmSelectBindDS::TFrmSelectBindDS(SourceList sources, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     m_mm = new QPlainTextEdit(layRoot());
     m_mm->setObjectName(QStringLiteral("mm"));
+    m_mm->setAccessibleName(Lang(QStringLiteral("Bound text")));
     m_mm->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_mm->setTabChangesFocus(true);
     m_mm->setMaximumHeight(90);
@@ -102,6 +103,7 @@ TFrmSelectBindDS::TFrmSelectBindDS(SourceList sources, QWidget *parent)
     m_lbTag = new QLabel(layRoot());
     m_edtSearch = new QLineEdit(layRoot());
     m_edtSearch->setObjectName(QStringLiteral("edtSearch"));
+    m_edtSearch->setAccessibleName(Lang(QStringLiteral("Search tags")));
     m_edtSearch->setClearButtonEnabled(true);
     m_tvTag = new QTreeWidget(layRoot());
     m_tvTag->setObjectName(QStringLiteral("tvTag"));

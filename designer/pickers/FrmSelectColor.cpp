@@ -99,6 +99,7 @@ TFrmSelectColor::TFrmSelectColor(QWidget *parent) : TfrmHudBase(parent)
         auto *b = new QToolButton(layRoot());
         b->setObjectName(QStringLiteral("swatch%1").arg(i));
         b->setFixedSize(20, 20);
+        b->setAccessibleName(QStringLiteral("Colour %1").arg(QColor::fromRgba(SwatchColors[i]).name()));
         b->setStyleSheet(QStringLiteral("background: %1; border: 1px solid #808080;").arg(cssColor(SwatchColors[i])));
         swatchRow->addWidget(b);
         m_swatches[i] = b;

@@ -2,10 +2,15 @@
 
 #include "foundation/ValueText.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -49,10 +54,145 @@ QImage MakeThumbnail(const QImage &picture)
 
 } // namespace gallery
 
+
+namespace {
+
+// A screen reader sees the grid as a list of its themes: each item has the
+// theme's title as its name, tells whether it is the selected one, selects
+// on "SetFocus" and applies on "Press" (as a double click does).
+class GalleryItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    GalleryItemAccessible(GalleryGrid *grid, int index) : m_grid(grid), m_index(index) {}
+
+    bool isValid() const override { return m_grid && m_index < m_grid->count(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_grid ? m_grid->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_grid.data()); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        return isValid() && t == QAccessible::Name ? m_grid->title(m_index) : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect r = m_grid->cellRect(m_index);
+        return QRect(m_grid->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.selectable = true;
+        s.focusable = true;
+        if (!isValid())
+            return s;
+        s.selected = m_grid->currentIndex() == m_index;
+        s.focused = s.selected && m_grid->hasFocus();
+        s.offscreen = !m_grid->viewport()->rect().intersects(m_grid->cellRect(m_index));
+        return s;
+    }
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override { return {setFocusAction(), pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (!isValid())
+            return;
+        if (name == setFocusAction() || name == pressAction())
+            m_grid->setCurrentIndex(m_index);
+        if (name == pressAction())
+            Q_EMIT m_grid->activated(m_index);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QPointer<GalleryGrid> m_grid;
+    int m_index;
+};
+
+class GalleryGridAccessible : public QAccessibleWidget
+{
+public:
+    explicit GalleryGridAccessible(GalleryGrid *grid) : QAccessibleWidget(grid, QAccessible::List) {}
+    ~GalleryGridAccessible() override { forgetItems(); }
+
+    GalleryGrid *grid() const { return static_cast<GalleryGrid *>(widget()); }
+    int childCount() const override { return grid()->count(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        auto it = m_items.constFind(index);
+        if (it != m_items.constEnd())
+            return QAccessible::accessibleInterface(*it);
+        auto *item = new GalleryItemAccessible(grid(), index);
+        m_items.insert(index, QAccessible::registerAccessibleInterface(item));
+        return item;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (auto it = m_items.constBegin(); it != m_items.constEnd(); ++it)
+            if (QAccessible::accessibleInterface(it.value()) == child)
+                return it.key();
+        return -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        return child(grid()->indexAt(grid()->viewport()->mapFromGlobal(QPoint(x, y))));
+    }
+    QAccessibleInterface *focusChild() const override
+    {
+        return grid()->hasFocus() ? child(grid()->currentIndex()) : nullptr;
+    }
+    // The themes listed anew: the items of the old list are gone.
+    void forgetItems()
+    {
+        for (QAccessible::Id id : std::as_const(m_items))
+            QAccessible::deleteAccessibleInterface(id);
+        m_items.clear();
+    }
+
+private:
+    mutable QHash<int, QAccessible::Id> m_items;
+};
+
+QAccessibleInterface *galleryAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("GalleryGrid") && object && object->isWidgetType())
+        return new GalleryGridAccessible(static_cast<GalleryGrid *>(object));
+    return nullptr;
+}
+
+void tellAccessibility(GalleryGrid *grid, QAccessible::Event kind, int index)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(grid, kind);
+    event.setChild(index);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace
+
 using namespace gallery;
 
 GalleryGrid::GalleryGrid(QWidget *parent) : QAbstractScrollArea(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(galleryAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
@@ -65,10 +205,18 @@ GalleryGrid::GalleryGrid(QWidget *parent) : QAbstractScrollArea(parent)
 
 void GalleryGrid::setCells(QList<Cell> cells)
 {
+    if (QAccessible::isActive())
+        if (auto *list = dynamic_cast<GalleryGridAccessible *>(QAccessible::queryAccessibleInterface(this)))
+            list->forgetItems();
     m_cells = std::move(cells);
     m_current = -1;
     updateScrollBar();
     viewport()->update();
+}
+
+QString GalleryGrid::title(int index) const
+{
+    return index >= 0 && index < m_cells.size() ? m_cells.at(index).title : QString();
 }
 
 void GalleryGrid::setThumbnail(int index, const QImage &thumbnail)
@@ -106,6 +254,9 @@ void GalleryGrid::setCurrentIndex(int index)
         viewport()->update(cellRect(index));
     }
     scrollToIndex(index);
+    tellAccessibility(this, QAccessible::Selection, index);
+    if (hasFocus())
+        tellAccessibility(this, QAccessible::Focus, index);
     Q_EMIT currentChanged(index);
 }
 

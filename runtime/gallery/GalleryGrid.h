@@ -44,6 +44,7 @@ public:
 
     void setCells(QList<Cell> cells);
     int count() const { return int(m_cells.size()); }
+    QString title(int index) const;
     void setThumbnail(int index, const QImage &thumbnail);
     QImage thumbnail(int index) const;
 

@@ -42,7 +42,7 @@ const MpvApi *LoadMpv(QString *error)
         l.take(a.render_context_free, "mpv_render_context_free");
     });
     if (!ok && error)
-        *error = library().error();
+        *error = library().error() + QStringLiteral(" (the video player library: install the package libmpv2)");
     return ok ? &api : nullptr;
 }
 

@@ -28,6 +28,7 @@ QString WebModulePath(const QString &programFolder)
     const QString module = QLatin1String(ModuleFile);
     const QStringList candidates{
         programFolder + QLatin1Char('/') + module,
+        programFolder + QStringLiteral("/../lib/vantora/modules/") + module,
         programFolder + QStringLiteral("/../lib/vantora/") + module,
         // the test programs of a build tree lie beside its bin/
         programFolder + QStringLiteral("/../bin/") + module,
@@ -102,7 +103,8 @@ std::unique_ptr<IWebBrowser> CreateWebBrowser(QWidget *parent, const WebBrowserH
                 WebEngineSwitches(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), proxy->port()));
         const QString path = WebModulePath();
         if (path.isEmpty())
-            return fail(QStringLiteral("%1 not found beside the program").arg(QLatin1String(ModuleFile)));
+            return fail(QStringLiteral("the browser module %1 is not installed (install the package vantora-web)")
+                            .arg(QLatin1String(ModuleFile)));
         auto *library = new QLibrary(path);
         if (!library->load()) {
             const QString why = library->errorString();

@@ -7,8 +7,8 @@
 class QWidget;
 
 // The module's path: beside the program (a build tree), else in
-// ../lib/vantora (an installation), else in ../bin (the test programs of a
-// build tree); empty when none exists.
+// ../lib/vantora/modules (an installation; ../lib/vantora before), else in
+// ../bin (the test programs of a build tree); empty when none exists.
 QString WebModulePath();
 // The same for a program in that folder.
 QString WebModulePath(const QString &programFolder);

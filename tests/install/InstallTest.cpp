@@ -119,7 +119,7 @@ TEST_F(Installed, PutsTheProgramsInBinAndTheirResourcesUnderShare)
     } expected[] = {
         {"bin/vantora", true},
         {"bin/quillmark", true},
-        {"lib/vantora/vantora-web.so", false},
+        {"lib/vantora/modules/vantora-web.so", false},
         {"share/vantora/Res/Images/tray.ico", false},
         {"share/vantora/Res/Images/ThemePackage.ico", false},
         {"share/vantora/Lang/en_US.txt", false},
@@ -130,10 +130,17 @@ TEST_F(Installed, PutsTheProgramsInBinAndTheirResourcesUnderShare)
         {"share/applications/vantora.desktop", false},
         {"share/applications/vantora-themepackage.desktop", false},
         {"share/mime/packages/vantora-themepackage.xml", false},
+        {"share/applications/quillmark.desktop", false},
+        {"share/metainfo/org.vantora.Vantora.metainfo.xml", false},
+        {"share/metainfo/org.vantora.Quillmark.metainfo.xml", false},
         {"share/icons/hicolor/scalable/apps/vantora.svg", false},
-        {"share/icons/hicolor/32x32/apps/vantora.png", false},
+        {"share/icons/hicolor/scalable/apps/quillmark.svg", false},
         {"share/icons/hicolor/scalable/mimetypes/application-x-vantora-themepackage.svg", false},
-        {"share/icons/hicolor/32x32/mimetypes/application-x-vantora-themepackage.png", false},
+        {"share/man/man1/vantora.1.gz", false},
+        {"share/man/man1/quillmark.1.gz", false},
+        {"share/doc/vantora/copyright", false},
+        {"share/doc/vantora/changelog.gz", false},
+        {"share/doc/vantora-web/copyright", false},
     };
     for (const auto &e : expected) {
         SCOPED_TRACE(e.path);
@@ -161,7 +168,7 @@ TEST_F(Installed, TheRuntimeFindsItsResourcesTheDesignerAndTheBrowserModule)
     EXPECT_EQ(DesignerResPath(), file(QStringLiteral("share/vantora/Designer/Res/")));
     // The tray's "Edit Theme" starts the designer beside the program.
     EXPECT_TRUE(SocketPeerLink().hasDesigner());
-    EXPECT_EQ(WebModulePath(file(QStringLiteral("bin"))), file(QStringLiteral("lib/vantora/vantora-web.so")));
+    EXPECT_EQ(WebModulePath(file(QStringLiteral("bin"))), file(QStringLiteral("lib/vantora/modules/vantora-web.so")));
 }
 
 TEST_F(Installed, DesktopEntriesAreValidAndRunTheInstalledProgram)
@@ -171,9 +178,13 @@ TEST_F(Installed, DesktopEntriesAreValidAndRunTheInstalledProgram)
     {
         const char *entry;
         QString execLine;
+        const char *icon;
     } entries[] = {
-        {"vantora.desktop", exec + QStringLiteral("\n")},
-        {"vantora-themepackage.desktop", exec + QStringLiteral(" unpack:%f\n")},
+        {"vantora.desktop", exec + QStringLiteral("\n"), "vantora"},
+        {"vantora-themepackage.desktop", exec + QStringLiteral(" unpack:%f\n"), "vantora"},
+        {"quillmark.desktop",
+         QStringLiteral("\nExec=") + DesktopExecArgument(file(QStringLiteral("bin/quillmark"))) + QStringLiteral("\n"),
+         "quillmark"},
     };
     for (const auto &e : entries) {
         SCOPED_TRACE(e.entry);
@@ -183,7 +194,7 @@ TEST_F(Installed, DesktopEntriesAreValidAndRunTheInstalledProgram)
         EXPECT_EQ(check.output.toStdString(), "");
         const QString text = QString::fromUtf8(ReadTestFile(path));
         EXPECT_TRUE(text.contains(e.execLine)) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=vantora\n")));
+        EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=%1\n").arg(QLatin1String(e.icon))));
     }
     // The handler opens the type the runtime registers for a user's own copy.
     const QString handler =
@@ -207,11 +218,56 @@ TEST_F(Installed, PackageFilesAreOfTheTypeWithItsIcon)
     EXPECT_EQ(type.iconName(), QStringLiteral("application-x-vantora-themepackage"));
 
     const QString icons = file(QStringLiteral("share/icons/hicolor/"));
-    for (const QString &icon : {QStringLiteral("apps/vantora"), QStringLiteral("mimetypes/") + type.iconName()}) {
+    for (const QString &icon : {QStringLiteral("apps/vantora"), QStringLiteral("apps/quillmark"),
+                                QStringLiteral("mimetypes/") + type.iconName()}) {
         SCOPED_TRACE(icon.toStdString());
-        EXPECT_EQ(QImage(icons + QStringLiteral("32x32/") + icon + QStringLiteral(".png")).size(), QSize(32, 32));
+        for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+            EXPECT_EQ(QImage(icons + QStringLiteral("%1x%1/").arg(size) + icon + QStringLiteral(".png")).size(),
+                      QSize(size, size));
         EXPECT_FALSE(QImage(icons + QStringLiteral("scalable/") + icon + QStringLiteral(".svg")).isNull());
     }
+}
+
+// What software centres, the manual and the package tools read of the
+// installation is accepted by their own checkers.
+TEST_F(Installed, MetainfoManualPagesAndCopyrightAreWhatTheirToolsAccept)
+{
+    for (const char *name : {"org.vantora.Vantora", "org.vantora.Quillmark"}) {
+        SCOPED_TRACE(name);
+        const ToolRun check = run(QStringLiteral("appstreamcli"),
+                                  {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                   file(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(QLatin1String(name)))});
+        EXPECT_EQ(check.exitCode, 0) << check.output.toStdString();
+    }
+    // Each manual page is the program's own help: its options and commands.
+    const struct
+    {
+        const char *program;
+        QStringList says;
+    } pages[] = {
+        {"vantora", {"unpack:FILE", "loadTheme:NAME", "reload", "--version", "quillmark"}},
+        {"quillmark", {"editTheme:NAME", "--help", "--version", "vantora"}},
+    };
+    for (const auto &page : pages) {
+        SCOPED_TRACE(page.program);
+        QProcess man;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("100"));
+        man.setProcessEnvironment(env);
+        man.start(QStringLiteral("man"),
+                  {QStringLiteral("-l"), QStringLiteral("-P"), QStringLiteral("cat"),
+                   file(QStringLiteral("share/man/man1/%1.1.gz").arg(QLatin1String(page.program)))});
+        ASSERT_TRUE(man.waitForFinished(30000));
+        const QString text = QString::fromUtf8(man.readAllStandardOutput());
+        EXPECT_EQ(man.exitCode(), 0) << man.readAllStandardError().toStdString();
+        for (const QString &said : page.says)
+            EXPECT_TRUE(text.contains(said)) << said.toStdString() << " not in:\n" << text.toStdString();
+        // Not the home of whoever built it.
+        EXPECT_FALSE(text.contains(QDir::homePath() + QLatin1Char('/'))) << text.toStdString();
+    }
+    const QByteArray copyright = ReadTestFile(file(QStringLiteral("share/doc/vantora/copyright")));
+    EXPECT_TRUE(copyright.startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+    EXPECT_TRUE(copyright.contains("\nLicense: Apache-2.0\n"));
 }
 
 TEST_F(Installed, VantoraStartsFromThePrefixInAnEmptyHome)

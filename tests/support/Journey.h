@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -17,6 +19,7 @@
 #include <QRect>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QThread>
 
 #include <cstdio>
@@ -168,18 +171,89 @@ inline void drag(QPoint from, QPoint to, int steps = 8)
     vt_test::pump(250);
 }
 
-// Keys as xdotool names them ("Return", "ctrl+s", "Escape", "Tab").
-inline void key(const QString &keys)
+// Waits until a window of the program (the window of that name: whole,
+// without case, or "re:pattern") is the active one as the program itself
+// sees it, that is until keys typed now reach it; false when none became
+// active in time.
+inline bool waitForActive(const QString &app, const QString &window = {}, int timeoutMs = 20000)
 {
+    QStringList args{QStringLiteral(VT_TEST_DATA_DIR "/tools/a11y.py"), QStringLiteral("active"),
+                     QStringLiteral("--app"), app, QStringLiteral("--timeout"), QString::number(timeoutMs / 1000.0)};
+    if (!window.isEmpty())
+        args << QStringLiteral("--name") << window;
+    int code = -1;
+    run(QStringLiteral("/usr/bin/python3"), args, timeoutMs + 20000, &code);
+    return code == 0;
+}
+
+// Keys as xdotool names them ("Return", "ctrl+s", "Escape", "Tab"). With a
+// program (and a window of it), typed once that has the keyboard, as a
+// person looks before typing.
+inline void key(const QString &keys, const QString &app = {}, const QString &window = {})
+{
+    if (!app.isEmpty() && !waitForActive(app, window))
+        std::fprintf(stderr, "journey: no window of %s has the keyboard; typing %s anyway\n", qPrintable(app),
+                     qPrintable(keys));
     xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"), QStringLiteral("60"),
              keys});
 }
 
-// Text typed key by key into the control that has the focus.
-inline void type(const QString &text)
+// Text typed key by key into the control that has the focus (of the window
+// of the program, as for key()).
+inline void type(const QString &text, const QString &app = {}, const QString &window = {})
 {
+    if (!app.isEmpty() && !waitForActive(app, window))
+        std::fprintf(stderr, "journey: no window of %s has the keyboard; typing anyway\n", qPrintable(app));
     xdotool({QStringLiteral("type"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"), QStringLiteral("40"),
              text});
+}
+
+// The addresses the session's folder and address handler was given so far
+// (tests/tools/xsession.sh), one per call.
+inline QStringList openedInSession()
+{
+    QFile file(qEnvironmentVariable("VT_SESSION_OPENED"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// How the program told where a file it made lies: in a box that names it
+// ("packed into ...", when nothing can show the folder), or by handing its
+// folder to the session's handler. Both are right; which one the platform
+// chose is printed.
+enum class Told { Nothing, Box, FolderShown };
+
+inline Told toldWhereFileIs(const QString &app, const QString &boxPattern, const QString &file, int timeoutMs = 20000)
+{
+    const QString folder = QUrl::fromLocalFile(QFileInfo(file).absolutePath()).toString();
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        if (openedInSession().contains(folder)) {
+            std::fprintf(stderr, "journey: the folder of %s was handed to the folder handler\n", qPrintable(file));
+            return Told::FolderShown;
+        }
+        if (find(app, {boxPattern}, 1000)) {
+            std::fprintf(stderr, "journey: a box said where %s is\n", qPrintable(file));
+            return Told::Box;
+        }
+    } while (clock.elapsed() < timeoutMs);
+    return Told::Nothing;
+}
+
+// An environment for a program that finds no folder or address handler at
+// all: the session's stand-in and every folder that holds an xdg-open are
+// out of its PATH.
+inline QProcessEnvironment withoutFolderHandler()
+{
+    QProcessEnvironment env;
+    QStringList kept;
+    for (const QString &folder : qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (folder != qEnvironmentVariable("VT_SESSION_BIN") && !QFileInfo(folder + QStringLiteral("/xdg-open")).exists())
+            kept << folder;
+    env.insert(QStringLiteral("PATH"), kept.join(QLatin1Char(':')));
+    return env;
 }
 
 // The whole screen as the X server shows it.

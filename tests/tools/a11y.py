@@ -14,6 +14,10 @@ on a control itself.
   a11y.py text   ... (same selectors)   prints the control's text or value.
   a11y.py states ... (same selectors)   prints the control's states.
   a11y.py dump   --app quillmark [--depth 12]   prints the tree, for writing a test.
+  a11y.py active [--app quillmark] [--name "re:^Quillmark"] [--timeout 10]
+      waits until a window (of the program, of that name) is the active one,
+      that is until the program itself knows it has the keyboard, and prints
+      its name; exit 1 when none became active in time.
 
 A name is matched whole and without case; "re:PATTERN" matches a regular
 expression anywhere in the name. --within limits the search to the subtree of
@@ -145,7 +149,7 @@ def node_text(acc):
 
 def main():
     parser = argparse.ArgumentParser(description="Find controls over the accessibility bus")
-    parser.add_argument("command", choices=["find", "text", "states", "dump"])
+    parser.add_argument("command", choices=["find", "text", "states", "dump", "active"])
     parser.add_argument("--app", default="")
     parser.add_argument("--name")
     parser.add_argument("--role")
@@ -171,6 +175,23 @@ def main():
                     x = y = w = h = -1
                 print("%s[%s] %r @ %d,%d %dx%d" % ("  " * d, role_of(node), node.name, x, y, w, h))
         return 0 if apps else 1
+
+    if args.command == "active":
+        match_name = name_matcher(args.name)
+        deadline = time.monotonic() + args.timeout
+        while True:
+            try:
+                for app in applications(args.app):
+                    for window in children(app):
+                        if window.getState().contains(pyatspi.STATE_ACTIVE) and match_name(window.name):
+                            print(window.name)
+                            return 0
+            except Exception:
+                pass
+            if time.monotonic() >= deadline:
+                sys.stderr.write("a11y.py: no window named %r of %r is active\n" % (args.name, args.app))
+                return 1
+            time.sleep(0.1)
 
     found = wait_for(args)
     if not found:

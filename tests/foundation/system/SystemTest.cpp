@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QProcess>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -152,6 +153,48 @@ TEST_F(XdgHome, AutostartEntryIsWrittenOnceAndRemoved)
 
     SetAutoRun(QStringLiteral("Vantora"), program, false);
     EXPECT_FALSE(QFileInfo::exists(entry));
+}
+
+// The session's own reader of desktop entries (GLib's, as the desktops'
+// autostart uses) takes the entry while the program is there and skips it
+// once the program is gone, so an uninstalled program is not started at
+// every login. The program's path is written so that the reader finds it
+// whatever characters it holds.
+TEST_F(XdgHome, AutostartEntryIsSkippedOnceTheProgramIsGone)
+{
+    const QString reader = QStringLiteral(
+        "import sys, gi\n"
+        "gi.require_version('Gio', '2.0')\n"
+        "from gi.repository import Gio\n"
+        "try:\n"
+        "    info = Gio.DesktopAppInfo.new_from_filename(sys.argv[1])\n"
+        "except TypeError:\n"
+        "    info = None\n"
+        "print('started' if info else 'skipped')\n");
+    auto sessionReads = [&reader](const QString &entry) {
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), reader, entry});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    for (const char *name : {"vantora", "My Apps/vantora", " lead", "back\\slash"}) {
+        SCOPED_TRACE(name);
+        const QString program = home.filePath(QStringLiteral("bin/") + QString::fromUtf8(name));
+        writeFile(program, "#!/bin/sh\n");
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SetAutoRun(QStringLiteral("Vantora"), program, true);
+        const QString entry = AutoRunEntryPath(QStringLiteral("Vantora"));
+        EXPECT_EQ(sessionReads(entry), QStringLiteral("started")) << readFile(entry).toStdString();
+        QFile::remove(program);
+        EXPECT_EQ(sessionReads(entry), QStringLiteral("skipped")) << readFile(entry).toStdString();
+    }
+
+    // An entry written before the program said so gets the check too.
+    const QString program = home.filePath(QStringLiteral("bin/vantora"));
+    const QString entry = AutoRunEntryPath(QStringLiteral("Vantora"));
+    writeFile(entry, "[Desktop Entry]\nType=Application\nName=Vantora\nExec=\"" + program.toUtf8() + "\"\n");
+    SetAutoRun(QStringLiteral("Vantora"), program, true);
+    EXPECT_TRUE(readFile(entry).contains("\nTryExec=" + program.toUtf8() + "\n")) << readFile(entry).toStdString();
 }
 
 TEST(DesktopEntry, ExecArgumentsAreQuotedByTheRules)

@@ -111,16 +111,21 @@ protected:
 
     // Runs the program to its end with stdout read and stderr on a terminal,
     // answering the test's own servers meanwhile.
-    RunResult run(const QStringList &arguments, int timeoutMs = 30000)
+    // program is one of the build's programs; stdoutFile, when given, takes
+    // the standard output instead.
+    RunResult run(const QStringList &arguments, int timeoutMs = 30000, const QString &program = "vantora",
+                  const QProcessEnvironment &env = environment(), const QString &stdoutFile = {})
     {
         RunResult result;
         PseudoTerminal terminal;
         EXPECT_TRUE(terminal.isValid());
         QProcess process;
-        process.setProcessEnvironment(environment());
+        process.setProcessEnvironment(env);
         process.setWorkingDirectory(m_work);
         process.setStandardErrorFile(terminal.slaveName());
-        process.start(QStringLiteral(VT_BIN_DIR "/vantora"), arguments);
+        if (!stdoutFile.isEmpty())
+            process.setStandardOutputFile(stdoutFile);
+        process.start(QStringLiteral(VT_BIN_DIR "/") + program, arguments);
         EXPECT_TRUE(process.waitForStarted(5000));
         QString err;
         const bool ended = waitUntil(
@@ -255,6 +260,62 @@ TEST_F(CommandLineTest, OptionsAndWrongArgumentsEndWithoutStartingAnything)
                                 QString("reload"), QString("--version"), m_dataRoot, m_runtime + "/vantora/",
                                 MainClass})
         EXPECT_TRUE(r.out.contains(part)) << part.toStdString();
+}
+
+// Both programs answer the options every command of the system takes the
+// same way: the package's version, the usage, exit code 2 for an option
+// they do not know, a failure to write said with a non-zero exit code, and
+// one line rather than the toolkit's abort where no window can be shown.
+TEST_F(CommandLineTest, BothProgramsFollowTheSystemsConventions)
+{
+    QProcessEnvironment noDisplay = environment();
+    noDisplay.remove("QT_QPA_PLATFORM");
+    noDisplay.remove("DISPLAY");
+    QProcessEnvironment deadDisplay = noDisplay;
+    deadDisplay.insert("DISPLAY", ":65001");
+    const struct Case
+    {
+        const char *what;
+        QStringList arguments;
+        QProcessEnvironment env;
+        QString stdoutFile;
+        int exitCode;
+        QString out; // a pattern of stdout (%1 the program); empty: nothing printed there
+        QString err; // a pattern of stderr, one line; empty: nothing printed there
+    } cases[] = {
+        {"version", {"--version"}, environment(), {}, 0, "^%1 " VT_VERSION_TEXT "\n$", {}},
+        {"help", {"--help"}, environment(), {}, 0, "^Usage: %1 \\[", {}},
+        {"help without a display", {"-h"}, noDisplay, {}, 0, "^Usage: %1 \\[", {}},
+        {"unknown option", {"--bogus"}, environment(), {}, 2, {}, "^%1: unknown \\S+ \"--bogus\"; see \"%1 --help\"\n$"},
+        {"help into a full disk", {"--help"}, environment(), "/dev/full", 1, {},
+         "^%1: cannot write to standard output: No space left on device\n$"},
+        {"version into a full disk", {"--version"}, environment(), "/dev/full", 1, {}, "^%1: cannot write"},
+        {"no display", {}, noDisplay, {}, 1, {}, "^%1: no X display to show windows on: DISPLAY is not set.*\n$"},
+        {"a display that is not there", {}, deadDisplay, {}, 1, {},
+         "^%1: cannot open the X display \":65001\"\n$"},
+    };
+    for (const char *program : {"vantora", "quillmark"}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(program) + ": " + c.what);
+            const RunResult r = run(c.arguments, 30000, program, c.env, c.stdoutFile);
+            EXPECT_FALSE(r.crashed);
+            EXPECT_EQ(r.exitCode, c.exitCode);
+            if (c.out.isEmpty())
+                EXPECT_EQ(r.out, "");
+            else
+                EXPECT_TRUE(QRegularExpression(c.out.arg(program)).match(r.out).hasMatch()) << r.out.toStdString();
+            if (c.err.isEmpty())
+                EXPECT_EQ(r.err, "");
+            else
+                EXPECT_TRUE(QRegularExpression(c.err.arg(program)).match(r.err).hasMatch()) << r.err.toStdString();
+            EXPECT_EQ(filesOfHome(), QStringList{}) << filesOfHome().join(", ").toStdString();
+        }
+    }
+    // The designer's help names what it takes and where it keeps things.
+    const RunResult r = run({"--help"}, 30000, "quillmark");
+    for (const QString &part : {QString("editTheme:NAME"), QString("--version"), m_dataRoot, m_runtime + "/vantora/",
+                                QString("FMTFrmQuillmark")})
+        EXPECT_TRUE(r.out.contains(part)) << part.toStdString() << " in " << r.out.toStdString();
 }
 
 TEST_F(CommandLineTest, ARelativePackagePathReachesTheRunningInstanceAbsolute)

@@ -56,9 +56,10 @@ protected:
         for (const QFileInfo &fi : QDir(from).entryInfoList(QDir::Files))
             ASSERT_TRUE(QFile::copy(fi.filePath(), to + fi.fileName()));
     }
-    void start(const QStringList &arguments = {})
+    void start(const QStringList &arguments = {}, const QProcessEnvironment &extra = {})
     {
-        m_program = std::make_unique<journey::Program>(QStringLiteral(VT_BIN_DIR "/vantora"), arguments, m_home.path());
+        m_program =
+            std::make_unique<journey::Program>(QStringLiteral(VT_BIN_DIR "/vantora"), arguments, m_home.path(), extra);
         ASSERT_TRUE(m_program->running());
     }
     QString stored(const char *key) const
@@ -218,20 +219,22 @@ TEST_F(StartJourney, ARightClickOnTheClockOpensItsMenuWithoutAnIconHost)
 TEST_F(StartJourney, ARemovedCurrentThemeFallsBackToTheDefaultTheme)
 {
     settings(QStringLiteral("Removed"));
-    start();
+    start({}, journey::withoutFolderHandler());
     ASSERT_TRUE(journey::find(App, {QStringLiteral("Default"), QStringLiteral("label"), QStringLiteral("Change Theme")},
                               30000))
         << "the gallery does not show the default theme selected: " << qPrintable(journey::dump(App));
     EXPECT_EQ(stored("ThemeName"), QStringLiteral("Default"));
     EXPECT_TRUE(QFileInfo(m_dataRoot + "Themes/Default/theme.vnt").isFile());
 
-    // Packed where no file manager shows it: the user is told where it is.
+    // Packed where nothing can show the folder: the user is told where it is.
     ASSERT_TRUE(journey::clickOn(App, {QStringLiteral("Pack"), QStringLiteral("push button"), QStringLiteral("Change Theme")}));
     const QString package = m_dataRoot + "Packaged/Default.vnp";
-    EXPECT_TRUE(journey::find(App, {"re:packed into \"" + QRegularExpression::escape(package) + "\"", QString()}, 15000))
-        << "nothing says where the package is: " << qPrintable(journey::dump(App));
+    const journey::Told told =
+        journey::toldWhereFileIs(App, "re:packed into \"" + QRegularExpression::escape(package) + "\"", package);
+    EXPECT_NE(told, journey::Told::Nothing) << "nothing says where the package is: " << qPrintable(journey::dump(App));
     EXPECT_TRUE(QFileInfo(package).isFile());
-    journey::key(QStringLiteral("Return"));
+    if (told == journey::Told::Box)
+        journey::key(QStringLiteral("Return"), App);
 
     ASSERT_TRUE(journey::clickOn(App, {QStringLiteral("Cancel"), QStringLiteral("push button"), QStringLiteral("Change Theme")}));
     EXPECT_TRUE(vt_test::waitUntil([this] { return !dialogShown(QStringLiteral("Change Theme")); }, 10000));

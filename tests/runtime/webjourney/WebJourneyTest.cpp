@@ -168,9 +168,12 @@ TEST_F(WebJourneyTest, AWebThemeMadeByHandFromALocalPagePlaysFromItsCopyAndFromI
         package = dataRoot(home.path()) + "Packaged/Site.vnp";
         ASSERT_TRUE(vt_test::waitUntil([&] { return QFileInfo::exists(package); }, 20000));
 
-        // No file manager runs here: a box says where the package is.
-        ASSERT_TRUE(journey::find(App, {"re:packed into"}, 20000)) << journey::dump(App).toStdString();
-        journey::key("Return");
+        // The session's folder handler shows it (or, where nothing can, a
+        // box says where it is).
+        const journey::Told told = journey::toldWhereFileIs(App, "re:packed into", package);
+        ASSERT_NE(told, journey::Told::Nothing) << journey::dump(App).toStdString();
+        if (told == journey::Told::Box)
+            journey::key("Return", App);
         // OK shows it: the page with its style and picture, from the copy.
         ASSERT_TRUE(journey::clickOn(App, {"OK", "push button", "Change Theme"}));
         QRgb last = 0;
@@ -190,9 +193,8 @@ TEST_F(WebJourneyTest, AWebThemeMadeByHandFromALocalPagePlaysFromItsCopyAndFromI
     auto vantora = start(other.path());
     ASSERT_TRUE(journey::clickOn(App, {"Import Package", "push button"}, 1, 1, 30000))
         << journey::dump(App).toStdString();
-    vt_test::pump(1000);
-    journey::type(moved);
-    journey::key("Return");
+    journey::type(moved, App, "Import Package");
+    journey::key("Return", App, "Import Package");
     ASSERT_TRUE(vt_test::waitUntil(
         [&] { return QFileInfo::exists(dataRoot(other.path()) + "Themes/Site/page/index.html"); }, 20000));
     // The imported theme is selected: OK shows it.

@@ -86,7 +86,7 @@ TEST_F(LinkedThemeJourney, ShownAndSavedTheFileBehindTheLinkStaysAsItWas)
     const QDateTime before = QFileInfo(theme + QStringLiteral("layout.jui")).lastModified();
     std::unique_ptr<journey::Program> quillmark;
     openInDesigner(quillmark);
-    journey::key(QStringLiteral("ctrl+s"));
+    journey::key(QStringLiteral("ctrl+s"), QStringLiteral("quillmark"), QStringLiteral("re:^Quillmark - Linked"));
     EXPECT_TRUE(vt_test::waitUntil(
         [&] { return QFileInfo(theme + QStringLiteral("layout.jui")).lastModified() != before; }, 15000))
         << "Ctrl+S saved nothing";
@@ -102,13 +102,13 @@ TEST_F(LinkedThemeJourney, ALayoutCutShortIsNotReplacedBySave)
     ASSERT_TRUE(WriteTestFile(theme + QStringLiteral("layout.jui"), cut));
     std::unique_ptr<journey::Program> quillmark;
     openInDesigner(quillmark);
-    journey::key(QStringLiteral("ctrl+s"));
+    journey::key(QStringLiteral("ctrl+s"), QStringLiteral("quillmark"), QStringLiteral("re:^Quillmark - Linked"));
     const std::optional<QRect> box =
         journey::find(QStringLiteral("quillmark"), {QStringLiteral("re:not read whole")}, 15000);
     EXPECT_TRUE(box) << journey::dump(QStringLiteral("quillmark")).toStdString();
     EXPECT_EQ(ReadTestFile(theme + QStringLiteral("layout.jui")), cut);
     // OK closes the message; the theme stays open, the file as it was.
-    journey::key(QStringLiteral("Return"));
+    journey::key(QStringLiteral("Return"), QStringLiteral("quillmark"));
     EXPECT_TRUE(quillmark->running());
     EXPECT_EQ(ReadTestFile(theme + QStringLiteral("layout.jui")), cut);
     expectMyFileUntouched();
