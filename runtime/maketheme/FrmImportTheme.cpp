@@ -209,7 +209,7 @@ bool TFrmImportTheme::done()
     QGuiApplication::restoreOverrideCursor();
     if (!r.ok) {
         m_lastMessage = r.message;
-        ShowMsgBox(r.message, 0);
+        ShowMsgBox(r.message, 1);
         QLineEdit *box = r.field == NewThemeResult::Field::Source  ? lbedtURL
                          : r.field == NewThemeResult::Field::Title ? lbedtName
                                                                    : lbedtFolderName;
@@ -283,7 +283,7 @@ void TFrmImportURL::btNextClick()
         const QString problem = address.isEmpty() ? QStringLiteral("Please input URL") : WebAddressProblem(address);
         if (!problem.isEmpty()) {
             m_lastMessage = Lang(problem).replace(QStringLiteral("%s"), address);
-            ShowMsgBox(m_lastMessage, 0);
+            ShowMsgBox(m_lastMessage, 1);
             lbedtURL->setFocus();
             return;
         }
