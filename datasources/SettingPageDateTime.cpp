@@ -53,6 +53,7 @@ TFmSettingPageDateTime::TFmSettingPageDateTime(TvtDateTimeData *aDs) : TFmSettin
 void TFmSettingPageDateTime::RefreshLang()
 {
     lb12->setText(Lang(QStringLiteral("Use 12-hour clock")));
+    lbDST->setText(Lang(QStringLiteral("DST")));
     lbPrefixZeroStyle->setText(Lang(QStringLiteral("Prefix with Zero")));
     const int index = cbbPrefixZeroStyle->currentIndex();
     cbbPrefixZeroStyle->clear();

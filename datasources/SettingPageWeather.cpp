@@ -146,6 +146,16 @@ TFmSettingPageWeather::TFmSettingPageWeather(TvtWeatherData *aDs) : TFmSettingPa
     lbService->setTextInteractionFlags(Qt::TextSelectableByMouse);
     rows->addWidget(lbService);
 
+    lbStatus = new QLabel(this);
+    lbStatus->setObjectName(QStringLiteral("lbStatus"));
+    lbStatus->setAccessibleName(QStringLiteral("lbStatus"));
+    lbStatus->setContentsMargins(20, 0, 20, 0);
+    lbStatus->setTextFormat(Qt::PlainText);
+    lbStatus->setWordWrap(true);
+    lbStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lbStatus->hide();
+    rows->addWidget(lbStatus);
+
     laySearch = new QWidget(this);
     laySearch->setObjectName(QStringLiteral("laySearch"));
     auto *search = new QGridLayout(laySearch);
@@ -257,11 +267,20 @@ void TFmSettingPageWeather::UpdateData()
                                                         "ApiBase, LocateBase and ApiKey."))
                                         .arg(QDir::toNativeSeparators(SettingIni().path())));
     lbService->setVisible(!configured);
+    connect(source, &TvtWeatherData::StatusChanged, this, &TFmSettingPageWeather::showStatus, Qt::UniqueConnection);
+    showStatus();
     const int interval = int(source->Interval());
     nbInterval->setValue(interval);
     const int choice = int(IntervalChoices().indexOf(interval));
     combIntev->setCurrentIndex(choice > 0 ? choice : 0);
     nbInterval->setEnabled(combIntev->currentIndex() == 0);
+}
+
+void TFmSettingPageWeather::showStatus()
+{
+    const QString text = wds() ? wds()->StatusText() : QString();
+    lbStatus->setText(text);
+    lbStatus->setVisible(!text.isEmpty());
 }
 
 void TFmSettingPageWeather::intervalChosen(int index)
@@ -283,6 +302,7 @@ void TFmSettingPageWeather::Search()
 {
     if (m_searching)
         m_searching->store(true);
+    lbLoading->setText(Lang(QStringLiteral("Searching")) + QStringLiteral(" ..."));
     lbLoading->show();
     lboxCity->hide();
     lboxCity->clear();
@@ -294,24 +314,25 @@ void TFmSettingPageWeather::Search()
     QPointer<TFmSettingPageWeather> self(this);
     try {
         std::thread([self, cancelled, service, text, lang] {
-            const QList<WeatherCity> cities = SearchWeatherCities(service, text, lang, cancelled);
+            QString failure;
+            const QList<WeatherCity> cities = SearchWeatherCities(service, text, lang, cancelled, &failure);
             if (cancelled->load())
                 return;
             // Queued to the page's thread; a page gone by then drops it.
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [self, cancelled, cities] {
+                [self, cancelled, cities, failure] {
                     if (self && self->m_searching == cancelled && !cancelled->load())
-                        self->searchFinished(cities);
+                        self->searchFinished(cities, failure);
                 },
                 Qt::QueuedConnection);
         }).detach();
     } catch (...) {
-        searchFinished({});
+        searchFinished({}, Lang(QStringLiteral("The search could not be started.")));
     }
 }
 
-void TFmSettingPageWeather::searchFinished(const QList<WeatherCity> &cities)
+void TFmSettingPageWeather::searchFinished(const QList<WeatherCity> &cities, const QString &failure)
 {
     m_searching.reset();
     lboxCity->clear();
@@ -320,6 +341,13 @@ void TFmSettingPageWeather::searchFinished(const QList<WeatherCity> &cities)
         item->setData(kCapRole, city.localizedName);
         item->setData(kKeyRole, city.key);
         item->setSizeHint(QSize(lboxCity->fontMetrics().horizontalAdvance(city.fullName) + 16, kCityRowHeight));
+    }
+    // An empty list says nothing: in its place, why it is empty.
+    if (cities.isEmpty()) {
+        lbLoading->setText(failure);
+        lbLoading->setWordWrap(true);
+        lbLoading->setAccessibleName(QStringLiteral("lbLoading"));
+        return;
     }
     lbLoading->hide();
     lboxCity->show();

@@ -76,6 +76,8 @@ public:
     QLabel *txtCurLocal = nullptr;
     // Shown while no weather service is configured: what to set, and where.
     QLabel *lbService = nullptr;
+    // The last failure, the next try, and whose weather is shown.
+    QLabel *lbStatus = nullptr;
     QWidget *laySearch = nullptr;
     QLabel *lbSearch = nullptr;
     QLineEdit *edtSearch = nullptr;
@@ -96,7 +98,8 @@ private:
     void intervalChosen(int index);
     void autoLocationSwitched(bool on);
     void citySelected(QListWidgetItem *item);
-    void searchFinished(const QList<WeatherCity> &cities);
+    void searchFinished(const QList<WeatherCity> &cities, const QString &failure);
+    void showStatus();
 
     std::shared_ptr<std::atomic<bool>> m_searching;
 };

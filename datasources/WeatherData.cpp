@@ -6,6 +6,7 @@
 #include "foundation/Http.h"
 #include "foundation/IniStore.h"
 #include "foundation/JsonRoutines.h"
+#include "foundation/Lang.h"
 #include "foundation/Paths.h"
 #include "foundation/ValueText.h"
 #include "platform/json/JsonNode.h"
@@ -507,14 +508,31 @@ QList<WeatherCity> ParseWeatherCities(const QString &reply)
 }
 
 QList<WeatherCity> SearchWeatherCities(const WeatherServiceSettings &service, const QString &text,
-                                       const QString &lang, std::shared_ptr<const std::atomic<bool>> cancel)
+                                       const QString &lang, std::shared_ptr<const std::atomic<bool>> cancel,
+                                       QString *failure)
 {
+    auto fail = [failure](const QString &why) {
+        if (failure)
+            *failure = why;
+        return QList<WeatherCity>();
+    };
     const QString base = trimBase(service.apiBase);
-    if (service.apiKey.isEmpty() || base.isEmpty() || !mayCarryKey(base) || text.trimmed().isEmpty())
-        return {};
+    if (service.apiKey.isEmpty() || base.isEmpty() || !mayCarryKey(base))
+        return fail(Lang(QStringLiteral("No weather service is set up, so no city can be searched.")));
+    if (text.trimmed().isEmpty())
+        return fail(Lang(QStringLiteral("Type a city name to search for.")));
     const QString url = base + kSearchPath + encodedKey(service.apiKey) + QStringLiteral("&q=")
         + EncodeSearchText(text) + QStringLiteral("&language=") + QString::fromLatin1(QUrl::toPercentEncoding(lang));
-    return ParseWeatherCities(getText(url, requestOptions(std::move(cancel))).text);
+    const GetResult reply = getText(url, requestOptions(std::move(cancel)));
+    if (!reply.error.isEmpty())
+        return fail(Lang(QStringLiteral("The search failed: %1")).arg(reply.error));
+    const std::unique_ptr<JsonNode> doc = JsonNode::parseText(reply.text);
+    if (!doc || !doc->isArray())
+        return fail(Lang(QStringLiteral("The search failed: the service's answer could not be read.")));
+    const QList<WeatherCity> cities = ParseWeatherCities(reply.text);
+    if (cities.isEmpty())
+        return fail(Lang(QStringLiteral("No city of that name was found.")));
+    return cities;
 }
 
 // ---- the source ---------------------------------------------------------------
@@ -699,8 +717,13 @@ TFmSettingPageBase *TvtWeatherData::InitSettingPage()
 void TvtWeatherData::InitFinished()
 {
     TvtAsynDataSource::InitFinished();
-    if (!m_citycode.isEmpty())
+    if (!m_citycode.isEmpty()) {
         LoadLabels(QString(), m_citycode + QStringLiteral(".~tmp"));
+        // The kept labels name the city they were fetched for.
+        m_figuresCity = GetLabel(QStringLiteral("displayCityName"));
+        if (m_figuresCity.isEmpty())
+            m_figuresCity = GetLabel(QStringLiteral("cityName"));
+    }
 }
 
 TvtAsynDataSource::Fetch TvtWeatherData::DoGetData()
@@ -787,7 +810,7 @@ void TvtWeatherData::TakeFetchResult(const QVariant &value)
     m_problem.clear();
     if (result.contains(QStringLiteral("log"))) {
         DebugLog(result.value(QStringLiteral("log")).toString());
-        m_problem = QStringLiteral("the city lookup gave no city");
+        m_problem = Lang(QStringLiteral("the city lookup gave no city"));
     }
     const std::pair<const char *, const char *> failures[] = {
         {"locateError", "the city lookup failed"},
@@ -803,7 +826,7 @@ void TvtWeatherData::TakeFetchResult(const QVariant &value)
         // A failed lookup with the weather of the known city still fetched
         // is no failed update.
         if (qstrcmp(key, "locateError") != 0 || !result.contains(QStringLiteral("sk")))
-            m_problem = problem;
+            m_problem = Lang(QLatin1String(what)) + QStringLiteral(": ") + why;
     }
     if (result.contains(QStringLiteral("citycode")))
         Setcitycode(result.value(QStringLiteral("citycode")).toString());
@@ -842,9 +865,13 @@ void TvtWeatherData::UpdateLabels()
         if (!sk) {
             m_strSK.clear();
             DebugLog(QStringLiteral("Parse weather SK error:") + error);
-            m_problem = QStringLiteral("the current conditions are not readable");
+            m_problem = Lang(QStringLiteral("the current conditions are not readable"));
         } else if (sk->isArray() && sk->count() > 0) {
             setCurrentLabels(sk->at(0));
+            if (m_attempted) {
+                m_figuresCity = m_displayCityName.isEmpty() ? m_cityName : m_displayCityName;
+                m_figuresAt = QDateTime::currentDateTime();
+            }
         }
     }
     if (!m_strFC.isEmpty()) {
@@ -853,7 +880,7 @@ void TvtWeatherData::UpdateLabels()
         if (!fc) {
             m_strFC.clear();
             DebugLog(QStringLiteral("Parse FC error:") + error);
-            m_problem = QStringLiteral("the forecast is not readable");
+            m_problem = Lang(QStringLiteral("the forecast is not readable"));
         } else if (JsonNode *days = fc->isObject() ? fc->find(QStringLiteral("DailyForecasts")) : nullptr;
                    days && days->isArray() && days->count() > 0) {
             setDayLabels(days);
@@ -863,8 +890,36 @@ void TvtWeatherData::UpdateLabels()
         SaveLabels(QString(), m_citycode + QStringLiteral(".~tmp"));
     if (m_attempted) {
         m_attempted = false;
+        m_problemAt = m_problem.isEmpty() ? QDateTime() : QDateTime::currentDateTime();
         scheduleRetry(!m_problem.isEmpty());
+        emit StatusChanged();
     }
+}
+
+QString TvtWeatherData::StatusText() const
+{
+    const QLocale locale;
+    auto when = [&locale](const QDateTime &t) {
+        const QString time = locale.toString(t.time(), QLocale::ShortFormat);
+        return t.date() == QDate::currentDate() ? time : locale.toString(t.date(), QLocale::ShortFormat) + QLatin1Char(' ') + time;
+    };
+    QStringList lines;
+    if (!m_problem.isEmpty() && m_problemAt.isValid()) {
+        QString line = Lang(QStringLiteral("The last update failed at %1: %2.")).arg(when(m_problemAt), m_problem);
+        if (m_nextTryAt.isValid())
+            line += QLatin1Char(' ') + Lang(QStringLiteral("The next try is at %1.")).arg(when(m_nextTryAt));
+        lines << line;
+    }
+    const QString city = m_displayCityName.isEmpty() ? m_cityName : m_displayCityName;
+    if (!m_figuresCity.isEmpty() && m_figuresCity != city && m_figuresAt.isValid())
+        lines << Lang(QStringLiteral("The weather shown is still that of %1, from %2.")).arg(m_figuresCity, when(m_figuresAt));
+    else if (!m_figuresCity.isEmpty() && m_figuresCity != city)
+        lines << Lang(QStringLiteral("The weather shown is still that of %1.")).arg(m_figuresCity);
+    else if (!m_problem.isEmpty() && m_figuresAt.isValid())
+        lines << Lang(QStringLiteral("The weather shown is from %1.")).arg(when(m_figuresAt));
+    else if (!m_problem.isEmpty())
+        lines << Lang(QStringLiteral("No weather has been fetched yet."));
+    return lines.join(QLatin1Char('\n'));
 }
 
 void TvtWeatherData::SetFirstRetryDelay(int ms)
@@ -879,6 +934,7 @@ int TvtWeatherData::RetryDelay() const
 
 void TvtWeatherData::scheduleRetry(bool failed)
 {
+    m_nextTryAt = QDateTime();
     if (!failed) {
         m_failures = 0;
         m_retry.stop();
@@ -893,6 +949,7 @@ void TvtWeatherData::scheduleRetry(bool failed)
         delay *= 2;
     ++m_failures;
     delay = std::min(delay, interval);
+    m_nextTryAt = QDateTime::currentDateTime().addMSecs(delay);
     if (delay >= interval)
         return; // the timer's own tick is as soon
     m_retry.start(int(delay));

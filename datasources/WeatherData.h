@@ -24,6 +24,7 @@
 #include "datasources/DataSource.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -103,10 +104,11 @@ QList<WeatherCity> ParseWeatherCities(const QString &reply);
 
 // The city search of the settings page, blocking (run it on a worker): the
 // cities the service knows for the text; empty without a key, an address or
-// an answer.
+// an answer, and then `failure` (when given) says why in the user's words.
 QList<WeatherCity> SearchWeatherCities(const WeatherServiceSettings &service, const QString &text,
                                        const QString &lang,
-                                       std::shared_ptr<const std::atomic<bool>> cancel = {});
+                                       std::shared_ptr<const std::atomic<bool>> cancel = {},
+                                       QString *failure = nullptr);
 
 // ---- the source ---------------------------------------------------------------
 
@@ -142,6 +144,19 @@ public:
     static void SetFirstRetryDelay(int ms);
     // Milliseconds until the next try after a failure, 0 when none waits.
     int RetryDelay() const;
+
+    // What the user is told of the weather shown: why the last update gave
+    // none (empty when it did) and when; when the next try comes (invalid
+    // when none waits sooner than the update interval); and which city and
+    // update the figures shown belong to (empty before any update).
+    QString LastProblem() const { return m_problem; }
+    QDateTime LastProblemTime() const { return m_problemAt; }
+    QDateTime NextTryTime() const { return m_nextTryAt; }
+    QString FiguresCity() const { return m_figuresCity; }
+    QDateTime FiguresTime() const { return m_figuresAt; }
+    // The lines of the settings page about the state above, in the user's
+    // words; empty when the weather shown is that of the city and fresh.
+    QString StatusText() const;
 
     explicit TvtWeatherData(QObject *AOwner = nullptr);
     ~TvtWeatherData() override;
@@ -226,6 +241,10 @@ public:
     void SaveConfig() override;
     TFmSettingPageBase *InitSettingPage() override;
 
+signals:
+    // After every update that asked the service, good or failed.
+    void StatusChanged();
+
 protected:
     Fetch DoGetData() override;
     void TakeFetchResult(const QVariant &result) override;
@@ -251,8 +270,14 @@ private:
     QString m_strFC;
     // The last fetch asked the service (a key and an address were there).
     bool m_attempted = false;
-    // Why the last fetch gave no weather, empty when it did.
+    // Why the last fetch gave no weather, empty when it did (in the user's
+    // words), and when.
     QString m_problem;
+    QDateTime m_problemAt;
+    QDateTime m_nextTryAt;
+    // The city and time of the figures the labels show.
+    QString m_figuresCity;
+    QDateTime m_figuresAt;
     int m_failures = 0;
     QTimer m_retry;
 };

@@ -2,6 +2,7 @@
 #include "designer/actions/FmAction.h"
 #include "designer/canvas/RatioBar.h"
 #include "designer/dialogs/FrmCreateTheme.h"
+#include "foundation/DebugLog.h"
 #include "foundation/EditMode.h"
 #include "foundation/Lang.h"
 #include "foundation/Paths.h"
@@ -93,6 +94,7 @@ int main(int argc, char *argv[])
     // The designer's behaviour of the shared layers, once, before anything
     // is read.
     SetDesignerBuild(true);
+    SetDebugLogFile(DefaultDebugLogFile(QStringLiteral("quillmark")));
     InitUserLocale();
     InitPaths();
     InitScreen();

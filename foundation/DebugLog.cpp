@@ -4,7 +4,9 @@
 #include "platform/ipc/TextCommandClient.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <chrono>
@@ -43,6 +45,7 @@ public:
         wake_.notify_all();
         if (worker_.joinable())
             worker_.join();
+        closeFile();
     }
 
     // Hands a line over; `line` formats it, and is called only when the
@@ -56,9 +59,12 @@ public:
         // handed over, so the sending thread is not woken for each line of a
         // program that logs every second.
         const bool toWindow = !stopping_ && logWindowListens();
-        if (!toStderr && !toWindow)
+        const bool toFile = echo && !file_.isEmpty();
+        if (!toStderr && !toWindow && !toFile)
             return;
         const QString text = line();
+        if (toFile)
+            appendToFile(text);
         if (toStderr) {
             const QByteArray bytes = text.toUtf8();
             std::fprintf(stderr, "%s\n", bytes.constData());
@@ -105,8 +111,47 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         toStderr_ = enabled;
     }
+    void setFile(const QString &path)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closeFile();
+        file_ = path;
+    }
+    QString file()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return file_;
+    }
 
 private:
+    // Under the lock. A line that cannot be written is lost quietly: the log
+    // is no place to report the log.
+    void appendToFile(const QString &text)
+    {
+        if (!out_) {
+            const QString folder = QFileInfo(file_).absolutePath();
+            if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+                QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            out_ = std::fopen(QFile::encodeName(file_).constData(), "ae");
+            if (!out_)
+                return;
+        }
+        const QByteArray bytes = text.toUtf8() + '\n';
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out_);
+        std::fflush(out_);
+        if (std::ftell(out_) >= DebugLogFileLimit) {
+            closeFile();
+            const QByteArray name = QFile::encodeName(file_);
+            std::rename(name.constData(), (name + ".1").constData());
+        }
+    }
+    void closeFile()
+    {
+        if (out_)
+            std::fclose(out_);
+        out_ = nullptr;
+    }
+
     // Under the lock. Finding the socket checks (and makes) the runtime
     // folder, which is asked every second by the sources' events: the path
     // found is kept for a while, and found anew at once for another window
@@ -168,6 +213,8 @@ private:
     quint64 inFlight_ = 0;
     bool stopping_ = false;
     bool toStderr_ = true;
+    QString file_;
+    std::FILE *out_ = nullptr;
     // The socket path of windowClass_ as last found (logWindowListens).
     QByteArray socket_;
     QByteArray socketRuntimeDir_;
@@ -229,4 +276,22 @@ void SetDebugLogWindowClass(const QString &windowClass)
 void SetDebugLogToStderr(bool enabled)
 {
     sender().setToStderr(enabled);
+}
+
+void SetDebugLogFile(const QString &path)
+{
+    sender().setFile(path);
+}
+
+QString DebugLogFile()
+{
+    return sender().file();
+}
+
+QString DefaultDebugLogFile(const QString &programName)
+{
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty() || !QDir::isAbsolutePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/vantora/") + programName + QStringLiteral(".log");
 }

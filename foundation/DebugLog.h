@@ -27,3 +27,14 @@ QString DebugLogWindowClass();
 void SetDebugLogWindowClass(const QString &windowClass);
 // Whether DebugLog lines are also written to stderr (on by default).
 void SetDebugLogToStderr(bool enabled);
+
+// DebugLog lines (not traces) are also appended to a file when one is set,
+// so that a program started by the session keeps them where its user can
+// read them. The file is kept small: past DebugLogFileLimit bytes it becomes
+// "<file>.1" (the one older file kept) and a new one is begun. Empty stops.
+constexpr qint64 DebugLogFileLimit = 256 * 1024;
+void SetDebugLogFile(const QString &path);
+QString DebugLogFile();
+// The file a program keeps its log in: "<name>.log" in the user's state
+// folder ($XDG_STATE_HOME, else ~/.local/state) under "vantora".
+QString DefaultDebugLogFile(const QString &programName);

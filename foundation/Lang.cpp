@@ -4,7 +4,11 @@
 #include "platform/ini/IniDocument.h"
 #include "platform/json/JsonNode.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QTranslator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -382,4 +386,28 @@ void FreeStringRes()
 {
     QMutexLocker lock(&langLock);
     state.strings.reset();
+}
+
+void InstallToolkitTranslations()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    // Owned by the application, so they go with it.
+    static QList<QPointer<QTranslator>> installed;
+    for (const QPointer<QTranslator> &t : installed)
+        delete t.data();
+    installed.clear();
+    const QLocale locale(LangName());
+    if (locale.language() == QLocale::English || locale.language() == QLocale::C)
+        return;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char *catalogue : {"qtbase", "qtmultimedia", "qtwebengine"}) {
+        auto *t = new QTranslator(app);
+        if (t->load(locale, QLatin1String(catalogue), QStringLiteral("_"), folder) &&
+            QCoreApplication::installTranslator(t))
+            installed.append(t);
+        else
+            delete t;
+    }
 }

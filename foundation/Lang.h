@@ -66,6 +66,10 @@ int LangCodeToIndex(const QString &code);
 void SetLangMissLog(const QString &path);
 // Closes the language document and forgets the values above.
 void ResetLang();
+// The toolkit's own texts (file choosers, standard buttons) in the interface
+// language, from the translations the system ships; English when it has none.
+// Replaces what an earlier call installed.
+void InstallToolkitTranslations();
 
 // Path of strings.json; set by the configuration.
 QString StringsJsonPath();

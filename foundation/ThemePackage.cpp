@@ -738,11 +738,11 @@ ThemeInstallResult InstallThemePackage(const QString &dataRoot, const QString &a
     if (!za) {
         if (!QFileInfo(archiveFile).isFile())
             return finish(Status::Failed, QStringLiteral("does not exist"));
-        return finish(Status::Refused, QStringLiteral("is no readable zip archive: %1").arg(zipErrorText(code)));
+        return finish(Status::Refused, QStringLiteral("is not a readable zip archive: %1").arg(zipErrorText(code)));
     }
     const auto names = centralDirectoryNames(archiveFile);
     if (!names)
-        return finish(Status::Refused, QStringLiteral("is no readable zip archive"));
+        return finish(Status::Refused, QStringLiteral("is not a readable zip archive"));
     Plan plan;
     QString why;
     if (!planInstall(za.get(), *names, markerName, limits, plan, why))
@@ -811,11 +811,11 @@ QString ThemePackageProblem(const QString &archiveFile, const QString &markerNam
     if (!za) {
         if (!QFileInfo(archiveFile).isFile())
             return problem(QStringLiteral("does not exist"));
-        return problem(QStringLiteral("is no readable zip archive: %1").arg(zipErrorText(code)));
+        return problem(QStringLiteral("is not a readable zip archive: %1").arg(zipErrorText(code)));
     }
     const auto names = centralDirectoryNames(archiveFile);
     if (!names)
-        return problem(QStringLiteral("is no readable zip archive"));
+        return problem(QStringLiteral("is not a readable zip archive"));
     Plan plan;
     QString why;
     if (!planInstall(za.get(), *names, markerName, PackageLimits{}, plan, why))
@@ -914,6 +914,6 @@ bool UnpackThemePackage(const QString &targetFolder, const QString &archiveFile,
     }
     found = QStringLiteral("false");
     if (showErrors && r.status != ThemeInstallResult::Status::Cancelled)
-        ShowMsgBox(Lang(QStringLiteral("UnCompress package failed.")) + QStringLiteral("\r\n") + GetLangDetail(r.error), 0);
+        ShowMsgBox(Lang(QStringLiteral("UnCompress package failed.")) + QStringLiteral("\r\n") + GetLangDetail(r.error), 1);
     return false;
 }

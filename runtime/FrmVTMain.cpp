@@ -4,6 +4,7 @@
 #include "runtime/TrayMenu.h"
 #include "runtime/UiWait.h"
 #include "runtime/desktop/DeskPlacement.h"
+#include "runtime/desktop/FrmVantora.h"
 
 #include "foundation/DebugLog.h"
 #include "foundation/FileAssoc.h"
@@ -167,7 +168,7 @@ void TFrmVTMain::finishStart()
     m_startFinished = true;
     InitTray();
     if (!m_services.hook->startHook())
-        ShowMsgBox(QStringLiteral("TRAPLINE load faild!"), 0);
+        ShowMsgBox(QStringLiteral("TRAPLINE load faild!"), 1);
     m_services.watcher->start();
     if (!m_services.placement->followsDesktopChanges())
         m_tmprt->start();
@@ -251,6 +252,23 @@ void TFrmVTMain::InitTray()
     connect(m_tray.get(), &TrayMenu::clicked, this, &TFrmVTMain::trayClick);
     connect(m_tray.get(), &TrayMenu::aboutToPopup, this, &TFrmVTMain::pmPopup);
     m_tray->icon()->show();
+    // Without a notification area the tray's menu is reached by a right
+    // click on an empty place of the theme; the user is told so once.
+    TFrmVantora::setProgramMenu([this]() -> QMenu * {
+        return m_tray && !QSystemTrayIcon::isSystemTrayAvailable() ? m_tray->menu() : nullptr;
+    });
+    QTimer::singleShot(NotificationAreaGraceMs, this, [this] {
+        if (!m_tray || QSystemTrayIcon::isSystemTrayAvailable())
+            return;
+        const QString text = Lang(QStringLiteral("No notification area was found, so Vantora shows no tray icon. "
+                                                 "Right-click an empty place of the theme for its menu."));
+        DebugLog(text);
+        const QString root = QString::fromLatin1(RootSection);
+        if (!ReadSettingBool(root, QStringLiteral("NoTrayTold"), false)) {
+            WriteSettingBool(root, QStringLiteral("NoTrayTold"), true, false);
+            ShowMsgBox(text, 0);
+        }
+    });
     const QList<QPair<QString, int>> notices = std::exchange(m_notices, {});
     if (QSystemTrayIcon::supportsMessages())
         for (const auto &[text, icon] : notices)
@@ -264,8 +282,12 @@ void TFrmVTMain::notify(const QString &text, int icon)
         m_notices.append({text, icon});
         return;
     }
-    if (QSystemTrayIcon::supportsMessages())
+    if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages())
         m_tray->icon()->showMessage(Lang(QStringLiteral("Vantora")), text, QSystemTrayIcon::MessageIcon(icon));
+    else if (!AppClosing.load() && icon != QSystemTrayIcon::Information)
+        // A warning has nowhere else to be seen: a box, without holding up
+        // the caller. (Everything told is in the debug log as well.)
+        QTimer::singleShot(0, this, [text, icon] { ShowMsgBox(text, icon == QSystemTrayIcon::Critical ? 1 : 0); });
 }
 
 void TFrmVTMain::settingsNotSaved(const QString &reason)

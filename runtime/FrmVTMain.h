@@ -45,6 +45,9 @@ public:
         WindowFirst,
     };
     static constexpr int FirstFrameWaitMs = 500;
+    // How long a notification area has to appear after start (a session
+    // starts its panel beside the program) before the user is told of none.
+    static constexpr int NotificationAreaGraceMs = 5000;
 
     // Start-up with the program's arguments (arguments[0] is the program):
     // the command line and the current theme's window, then the tray with

@@ -355,6 +355,7 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
     // Number texts of the libraries underneath must not follow the locale.
     std::setlocale(LC_NUMERIC, "C");
 
+    SetDebugLogFile(DefaultDebugLogFile(QStringLiteral("vantora")));
     InitUserLocale();
     InitPaths();
     InitScreen();

@@ -141,7 +141,6 @@ void cmdChangeProperty(YControlBase &target, const TCmdParams &pms, ConfigSaver 
     const QString value = target.ParseAllTags(GetDicStr(&pms, QStringLiteral("value"), QString()));
     if (property.isEmpty())
         return;
-    QString stored = value;
     if (!target.ScaleKeyOf(property).isEmpty()) {
         // A design-size value (geometry, font size, radius, border): given
         // in design units, shown scaled.
@@ -152,15 +151,13 @@ void cmdChangeProperty(YControlBase &target, const TCmdParams &pms, ConfigSaver 
             ui::CheckedNumber(d, -ui::kMaxCoordinate, ui::kMaxCoordinate, property.trimmed());
         if (!checked)
             return;
-        const double applied = target.ScaledWrite(property, *checked);
-        // The value on the screen: the saved settings are applied after the
-        // window scale, so they come back at the same screen size.
-        stored = QString::number(applied, 'g', 9);
+        target.ScaledWrite(property, *checked);
     } else {
         target.SetProperty(property, value);
     }
     if (GetDicBool(&pms, QStringLiteral("autoSave"), false)) {
-        target.setIni(property, stored, QString());
+        // The value as the theme gave it, in design units.
+        target.setIni(property, value, QString());
         saver.request();
     }
 }
@@ -207,8 +204,9 @@ void cmdMove(YControlBase &target, const TCmdParams &pms, ConfigSaver &saver)
         x = L, y = T + H;
     }
     if (p.autoSave) {
-        target.setIni(QStringLiteral("left"), float(x), kAlwaysStore);
-        target.setIni(QStringLiteral("top"), float(y), kAlwaysStore);
+        // Saved settings are kept in design units, as the layout is.
+        target.setIni(QStringLiteral("left"), float(target.UnscaledValue(QStringLiteral("left"), x)), kAlwaysStore);
+        target.setIni(QStringLiteral("top"), float(target.UnscaledValue(QStringLiteral("top"), y)), kAlwaysStore);
         saver.request();
     }
     moveTo(target, x, y, commandOptions(p));
@@ -268,8 +266,9 @@ void cmdResize(YControlBase &target, const TCmdParams &pms, ConfigSaver &saver)
     else if (mode == QLatin1String("add1body"))
         w = 2 * W, h = 2 * H;
     if (p.autoSave) {
-        target.setIni(QStringLiteral("width"), float(w), kAlwaysStore);
-        target.setIni(QStringLiteral("height"), float(h), kAlwaysStore);
+        target.setIni(QStringLiteral("width"), float(target.UnscaledValue(QStringLiteral("width"), w)), kAlwaysStore);
+        target.setIni(QStringLiteral("height"), float(target.UnscaledValue(QStringLiteral("height"), h)),
+                      kAlwaysStore);
         saver.request();
     }
     resizeTo(target, w, h, commandOptions(p));

@@ -552,7 +552,13 @@ void YObjectBase::LoadConfig()
             continue;
         QString name;
         SplitFirst(value, QStringLiteral("="), true, name);
-        SetProperty(name, value);
+        // Sizes and places are saved in design units: they come back at
+        // this screen's scale, and follow it when the scale changes.
+        double number = 0;
+        if (!ScaleKeyOf(name).isEmpty() && TryTextToFloat(value, number))
+            ScaledWrite(name, number);
+        else
+            SetProperty(name, value);
         if (!m_obj)
             return;
     }

@@ -265,6 +265,7 @@ void LoadCfg()
     SetLangIniFilePath(ResolveLangFile(LangPath(), LangName()));
     // Opens the language file; its own name becomes LangDisplayName.
     GetLangText(QStringLiteral("LangName"));
+    InstallToolkitTranslations();
     // After the language is known: the theme is installed in it.
     EnsureDefaultTheme();
 

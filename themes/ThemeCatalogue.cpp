@@ -40,7 +40,7 @@ bool openFolderOf(const QString &file)
 
 void informMissing(const QString &text, const QString &path)
 {
-    ShowMsgBox(Lang(text) + QStringLiteral(" \"") + path + QLatin1Char('"'), 0);
+    ShowMsgBox(Lang(text) + QStringLiteral(" \"") + path + QLatin1Char('"'), 1);
 }
 
 // Sends to the peer's socket; only a peer that is not there at all is

@@ -290,6 +290,18 @@ QObject *TThemeLoader::GetDSbyName(const QString &aname)
     return VtdsList.value(aname.toLower()).data();
 }
 
+bool TThemeLoader::IsNameTaken(const QString &name, const QObject *except) const
+{
+    const QString wanted = name.trimmed();
+    for (const QPointer<QObject> &o : YObjList)
+        if (o && o != except && o->objectName().compare(wanted, Qt::CaseInsensitive) == 0)
+            return true;
+    for (const auto &o : VtdsList)
+        if (o && o != except && o->objectName().compare(wanted, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 void TThemeLoader::UnlinkObject(QObject *obj)
 {
     if (!obj)

@@ -226,7 +226,10 @@ QString TThemeLoader::LoadSummary() const
         text += QStringLiteral("\n- ") + m_problems.at(i).toText(folder);
     if (n > SummaryProblemCount)
         text += QStringLiteral("\n") + Lang(QStringLiteral("and %1 more.")).arg(n - SummaryProblemCount);
-    text += QStringLiteral("\n") + Lang(QStringLiteral("Every problem is written to the debug log."));
+    const QString logFile = DebugLogFile();
+    text += QStringLiteral("\n")
+        + (logFile.isEmpty() ? Lang(QStringLiteral("Every problem is written to the debug log."))
+                             : Lang(QStringLiteral("Every problem is written to the debug log, %1.")).arg(logFile));
     return text;
 }
 

@@ -220,6 +220,7 @@ public:
     // Takes a theme object out of every list of the theme, the delayed
     // commands aimed at it and the bindings, so it can go safely.
     void UnlinkObject(QObject *obj) override;
+    bool IsNameTaken(const QString &name, const QObject *except) const override;
 
     // ---- state -----------------------------------------------------------
     QObject *ActivePage() const;

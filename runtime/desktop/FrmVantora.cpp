@@ -19,6 +19,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -275,6 +276,11 @@ void TFrmVantora::FormMouseUp(Qt::MouseButton button, QPointF position)
         return;
     vt::scene::YControlBase *object = vt::scene::GetYControlBase(m_scene->objectAtPoint(position));
     if (!object || object->miList().isEmpty()) {
+        if (QMenu *menu = programMenu() ? programMenu()() : nullptr; menu && !AppClosing.load()) {
+            activateWindow();
+            menu->popup(QCursor::pos());
+            return;
+        }
         // Covering the icons, the theme hands a right click without a menu
         // of its own on to the desktop, whose menu then opens.
         if (!AppClosing.load() && IsDblClickShowHideDeskIcon && placement())
@@ -285,6 +291,17 @@ void TFrmVantora::FormMouseUp(Qt::MouseButton button, QPointF position)
     activateWindow();
     Q_EMIT objectMenuShown(m_pm.get());
     vt::ui::Scene::popupMenu(m_pm.get());
+}
+
+std::function<QMenu *()> &TFrmVantora::programMenu()
+{
+    static std::function<QMenu *()> menu;
+    return menu;
+}
+
+void TFrmVantora::setProgramMenu(std::function<QMenu *()> menu)
+{
+    programMenu() = std::move(menu);
 }
 
 void TFrmVantora::InitObjPopupMenu(const QList<TYMenuItem *> &lst)

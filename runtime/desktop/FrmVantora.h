@@ -18,6 +18,7 @@
 #include <QPointF>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -60,6 +61,11 @@ public:
     void FormMouseMove(QPointF position);
     void FormMouseUp(Qt::MouseButton button, QPointF position);
 
+    // The program's own menu for a right click on the theme where no object
+    // has a menu, when nothing else reaches it (no notification area). The
+    // function answers null while the tray icon serves.
+    static void setProgramMenu(std::function<QMenu *()> menu);
+
     TThemeLoader *themeLoader() const { return FThemeLoader.get(); }
     vt::ui::Scene *scene() const { return m_scene.get(); }
     vt::ui::SceneView *view() const { return m_view; }
@@ -85,6 +91,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    static std::function<QMenu *()> &programMenu();
     void InitVars();
     // The view, the scene and the root layout take the window's size.
     void fitToWindow();

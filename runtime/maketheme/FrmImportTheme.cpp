@@ -258,7 +258,7 @@ bool TFrmImportTheme::done()
         return false;
     if (!r.ok) {
         m_lastMessage = r.message;
-        ShowMsgBox(r.message, 0);
+        ShowMsgBox(r.message, 1);
         QLineEdit *box = r.field == NewThemeResult::Field::Source  ? lbedtURL
                          : r.field == NewThemeResult::Field::Title ? lbedtName
                                                                    : lbedtFolderName;
@@ -332,7 +332,7 @@ void TFrmImportURL::btNextClick()
         const QString problem = address.isEmpty() ? QStringLiteral("Please input URL") : WebAddressProblem(address);
         if (!problem.isEmpty()) {
             m_lastMessage = Lang(problem).replace(QStringLiteral("%s"), address);
-            ShowMsgBox(m_lastMessage, 0);
+            ShowMsgBox(m_lastMessage, 1);
             lbedtURL->setFocus();
             return;
         }

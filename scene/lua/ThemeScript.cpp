@@ -11,6 +11,7 @@
 #include "scene/timers/DelayCmd.h"
 
 #include <QFileInfo>
+#include <QGraphicsScene>
 
 #include <optional>
 
@@ -137,6 +138,15 @@ bool acceptableParent(Control *child, QObject *candidate)
     return true;
 }
 
+// A control whose parent is set to none is neither drawn nor hit: it leaves
+// its parent and the scene, and shows again once it is given a parent.
+void detachFromScene(Control *c)
+{
+    c->setParentItem(nullptr);
+    if (QGraphicsScene *scene = c->scene())
+        scene->removeItem(c);
+}
+
 void initBase(TLuaClassInfo &info, const QString &className)
 {
     InitLuaClassInfo(info);
@@ -172,6 +182,8 @@ void initBase(TLuaClassInfo &info, const QString &className)
         [](QObject *o, lua_State *L, int idx, int) -> int {
             const QString n = ArgText(L, idx);
             if (!Control::isValidName(n) || n.isEmpty())
+                return 0;
+            if (IThemeScriptHost *host = hostOf(o); host && host->IsNameTaken(n, o))
                 return 0;
             if (auto *c = asControl(o))
                 c->setName(n);
@@ -224,10 +236,13 @@ void addControlMembers(TLuaClassInfo &info)
                          return 1;
                      }),
                      controlWriter([](Control *c, lua_State *L, int i) {
-                         // Only a visual container is taken.
+                         // Only a visual container is taken; anything that is
+                         // no instance takes the object out of the scene.
                          QObject *p = GetLuaObject(L, i);
                          if (acceptableParent(c, p))
                              c->setParentControl(asControl(p));
+                         else if (!p)
+                             detachFromScene(c);
                      }));
     info.AddProperty(
         QStringLiteral("onClick"),

@@ -30,6 +30,9 @@ public:
     // Takes the object out of the theme's lists, the delayed-command queue
     // and the bindings; the caller frees it afterwards.
     virtual void UnlinkObject(QObject *obj) = 0;
+    // True when another object of the theme (or a data source) already
+    // answers to the name; a script rename to it is ignored.
+    virtual bool IsNameTaken(const QString &name, const QObject *except) const = 0;
 };
 
 // The class names, in registration order.

@@ -616,6 +616,51 @@ TEST_F(Weather, FailedRequestsAreLoggedWithTheReasonAndTriedAgainSoonerThanTheIn
     TvtWeatherData::SetFirstRetryDelay(0);
 }
 
+// The weather a theme shows keeps its labels' meaning; the settings page
+// says when they are old, of another city, and when the next try comes.
+TEST_F(Weather, ThePageTellsWhyTheWeatherShownIsOldAndWhenTheNextTryIs)
+{
+    TvtWeatherData::SetFirstRetryDelay(60000);
+    fake.serveWeather(QStringLiteral("lisbon"), "274087");
+    chooseCity(QStringLiteral("274087"));
+    make();
+    source->SetcityName(QStringLiteral("Lisbon"));
+    source->SetdisplayCityName(QStringLiteral("Lisbon"));
+    ASSERT_TRUE(refresh());
+    EXPECT_EQ(source->StatusText(), QString());
+    std::unique_ptr<TFmSettingPageWeather> page(static_cast<TFmSettingPageWeather *>(source->InitSettingPage()));
+    ASSERT_TRUE(page);
+    page->UpdateData();
+    EXPECT_FALSE(page->lbStatus->isVisibleTo(page.get()));
+    const QString lisbon = QStringLiteral("Lisbon");
+
+    // Another city is chosen while the service refuses the key.
+    fake.server.setText(WeatherFake::currentPath("2181744"), "{\"Code\":\"Unauthorized\"}", 401);
+    fake.server.setText(WeatherFake::forecastPath("2181744"), "{\"Code\":\"Unauthorized\"}", 401);
+    source->Setcitycode(QStringLiteral("2181744"));
+    source->SetcityName(QStringLiteral("Lisboa Nova"));
+    source->SetdisplayCityName(QStringLiteral("Lisboa Nova"));
+    ASSERT_TRUE(refresh());
+    EXPECT_EQ(label(QStringLiteral("cityName")), QStringLiteral("Lisboa Nova"));
+    EXPECT_EQ(label(QStringLiteral("curWeatherText")), QStringLiteral("Partly sunny"));
+    const QString status = source->StatusText();
+    EXPECT_TRUE(status.contains(QStringLiteral("status 401"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("The next try is at"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("still that of ") + lisbon)) << status.toStdString();
+    EXPECT_TRUE(source->NextTryTime().isValid());
+    // The open page follows.
+    EXPECT_TRUE(page->lbStatus->isVisibleTo(page.get()));
+    EXPECT_EQ(page->lbStatus->text(), status);
+
+    // A good answer clears it all.
+    fake.serveWeather(QStringLiteral("lisbon"), "2181744");
+    ASSERT_TRUE(refresh());
+    EXPECT_EQ(source->StatusText(), QString());
+    EXPECT_FALSE(source->NextTryTime().isValid());
+    EXPECT_FALSE(page->lbStatus->isVisibleTo(page.get()));
+    TvtWeatherData::SetFirstRetryDelay(0);
+}
+
 TEST_F(Weather, RepliesAreReadAsTheirByteOrderMarkSays)
 {
     const QString text = QStringLiteral("Céu limpo ☀ 晴");
@@ -757,12 +802,27 @@ TEST_F(Weather, ThePageSearchesCitiesAndSavesTheChoice)
     EXPECT_EQ(source->Interval(), 1234567);
     EXPECT_FALSE(source->IsMetric());
 
-    // A failed search leaves the list empty; switching auto location on
-    // hides the search.
-    fake.server.setText("/locations/v1/cities/autocomplete.json", "oops", 500);
-    page->Search();
-    ASSERT_TRUE(vt_test::waitUntil([&] { return !page->IsSearching(); }, 30000));
-    EXPECT_EQ(page->lboxCity->count(), 0);
+    // A search that finds nothing says why in place of the empty list;
+    // switching auto location on hides the search.
+    const struct {
+        const char *name;
+        int status;
+        QByteArray body;
+        const char *told;
+    } failures[] = {
+        {"server error", 500, "oops", "status 500"},
+        {"unreadable answer", 200, "<html>maintenance</html>", "could not be read"},
+        {"no such city", 200, "[]", "No city of that name"},
+    };
+    for (const auto &f : failures) {
+        SCOPED_TRACE(f.name);
+        fake.server.setText("/locations/v1/cities/autocomplete.json", f.body, f.status);
+        page->Search();
+        ASSERT_TRUE(vt_test::waitUntil([&] { return !page->IsSearching(); }, 30000));
+        EXPECT_EQ(page->lboxCity->count(), 0);
+        EXPECT_TRUE(page->lbLoading->isVisibleTo(page.get()));
+        EXPECT_TRUE(page->lbLoading->text().contains(QLatin1String(f.told))) << page->lbLoading->text().toStdString();
+    }
     page->swAutolocation->setChecked(true);
     EXPECT_FALSE(page->laySearch->isVisibleTo(page.get()));
 

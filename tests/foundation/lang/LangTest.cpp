@@ -384,3 +384,19 @@ TEST_F(LangTable, APackageThatFailsIsToldInChineseUnderChinese)
         GetLangDetail(QStringLiteral("The package \"a.vnp\" was refused: the entry \"../x\" lies outside the Themes folder."));
     EXPECT_EQ(told, QStringLiteral("主题包“a.vnp”被拒绝：条目“../x”位于 Themes 文件夹之外。"));
 }
+
+// The toolkit's own dialogs (file choosers, standard buttons) speak the
+// interface language, and go back to English with it.
+TEST(ToolkitTranslations, FollowTheInterfaceLanguage)
+{
+    const char *lookIn = "Look in:";
+    SetLangName(QStringLiteral("zh_CN"));
+    InstallToolkitTranslations();
+    const QString chinese = QCoreApplication::translate("QFileDialog", lookIn);
+    EXPECT_NE(chinese, QLatin1String(lookIn)) << "Debian's qt6-translations-l10n is needed";
+    EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    SetLangName(QStringLiteral("en_GB"));
+    InstallToolkitTranslations();
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", lookIn), QLatin1String(lookIn));
+    ResetLang();
+}

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -172,4 +174,59 @@ TEST_F(LogWindow, ALogWindowOfAnotherProgramIsHeardWithinASecond)
         QThread::msleep(20);
     EXPECT_TRUE(DebugTraceWanted());
     EXPECT_LT(clock.elapsed(), 1500);
+}
+
+namespace {
+
+QStringList fileLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+// The log a user can read after the session: problems, not traces, in a file
+// that stays small however long the program runs.
+TEST(DebugLogFile, KeepsProblemsInASmallRotatedFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("state/vantora/vantora.log"));
+    SetDebugLogToStderr(false);
+    SetDebugLogFile(path);
+    DebugLog(QStringLiteral("the first problem"));
+    DebugTrace(QStringLiteral("a routine trace"));
+    QStringList lines = fileLines(path);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("]: the first problem"))) << lines[0].toStdString();
+    // The folder is made for its user alone.
+    EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions());
+
+    const QString filler(200, QLatin1Char('x'));
+    for (int i = 0; i < 2000; ++i)
+        DebugLog(QStringLiteral("line %1 %2").arg(i).arg(filler));
+    EXPECT_LT(QFileInfo(path).size(), DebugLogFileLimit);
+    EXPECT_GE(QFileInfo(path + QStringLiteral(".1")).size(), DebugLogFileLimit);
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".2")));
+    lines = fileLines(path);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().contains(QStringLiteral("line 1999 "))) << lines.last().toStdString();
+
+    SetDebugLogFile(QString());
+    DebugLog(QStringLiteral("after the file was closed"));
+    EXPECT_FALSE(fileLines(path).last().contains(QStringLiteral("after the file")));
+    SetDebugLogToStderr(true);
+}
+
+TEST(DebugLogFile, LivesInTheUsersStateFolder)
+{
+    qputenv("XDG_STATE_HOME", "/somewhere/state");
+    EXPECT_EQ(DefaultDebugLogFile(QStringLiteral("quillmark")), QStringLiteral("/somewhere/state/vantora/quillmark.log"));
+    qputenv("XDG_STATE_HOME", "relative/is/ignored");
+    EXPECT_EQ(DefaultDebugLogFile(QStringLiteral("vantora")),
+              QDir::homePath() + QStringLiteral("/.local/state/vantora/vantora.log"));
+    qunsetenv("XDG_STATE_HOME");
 }

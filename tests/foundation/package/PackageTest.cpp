@@ -277,7 +277,7 @@ TEST_F(PackageTest, APackageIsJudgedWithoutWritingAnything)
 {
     const auto before = snapshot(tmp.path());
     ASSERT_TRUE(WriteTestFile(package, "this is no zip archive"));
-    EXPECT_TRUE(ThemePackageProblem(package).startsWith("The package \"in.vnp\" is no readable zip archive"))
+    EXPECT_TRUE(ThemePackageProblem(package).startsWith("The package \"in.vnp\" is not a readable zip archive"))
         << ThemePackageProblem(package).toStdString();
     ASSERT_TRUE(makeZip(package, {{"Themes/A/theme.vnt", "{}"}, {"Themes/A/layout.jui", "{}"}}));
     EXPECT_EQ(ThemePackageProblem(package), QString());

@@ -363,7 +363,7 @@ TEST_F(CommandLineTest, APackageTheRunningInstanceDoesNotInstallIsToldWithExitCo
     } cases[] = {
         {"no zip archive", "unpack:bad.vnp", true, 1,
          "^vantora: cannot install the theme package \"" + QRegularExpression::escape(m_work)
-             + "/bad.vnp\": The package \"bad.vnp\" is no readable zip archive.*\n$",
+             + "/bad.vnp\": The package \"bad.vnp\" is not a readable zip archive.*\n$",
          false},
         {"the running Vantora installs it", "unpack:Foo.vnp", true, 0, "^$", true},
         {"the running Vantora installs nothing", "unpack:Foo.vnp", false, 1,

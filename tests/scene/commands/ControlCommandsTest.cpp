@@ -261,16 +261,35 @@ TEST_F(ControlCommandsTest, AnimatedCommandsRunFromWhereTheyStand)
     EXPECT_EQ(layer->size(), QSizeF(70, 20));
 }
 
-TEST_F(ControlCommandsTest, PropertiesScaleAndStoreAtScreenSize)
+TEST_F(ControlCommandsTest, PropertiesScaleOnScreenAndAreSavedInDesignUnits)
 {
     b().SaveScaleValue();
     b().SetWinScale(2.0f);
+    // Every command that saves a size or a place saves what the theme would
+    // write in its layout; the screen shows it scaled.
     run(QStringLiteral("changeProperty"), {{"property", "width"}, {"value", "50"}, {"autoSave", "true"}});
     EXPECT_DOUBLE_EQ(layer->width(), 100);
-    // read back on the next start, after the window scale: the same size
-    EXPECT_EQ(stored("width"), "100");
-    b().SetProperty(QStringLiteral("width"), stored("width"));
-    EXPECT_DOUBLE_EQ(layer->width(), 100);
+    EXPECT_EQ(stored("width"), "50");
+    run(QStringLiteral("move"), {{"mode", "move"}, {"x", "15"}, {"y", "5"}, {"duration", "0"}, {"autoSave", "true"}});
+    EXPECT_EQ(layer->left(), 30);
+    EXPECT_EQ(stored("left"), "15");
+    EXPECT_EQ(stored("top"), "5");
+    run(QStringLiteral("resize"),
+        {{"mode", "resize"}, {"w", "40"}, {"h", "12"}, {"duration", "0"}, {"autoSave", "true"}});
+    EXPECT_EQ(stored("width"), "40");
+    EXPECT_EQ(stored("height"), "12");
+
+    // The next start reads them back at the screen's scale, and a later
+    // change of scale keeps them.
+    layer->setWidth(7);
+    layer->setLeft(0);
+    b().LoadConfig();
+    EXPECT_DOUBLE_EQ(layer->width(), 80);
+    EXPECT_DOUBLE_EQ(layer->height(), 24);
+    EXPECT_EQ(layer->left(), 30);
+    b().SetWinScale(1.5f);
+    EXPECT_DOUBLE_EQ(layer->width(), 60);
+    EXPECT_DOUBLE_EQ(layer->height(), 18);
 
     run(QStringLiteral("changeProperty"), {{"property", "Opacity"}, {"value", "0.5"}});
     EXPECT_DOUBLE_EQ(layer->opacity(), 0.5);

@@ -135,12 +135,15 @@ TEST_F(ScalingTest, LaterWritesInDesignUnitsScaleToo)
     auto *r = qobject_cast<YRectangleBase *>(b);
     ASSERT_TRUE(r);
 
-    // changeProperty: design units in, screen units shown and saved.
+    // changeProperty: design units in and saved, screen units shown; the
+    // saved value comes back at the screen's scale.
     b->DoCmd(nullptr, QStringLiteral("changeProperty"),
              {{QStringLiteral("property"), QStringLiteral("font.size")}, {QStringLiteral("value"), QStringLiteral("14")},
               {QStringLiteral("autoSave"), QStringLiteral("1")}});
     EXPECT_DOUBLE_EQ(fontSizeOf(obj.get()), 28);
-    EXPECT_EQ(ReadConfigStr(QStringLiteral("Obj"), QStringLiteral("font.size"), QString()), QStringLiteral("28"));
+    EXPECT_EQ(ReadConfigStr(QStringLiteral("Obj"), QStringLiteral("font.size"), QString()), QStringLiteral("14"));
+    b->LoadConfig();
+    EXPECT_DOUBLE_EQ(fontSizeOf(obj.get()), 28);
     b->DoCmd(nullptr, QStringLiteral("changeProperty"),
              {{QStringLiteral("property"), QStringLiteral("corner.xRadius")}, {QStringLiteral("value"), QStringLiteral("5")}});
     EXPECT_FLOAT_EQ(r->xRadius(), 10);

@@ -283,6 +283,33 @@ TEST_F(LoaderTest, ScriptSurface)
     click(QPointF(210, 110)); // where the badge was: nothing to run
 }
 
+TEST_F(LoaderTest, ScriptNamesStayUniqueAndANilParentTakesTheObjectOffTheDesktop)
+{
+    load(QStringLiteral("Fixture"));
+    vt::lua::TLua *lua = loader->lua();
+    ASSERT_NE(lua, nullptr);
+    auto *logo = control("Logo");
+    ASSERT_NE(logo->scene(), nullptr);
+    lua->ExecuteCmd(QStringLiteral(
+        // another object's name, in any case, is refused; a free one is taken
+        "Logo.name = 'PANEL'\n"
+        "refused = Logo.name\n"
+        "Title.name = 'Heading'\n"
+        "Logo.name = 'Title'\n"
+        "taken = Logo.name\n"
+        "Logo.parent = nil\n"
+        "detached = Logo.parent == nil\n"));
+    EXPECT_EQ(lua->GetValue(QStringLiteral("refused")).toString(), QStringLiteral("Logo"));
+    EXPECT_EQ(lua->GetValue(QStringLiteral("taken")).toString(), QStringLiteral("Title"));
+    EXPECT_TRUE(lua->GetValue(QStringLiteral("detached")).toBool());
+    // Neither drawn nor hit: it is in no scene until it gets a parent again.
+    EXPECT_EQ(logo->parentControl(), nullptr);
+    EXPECT_EQ(logo->scene(), nullptr);
+    lua->ExecuteCmd(QStringLiteral("Logo.parent = Panel\n"));
+    EXPECT_EQ(logo->parentControl(), control("Panel"));
+    EXPECT_NE(logo->scene(), nullptr);
+}
+
 TEST_F(LoaderTest, ChangeThemeAcceptsOnlyInstalledThemesAndSurvivesAHundredSwitches)
 {
     load(QStringLiteral("Fixture"));
