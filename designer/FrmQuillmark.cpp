@@ -27,6 +27,7 @@
 #include "themes/ThemeCatalogue.h"
 #include "themes/ThemeInfo.h"
 #include "themes/ThemeLoader.h"
+#include "platform/os/Chooser.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -35,7 +36,6 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -690,11 +690,10 @@ void TFrmQuillmark::DataSourceRead(TvtDataSource *source)
         return;
     if (!m_dataSourcesNode)
         DataSourcesReading();
-    const QString type = vt::scene::KindRegistry::TypeNameOf(source);
-    const int image = GetTypeImageIndex(type);
     AddTreeItem(m_tvObj, m_dataSourcesNode, source->objectName(), QString::fromLatin1(KindDataSource), source,
-                QString::fromLatin1(RootStyle), image);
+                QString::fromLatin1(RootStyle), -1);
     auto *item = new StripItem(source->objectName());
+    item->setIcon(KindIcon(vt::scene::KindRegistry::TypeNameOf(source)));
     item->source = source;
     m_lboxDS->addItem(item);
     hookObject(source);
@@ -751,9 +750,8 @@ IThemeDesignerNode *TFrmQuillmark::ObjectRead(vt::ui::Control *control, IThemeDe
     TDesignTreeItem *parent = parentNode ? static_cast<TDesignTreeItem *>(parentNode) : parentNodeFor(control);
     // Children are read from the back-most to the front-most; the first
     // node among siblings is the front-most object.
-    const QString type = vt::scene::KindRegistry::TypeNameOf(control);
     TDesignTreeItem *node = AddTreeItem(m_tvObj, parent, control->name(), QString::fromLatin1(KindObject), control,
-                                        QString::fromLatin1(ObjectStyle), GetTypeImageIndex(type), 0);
+                                        QString::fromLatin1(ObjectStyle), -1, 0);
     node->setCheckState(0, control->isControlVisible() ? Qt::Checked : Qt::Unchecked);
     hookObject(control);
     return node;
@@ -921,10 +919,8 @@ void TFrmQuillmark::miNewClick()
 
 void TFrmQuillmark::miOpenClick()
 {
-    const QString file = openThemeFileDialog
-                             ? openThemeFileDialog(this, ThemesPath())
-                             : QFileDialog::getOpenFileName(this, Lang(QStringLiteral("Open Theme")), ThemesPath(),
-                                                            QStringLiteral("Vantora Theme (*.vnt)"));
+    const QString file = ChooseOpenFile(this, Lang(QStringLiteral("Open Theme")), ThemesPath(),
+                                        QStringLiteral("Vantora Theme (*.vnt)"));
     if (file.isEmpty())
         return;
     const QFileInfo info(file);

@@ -5,7 +5,7 @@
 #include "foundation/MsgBox.h"
 #include "platform/os/Asker.h"
 
-#include <QFileDialog>
+#include "platform/os/Chooser.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ QString ChooseFileToOpen(QWidget *parent, const QString &title, const QString &f
     if (chooser())
         return chooser()(parent, title, filter);
     const ModalWaitScope wait;
-    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    return ChooseOpenFile(parent, title, QString(), filter);
 }
 
 void SetFileChooser(FileChooser c)

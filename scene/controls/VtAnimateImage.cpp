@@ -53,6 +53,7 @@ void TvtAnimateImage::SetSrc(const QString &Value)
     StoreSrc(v);
     BuildFrames();
     m_frameIndex = 0;
+    m_setFrameIndex = 0;
     AdjustSize();
     DoChanged();
 }
@@ -72,6 +73,7 @@ void TvtAnimateImage::SetStyle(TSrcStyle v)
     m_style = v;
     BuildFrames();
     m_frameIndex = 0;
+    m_setFrameIndex = 0;
     AdjustSize();
     DoChanged();
 }
@@ -91,6 +93,7 @@ void TvtAnimateImage::SetFrameCount(int v)
         return;
     m_frameCount = v < 1 ? 1 : v;
     m_frameIndex = clampIndex(m_frameIndex);
+    m_setFrameIndex = clampIndex(m_setFrameIndex);
     BuildFrames();
     if (Autosize())
         realign();
@@ -100,9 +103,10 @@ void TvtAnimateImage::SetFrameCount(int v)
 
 void TvtAnimateImage::SetFrameIndex(int v)
 {
+    m_setFrameIndex = clampIndex(v);
     if (v == m_frameIndex)
         return;
-    m_frameIndex = clampIndex(v);
+    m_frameIndex = m_setFrameIndex;
     AdjustSize();
     DoChanged();
 }
