@@ -148,7 +148,7 @@ void TvtDataSource::SetEnabled(bool v)
 
 qint64 TvtDataSource::Interval() const
 {
-    return m_timer ? m_timer->Interval() : 1000;
+    return m_timer ? m_interval : 1000;
 }
 
 void TvtDataSource::SetInterval(qint64 v)
@@ -160,7 +160,15 @@ void TvtDataSource::SetInterval(qint64 v)
     if (v <= 0)
         v = DefaultInterval();
     v = std::min<qint64>(v, std::numeric_limits<int>::max());
-    m_timer->SetInterval(int(v));
+    m_interval = v;
+    m_timer->SetInterval(int(std::max<qint64>(v, m_slowestTick)));
+}
+
+void TvtDataSource::SlowDownTo(int ms)
+{
+    m_slowestTick = std::max(0, ms);
+    if (m_timer)
+        m_timer->SetInterval(int(std::max<qint64>(m_interval, m_slowestTick)));
 }
 
 // ---- life -------------------------------------------------------------------
@@ -654,6 +662,9 @@ TvtDataSourceBehaviour::TvtDataSourceBehaviour(QObject *aOwner, QObject *aObj)
 {
     if (!m_source)
         return;
+    // A new source of a kind starts at the kind's own interval, which its
+    // saved layout leaves out.
+    m_source->SetInterval(m_source->DefaultInterval());
     // The kind frees the behaviour before its source: a late event finds
     // the guard empty.
     QPointer<TvtDataSourceBehaviour> self(this);

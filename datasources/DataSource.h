@@ -115,6 +115,8 @@ public:
     // Milliseconds; 0 or less gives DefaultInterval(), past the integer
     // range the largest integer.
     void SetInterval(qint64 v);
+    // The kind's own interval: what a new source starts with and what a
+    // saved layout leaves out.
     virtual int DefaultInterval() const { return 1000; }
 
     // ---- life -------------------------------------------------------------
@@ -201,6 +203,10 @@ public:
     vt::scene::IYAppIntf *ia() const;
 
 protected:
+    // Lets the timer tick at most every ms milliseconds while nothing can
+    // come (the interval asked for stays what is shown and saved); 0 goes
+    // back to the interval.
+    void SlowDownTo(int ms);
     // Marks the source as going away: refreshes and late results stop.
     // Kinds whose destructor has work that could refresh call it first.
     void BeginFreeing() { m_isFreeing = true; }
@@ -238,6 +244,9 @@ private:
     QHash<QString, QString> m_foldedKeys;
     vt::scene::IYAppIntf *m_ia = nullptr;
     vt::scene::TYTimer *m_timer = nullptr;
+    // The interval asked for; the timer may tick slower (SlowDownTo).
+    qint64 m_interval = 1000;
+    int m_slowestTick = 0;
     bool m_isIniting = true;
     bool m_enabledCache = true;
     bool m_isFreeing = false;
@@ -316,12 +325,14 @@ public:
 
 protected:
     bool SourceCmd(const QString &aCmd, const vt::scene::TCmdParams &pms) override;
+    int KindInterval() const override { return m_source ? m_source->DefaultInterval() : 1000; }
 
 private:
     QPointer<TvtDataSource> m_source;
 };
 
 // A data-source kind: the source class plus its behaviour, registered by
-// its type name (KindRegistry::Register<TvtDataSourceKind<MySource>>).
+// its descriptor (KindDescriptor::Of<TvtDataSourceKind<MySource>>(name,
+// KindCategory::DataSource) with its icon and frames).
 template <class Source>
 using TvtDataSourceKind = vt::scene::YKind<Source, TvtDataSourceBehaviour>;

@@ -49,7 +49,6 @@ void YSpectrumDataObject::SavePropertys(JsonNode *js)
     auto *source = qobject_cast<TVtSpectrumData *>(ds());
     if (!js || !source)
         return;
-    SetJsonInt(js, QStringLiteral("interval"), int(source->Interval()), 50);
     SetJsonInt(js, QStringLiteral("maxHeight"), source->MaxHeight(), 100);
     SetJsonInt(js, QStringLiteral("itemCount"), source->ItemCount(), 20);
 }
@@ -62,17 +61,60 @@ void YWeatherDataObject::SavePropertys(JsonNode *js)
         for (const QString &name : TvtWeatherData::IconOverrideNames())
             SetJsonStr(js, name, source->property(name.toLatin1().constData()).toString(), QString());
     }
+    // The interval is the base's, left out at the kind's own 3 hours.
     TvtDataSourceBehaviour::SavePropertys(js);
-    if (js && source)
-        SetJsonInt(js, QStringLiteral("interval"), int(source->Interval()), TvtWeatherData::kDefaultInterval);
 }
 
-void RegisterDataSourceKinds()
+vt::scene::KindDescriptor YDateTimeData::Describe()
 {
-    vt::scene::KindRegistry::Register<YDateTimeData>(QStringLiteral("DateTimeData"));
-    vt::scene::KindRegistry::Register<YSysInfoData>(QStringLiteral("SysInfoData"));
-    vt::scene::KindRegistry::Register<YWeatherData>(QStringLiteral("WeatherData"));
-    vt::scene::KindRegistry::Register<YShortcutData>(QStringLiteral("ShortcutData"));
-    vt::scene::KindRegistry::Register<YSpectrumData>(QStringLiteral("SpectrumData"));
-    vt::scene::KindRegistry::Register<YSpectrum>(QStringLiteral("Spectrum"));
+    auto d = vt::scene::KindDescriptor::Of<YDateTimeData>(QStringLiteral("DateTimeData"), vt::scene::KindCategory::DataSource);
+    d.icon = QStringLiteral("DataSources/DateTimeData.png");
+    d.boxPlace = 1;
+    d.frames = {QStringLiteral("TFmDsDateTime")};
+    return d;
+}
+
+vt::scene::KindDescriptor YWeatherData::Describe()
+{
+    auto d = vt::scene::KindDescriptor::Of<YWeatherData>(QStringLiteral("WeatherData"), vt::scene::KindCategory::DataSource);
+    d.icon = QStringLiteral("DataSources/WeatherData.png");
+    d.boxPlace = 2;
+    d.frames = {QStringLiteral("TFmDsWeather")};
+    return d;
+}
+
+vt::scene::KindDescriptor YSysInfoData::Describe()
+{
+    auto d = vt::scene::KindDescriptor::Of<YSysInfoData>(QStringLiteral("SysInfoData"), vt::scene::KindCategory::DataSource);
+    d.icon = QStringLiteral("DataSources/SysInfoData.png");
+    d.boxPlace = 3;
+    return d;
+}
+
+vt::scene::KindDescriptor YShortcutData::Describe()
+{
+    auto d = vt::scene::KindDescriptor::Of<YShortcutData>(QStringLiteral("ShortcutData"), vt::scene::KindCategory::DataSource);
+    d.icon = QStringLiteral("DataSources/ShortcutData.png");
+    d.boxPlace = 4;
+    d.frames = {QStringLiteral("TFmDsShortcut")};
+    return d;
+}
+
+vt::scene::KindDescriptor YSpectrumData::Describe()
+{
+    auto d = vt::scene::KindDescriptor::Of<YSpectrumData>(QStringLiteral("SpectrumData"), vt::scene::KindCategory::DataSource);
+    d.icon = QStringLiteral("DataSources/SpectrumData.png");
+    d.boxPlace = 5;
+    d.frames = {QStringLiteral("TFmSpectrumData")};
+    return d;
+}
+
+bool RegisterDataSourceKinds()
+{
+    bool ok = true;
+    for (const vt::scene::KindDescriptor &d : {YDateTimeData::Describe(), YSysInfoData::Describe(),
+                                                YWeatherData::Describe(), YShortcutData::Describe(),
+                                                YSpectrumData::Describe(), YSpectrum::Describe()})
+        ok = vt::scene::KindRegistry::Register(d) && ok;
+    return ok;
 }

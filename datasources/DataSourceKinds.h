@@ -26,6 +26,7 @@ class YDateTimeData : public vt::scene::YKind<TvtDateTimeData, YDateTimeDataObje
 
 public:
     using YKind::YKind;
+    static vt::scene::KindDescriptor Describe();
 };
 
 class YSysInfoData : public TvtDataSourceKind<TvtSysInfoData>
@@ -34,6 +35,7 @@ class YSysInfoData : public TvtDataSourceKind<TvtSysInfoData>
 
 public:
     using YKind::YKind;
+    static vt::scene::KindDescriptor Describe();
 };
 
 // The shortcut behaviour writes the launcher's members and lists
@@ -54,10 +56,10 @@ class YShortcutData : public vt::scene::YKind<TvtShortcutData, YShortcutDataObje
 
 public:
     using YKind::YKind;
+    static vt::scene::KindDescriptor Describe();
 };
 
-// The spectrum behaviour writes the band settings (its interval defaults
-// to 50 ms).
+// The spectrum behaviour writes the band settings.
 class YSpectrumDataObject : public TvtDataSourceBehaviour
 {
     Q_OBJECT
@@ -73,10 +75,10 @@ class YSpectrumData : public vt::scene::YKind<TVtSpectrumData, YSpectrumDataObje
 
 public:
     using YKind::YKind;
+    static vt::scene::KindDescriptor Describe();
 };
 
-// The weather behaviour writes the units and the icon overrides (its
-// interval defaults to 3 hours).
+// The weather behaviour writes the units and the icon overrides.
 class YWeatherDataObject : public TvtDataSourceBehaviour
 {
     Q_OBJECT
@@ -92,9 +94,10 @@ class YWeatherData : public vt::scene::YKind<TvtWeatherData, YWeatherDataObject>
 
 public:
     using YKind::YKind;
+    static vt::scene::KindDescriptor Describe();
 };
 
 // Registers the data-source kinds (and the spectrum view, which draws a
 // spectrum source) under their type names; part of the start-up, after the
-// scene's kinds; safe to call more than once.
-void RegisterDataSourceKinds();
+// scene's kinds; safe to call more than once. False when a kind was refused.
+bool RegisterDataSourceKinds();

@@ -3,13 +3,12 @@
 #include "foundation/Lang.h"
 #include "foundation/Paths.h"
 #include "platform/json/JsonNode.h"
-#include "platform/os/AtomicFile.h"
+#include "platform/os/Chooser.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -106,11 +105,6 @@ TFmSettingPageShortcut::TFmSettingPageShortcut(TvtShortcutData *aDs) : TFmSettin
     });
     connect(pm, &QMenu::triggered, this, [this](QAction *action) { ChooseTarget(action->data().toString()); });
 
-    pickFile = [this] { return QFileDialog::getOpenFileName(this, Lang(QStringLiteral("Select File..."))); };
-    pickFolder = [this] {
-        return QFileDialog::getExistingDirectory(this, Lang(QStringLiteral("Select Folder...")));
-    };
-    pickPicture = [this] { return QFileDialog::getOpenFileName(this, QString(), QString(), pictureFilter()); };
 }
 
 void TFmSettingPageShortcut::RefreshLang()
@@ -162,8 +156,8 @@ bool TFmSettingPageShortcut::ChoosePicture(const QString &file)
 bool TFmSettingPageShortcut::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == imgicon && event->type() == QEvent::MouseButtonRelease) {
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && pickPicture)
-            ChoosePicture(pickPicture());
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            ChoosePicture(ChooseOpenFile(this, QString(), QString(), pictureFilter()));
         return true;
     }
     return TFmSettingPageBase::eventFilter(watched, event);
@@ -195,13 +189,13 @@ void TFmSettingPageShortcut::ChooseTarget(const QString &tag)
     if (t.isEmpty())
         return;
     if (t == QLatin1String("Select File...")) {
-        const QString file = pickFile ? pickFile() : QString();
+        const QString file = ChooseOpenFile(this, Lang(QStringLiteral("Select File...")));
         if (!file.isEmpty())
             edtTarget->setText(GetShortPath(file));
         return;
     }
     if (t == QLatin1String("Select Folder...")) {
-        const QString folder = pickFolder ? pickFolder() : QString();
+        const QString folder = ChooseFolder(this, Lang(QStringLiteral("Select Folder...")));
         if (!folder.isEmpty())
             edtTarget->setText(folder);
         return;
@@ -218,16 +212,11 @@ void TFmSettingPageShortcut::SaveData()
         source->SetShowcmd(std::max(0, combRun->currentIndex()));
         const QString picture = m_newPicture.trimmed();
         if (!picture.isEmpty() && QFileInfo(picture).isFile() && !BasePath().isEmpty()) {
-            const QString folder = QDir(BasePath()).filePath(QStringLiteral("Icons"));
-            QDir().mkpath(folder);
-            const QString name = QFileInfo(picture).fileName();
-            QString copy = QDir(folder).filePath(name);
-            // A picture of that name stays as it is: the new one is "new
-            // <name>", or the first free name after it.
-            if (QFileInfo::exists(copy))
-                copy = GetUniqueFileName(QDir(folder).filePath(QStringLiteral("new ") + name));
-            if (MayWriteInThemeFolder(BasePath(), copy) && vt::os::CopyFileAtomic(picture, copy)) {
-                source->SetIcon(GetShortPath(copy));
+            // Kept in the theme's icon folder; a different file of that name
+            // stays.
+            const RImportedFile imported = CopyFileIntoTheme(picture, BasePath(), QStringLiteral("Icons"));
+            if (imported.ok()) {
+                source->SetIcon(imported.path);
                 m_newPicture.clear();
             }
         }

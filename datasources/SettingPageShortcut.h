@@ -40,12 +40,6 @@ public:
     bool ChoosePicture(const QString &file);
     QString NewPictureFile() const { return m_newPicture; }
 
-    // The dialogs the page opens; tests put their own answers here. Each
-    // answers a path, or empty for Cancel.
-    std::function<QString()> pickFile;
-    std::function<QString()> pickFolder;
-    std::function<QString()> pickPicture;
-
     QLabel *imgicon = nullptr;
     QLabel *lbName = nullptr;
     QLineEdit *edtName = nullptr;

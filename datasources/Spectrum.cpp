@@ -280,3 +280,12 @@ void YSpectrumObject::SavePropertys(JsonNode *js)
     }
     YRectangleBase::SavePropertys(js);
 }
+
+vt::scene::KindDescriptor YSpectrum::Describe()
+{
+    auto d = vt::scene::KindDescriptor::Of<YSpectrum>(QStringLiteral("Spectrum"));
+    d.icon = QStringLiteral("Controls/Spectrum.png");
+    d.boxPlace = 8;
+    d.frames = {QStringLiteral("TFmSpectrum")};
+    return d;
+}

@@ -102,4 +102,5 @@ class YSpectrum : public vt::scene::YKind<TVtSpectrum, YSpectrumObject>
 
 public:
     using YKind::YKind;
+    static vt::scene::KindDescriptor Describe();
 };

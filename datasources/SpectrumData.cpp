@@ -145,7 +145,7 @@ void TVtSpectrumData::UpdateLabels()
             DebugLog(QStringLiteral("Audio spectrum %1: %2; its bands stay empty")
                          .arg(objectName(), m_capture->error()));
             // Nothing will come: no reading 20 times a second for it.
-            SetInterval(kIdleInterval);
+            SlowDownTo(kIdleInterval);
         }
         return;
     }

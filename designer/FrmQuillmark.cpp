@@ -31,6 +31,7 @@
 #include "themes/ThemeCatalogue.h"
 #include "themes/ThemeInfo.h"
 #include "themes/ThemeLoader.h"
+#include "platform/os/Chooser.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -39,7 +40,6 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -789,10 +789,8 @@ void TFrmQuillmark::miNewClick()
 
 void TFrmQuillmark::miOpenClick()
 {
-    const QString file = openThemeFileDialog
-                             ? openThemeFileDialog(this, ThemesPath())
-                             : QFileDialog::getOpenFileName(this, Lang(QStringLiteral("Open Theme")), ThemesPath(),
-                                                            QStringLiteral("Vantora Theme (*.vnt)"));
+    const QString file = ChooseOpenFile(this, Lang(QStringLiteral("Open Theme")), ThemesPath(),
+                                        QStringLiteral("Vantora Theme (*.vnt)"));
     if (file.isEmpty())
         return;
     const QFileInfo info(file);

@@ -104,11 +104,9 @@ public:
     void miExitClick();
     QMenu *pmSys() const { return m_pmSys; }
 
-    // Seams for the dialogs that choose a theme (tests answer instead):
-    // the New Theme dialog gives the new theme's name, empty on Cancel; the
-    // open dialog gives the chosen file, empty on Cancel.
+    // Seam for the New Theme dialog (tests answer instead): the new theme's
+    // name, empty on Cancel.
     std::function<QString(QWidget *parent)> newThemeDialog;
-    std::function<QString(QWidget *parent, const QString &startFolder)> openThemeFileDialog;
 
     // ---- panels --------------------------------------------------------------
     // Both are made once, after the first theme load has been drawn. The
@@ -217,10 +215,6 @@ public:
     // The selection frame's object double-clicked: a picture asks for its
     // file, a text for its words.
     void selectionObjDblClick(QObject *obj);
-    // Seams for the questions of a double click (tests answer instead): the
-    // picture file chosen (a theme path, empty on Cancel); the new text.
-    std::function<QString()> importPictureDialog;
-    std::function<QString(const QString &current, bool *ok)> inputTextDialog;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -26,9 +26,9 @@
 #include "scene/controls/VtImage.h"
 #include "themes/ProgramConfig.h"
 #include "themes/ThemeLoader.h"
+#include "platform/os/Chooser.h"
 
 #include <QApplication>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
@@ -188,7 +188,7 @@ void TFrmQuillmark::selectionObjDblClick(QObject *obj)
         return;
     const QString type = vt::scene::KindRegistry::TypeNameOf(c);
     if (type == QLatin1String("Image") || type == QLatin1String("AnimateImage") || type == QLatin1String("GIF")) {
-        const QString file = importPictureDialog ? importPictureDialog() : m_panelHost->ImportPicture(this);
+        const QString file = m_panelHost->ImportPicture(this);
         if (!file.isEmpty()) {
             vt::ui::SetPropertyByPath(c, u"Src", file);
             // The picture takes the file's size once.
@@ -203,12 +203,8 @@ void TFrmQuillmark::selectionObjDblClick(QObject *obj)
         }
     } else if (type == QLatin1String("Text")) {
         const QString current = vt::ui::PropertyByPath(c, u"Text", QString()).toString();
-        bool ok = false;
-        const QString answer = inputTextDialog
-                                   ? inputTextDialog(current, &ok)
-                                   : QInputDialog::getText(this, Lang(QStringLiteral("Vantora")),
-                                                           Lang(QStringLiteral("Input Text")), QLineEdit::Normal,
-                                                           current, &ok);
+        QString answer = current;
+        const bool ok = ChooseText(this, Lang(QStringLiteral("Vantora")), Lang(QStringLiteral("Input Text")), answer);
         if (ok && answer != current)
             vt::ui::SetPropertyByPath(c, u"Text", answer);
     }

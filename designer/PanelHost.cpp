@@ -18,10 +18,10 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Scene.h"
 #include "themes/ProgramConfig.h"
+#include "platform/os/Chooser.h"
 
 #include <QEventLoop>
 #include <QPointer>
-#include <QFileDialog>
 
 namespace designer {
 
@@ -131,13 +131,13 @@ QStringList TPanelHost::ImportPictures(QWidget *parent, const QString &filter, b
         return {};
     const QString title = Lang(QStringLiteral("Select picture"));
     const QString filters = filter.isEmpty() ? vt::frames::PictureFileFilter() : filter;
-    const QStringList picked = multiple ? QFileDialog::getOpenFileNames(parent, title, theme, filters)
-                                        : QStringList{QFileDialog::getOpenFileName(parent, title, QString(), filters)};
+    const QStringList picked = multiple ? ChooseOpenFiles(parent, title, theme, filters)
+                                        : QStringList{ChooseOpenFile(parent, title, QString(), filters)};
     QStringList out;
     for (const QString &file : picked) {
         if (file.isEmpty())
             continue;
-        const vt::frames::RImportedFile imported = vt::frames::ImportFileIntoTheme(file, theme, subFolder);
+        const RImportedFile imported = CopyFileIntoTheme(file, theme, subFolder);
         if (!imported.ok()) {
             ShowMessage(imported.error);
             continue;
@@ -149,7 +149,7 @@ QStringList TPanelHost::ImportPictures(QWidget *parent, const QString &filter, b
 
 QString TPanelHost::ChooseFile(QWidget *parent, const QString &title, bool folder)
 {
-    return folder ? QFileDialog::getExistingDirectory(parent, title) : QFileDialog::getOpenFileName(parent, title);
+    return folder ? ChooseFolder(parent, title) : ChooseOpenFile(parent, title);
 }
 
 bool TPanelHost::GoToEventAction(const QString &boxText, const QString &eventValue, const QString &defaultName,

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMutex>
 #include <QReadWriteLock>
@@ -446,32 +445,111 @@ QString TextAfterLastSlash(const QString &text)
     return text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-QString CopyFileIntoFolder(const QString &file, const QString &targetFolder)
+namespace {
+
+QString canonicalFolder(const QString &folder)
 {
-    const QString target = withSlash(targetFolder);
-    const QString absolute = QFileInfo(file).absoluteFilePath();
-    if (absolute.startsWith(target, Qt::CaseInsensitive))
-        return absolute;
-    const QString copy = target + QFileInfo(file).fileName();
-    if (!MayWriteInThemeFolder(target, copy))
-        return QString();
-    QString error;
-    if (!vt::os::CopyFileAtomic(absolute, copy, &error)) {
-        qWarning("%s", qUtf8Printable(error));
-        return QString();
-    }
-    return copy;
+    QString c = QFileInfo(folder).canonicalFilePath();
+    if (c.isEmpty())
+        return {};
+    if (!c.endsWith(QLatin1Char('/')))
+        c += QLatin1Char('/');
+    return c;
 }
 
-void ImportFileToFolder(const QString &title, const QString &targetFolder, const QString &filter, QString &path)
+bool sameBytes(const QString &a, const QString &b)
 {
-    path.clear();
-    if (targetFolder.isEmpty())
-        return;
-    const QString picked = QFileDialog::getOpenFileName(nullptr, title, QString(), filter);
-    if (picked.isEmpty() || !QFileInfo(picked).isFile())
-        return;
-    path = CopyFileIntoFolder(picked, targetFolder);
+    QFile fa(a), fb(b);
+    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 Chunk = 1 << 16;
+    while (!fa.atEnd()) {
+        if (fa.read(Chunk) != fb.read(Chunk))
+            return false;
+    }
+    return fb.atEnd();
+}
+
+QString copyTr(const char *text)
+{
+    return QCoreApplication::translate("PictureImport", text);
+}
+
+} // namespace
+
+bool IsInsideFolder(const QString &file, const QString &folder)
+{
+    const QString root = canonicalFolder(folder);
+    const QString path = QFileInfo(file).canonicalFilePath();
+    return !root.isEmpty() && !path.isEmpty() && path.startsWith(root, Qt::CaseSensitive);
+}
+
+RImportedFile CopyFileIntoTheme(const QString &file, const QString &themeFolder, const QString &subFolder)
+{
+    RImportedFile out;
+    const QFileInfo picked(file);
+    if (!picked.isFile()) {
+        out.error = copyTr("%1: no such file").arg(file);
+        return out;
+    }
+    const QString root = canonicalFolder(themeFolder);
+    if (root.isEmpty()) {
+        out.error = copyTr("%1: the theme folder does not exist").arg(themeFolder);
+        return out;
+    }
+    if (IsInsideFolder(file, root)) {
+        out.path = QDir(root).relativeFilePath(picked.canonicalFilePath());
+        return out;
+    }
+    QString targetDir = root;
+    const QString sub = QDir::cleanPath(QString(subFolder).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    if (!subFolder.trimmed().isEmpty() && sub != QLatin1String(".")) {
+        if (QDir::isAbsolutePath(sub) || sub.startsWith(QLatin1String(".."))) {
+            out.error = copyTr("%1: not a folder of the theme").arg(subFolder);
+            return out;
+        }
+        targetDir = root + sub + QLatin1Char('/');
+        // A folder to be made is checked here; one that is there is checked
+        // with the copy's own path below.
+        QString refused;
+        if (!QFileInfo::exists(targetDir)
+            && !MayWriteInThemeFolder(themeFolder, QDir(themeFolder).filePath(sub), &refused)) {
+            out.error = refused;
+            return out;
+        }
+        if (!QDir().mkpath(targetDir)) {
+            out.error = copyTr("%1: the folder cannot be made").arg(targetDir);
+            return out;
+        }
+    }
+    // The file's own name, then the names an earlier import of another
+    // file of that name took: the first one holding the same bytes is
+    // reused, else the first free one takes the copy.
+    const QString base = picked.completeBaseName();
+    const QString ext = picked.suffix().isEmpty() ? QString() : QLatin1Char('.') + picked.suffix();
+    QString target = targetDir + picked.fileName();
+    for (int n = 1; QFileInfo::exists(target); ++n) {
+        if (sameBytes(picked.absoluteFilePath(), target)) {
+            out.path = QDir(root).relativeFilePath(target);
+            return out;
+        }
+        target = targetDir + QStringLiteral("%1(%2)%3").arg(base).arg(n).arg(ext);
+    }
+    // Checked as the theme folder is named, not as resolved: a theme folder
+    // or sub-folder that is a link leads out of the theme.
+    QString refused;
+    if (!MayWriteInThemeFolder(themeFolder, QDir(themeFolder).filePath(QDir(root).relativeFilePath(target)),
+                               &refused)) {
+        out.error = refused;
+        return out;
+    }
+    QString why;
+    if (!vt::os::CopyFileAtomic(picked.absoluteFilePath(), target, &why)) {
+        out.error = copyTr("%1: cannot be copied into the theme (%2)").arg(file, why);
+        return out;
+    }
+    out.path = QDir(root).relativeFilePath(target);
+    return out;
 }
 
 // ---- reading the files a theme names ----------------------------------------
@@ -602,8 +680,9 @@ QString ThemePathOf(const QString &name, const QString &themeFolder)
 // - the program's own resources (ResPath): the weather source's icons reach a
 //   picture as absolute paths there, which this gate lets through;
 // - a file the user picks in a dialog of the designer or of a settings page
-//   (ImportFileToFolder, the picture frames, the font manager, the shortcut
-//   icon): it is the user's choice, shown as picked and copied into the theme
+//   (the picture frames, the font manager, the shortcut
+//   icon, all through CopyFileIntoTheme): it is the user's choice, shown as
+//   picked and copied into the theme
 //   folder, and the theme names the copy from then on;
 // - a video theme's "src", which the theme format lets be an absolute path
 //   of the user's video.

@@ -163,12 +163,24 @@ bool MayWriteInThemeFolder(const QString &folder, const QString &file, QString *
 // too); false for a path that does not exist.
 bool ResolvesInsideFolder(const QString &path, const QString &folder);
 
-// Designer: asks for a file; one outside the target folder is copied into
-// it (replacing a file of that name). path is the file to use, empty when
-// the user cancelled.
-void ImportFileToFolder(const QString &title, const QString &targetFolder, const QString &filter,
-                        QString &path);
-// The copy step of ImportFileToFolder: the picked file itself when it lies
-// inside the target folder, else its copy there; empty when the copy fails
-// or is refused (MayWriteInThemeFolder with the target folder).
-QString CopyFileIntoFolder(const QString &file, const QString &targetFolder);
+// The one road by which a file the author picked enters a theme folder, so
+// a theme stays self-contained and every stored path is relative to it.
+// A file that already lies inside the theme folder is used where it is
+// ("inside" compares canonical paths, links resolved, case-sensitively,
+// with a trailing separator: "/themes/Clock2/a.png" is not inside
+// "/themes/Clock"). Any other file is copied into the theme folder, or the
+// sub-folder given (made when missing), under its own name; when a file of
+// that name is there, it is reused when it holds the same bytes, otherwise
+// the copy takes a free name ("name(1).ext" ...). A file of the theme is
+// never replaced: other objects may show it. Every write passes
+// MayWriteInThemeFolder.
+struct RImportedFile
+{
+    QString path;  // relative to the theme folder, "/" separated; empty on failure
+    QString error; // why it failed, naming the file
+    bool ok() const { return !path.isEmpty(); }
+};
+RImportedFile CopyFileIntoTheme(const QString &file, const QString &themeFolder,
+                                const QString &subFolder = QString());
+// Whether a file lies inside a folder by the rule above.
+bool IsInsideFolder(const QString &file, const QString &folder);

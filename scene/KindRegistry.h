@@ -1,43 +1,102 @@
-// The object kinds a layout can name by its "type" member, and the lookups
-// from a control or data source to the behaviour object behind it.
+// The object kinds a layout can name by its "type" member, each described
+// once by its descriptor beside its class, and the lookups from a control or
+// data source to the behaviour object behind it.
 //
 // Kinds live in the ObjectKind category of the control layer's class
 // registry, so a type name can never build an effect or a plain control.
 // Lookup ignores letter case and surrounding blanks: "text", "Text" and
 // " TEXT " all find Text. Registration is explicit: each layer registers the
-// kinds it implements from its start-up routine.
+// kinds it implements from its start-up routine, one descriptor each; the
+// designer's component box, theme tree, selection frame and property frames
+// read the descriptors and know no kind by name.
 #pragma once
 
 #include "platform/ui/ClassRegistry.h"
 #include "scene/intf/Behaviour.h"
 
+#include <QList>
+#include <QPair>
 #include <QStringList>
+#include <QVariant>
 
 namespace vt::scene {
+
+enum class KindCategory {
+    Control,    // offered among the objects of the component box
+    DataSource, // offered among the data sources
+    Container,  // made by the loader only (the pager)
+};
+
+struct KindDescriptor
+{
+    using Factory = ui::ClassRegistry::Factory;
+
+    QString typeName;
+    KindCategory category = KindCategory::Control;
+    const QMetaObject *meta = nullptr;
+    Factory factory;
+    // Its picture in the designer's lists and tree, a file below the
+    // designer's images folder ("Controls/Text.png"); empty for none.
+    QString icon;
+    // Where the component box lists it among its category (lower first;
+    // kinds of the same place in registration order).
+    int boxPlace = 1000;
+    // A member a new object starts with holding its name (a text shows it),
+    // then the members it starts with, after its name and before its place
+    // (a text's size and colour).
+    QString nameMember;
+    QList<QPair<QString, QVariant>> newMembers;
+    // Its box follows its content while its AutoSize is on.
+    bool sizesItself = false;
+    // The property frames of the kind's own members, by frame class name.
+    QStringList frames;
+
+    template <class T>
+    static Factory FactoryOf()
+    {
+        return [](QObject *owner) -> QObject * { return new T(owner); };
+    }
+    template <class T>
+    static KindDescriptor Of(const QString &typeName, KindCategory category = KindCategory::Control)
+    {
+        KindDescriptor d;
+        d.typeName = typeName;
+        d.category = category;
+        d.meta = &T::staticMetaObject;
+        d.factory = FactoryOf<T>();
+        return d;
+    }
+};
 
 class KindRegistry
 {
 public:
     using Factory = ui::ClassRegistry::Factory;
 
-    // The fourteen type names, in registration order.
-    static const QStringList &TypeNames();
-    // The type name as the table spells it, or empty for an unknown name.
-    static QString CanonicalName(const QString &typeName);
-
-    // Registers a kind under one of the fourteen names (any letter case; the
-    // table's spelling is kept). False, and nothing registered, otherwise.
-    static bool Register(const QString &typeName, const QMetaObject *meta, Factory factory);
+    // Registers a kind; a kind registered again under its name is replaced.
+    // Refused, with a message naming the kind and why, for a name that is
+    // no identifier or names a framework class, and for a descriptor
+    // without class or factory.
+    [[nodiscard]] static bool Register(const KindDescriptor &descriptor);
     template <class T>
-    static bool Register(const QString &typeName)
+    [[nodiscard]] static bool Register(const QString &typeName, KindCategory category = KindCategory::Control)
     {
-        return Register(typeName, &T::staticMetaObject, [](QObject *owner) -> QObject * { return new T(owner); });
+        return Register(KindDescriptor::Of<T>(typeName, category));
     }
+    // Why the last registration was refused; empty after one that was not.
+    static QString LastRefusal();
     static void Unregister(const QString &typeName);
     static void UnregisterAll();
     static bool IsRegistered(const QString &typeName);
-    // The registered kinds, in registration order of the table.
+    // The registered kinds, in registration order.
     static QStringList RegisteredNames();
+    static QList<KindDescriptor> Descriptors();
+    // The descriptor of a type name (any letter case), or null.
+    static const KindDescriptor *Find(const QString &typeName);
+    // The descriptor of an object's kind, or null when it is none.
+    static const KindDescriptor *DescriptorOf(const QObject *object);
+    // The type name as registered, or empty for an unknown name.
+    static QString CanonicalName(const QString &typeName);
 
     // A new object of the kind with that type name, or null.
     static QObject *Create(const QString &typeName, QObject *owner);

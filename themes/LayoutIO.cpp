@@ -26,6 +26,7 @@
 #include "themes/ThemeCatalogue.h"
 #include "themes/ThemeInfo.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -69,6 +70,7 @@ bool isLocalPath(const QString &path)
 void TThemeLoader::LoadJUI(const QString &aJUIFile, QObject *AOwner, Control *aParent)
 {
     m_layoutFile = aJUIFile;
+    m_scriptSrc.clear();
     if (m_hooks)
         m_hooks->LayoutReading(aJUIFile);
     std::unique_ptr<JsonNode> doc;
@@ -426,6 +428,10 @@ std::unique_ptr<JsonNode> TThemeLoader::buildFromSource(const JsonNode &source) 
     JsonNode top(JsonNode::Kind::Object);
     SaveAttr(&top);
     changes(*doc, QStringLiteral("top"), top);
+    // An empty event is left out, also where the source spelt it "".
+    for (const QString &event : {QStringLiteral("onLoad"), QStringLiteral("onBeforeLoad")})
+        if (!top.find(event))
+            doc->remove(event);
 
     // The reader takes the first "layout"; one of another kind gives way.
     JsonNode *layout = doc->find(QStringLiteral("layout"));
@@ -670,16 +676,22 @@ bool TThemeLoader::SaveTheme(QString *error)
         return false;
     }
     // Every file is checked before the first is written, so a refusal
-    // leaves the theme as it was. The designer's script is always
-    // "script.lua" (as spelt on disk).
+    // leaves the theme as it was. The designer's script goes back to the
+    // file the layout names, which the write check keeps inside the theme.
     QString script;
     const bool writeScript = m_hooks && m_hooks->ScriptToSave(&script);
+    QString scriptSrc = m_scriptSrc.trimmed().isEmpty() ? QStringLiteral("script.lua") : m_scriptSrc;
+    scriptSrc.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString scriptFile = ResolvePathCase(QDir(CurThemePath()).filePath(scriptSrc));
     QStringList files{infoFile, layoutFile};
     if (writeScript)
-        files << CurThemeFile(QStringLiteral("script.lua"));
+        files << scriptFile;
     for (const QString &file : std::as_const(files))
         if (!MayWriteInThemeFolder(CurThemePath(), file, error))
             return false;
+    // The information counts the pages the theme has now.
+    if (vp)
+        CurThemeInfo().pageCount = std::max(1, vp->PageCount());
     JsonNode info(JsonNode::Kind::Object);
     CurThemeInfo().SaveAttr(info);
     std::unique_ptr<JsonNode> infoDoc;
@@ -693,11 +705,11 @@ bool TThemeLoader::SaveTheme(QString *error)
         return false;
     if (!BuildLayoutDocument()->saveFile(layoutFile, error))
         return false;
-    return !writeScript || SaveScriptText(script, error);
+    return !writeScript || SaveScriptText(scriptFile, script, error);
 }
 
-bool TThemeLoader::SaveScriptText(const QString &text, QString *error) const
+bool TThemeLoader::SaveScriptText(const QString &file, const QString &text, QString *error) const
 {
     // Written whole or not at all, an emptied script as an empty file.
-    return vt::os::WriteFileAtomic(CurThemeFile(QStringLiteral("script.lua")), text.toUtf8(), error);
+    return vt::os::WriteFileAtomic(file, text.toUtf8(), error);
 }

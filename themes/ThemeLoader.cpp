@@ -42,22 +42,24 @@
 
 using namespace vt::scene;
 
-namespace {
-
-// The classes a layout can name, registered once for every loader.
-void ensureClassesRegistered()
+bool RegisterThemeClasses()
 {
-    static const bool done = [] {
+    static const bool allKinds = [] {
         vt::ui::registerEffectClasses();
         RegisterSceneControls();
         RegisterControlCommands();
         RegisterScaleEffect();
-        RegisterSceneKinds();
-        RegisterDataSourceKinds();
-        return true;
+        const bool scene = RegisterSceneKinds();
+        const bool sources = RegisterDataSourceKinds();
+        // A kind left out would skip every object of it without a word.
+        if (!scene || !sources)
+            DebugLog(vt::scene::KindRegistry::LastRefusal());
+        return scene && sources;
     }();
-    Q_UNUSED(done);
+    return allKinds;
 }
+
+namespace {
 
 // Pauses the ticker and suspends the root's repaints for a scope.
 class LoadBracket
@@ -89,7 +91,7 @@ TThemeLoader::TThemeLoader(QObject *AOwner, const QString &AThemeName, vt::ui::C
     : QObject(nullptr)
 {
     Q_UNUSED(aThemeScreenHeight);
-    ensureClassesRegistered();
+    RegisterThemeClasses();
     FIsEditMode = aIsEditMode;
     FOwner = AOwner;
     FRootControl = ARootControl;
@@ -529,6 +531,7 @@ void TThemeLoader::LoadScript(JsonNode *aJs, QObject *AOwner)
             if (JsonNode *s = aJs->find(QStringLiteral("src")))
                 src = s->toText();
         }
+        m_scriptSrc = src;
         // A downloaded layout must not run a script from elsewhere.
         const QString file = ThemeFileToRead(ThemeRead::Script, src, CurThemePath());
         if (file.isEmpty())

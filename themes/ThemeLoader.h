@@ -67,6 +67,12 @@ struct TThemeProblem
 // report that names the file itself.
 QString WithoutFilePrefix(const QString &message, const QString &file);
 
+// Registers, once per program, every class a layout can name (controls,
+// effects, commands and the object and data-source kinds); the first loader
+// calls it, and so may whatever lists the kinds before a theme is open.
+// False when a kind was refused.
+bool RegisterThemeClasses();
+
 class TThemeLoader : public QObject,
                      public vt::scene::IYCMDIntf,
                      public vt::scene::IYAppIntf,
@@ -263,7 +269,7 @@ private:
     void LoadPage(JsonNode *aJs, QObject *AOwner, vt::ui::Control *aParent, IThemeDesignerNode *aParentNode);
     vt::ui::Control *LoadYObject(JsonNode *aJs, QObject *AOwner, vt::ui::Control *aParent, int depth,
                                  bool cloneMode, IThemeDesignerNode *aParentNode);
-    bool SaveScriptText(const QString &text, QString *error) const;
+    bool SaveScriptText(const QString &file, const QString &text, QString *error) const;
     void LoadActions(JsonNode *nd, QObject *AOwner);
     void LoadSettings(JsonNode *aJs, QObject *AOwner);
     void LoadAttr(JsonNode *nd);
@@ -317,6 +323,9 @@ private:
     // stopped); empty when it was, or was missing.
     QString m_layoutNotWhole;
     QString m_infoFile;
+    // The script file the layout names, as it names it ("script.lua"
+    // unless it names another): the designer's script is saved back to it.
+    QString m_scriptSrc;
     QStringList m_messages;
     QList<TThemeProblem> m_problems;
     int m_loadDepth = 0;

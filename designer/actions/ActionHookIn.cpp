@@ -114,8 +114,7 @@ void SetActionHost(IActionHost *host)
 
 void InstallActionEditor()
 {
-    for (const TCmdFrameClass &cls : CommandFrameClasses())
-        vt::frames::ShellFrameMakers().insert(cls.name, cls.create);
+    vt::frames::RegisterCommandFrames(CommandFrameClasses());
     TFrmQuillmark::ActionPanelFactory() = [](TFrmQuillmark &form) {
         auto *host = new QuillmarkActionHost(&form);
         SetActionHost(host);

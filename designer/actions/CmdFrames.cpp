@@ -758,34 +758,34 @@ void TFmCmdScript::cedtFunDblClick()
 const std::vector<TCmdFrameClass> &CommandFrameClasses()
 {
     static const std::vector<TCmdFrameClass> frames = {
-        {"TFmCmd", [] { return new TFmCmd; }},
-        {"TFmChangeProperty", [] { return new TFmChangeProperty; }},
-        {"TFmCmdFlip3D",
+        {"TFmCmd", "Command", true, [] { return new TFmCmd; }},
+        {"TFmChangeProperty", "Change Property", true, [] { return new TFmChangeProperty; }},
+        {"TFmCmdFlip3D", "Flip3D", true,
          [] {
              auto *f = new TFmCmdAniBase({"TFmCmdFlip3D", "Flip3D", "flip3d", &flipRows(), &flipParams()});
              f->SetTrackRange(QStringLiteral("spbx"), -360, 360);
              return f;
          }},
-        {"TFmCmdMoveZ",
+        {"TFmCmdMoveZ", "Move Z axis", true,
          [] {
              auto *f = new TFmCmdAniBase({"TFmCmdMoveZ", "Move Z axis", "movez", &moveZRows(), &moveZParams()});
              f->SetTrackRange(QStringLiteral("spbz"), -99999, 99999);
              return f;
          }},
-        {"TFmCmdResize",
+        {"TFmCmdResize", "Resize", true,
          [] { return new TFmCmdAniBase({"TFmCmdResize", "Resize", "resize", &resizeRows(), &resizeParams()}); }},
-        {"TFmCmdScale",
+        {"TFmCmdScale", "Scale", true,
          [] { return new TFmCmdAniBase({"TFmCmdScale", "Scale", "scale", &scaleRows(), &scaleParams()}); }},
-        {"TFmCmdScript", [] { return new TFmCmdScript; }},
-        {"TFmCmdRotation",
+        {"TFmCmdScript", "Script", true, [] { return new TFmCmdScript; }},
+        {"TFmCmdRotation", "Rotation", true,
          [] {
              auto *f =
                  new TFmCmdAniBase({"TFmCmdRotation", "Rotation", "rotation", &rotationRows(), &rotationParams()});
              f->SetTrackRange(QStringLiteral("spbX"), -360, 360);
              return f;
          }},
-        {"TFmCmdMove", [] { return new TFmCmdMove; }},
-        {"TFmCmdChangeVisible",
+        {"TFmCmdMove", "Move", true, [] { return new TFmCmdMove; }},
+        {"TFmCmdChangeVisible", "Change Visible", true,
          [] {
              return new TFmCmdAniBase(
                  {"TFmCmdChangeVisible", "Change Visible", "changevisible", &visibleRows(), &visibleParams()}, false);

@@ -5,6 +5,7 @@
 // a TParamRow (ParamBinding.h), which does every conversion.
 #pragma once
 
+#include "designer/frames/FrameRegistry.h"
 #include "designer/actions/ParamBinding.h"
 #include "designer/frames/RowBuilder.h"
 
@@ -148,13 +149,9 @@ private:
 // The script frame while it exists.
 TFmCmdScript *ScriptFrame();
 
-// The command frames by class name, in the panel's order, each with a
-// maker.
-struct TCmdFrameClass
-{
-    QString name;
-    std::function<vt::frames::TFmPropBase *()> create;
-};
+// The command frames in the panel's order, each with its caption and maker,
+// all expanded: the panel's list of them (RegisterCommandFrames).
+using TCmdFrameClass = vt::frames::TFrameClass;
 const std::vector<TCmdFrameClass> &CommandFrameClasses();
 
 } // namespace designer::actions

@@ -13,9 +13,9 @@
 #include "platform/os/Asker.h"
 #include "scene/Actions.h"
 #include "themes/ThemeLoader.h"
+#include "platform/os/Chooser.h"
 
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -59,13 +59,6 @@ TFmAction::TFmAction(IActionHost *host, QWidget *parent) : TFmBase(parent), m_ho
     setObjectName(QStringLiteral("FmAction"));
     g_panel = this;
     buildPanel();
-    inputQuery = [this](const QString &caption, const QString &prompt, QString &value) {
-        bool ok = false;
-        const QString answer = QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, value, &ok);
-        if (ok)
-            value = answer;
-        return ok;
-    };
 }
 
 TFmAction::~TFmAction()
@@ -584,7 +577,7 @@ void TFmAction::miRenameAcClick()
         return;
     const QString old = ac->name;
     QString answer = old;
-    if (!inputQuery || !inputQuery(Lang(QStringLiteral("Vantora")), Lang(QStringLiteral("Input Action Name")), answer))
+    if (!ChooseText(this, Lang(QStringLiteral("Vantora")), Lang(QStringLiteral("Input Action Name")), answer))
         return;
     if (answer == old || answer.trimmed().isEmpty())
         return;

@@ -96,9 +96,6 @@ public:
     TFrmSelectTarget *targetPicker() const { return m_targetPicker.data(); }
     IActionHost *host() const { return m_host; }
 
-    // Asks for a text (the rename box); false when cancelled. Tests answer.
-    std::function<bool(const QString &caption, const QString &prompt, QString &value)> inputQuery;
-
 private:
     void buildPanel();
     void lboxActionChange();

@@ -12,22 +12,40 @@
 #include "datasources/DataSource.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 #include <QMimeData>
 #include <QTreeWidget>
 
 namespace designer {
 
+namespace {
+
+QStringList boxTypes(vt::scene::KindCategory category)
+{
+    RegisterThemeClasses();
+    QList<vt::scene::KindDescriptor> kinds;
+    for (const vt::scene::KindDescriptor &d : vt::scene::KindRegistry::Descriptors())
+        if (d.category == category)
+            kinds << d;
+    std::stable_sort(kinds.begin(), kinds.end(),
+                     [](const auto &a, const auto &b) { return a.boxPlace < b.boxPlace; });
+    QStringList out;
+    for (const vt::scene::KindDescriptor &d : kinds)
+        out << d.typeName;
+    return out;
+}
+
+} // namespace
+
 QStringList ComponentControlTypes()
 {
-    return {QStringLiteral("Image"),        QStringLiteral("Text"), QStringLiteral("Layer"),
-            QStringLiteral("Layer3D"),      QStringLiteral("AnimateImage"), QStringLiteral("GIF"),
-            QStringLiteral("SwimLayer"),    QStringLiteral("Spectrum")};
+    return boxTypes(vt::scene::KindCategory::Control);
 }
 
 QStringList ComponentDataSourceTypes()
 {
-    return {QStringLiteral("DateTimeData"), QStringLiteral("WeatherData"), QStringLiteral("SysInfoData"),
-            QStringLiteral("ShortcutData"), QStringLiteral("SpectrumData")};
+    return boxTypes(vt::scene::KindCategory::DataSource);
 }
 
 TComponentList::TComponentList(const char *box, QWidget *parent) : QListWidget(parent), m_box(QString::fromLatin1(box))
@@ -38,14 +56,11 @@ TComponentList::TComponentList(const char *box, QWidget *parent) : QListWidget(p
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
-void TComponentList::AddYObjectToBox(const QString &aFolderName, const QString &aTitle)
+void TComponentList::AddYObjectToBox(const QString &aTitle)
 {
     auto *item = new QListWidgetItem(Lang(aTitle), this);
     item->setData(Qt::UserRole, aTitle);
-    const QString icon = ResolvePathCase(DesignerImagesPath() + aFolderName + QLatin1Char('/') + aTitle
-                                         + QStringLiteral(".png"));
-    if (QFileInfo(icon).isFile())
-        item->setIcon(QIcon(icon));
+    item->setIcon(KindIcon(aTitle));
 }
 
 QStringList TComponentList::mimeTypes() const
@@ -68,11 +83,9 @@ void InitComponentBox(TComponentList *controls, TComponentList *sources)
     controls->clear();
     sources->clear();
     for (const QString &t : ComponentControlTypes())
-        controls->AddYObjectToBox(QStringLiteral("Controls"), t);
-    // The box is filled before the first theme loader registers the kinds:
-    // it lists them all, and adding one checks that its kind is there.
+        controls->AddYObjectToBox(t);
     for (const QString &t : ComponentDataSourceTypes())
-        sources->AddYObjectToBox(QStringLiteral("DataSources"), t);
+        sources->AddYObjectToBox(t);
 }
 
 bool ReadComponentMime(const QMimeData *data, QString *box, QString *type)
@@ -99,17 +112,22 @@ QString lowerFirst(const QString &s)
 
 std::unique_ptr<JsonNode> NewObjectEntry(const QString &aClassName, const QString &aName, int x, int y)
 {
+    RegisterThemeClasses();
     auto e = std::make_unique<JsonNode>(JsonNode::Kind::Object, lowerFirst(aClassName));
     e->addString(QStringLiteral("name"), aName);
-    if (aClassName.compare(QLatin1String("text"), Qt::CaseInsensitive) == 0) {
-        e->addString(QStringLiteral("text"), aName);
-        e->addInt(QStringLiteral("height"), 22);
-        e->addInt(QStringLiteral("width"), 100);
-        // Light on the canvas's dark ground, and as wide and high as its
-        // words at any size instead of vanishing out of a small box.
-        e->addString(QStringLiteral("font.color"), QStringLiteral("255,255,255,255"));
-        e->addBool(QStringLiteral("autoSize"), true);
-        e->addBool(QStringLiteral("wordWrap"), false);
+    if (const vt::scene::KindDescriptor *d = vt::scene::KindRegistry::Find(aClassName)) {
+        if (!d->nameMember.isEmpty())
+            e->addString(d->nameMember, aName);
+        for (const auto &[member, value] : d->newMembers) {
+            if (value.typeId() == QMetaType::Bool)
+                e->addBool(member, value.toBool());
+            else if (value.typeId() == QMetaType::Int)
+                e->addInt(member, value.toInt());
+            else if (value.typeId() == QMetaType::Double)
+                e->addFloat(member, value.toDouble());
+            else
+                e->addString(member, value.toString());
+        }
     }
     e->addInt(QStringLiteral("left"), x);
     e->addInt(QStringLiteral("top"), y);

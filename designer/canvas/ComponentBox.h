@@ -20,7 +20,8 @@ inline constexpr char ComponentMimeType[] = "application/x-quillmark-component";
 inline constexpr char ComponentControlBox[] = "control";
 inline constexpr char ComponentDataSourceBox[] = "ds";
 
-// The registered type names, in the box's order.
+// The registered kinds of each list, in the box's order (their descriptors'
+// places); the kinds are registered first when no theme was opened yet.
 QStringList ComponentControlTypes();
 QStringList ComponentDataSourceTypes();
 
@@ -32,7 +33,8 @@ class TComponentList : public QListWidget
 public:
     TComponentList(const char *box, QWidget *parent = nullptr);
     QString box() const { return m_box; }
-    void AddYObjectToBox(const QString &aFolderName, const QString &aTitle);
+    // An item for the kind of that type name, with the kind's picture.
+    void AddYObjectToBox(const QString &aTitle);
 
 protected:
     QStringList mimeTypes() const override;
@@ -42,15 +44,16 @@ private:
     QString m_box;
 };
 
-// Fills both lists with every kind, registered yet or not.
+// Fills both lists with the registered kinds.
 void InitComponentBox(TComponentList *controls, TComponentList *sources);
 
 // Reads component drag data; false for anything else.
 bool ReadComponentMime(const QMimeData *data, QString *box, QString *type);
 
 // The entry of a new object: a member named after the type with its first
-// letter in lower case, holding "name"; a text also "text" (its name),
-// "height" 22 and "width" 100; then "left" and "top".
+// letter in lower case, holding "name", the members its kind starts with
+// (a text: "text" holding its name, "height" 22, "width" 100 ...), then
+// "left" and "top".
 std::unique_ptr<JsonNode> NewObjectEntry(const QString &aClassName, const QString &aName, int x, int y);
 // The entry of a new data source: "name" only.
 std::unique_ptr<JsonNode> NewDataSourceEntry(const QString &aClassName, const QString &aName);

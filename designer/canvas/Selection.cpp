@@ -67,8 +67,8 @@ namespace {
 // Pictures and texts that size themselves: the frame shows only its outline.
 bool sizesItself(const Control *c)
 {
-    const QString type = vt::scene::KindRegistry::TypeNameOf(c);
-    if (type != QLatin1String("Image") && type != QLatin1String("AnimateImage") && type != QLatin1String("Text"))
+    const vt::scene::KindDescriptor *d = vt::scene::KindRegistry::DescriptorOf(c);
+    if (!d || !d->sizesItself)
         return false;
     return vt::ui::PropertyByPath(const_cast<Control *>(c), u"AutoSize", false).toBool();
 }

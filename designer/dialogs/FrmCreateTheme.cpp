@@ -13,11 +13,11 @@
 #include "platform/os/CodePage.h"
 #include "themes/ProgramConfig.h"
 #include "themes/ThemeInfo.h"
+#include "platform/os/Chooser.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -267,10 +267,8 @@ void TFrmCreateTheme::btOKClick()
 
 void TFrmCreateTheme::btOpenClick()
 {
-    const QString file = chooseThemeFile
-        ? chooseThemeFile(this, ThemesPath())
-        : QFileDialog::getOpenFileName(this, Lang(QStringLiteral("Open Theme")), ThemesPath(),
-                                       QStringLiteral("Vantora Theme (*.vnt)"));
+    const QString file = ChooseOpenFile(this, Lang(QStringLiteral("Open Theme")), ThemesPath(),
+                                        QStringLiteral("Vantora Theme (*.vnt)"));
     if (file.isEmpty())
         return;
     const QFileInfo info(file);

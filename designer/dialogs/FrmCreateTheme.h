@@ -33,10 +33,8 @@ public:
     QString ThemeName;
     bool IsIniting = false;
 
-    // Tests answer instead of the user: the message shown, the file chosen
-    // in the open dialog (empty: cancelled).
+    // Tests answer instead of the user: the message shown.
     std::function<void(const QString &text)> message;
-    std::function<QString(QWidget *parent, const QString &startFolder)> chooseThemeFile;
 
     void RefreshLang() override;
     void InitDevice();

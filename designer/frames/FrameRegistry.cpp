@@ -42,26 +42,15 @@ namespace {
 
 // ---- which objects a frame applies to ---------------------------------------
 
-bool isCommand(const RShownObj &s, const char *key)
+// A frame of a kind's own members: shown for the kinds whose descriptor
+// lists it.
+std::function<bool(const RShownObj &)> listedByKind(const char *frameName)
 {
-    const scene::TYCommand *c = s.cmd();
-    return c && c->cmd.trimmed().toLower() == QLatin1String(key);
-}
-
-std::function<bool(const RShownObj &)> kinds(std::initializer_list<const char *> list)
-{
-    std::vector<const char *> v(list);
-    return [v](const RShownObj &s) {
-        for (const char *k : v)
-            if (IsKind(s.obj(), k))
-                return true;
-        return false;
+    const QString name = QString::fromLatin1(frameName);
+    return [name](const RShownObj &s) {
+        const scene::KindDescriptor *d = scene::KindRegistry::DescriptorOf(s.obj());
+        return d && d->frames.contains(name);
     };
-}
-
-std::function<bool(const RShownObj &)> command(const char *key)
-{
-    return [key](const RShownObj &s) { return isCommand(s, key); };
 }
 
 bool isWallpaper(const RShownObj &s)
@@ -73,10 +62,8 @@ bool isWallpaper(const RShownObj &s)
 
 bool hasAutoSize(QObject *obj)
 {
-    for (const char *k : {"Image", "Text", "AnimateImage", "GIF"})
-        if (IsKind(obj, k))
-            return true;
-    return false;
+    const scene::KindDescriptor *d = scene::KindRegistry::DescriptorOf(obj);
+    return d && d->sizesItself;
 }
 
 const TFrameRows &posRows()
@@ -878,6 +865,18 @@ TFrameClass yobjFrame(const char *name, const char *caption, bool expanded, cons
     return {spec.name, spec.caption, expanded, [spec] { return new TFmYObjRows(spec); }};
 }
 
+// Frames of a kind's own members, shown for the kinds that list them.
+TFrameClass yconKindFrame(const char *name, const char *caption, bool expanded, const TFrameRows *rows,
+                          std::function<QString(const RShownObj &)> captionFor = {})
+{
+    return yconFrame(name, caption, expanded, rows, listedByKind(name), std::move(captionFor));
+}
+
+TFrameClass yobjKindFrame(const char *name, const char *caption, bool expanded, const TFrameRows *rows)
+{
+    return yobjFrame(name, caption, expanded, rows, listedByKind(name));
+}
+
 TFrameClass bindFrame(const char *name, const char *caption, bool expanded, std::function<bool(const RShownObj &)> applies,
                  std::function<QString(const RShownObj &)> captionFor = {}, const TFrameRows *rows = nullptr)
 {
@@ -1005,6 +1004,16 @@ const TFrameRows &waveRows()
 
 } // namespace
 
+namespace {
+
+std::vector<TFrameClass> &commandFrames()
+{
+    static std::vector<TFrameClass> frames;
+    return frames;
+}
+
+} // namespace
+
 const std::vector<TFrameClass> &PropertyFrameClasses()
 {
     static const std::vector<TFrameClass> frames = {
@@ -1024,41 +1033,39 @@ const std::vector<TFrameClass> &PropertyFrameClasses()
         yconFrame("TfmPos", "Position", true, &posRows()),
         yobjFrame("TFmYDsBase", "Data Source", true, &dataSourceRows(),
              [](const RShownObj &s) { return qobject_cast<TvtDataSource *>(s.obj()) != nullptr; }),
-        yconFrame("TFmImage", "Image", true, &imageRows(), kinds({"Image", "GIF"}),
+        yconKindFrame("TFmImage", "Image", true, &imageRows(),
              [](const RShownObj &s) { return IsKind(s.obj(), "GIF") ? QStringLiteral("GIF Image") : QStringLiteral("Image"); }),
-        yconFrame("TFmImageAlign", "Image Align", false, &imageAlignRows(), kinds({"Image"})),
-        yconFrame("TFmSpectrum", "Spectrum", true, &spectrumRows(), kinds({"Spectrum"})),
-        yconFrame("TFmSwimLayer", "Swimlayer setting", true, &swimRows(), kinds({"SwimLayer"})),
-        yconFrame("TFmAnimateImage", "Animate image", true, &animateImageRows(), kinds({"AnimateImage"})),
-        yconFrame("TFmAnimateImageSetting", "Animate Setting", true, &animateSettingRows(), kinds({"AnimateImage"})),
-        yconFrame("TFmOverlayImg", "Overlay image", false, &overlayRows(), kinds({"Image", "GIF", "AnimateImage"})),
-        yconFrame("TfmText", "Text", true, &textRows(), kinds({"Text"})),
-        yconFrame("TFmTextFormat", "Format", false, &textFormatRows(), kinds({"Text"})),
+        yconKindFrame("TFmImageAlign", "Image Align", false, &imageAlignRows()),
+        yconKindFrame("TFmSpectrum", "Spectrum", true, &spectrumRows()),
+        yconKindFrame("TFmSwimLayer", "Swimlayer setting", true, &swimRows()),
+        yconKindFrame("TFmAnimateImage", "Animate image", true, &animateImageRows()),
+        yconKindFrame("TFmAnimateImageSetting", "Animate Setting", true, &animateSettingRows()),
+        yconKindFrame("TFmOverlayImg", "Overlay image", false, &overlayRows()),
+        yconKindFrame("TfmText", "Text", true, &textRows()),
+        yconKindFrame("TFmTextFormat", "Format", false, &textFormatRows()),
         yconFrame("TFmConComm", "Common", false, &commonRows()),
         yconFrame("TFmRotation", "Rotation", false, &rotationRows()),
-        yobjFrame("TFmDsDateTime", "DateTime", true, &dateTimeRows(), kinds({"DateTimeData"})),
-        yobjFrame("TFmDsWeather", "Weather", true, &weatherRows(), kinds({"WeatherData"})),
-        yobjFrame("TFmDsShortcut", "Shortcut", true, &shortcutRows(), kinds({"ShortcutData"})),
-        yobjFrame("TFmSpectrumData", "Spectrum DataSource", true, &spectrumDataRows(), kinds({"SpectrumData"})),
+        yobjKindFrame("TFmDsDateTime", "DateTime", true, &dateTimeRows()),
+        yobjKindFrame("TFmDsWeather", "Weather", true, &weatherRows()),
+        yobjKindFrame("TFmDsShortcut", "Shortcut", true, &shortcutRows()),
+        yobjKindFrame("TFmSpectrumData", "Spectrum DataSource", true, &spectrumDataRows()),
         yconFrame("TFmBackground", "Background", false, &backgroundRows()),
         yconFrame("TFmConAlign", "Align", false, &alignRows()),
-        yconFrame("TFMLayer3DRotationAngle", "3D Rotation Angle", true, &layer3DRows(), kinds({"Layer3D"})),
+        yconKindFrame("TFMLayer3DRotationAngle", "3D Rotation Angle", true, &layer3DRows()),
         {QStringLiteral("TFmConMenu"), QStringLiteral("Popup menu"), false, [] { return new TFmConMenu; }},
         yconFrame("TFmConOthers", "Others", false, &othersRows()),
-        bindFrame("TFmCmd", "Command", true, [](const RShownObj &s) { return s.cmd() != nullptr; }),
-        bindFrame("TFmChangeProperty", "Change Property", true, command("changeproperty")),
-        bindFrame("TFmCmdFlip3D", "Flip3D", true, command("flip3d")),
-        bindFrame("TFmCmdMoveZ", "Move Z axis", true, command("movez")),
-        bindFrame("TFmCmdResize", "Resize", true, command("resize")),
-        bindFrame("TFmCmdScale", "Scale", true, command("scale")),
-        bindFrame("TFmCmdScript", "Script", true, command("script")),
-        bindFrame("TFmCmdRotation", "Rotation", true, command("rotation")),
-        bindFrame("TFmCmdMove", "Move", true, command("move")),
-        bindFrame("TFmCmdChangeVisible", "Change Visible", true, command("changevisible")),
-        bindFrame("TFmCmdGoPage", "Go to page", true, command("gopage")),
-        bindFrame("TFmCmdChangeTheme", "Change theme", true, command("changetheme")),
     };
-    return frames;
+    static std::vector<TFrameClass> all;
+    if (all.size() != frames.size() + commandFrames().size()) {
+        all = frames;
+        all.insert(all.end(), commandFrames().begin(), commandFrames().end());
+    }
+    return all;
+}
+
+void RegisterCommandFrames(std::vector<TFrameClass> frames)
+{
+    commandFrames() = std::move(frames);
 }
 
 const std::vector<TFrameClass> &EffectFrameClasses()

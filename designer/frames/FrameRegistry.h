@@ -26,8 +26,12 @@ struct TFrameClass
     std::function<TFmPropBase *()> create;
 };
 
-// The 35 property frames.
+// The property frames, in the panel's order: the object frames, then the
+// command frames the action editor registers.
 const std::vector<TFrameClass> &PropertyFrameClasses();
+// The command frames, each with its maker; registered once at start, before
+// the first panel is made (the action editor's InstallActionEditor).
+void RegisterCommandFrames(std::vector<TFrameClass> frames);
 // The 16 effect frames, all expanded; TFmEfBase frames.
 const std::vector<TFrameClass> &EffectFrameClasses();
 // The registered effect class of each effect frame, in the same order

@@ -21,16 +21,6 @@ namespace vt::frames {
 class TColorButton;
 class TFmPropBase;
 
-// Frames the shell makes itself (the action editor's command frames), by
-// the frame's class name: the panel makes a frame of that name through its
-// maker here instead of its own.
-using TFrameMaker = std::function<TFmPropBase *()>;
-inline QHash<QString, TFrameMaker> &ShellFrameMakers()
-{
-    static QHash<QString, TFrameMaker> makers;
-    return makers;
-}
-
 class IFramesHost
 {
 public:

@@ -291,8 +291,7 @@ TFmPropBase *TFmPropertys::InitFm(size_t index)
     const TFrameClass &cls = PropertyFrameClasses().at(index);
     TFmPropBase *frame = m_frames[index];
     if (!frame) {
-        const TFrameMaker shellMaker = ShellFrameMakers().value(cls.name);
-        frame = shellMaker ? shellMaker() : cls.create();
+        frame = cls.create();
         prepareFrame(frame);
         frame->DoCreate();
         makeExpander(m_propList, frame, cls.expanded, false);

@@ -6,11 +6,11 @@
 #include "foundation/ThemeFonts.h"
 #include "platform/os/AtomicFile.h"
 #include "themes/ProgramConfig.h"
+#include "platform/os/Chooser.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -181,31 +181,19 @@ void TfrmFontMgr::restoreFont()
 void TfrmFontMgr::btImportClick()
 {
     m_busy = true;
-    const QString chosen =
-        chooseFontFile ? chooseFontFile(this)
-                       : QFileDialog::getOpenFileName(this, Lang(QStringLiteral("Import Font File")), QString(),
-                                                      QStringLiteral("Font file (*.ttf)"));
+    const QString chosen = ChooseOpenFile(this, Lang(QStringLiteral("Import Font File")), QString(),
+                                          QStringLiteral("Font file (*.ttf)"));
     m_busy = false;
     const QString root = RootPath();
     if (chosen.isEmpty() || !QFileInfo(chosen).isFile() || root.isEmpty() || !QFileInfo(root).isDir())
         return;
-    QString file = chosen;
-    if (!QFileInfo(chosen).absoluteFilePath().startsWith(QFileInfo(root).absoluteFilePath(), Qt::CaseInsensitive)) {
-        const QString folder = fontsFolder();
-        QDir().mkpath(folder);
-        // A different file of that name stays: the copy gets a free name.
-        QString target = folder + QLatin1Char('/') + QFileInfo(chosen).fileName();
-        if (QFileInfo::exists(target))
-            target = GetUniqueFileName(target);
-        QString refused;
-        if (!MayWriteInThemeFolder(root, target, &refused)) {
-            say(refused);
-            return;
-        }
-        // A copy that fails leaves the font registered where it lies.
-        if (vt::os::CopyFileAtomic(chosen, target))
-            file = target;
+    // Kept in the theme's font folder; a different file of that name stays.
+    const RImportedFile imported = CopyFileIntoTheme(chosen, root, QStringLiteral("Fonts"));
+    if (!imported.ok()) {
+        say(imported.error);
+        return;
     }
+    const QString file = QDir(root).filePath(imported.path);
     const QString family = AddPrivateFont(file, true);
     if (family.isEmpty()) {
         say(Lang(QStringLiteral("This is no font file:")) + QStringLiteral("\r\n") + file);

@@ -34,9 +34,7 @@ public:
     // Told once when the manager closes, with cancelled.
     std::function<void(bool cancelled)> OnClosed;
 
-    // Tests answer instead of the file dialog (empty: cancelled) and of the
-    // message box.
-    std::function<QString(QWidget *parent)> chooseFontFile;
+    // Tests answer instead of the message box.
     std::function<void(const QString &text)> message;
 
     void RefreshLang() override;

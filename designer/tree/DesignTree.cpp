@@ -2,8 +2,12 @@
 
 #include "designer/DesignDocument.h"
 
+#include "foundation/Paths.h"
 #include "foundation/ValueText.h"
+#include "scene/KindRegistry.h"
+#include "themes/ProgramConfig.h"
 
+#include <QFileInfo>
 #include <QSet>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -43,6 +47,8 @@ TDesignTreeItem *AddTreeItem(QTreeWidget *tree, QTreeWidgetItem *parent, const Q
     }
     item->styleLookup = style;
     item->imageIndex = imageIndex;
+    if (const QString type = vt::scene::KindRegistry::TypeNameOf(object); !type.isEmpty())
+        item->setIcon(0, KindIcon(type));
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, Qt::Checked);
     if (parent) {
@@ -59,23 +65,20 @@ TDesignTreeItem *AddTreeItem(QTreeWidget *tree, QTreeWidgetItem *parent, const Q
     return item;
 }
 
-int GetTypeImageIndex(const QString &typeName)
+QIcon KindIcon(const QString &typeName)
 {
-    static const struct
-    {
-        const char *type;
-        int index;
-    } table[] = {
-        {"image", 5},        {"animateimage", 62}, {"gif", 73},          {"text", 6},
-        {"layer", 7},        {"layer3d", 44},      {"swimlayer", 68},    {"spectrum", 74},
-        {"datetimedata", 22}, {"weatherdata", 24}, {"sysinfodata", 72}, {"shortcutdata", 64},
-        {"spectrumdata", 75},
-    };
-    const QString t = typeName.toLower();
-    for (const auto &e : table)
-        if (t == QLatin1String(e.type))
-            return e.index;
-    return 0;
+    const vt::scene::KindDescriptor *d = vt::scene::KindRegistry::Find(typeName);
+    if (!d || d->icon.isEmpty())
+        return {};
+    // One picture per file, however many nodes show it.
+    static QHash<QString, QIcon> icons;
+    const QString key = DesignerImagesPath() + d->icon;
+    auto it = icons.find(key);
+    if (it == icons.end()) {
+        const QString file = ResolvePathCase(key);
+        it = icons.insert(key, QFileInfo(file).isFile() ? QIcon(file) : QIcon());
+    }
+    return *it;
 }
 
 namespace {

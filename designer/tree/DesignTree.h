@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTreeWidget>
+#include <QIcon>
 #include <QTreeWidgetItem>
 
 class QListWidget;
@@ -59,13 +60,15 @@ private:
 TDesignTreeItem *asDesignItem(QTreeWidgetItem *item);
 
 // A new node: under parent when given (at index, -1 appends), else a top
-// node of the tree. Every node shows a check box, checked.
+// node of the tree. Every node shows a check box, checked; the node of an
+// object or data source shows its kind's picture.
 TDesignTreeItem *AddTreeItem(QTreeWidget *tree, QTreeWidgetItem *parent, const QString &text,
                              const QString &kind, QObject *object, const QString &style, int imageIndex,
                              int index = -1);
 
-// The glyph index of an object kind's type name (-1 for none).
-int GetTypeImageIndex(const QString &typeName);
+// The picture of the kind of that type name (its descriptor's file in the
+// designer's images folder); a null icon for no kind or no file.
+QIcon KindIcon(const QString &typeName);
 
 // aName when no node of the tree carries that text (without case), else
 // aName followed by the first number from aStart on that none carries.

@@ -145,11 +145,10 @@ void TTreeBuilder::DataSourceRead(TvtDataSource *source)
         return;
     if (!m_dataSourcesNode)
         DataSourcesReading();
-    const QString type = vt::scene::KindRegistry::TypeNameOf(source);
-    const int image = GetTypeImageIndex(type);
     AddTreeItem(m_form.tvObj(), m_dataSourcesNode, source->objectName(), QString::fromLatin1(KindDataSource), source,
-                QString::fromLatin1(RootStyle), image);
+                QString::fromLatin1(RootStyle), -1);
     auto *item = new StripItem(source->objectName());
+    item->setIcon(KindIcon(vt::scene::KindRegistry::TypeNameOf(source)));
     item->source = source;
     m_form.lboxDS()->addItem(item);
     hookObject(source);
@@ -201,9 +200,8 @@ IThemeDesignerNode *TTreeBuilder::ObjectRead(vt::ui::Control *control, IThemeDes
     TDesignTreeItem *parent = parentNode ? static_cast<TDesignTreeItem *>(parentNode) : parentNodeFor(control);
     // Children are read from the back-most to the front-most; the first
     // node among siblings is the front-most object.
-    const QString type = vt::scene::KindRegistry::TypeNameOf(control);
     TDesignTreeItem *node = AddTreeItem(m_form.tvObj(), parent, control->name(), QString::fromLatin1(KindObject), control,
-                                        QString::fromLatin1(ObjectStyle), GetTypeImageIndex(type), 0);
+                                        QString::fromLatin1(ObjectStyle), -1, 0);
     node->setCheckState(0, control->isControlVisible() ? Qt::Checked : Qt::Unchecked);
     hookObject(control);
     return node;

@@ -1,12 +1,9 @@
 #include "runtime/gallery/FileChoice.h"
 
 #include "foundation/Lang.h"
-#include "foundation/ModalWait.h"
 #include "foundation/MsgBox.h"
 #include "platform/os/Asker.h"
-
-#include <QFileDialog>
-#include <QPointer>
+#include "platform/os/Chooser.h"
 
 namespace {
 
@@ -22,22 +19,9 @@ QString ChooseFileToOpen(QWidget *parent, const QString &title, const QString &f
 {
     if (chooser())
         return chooser()(parent, title, filter);
-    // Modal to the dialog it was opened from and nothing else: the static
-    // QFileDialog helpers block the whole program (the tray menu too), and
-    // no theme code waits under a choice of the program's own, so the
-    // theme and the text commands go on meanwhile.
-    QPointer<QFileDialog> dialog = new QFileDialog(parent, title, QString(), filter);
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setWindowModality(Qt::WindowModal);
-    const bool accepted = dialog->exec() == QDialog::Accepted;
-    // Its parent may have gone meanwhile, taking it along.
-    if (!dialog)
-        return {};
-    const QStringList files = dialog->selectedFiles();
-    delete dialog.data();
-    return accepted && !files.isEmpty() ? files.first() : QString();
+    // Modal to the dialog it was opened from only: the theme, the tray and
+    // the text commands go on meanwhile.
+    return ChooseOpenFile(parent, title, QString(), filter);
 }
 
 void SetFileChooser(FileChooser c)

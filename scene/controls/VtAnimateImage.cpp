@@ -94,6 +94,7 @@ void TvtAnimateImage::SetSrc(const QString &Value)
     StoreSrc(v);
     BuildFrames();
     m_frameIndex = 0;
+    m_setFrameIndex = 0;
     AdjustSize();
     DoChanged();
 }
@@ -113,6 +114,7 @@ void TvtAnimateImage::SetStyle(TSrcStyle v)
     m_style = v;
     BuildFrames();
     m_frameIndex = 0;
+    m_setFrameIndex = 0;
     AdjustSize();
     DoChanged();
 }
@@ -132,6 +134,7 @@ void TvtAnimateImage::SetFrameCount(int v)
         return;
     m_frameCount = v < 1 ? 1 : v;
     m_frameIndex = clampIndex(m_frameIndex);
+    m_setFrameIndex = clampIndex(m_setFrameIndex);
     BuildFrames();
     if (Autosize())
         realign();
@@ -141,9 +144,10 @@ void TvtAnimateImage::SetFrameCount(int v)
 
 void TvtAnimateImage::SetFrameIndex(int v)
 {
+    m_setFrameIndex = clampIndex(v);
     if (v == m_frameIndex)
         return;
-    m_frameIndex = clampIndex(v);
+    m_frameIndex = m_setFrameIndex;
     AdjustSize();
     DoChanged();
 }

@@ -66,8 +66,12 @@ public:
     // writable).
     int FrameCount() const { return m_frameCount; }
     void SetFrameCount(int v);
+    // The frame shown now: it moves while the animation plays.
     int FrameIndex() const { return m_frameIndex; }
     void SetFrameIndex(int v);
+    // The frame last set (by the layout, the panel or a script), which a
+    // save keeps whatever frame a playing animation has reached.
+    int SetFrame() const { return m_setFrameIndex; }
     int LoopCount() const { return m_loopCount; }
     // Negative values become 0.
     void SetLoopCount(int v) { m_loopCount = v < 0 ? 0 : v; }
@@ -131,6 +135,7 @@ private:
     TvxDirection m_direction = vtHorz;
     int m_frameCount = 1;
     int m_frameIndex = 0;
+    int m_setFrameIndex = 0;
     int m_loopCount = 0;
     int m_loops = 0; // wraps counted while playing
     int m_interval = 50;

@@ -17,7 +17,7 @@ void YAnimateImageObject::SavePropertys(JsonNode *js)
         SetJsonInt(js, QStringLiteral("style"), int(a->Style()), 0);
         SetJsonInt(js, QStringLiteral("direction"), int(a->Direction()), 0);
         SetJsonInt(js, QStringLiteral("frameCount"), a->FrameCount(), 1);
-        SetJsonInt(js, QStringLiteral("frameIndex"), a->FrameIndex(), 0);
+        SetJsonInt(js, QStringLiteral("frameIndex"), a->SetFrame(), 0);
         SetJsonInt(js, QStringLiteral("loopCount"), a->LoopCount(), 0);
         SetJsonBool(js, QStringLiteral("hideOnFinish"), a->HideOnFinish(), false);
         SetJsonBool(js, QStringLiteral("inverse"), a->Inverse(), false);
@@ -69,6 +69,16 @@ bool YAnimateImageObject::DoControlCmd(QObject *Sender, const QString &aCmd, con
     }
     // "FlipReset" reads the frames again, as for any picture.
     return YImageObject::DoControlCmd(Sender, aCmd, pms);
+}
+
+KindDescriptor YAnimateImage::Describe()
+{
+    KindDescriptor d = KindDescriptor::Of<YAnimateImage>(QStringLiteral("AnimateImage"));
+    d.icon = QStringLiteral("Controls/AnimateImage.png");
+    d.boxPlace = 5;
+    d.sizesItself = true;
+    d.frames = {QStringLiteral("TFmAnimateImage"), QStringLiteral("TFmAnimateImageSetting"), QStringLiteral("TFmOverlayImg")};
+    return d;
 }
 
 } // namespace vt::scene

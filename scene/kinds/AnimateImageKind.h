@@ -34,6 +34,7 @@ class YAnimateImage : public YKind<TvtAnimateImage, YAnimateImageObject>
 
 public:
     using YKind::YKind;
+    static KindDescriptor Describe();
 };
 
 } // namespace vt::scene

@@ -50,4 +50,14 @@ bool YGifObject::DoControlCmd(QObject *Sender, const QString &aCmd, const TCmdPa
     return YImageObject::DoControlCmd(Sender, aCmd, pms);
 }
 
+KindDescriptor YGif::Describe()
+{
+    KindDescriptor d = KindDescriptor::Of<YGif>(QStringLiteral("GIF"));
+    d.icon = QStringLiteral("Controls/GIF.png");
+    d.boxPlace = 6;
+    d.sizesItself = true;
+    d.frames = {QStringLiteral("TFmImage"), QStringLiteral("TFmOverlayImg")};
+    return d;
+}
+
 } // namespace vt::scene

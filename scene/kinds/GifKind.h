@@ -34,6 +34,7 @@ class YGif : public YKind<TvtGif, YGifObject>
 
 public:
     using YKind::YKind;
+    static KindDescriptor Describe();
 };
 
 } // namespace vt::scene

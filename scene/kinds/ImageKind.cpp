@@ -68,4 +68,14 @@ QString YImageObject::BoundValueShown() const
     return m_img ? m_img->Src() : QString();
 }
 
+KindDescriptor YImage::Describe()
+{
+    KindDescriptor d = KindDescriptor::Of<YImage>(QStringLiteral("Image"));
+    d.icon = QStringLiteral("Controls/Image.png");
+    d.boxPlace = 1;
+    d.sizesItself = true;
+    d.frames = {QStringLiteral("TFmImage"), QStringLiteral("TFmImageAlign"), QStringLiteral("TFmOverlayImg")};
+    return d;
+}
+
 } // namespace vt::scene

@@ -38,6 +38,7 @@ class YImage : public YKind<TvtImage, YImageObject>
 
 public:
     using YKind::YKind;
+    static KindDescriptor Describe();
 };
 
 } // namespace vt::scene

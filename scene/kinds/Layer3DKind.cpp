@@ -53,4 +53,13 @@ QString YLayer3DObject::GetCmdList()
     return list;
 }
 
+KindDescriptor YLayer3D::Describe()
+{
+    KindDescriptor d = KindDescriptor::Of<YLayer3D>(QStringLiteral("Layer3D"));
+    d.icon = QStringLiteral("Controls/Layer3D.png");
+    d.boxPlace = 4;
+    d.frames = {QStringLiteral("TFMLayer3DRotationAngle")};
+    return d;
+}
+
 } // namespace vt::scene

@@ -32,6 +32,7 @@ class YLayer3D : public YKind<TVtLayer3D, YLayer3DObject>
 
 public:
     using YKind::YKind;
+    static KindDescriptor Describe();
 };
 
 } // namespace vt::scene

@@ -22,6 +22,7 @@ class YLayer : public YKind<TvtLayer, YLayerObject>
 
 public:
     using YKind::YKind;
+    static KindDescriptor Describe();
 };
 
 } // namespace vt::scene

@@ -13,18 +13,17 @@
 
 namespace vt::scene {
 
-void RegisterSceneKinds()
+bool RegisterSceneKinds()
 {
     RegisterControlCommands();
-    KindRegistry::Register<YLayer>(QStringLiteral("Layer"));
-    KindRegistry::Register<YLayer3D>(QStringLiteral("Layer3D"));
-    KindRegistry::Register<YText>(QStringLiteral("Text"));
-    KindRegistry::Register<YImage>(QStringLiteral("Image"));
-    KindRegistry::Register<YGif>(QStringLiteral("GIF"));
-    KindRegistry::Register<YAnimateImage>(QStringLiteral("AnimateImage"));
-    KindRegistry::Register<YSwimLayer>(QStringLiteral("SwimLayer"));
-    // The pager is a plain control: it has no behaviour of its own.
-    KindRegistry::Register<TvtViewPager>(QStringLiteral("YViewPager"));
+    bool ok = true;
+    for (const KindDescriptor &d : {YLayer::Describe(), YLayer3D::Describe(), YText::Describe(), YImage::Describe(),
+                                     YGif::Describe(), YAnimateImage::Describe(), YSwimLayer::Describe()})
+        ok = KindRegistry::Register(d) && ok;
+    // The pager is a plain control the loader makes for the pages: it has no
+    // behaviour of its own and is never offered to an author.
+    ok = KindRegistry::Register<TvtViewPager>(QStringLiteral("YViewPager"), KindCategory::Container) && ok;
+    return ok;
 }
 
 } // namespace vt::scene

@@ -57,4 +57,13 @@ void YSwimLayerObject::SavePropertys(JsonNode *js)
     YRectangleBase::SavePropertys(js);
 }
 
+KindDescriptor YSwimLayer::Describe()
+{
+    KindDescriptor d = KindDescriptor::Of<YSwimLayer>(QStringLiteral("SwimLayer"));
+    d.icon = QStringLiteral("Controls/SwimLayer.png");
+    d.boxPlace = 7;
+    d.frames = {QStringLiteral("TFmSwimLayer")};
+    return d;
+}
+
 } // namespace vt::scene

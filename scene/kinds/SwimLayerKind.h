@@ -47,6 +47,7 @@ class YSwimLayer : public YKind<TvtSwimLayer, YSwimLayerObject>
 
 public:
     using YKind::YKind;
+    static KindDescriptor Describe();
 };
 
 } // namespace vt::scene

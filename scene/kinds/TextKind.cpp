@@ -86,4 +86,22 @@ QString YTextObject::BoundValueShown() const
     return m_txt ? m_txt->text() : QString();
 }
 
+KindDescriptor YText::Describe()
+{
+    KindDescriptor d = KindDescriptor::Of<YText>(QStringLiteral("Text"));
+    d.icon = QStringLiteral("Controls/Text.png");
+    d.boxPlace = 2;
+    // Light on the canvas's dark ground, and as wide and high as its words
+    // at any size instead of vanishing out of a small box.
+    d.nameMember = QStringLiteral("text");
+    d.newMembers = {{QStringLiteral("height"), 22},
+                    {QStringLiteral("width"), 100},
+                    {QStringLiteral("font.color"), QStringLiteral("255,255,255,255")},
+                    {QStringLiteral("autoSize"), true},
+                    {QStringLiteral("wordWrap"), false}};
+    d.sizesItself = true;
+    d.frames = {QStringLiteral("TfmText"), QStringLiteral("TFmTextFormat")};
+    return d;
+}
+
 } // namespace vt::scene

@@ -37,6 +37,7 @@ class YText : public YKind<TvtText, YTextObject>
 
 public:
     using YKind::YKind;
+    static KindDescriptor Describe();
 };
 
 } // namespace vt::scene

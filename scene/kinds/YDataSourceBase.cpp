@@ -94,7 +94,8 @@ void YDataSourceBase::SavePropertys(JsonNode *js)
     if (!js || !s)
         return;
     SetJsonBool(js, QStringLiteral("enabled"), ui::PropertyByPath(s, QStringLiteral("Enabled"), true).toBool(), true);
-    SetJsonInt(js, QStringLiteral("interval"), ui::PropertyByPath(s, QStringLiteral("Interval"), 1000).toInt(), 1000);
+    SetJsonInt(js, QStringLiteral("interval"), ui::PropertyByPath(s, QStringLiteral("Interval"), 1000).toInt(),
+               KindInterval());
     SetJsonStr(js, QStringLiteral("onDataUpdated"), m_onDataUpdated, QString());
     SetJsonStr(js, QStringLiteral("onBeforeDataUpdate"), m_onBeforeDataUpdate, QString());
 }

@@ -51,6 +51,8 @@ protected:
     // The source's command entry ("Start", "Stop", "UpdateData",
     // "ShowSetting" and the kind's own).
     virtual bool SourceCmd(const QString &aCmd, const TCmdParams &pms);
+    // The interval of the source's kind, which a save leaves out.
+    virtual int KindInterval() const { return 1000; }
 
 private:
     void runEvent(const char *what, const QString &action);

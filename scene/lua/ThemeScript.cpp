@@ -2,6 +2,7 @@
 
 #include "platform/ui/Control.h"
 #include "scene/ControlCommands.h"
+#include "platform/ui/PropertyResolver.h"
 #include "scene/KindRegistry.h"
 #include "scene/YControlBase.h"
 #include "foundation/ModalWait.h"
@@ -104,25 +105,33 @@ plua_ClassMethodWrapper controlWriter(std::function<void(Control *, lua_State *,
     };
 }
 
-// The behaviour's (else the object's) property of that name as text.
-QString behaviourText(QObject *o, const char *prop)
+// A member reaches its property through the property resolver, as every
+// other road does: names without case, the resolver's conversions.
+QVariant readProperty(QObject *o, QStringView name)
 {
-    if (auto *yo = GetYObjectBase(o)) {
-        const QVariant v = yo->property(prop);
-        if (v.isValid())
-            return v.toString();
-    }
-    return o->property(prop).toString();
+    return ui::PropertyByPath(o, name);
 }
-void setBehaviourText(QObject *o, const char *prop, const QString &text)
+void writeProperty(QObject *o, QStringView name, const QVariant &value)
 {
-    if (auto *yo = GetYObjectBase(o))
-        if (yo->metaObject()->indexOfProperty(prop) >= 0) {
-            yo->setProperty(prop, text);
-            return;
-        }
-    if (o->metaObject()->indexOfProperty(prop) >= 0)
-        o->setProperty(prop, text);
+    ui::SetPropertyByPath(o, name, value);
+}
+
+// The behaviour's (else the object's) property of that name as text.
+QString behaviourText(QObject *o, QStringView prop)
+{
+    ui::PropertyRef ref;
+    if (auto *yo = GetYObjectBase(o); yo && ui::FindPropertyByPath(yo, prop, ref))
+        return readProperty(yo, prop).toString();
+    return readProperty(o, prop).toString();
+}
+void setBehaviourText(QObject *o, QStringView prop, const QString &text)
+{
+    ui::PropertyRef ref;
+    if (auto *yo = GetYObjectBase(o); yo && ui::FindPropertyByPath(yo, prop, ref)) {
+        writeProperty(yo, prop, text);
+        return;
+    }
+    writeProperty(o, prop, text);
 }
 
 // A visual container the control may move into: a control that is neither
@@ -187,8 +196,8 @@ void initBase(TLuaClassInfo &info, const QString &className)
                 return 0;
             if (auto *c = asControl(o))
                 c->setName(n);
-            else if (o->metaObject()->indexOfProperty("Name") >= 0)
-                o->setProperty("Name", n);
+            else if (ui::PropertyRef ref; ui::FindPropertyByPath(o, u"Name", ref))
+                writeProperty(o, u"Name", n);
             else
                 o->setObjectName(n);
             return 0;
@@ -212,11 +221,11 @@ void initBase(TLuaClassInfo &info, const QString &className)
 void addControlMembers(TLuaClassInfo &info)
 {
     info.AddProperty(QStringLiteral("left"), controlReader([](Control *c, lua_State *L) {
-                         return pushNumber(L, c->property("Left").toDouble());
+                         return pushNumber(L, readProperty(c, u"Left").toDouble());
                      }),
                      controlWriter([](Control *c, lua_State *L, int i) { c->setLeft(int(ArgNumber(L, i))); }));
     info.AddProperty(QStringLiteral("top"), controlReader([](Control *c, lua_State *L) {
-                         return pushNumber(L, c->property("Top").toDouble());
+                         return pushNumber(L, readProperty(c, u"Top").toDouble());
                      }),
                      controlWriter([](Control *c, lua_State *L, int i) { c->setTop(int(ArgNumber(L, i))); }));
     info.AddProperty(QStringLiteral("width"),
@@ -288,31 +297,30 @@ void addDataSourceMembers(TLuaClassInfo &info)
 {
     info.AddProperty(
         QStringLiteral("enabled"),
-        [](QObject *o, lua_State *L, int, int) -> int { return pushBool(L, o->property("Enabled").toBool()); },
+        [](QObject *o, lua_State *L, int, int) -> int { return pushBool(L, readProperty(o, u"Enabled").toBool()); },
         [](QObject *o, lua_State *L, int i, int) -> int {
-            o->setProperty("Enabled", ArgBool(L, i));
+            writeProperty(o, u"Enabled", ArgBool(L, i));
             return 0;
         });
     info.AddProperty(
         QStringLiteral("interval"),
         [](QObject *o, lua_State *L, int, int) -> int {
-            return pushNumber(L, double(o->property("Interval").toLongLong()));
+            return pushNumber(L, double(readProperty(o, u"Interval").toLongLong()));
         },
         [](QObject *o, lua_State *L, int i, int) -> int {
-            o->setProperty("Interval", qint64(ArgNumber(L, i)));
+            writeProperty(o, u"Interval", qint64(ArgNumber(L, i)));
             return 0;
         });
     for (const char *ev : {"onDataUpdated", "onBeforeDataUpdate"}) {
-        QByteArray prop = ev;
-        prop[0] = 'O';
+        const QString prop = QString::fromLatin1(ev);
         info.AddProperty(
-            QString::fromLatin1(ev),
+            prop,
             [prop](QObject *o, lua_State *L, int, int) -> int {
-                PushText(L, behaviourText(o, prop.constData()));
+                PushText(L, behaviourText(o, prop));
                 return 1;
             },
             [prop](QObject *o, lua_State *L, int i, int) -> int {
-                setBehaviourText(o, prop.constData(), ArgText(L, i));
+                setBehaviourText(o, prop, ArgText(L, i));
                 return 0;
             });
     }
@@ -324,22 +332,22 @@ void addOwnMembers(TLuaClassInfo &info, const QString &className)
         info.AddProperty(
             QStringLiteral("text"),
             [](QObject *o, lua_State *L, int, int) -> int {
-                PushText(L, o->property("Text").toString());
+                PushText(L, readProperty(o, u"Text").toString());
                 return 1;
             },
             [](QObject *o, lua_State *L, int i, int) -> int {
-                o->setProperty("Text", ValueText(L, i));
+                writeProperty(o, u"Text", ValueText(L, i));
                 return 0;
             });
     else if (className == QLatin1String("Image"))
         info.AddProperty(
             QStringLiteral("src"),
             [](QObject *o, lua_State *L, int, int) -> int {
-                PushText(L, o->property("Src").toString());
+                PushText(L, readProperty(o, u"Src").toString());
                 return 1;
             },
             [](QObject *o, lua_State *L, int i, int) -> int {
-                o->setProperty("Src", ArgText(L, i));
+                writeProperty(o, u"Src", ArgText(L, i));
                 return 0;
             });
 }

@@ -7,6 +7,7 @@
 #include "foundation/IniStore.h"
 #include "foundation/Paths.h"
 #include "platform/os/Asker.h"
+#include "platform/os/Chooser.h"
 #include "support/PrivateHome.h"
 #include "support/ThemeFixture.h"
 #include "themes/ProgramConfig.h"
@@ -28,10 +29,12 @@ public:
         SetDesignerBuild(true);
         LoadCfg();
         SetAsker(&asker);
+        SetChooser(&chooser);
     }
     ~DesignerFixture()
     {
         SetAsker(nullptr);
+        SetChooser(nullptr);
         SettingIni().close();
         SetDesignerBuild(false);
         AppClosing = false;
@@ -55,6 +58,8 @@ public:
     QString home() const { return m_home.path(); }
 
     ScriptedAsker asker{AskRequest::No};
+    // Every file, folder and text dialog: cancelled unless an answer is queued.
+    ScriptedChooser chooser;
 
 private:
     PrivateHome m_home;

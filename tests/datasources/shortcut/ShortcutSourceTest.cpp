@@ -14,6 +14,7 @@
 #include "platform/ini/IniDocument.h"
 #include "platform/json/JsonNode.h"
 #include "platform/os/Asker.h"
+#include "platform/os/Chooser.h"
 #include "platform/os/Launcher.h"
 #include "platform/ui/Control.h"
 #include "scene/kinds/SceneKinds.h"
@@ -322,31 +323,35 @@ TEST_F(Shortcuts, TheSettingsPageEditsTheTargetFromTheShippedMenuAndCopiesTheIco
 
     page->ChooseTarget(QStringLiteral(" Network "));
     EXPECT_EQ(page->edtTarget->text(), QStringLiteral("Network"));
-    page->pickFile = [&] { return theme.filePath(QStringLiteral("docs/a.pdf")); };
+    ScriptedChooser chooser;
+    SetChooser(&chooser);
+    chooser.queue(theme.filePath(QStringLiteral("docs/a.pdf")));
     page->ChooseTarget(QStringLiteral("Select File..."));
     EXPECT_EQ(page->edtTarget->text(), QStringLiteral("docs/a.pdf"));
-    page->pickFolder = [] { return QString(); }; // Cancel
-    page->ChooseTarget(QStringLiteral("Select Folder..."));
+    page->ChooseTarget(QStringLiteral("Select Folder...")); // Cancel
     EXPECT_EQ(page->edtTarget->text(), QStringLiteral("docs/a.pdf"));
+    ASSERT_EQ(chooser.requests().size(), 2);
+    EXPECT_EQ(chooser.requests().last().kind, ChooseRequest::Kind::Folder);
+    SetChooser(nullptr);
 
-    // An icon of the same name is kept; the new one is "new a.png", then
-    // the first free name after it.
+    // An icon of the same name is kept; the new one takes the first free
+    // name after it.
     QTemporaryDir pics;
     const QString picture = pics.filePath(QStringLiteral("a.png"));
     QImage(4, 4, QImage::Format_ARGB32).save(picture);
     makeFile(theme.filePath(QStringLiteral("Icons/a.png")), "old");
-    makeFile(theme.filePath(QStringLiteral("Icons/new a.png")), "older");
+    makeFile(theme.filePath(QStringLiteral("Icons/a(1).png")), "older");
     EXPECT_FALSE(page->ChoosePicture(pics.filePath(QStringLiteral("missing.png"))));
     ASSERT_TRUE(page->ChoosePicture(picture));
     page->edtName->setText(QStringLiteral("Docs"));
     page->SaveData();
     EXPECT_EQ(sd->Path(), QStringLiteral("docs/a.pdf"));
     EXPECT_EQ(sd->DisplayName(), QStringLiteral("Docs"));
-    EXPECT_EQ(sd->Icon(), QStringLiteral("Icons/new a(1).png"));
-    QFile old(theme.filePath(QStringLiteral("Icons/new a.png")));
+    EXPECT_EQ(sd->Icon(), QStringLiteral("Icons/a(2).png"));
+    QFile old(theme.filePath(QStringLiteral("Icons/a(1).png")));
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("older"));
-    EXPECT_EQ(label("Icon"), QStringLiteral("Icons/new a(1).png"));
+    EXPECT_EQ(label("Icon"), QStringLiteral("Icons/a(2).png"));
 
     // Without strings.json the menu stays empty.
     SetStringsJsonPath(theme.filePath(QStringLiteral("none.json")));

@@ -198,8 +198,16 @@ TEST(SpectrumBands, NoSoundServerLogsOnceLeavesTheBandsEmptyAndSlowsTheTicks)
     s.signal->setState(AudioCapture::State::Failed, QStringLiteral("no sound server: Connection refused"));
     for (int i = 0; i < 5; ++i)
         s.ds->UpdateLabels();
-    // Nothing comes any more: the source stops reading 20 times a second.
-    EXPECT_EQ(s.ds->Interval(), TVtSpectrumData::kIdleInterval);
+    // Nothing comes any more: the source stops reading 20 times a second,
+    // while the interval the author chose is what the panel shows and the
+    // layout keeps.
+    EXPECT_EQ(s.ds->Timer()->Interval(), TVtSpectrumData::kIdleInterval);
+    EXPECT_EQ(s.ds->Interval(), 50);
+    s.ds->SetInterval(2000);
+    EXPECT_EQ(s.ds->Timer()->Interval(), 2000);
+    s.ds->SetInterval(30);
+    EXPECT_EQ(s.ds->Timer()->Interval(), TVtSpectrumData::kIdleInterval);
+    EXPECT_EQ(s.ds->Interval(), 30);
     // The log server answers on this thread: wait while its events run.
     EXPECT_TRUE(vt_test::waitUntil([&] { return !lines.isEmpty(); }, 5000));
     vt_test::pump(200);

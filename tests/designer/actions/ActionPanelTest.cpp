@@ -153,10 +153,7 @@ TEST_F(ActionEditorFixture, ActionsGetUniqueNamesAndRenamesFollowEveryReference)
     EXPECT_EQ(panel->ActionNames(), QStringList({"ready", "action1", "action2", "action3"}));
 
     panel->lboxAction()->setCurrentRow(2);
-    panel->inputQuery = [](const QString &, const QString &, QString &value) {
-        value = QStringLiteral("action1");
-        return true;
-    };
+    env.chooser.queue(QStringLiteral("action1"));
     panel->miRenameAcClick();
     EXPECT_EQ(panel->ActionNames().at(2), "action11");
     EXPECT_EQ(loader()->actions().at(2)->name, "action11");
@@ -170,10 +167,7 @@ TEST_F(ActionEditorFixture, ActionsGetUniqueNamesAndRenamesFollowEveryReference)
     loader()->FOnLoad = QStringLiteral("ready");
     loader()->FOnBeforeLoad = QStringLiteral("other");
     panel->lboxAction()->setCurrentRow(0);
-    panel->inputQuery = [](const QString &, const QString &, QString &value) {
-        value = QStringLiteral("go");
-        return true;
-    };
+    env.chooser.queue(QStringLiteral("go"));
     panel->miRenameAcClick();
     EXPECT_EQ(loader()->actions().at(0)->name, "go");
     EXPECT_EQ(yo->GetOnClick(), "go");
@@ -182,7 +176,7 @@ TEST_F(ActionEditorFixture, ActionsGetUniqueNamesAndRenamesFollowEveryReference)
     EXPECT_EQ(loader()->FOnBeforeLoad, "other");
 
     // Cancelled or unchanged: nothing happens.
-    panel->inputQuery = [](const QString &, const QString &, QString &) { return false; };
+    env.chooser.queue(QString());
     panel->miRenameAcClick();
     EXPECT_EQ(loader()->actions().at(0)->name, "go");
 }

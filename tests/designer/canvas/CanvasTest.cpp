@@ -383,14 +383,9 @@ TEST_F(CanvasTest, EachComponentIsAddedWithItsEntry)
               QStringLiteral("Image1"));
     EXPECT_EQ(sibling->parent(), small.node(QStringLiteral("Image1")));
 
-    // Data sources: those of this build.
+    // Data sources: every kind of the box.
     QStringList sources;
     for (const QString &type : designer::ComponentDataSourceTypes()) {
-        if (!vt::scene::KindRegistry::IsRegistered(type)) {
-            // The weather source joins the box once its kind is there.
-            EXPECT_EQ(type, QStringLiteral("WeatherData"));
-            continue;
-        }
         designer::TDesignTreeItem *node = designer::AddNewDS(form(), type);
         ASSERT_NE(node, nullptr) << type.toStdString();
         EXPECT_EQ(node->parent(), form().dataSourcesNode());
@@ -458,8 +453,6 @@ TEST_F(CanvasTest, ADoubleClickOnTheFrameAsksForAPictureOrAText)
     ASSERT_TRUE(picture.save(CurThemePath() + QStringLiteral("images/new.png")) ||
                 (QDir().mkpath(CurThemePath() + QStringLiteral("images"))
                  && picture.save(CurThemePath() + QStringLiteral("images/new.png"))));
-    QString answer;
-    form().importPictureDialog = [&answer] { return answer; };
     canvas()->zoom(QStringLiteral("100%"));
     small.select(QStringLiteral("Image1"));
     vt::ui::Control *image = small.control(QStringLiteral("Image1"));
@@ -467,26 +460,24 @@ TEST_F(CanvasTest, ADoubleClickOnTheFrameAsksForAPictureOrAText)
     form().selectionObjDblClick(image);
     EXPECT_EQ(image->size(), QSizeF(120, 80));
     // A file: the picture shows it at its own size, and the frame follows.
-    answer = QStringLiteral("images/new.png");
+    env.chooser.queue(CurThemePath() + QStringLiteral("images/new.png"));
     form().selectionObjDblClick(image);
-    EXPECT_TRUE(vt::ui::PropertyByPath(image, u"Src").toString().endsWith(answer));
+    EXPECT_TRUE(vt::ui::PropertyByPath(image, u"Src").toString().endsWith(QStringLiteral("images/new.png")));
     EXPECT_EQ(image->size(), QSizeF(64, 32));
     EXPECT_FALSE(vt::ui::PropertyByPath(image, u"AutoSize").toBool());
     EXPECT_EQ(frame()->size(), QSizeF(64, 32));
 
-    int asked = 0;
-    form().inputTextDialog = [&asked](const QString &current, bool *ok) {
-        ++asked;
-        *ok = true;
-        return current + QStringLiteral(" and more");
-    };
+    const auto asked = [this] { return env.chooser.requests().size(); };
+    EXPECT_EQ(asked(), 2);
     vt::ui::Control *text = small.control(QStringLiteral("Front"));
+    env.chooser.queue(vt::ui::PropertyByPath(text, u"Text").toString() + QStringLiteral(" and more"));
     form().selectionObjDblClick(text);
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(asked(), 3);
+    EXPECT_EQ(env.chooser.requests().last().kind, ChooseRequest::Kind::Text);
     EXPECT_EQ(vt::ui::PropertyByPath(text, u"Text").toString(), QStringLiteral("front and more"));
     // Other kinds ask nothing.
     form().selectionObjDblClick(small.control(QStringLiteral("Back")));
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(asked(), 3);
 }
 
 TEST_F(CanvasTest, TheGridSwitchIsSavedAndDrawn)
@@ -579,27 +570,18 @@ TEST_F(CanvasTest, AfterADoubleClickOnTheFrameTheObjectFollowsThePointerOnlyWhil
     vt::ui::Control *back = small.control(QStringLiteral("Back"));
     QWidget *viewport = canvas()->view()->viewport();
     // The question takes the second release, as a modal dialog does.
-    int asked = 0;
-    form().importPictureDialog = [&] {
-        ++asked;
-        return QString();
-    };
-    form().inputTextDialog = [&](const QString &current, bool *ok) {
-        ++asked;
-        *ok = false;
-        return current;
-    };
+    const auto asked = [this] { return env.chooser.requests().size(); };
     for (const QString &name : {QStringLiteral("Image1"), QStringLiteral("Front")}) {
         SCOPED_TRACE(name.toStdString());
         vt::ui::Control *c = small.control(name);
         small.select(name);
         const QPoint p = canvas()->view()->mapFromScene(c->localToAbsolute(QPointF(c->width() / 2, c->height() / 2)));
         const QPointF before = c->position()->point();
-        const int questions = asked;
+        const auto questions = asked();
         sendMouse(viewport, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
         sendMouse(viewport, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
         sendMouse(viewport, QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
-        EXPECT_EQ(asked, questions + 1);
+        EXPECT_EQ(asked(), questions + 1);
         // The pointer moves on with no button held.
         for (int step = 1; step <= 3; ++step)
             sendMouse(viewport, QEvent::MouseMove, p + QPoint(30 * step, 20 * step), Qt::NoButton, Qt::NoButton);

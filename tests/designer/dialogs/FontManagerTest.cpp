@@ -41,7 +41,6 @@ protected:
                               [this](const QString &family, const QString &file) { heard << family + "|" + file; });
         ASSERT_TRUE(manager);
         manager->message = [this](const QString &t) { said << t; };
-        manager->chooseFontFile = [this](QWidget *) { return next; };
     }
     void TearDown() override
     {
@@ -51,13 +50,13 @@ protected:
     QString fontsFolder() const { return ThemesPath() + QStringLiteral("Clock/Fonts/"); }
     void import(const QString &file)
     {
-        next = file;
+        env.chooser.queue(file);
         manager->btImportClick();
     }
 
     DesignerFixture env;
     QPointer<TfrmFontMgr> manager;
-    QString outside, next;
+    QString outside;
     QStringList heard, said;
 };
 
@@ -104,19 +103,26 @@ TEST_F(FontManagerTest, ImportCopiesIntoTheThemeAndTriesTheFont)
 TEST_F(FontManagerTest, DeleteRemovesOnlyTheThemesOwnFiles)
 {
     // The copy fails (a file stands where the Fonts folder would be): the
-    // user's file is registered where it lies.
+    // manager says why and the theme gets no font from outside its folder.
     ASSERT_TRUE(WriteTestFile(ThemesPath() + QStringLiteral("Clock/Fonts"), "in the way"));
     import(outside + QStringLiteral("VantoraSans-Light.ttf"));
+    EXPECT_EQ(manager->lboxFont()->count(), 0);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.first().contains(QStringLiteral("Fonts"))) << said.first().toStdString();
+    said.clear();
     ASSERT_TRUE(QFile::remove(ThemesPath() + QStringLiteral("Clock/Fonts")));
+    // A font of the theme beside its Fonts folder is registered where it lies.
+    const QString beside = ThemesPath() + QStringLiteral("Clock/Sans.ttf");
+    ASSERT_TRUE(QFile::copy(outside + QStringLiteral("VantoraSans-Light.ttf"), beside));
+    import(beside);
     import(outside + QStringLiteral("VantoraClock-Thin.ttf"));
     ASSERT_EQ(manager->lboxFont()->count(), 2);
-    EXPECT_EQ(manager->lboxFont()->item(0)->data(TfrmFontMgr::FileRole).toString(),
-              outside + QStringLiteral("VantoraSans-Light.ttf"));
+    EXPECT_EQ(manager->lboxFont()->item(0)->data(TfrmFontMgr::FileRole).toString(), beside);
 
     manager->lboxFont()->setCurrentRow(0);
     heard.clear();
     manager->btDelClick();
-    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("VantoraSans-Light.ttf")));
+    EXPECT_TRUE(QFileInfo::exists(beside));
     EXPECT_EQ(PrivateFontList().size(), 1);
     EXPECT_EQ(heard, QStringList{QStringLiteral("Arial|")});
 

@@ -193,21 +193,17 @@ TEST_F(NewThemeTest, OpenThemeTakesTheFolderOfAThemeVntInTheThemesFolder)
     ASSERT_TRUE(WriteTestFile(ThemesPath() + QStringLiteral("Autumn/Theme.VNT"), "{}"));
     ASSERT_TRUE(WriteTestFile(env.home() + QStringLiteral("/elsewhere/Autumn/theme.vnt"), "{}"));
     make();
-    QString answer;
-    dialog->chooseThemeFile = [&answer](QWidget *, const QString &start) {
-        EXPECT_EQ(start, ThemesPath());
-        return answer;
-    };
     // Anything but a theme.vnt leaves the dialog open; one outside the
     // themes folder is refused with a message.
     for (const QString &file : {QString(), ThemesPath() + QStringLiteral("Autumn/layout.jui"),
                                 env.home() + QStringLiteral("/elsewhere/Autumn/theme.vnt")}) {
-        answer = file;
+        env.chooser.queue(file);
         dialog->btOpenClick();
+        EXPECT_EQ(env.chooser.requests().last().folder, ThemesPath());
         EXPECT_TRUE(dialog->ThemeName.isEmpty()) << file.toStdString();
     }
     EXPECT_EQ(said.size(), 1);
-    answer = ThemesPath() + QStringLiteral("Autumn/Theme.VNT");
+    env.chooser.queue(ThemesPath() + QStringLiteral("Autumn/Theme.VNT"));
     dialog->btOpenClick();
     EXPECT_EQ(dialog->ThemeName, QStringLiteral("Autumn"));
     EXPECT_EQ(dialog->result(), QDialog::Accepted);

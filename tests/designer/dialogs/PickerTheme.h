@@ -11,6 +11,8 @@
 #include "support/ThemeFixture.h"
 #include "themes/ThemeLoader.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 // Stands in for the weather source where none is registered: the pickers
@@ -35,8 +37,11 @@ public:
     PickerTheme()
     {
         RegisterDataSourceKinds();
-        if (!vt::scene::KindRegistry::IsRegistered(QStringLiteral("WeatherData")))
-            vt::scene::KindRegistry::Register<YFakeWeather>(QStringLiteral("WeatherData"));
+        if (!vt::scene::KindRegistry::IsRegistered(QStringLiteral("WeatherData"))) {
+            EXPECT_TRUE(vt::scene::KindRegistry::Register<YFakeWeather>(QStringLiteral("WeatherData"),
+                                                                        vt::scene::KindCategory::DataSource))
+                << vt::scene::KindRegistry::LastRefusal().toStdString();
+        }
         WriteTestFile(ThemesPath() + QStringLiteral("Pick/theme.vnt"),
                       R"({"name": "Pick", "width": 400, "height": 300, "pageCount": 1})");
         WriteTestFile(ThemesPath() + QStringLiteral("Pick/layout.jui"), R"({

@@ -161,8 +161,8 @@ protected:
             {"PictureImportedIntoTheTheme",
              {theme + QStringLiteral("other.png")},
              [this, theme](QString *error) {
-                 const vt::frames::RImportedFile imported = vt::frames::ImportFileIntoTheme(
-                     m_disk.path() + QStringLiteral("/new/other.png"), theme);
+                 const RImportedFile imported =
+                     CopyFileIntoTheme(m_disk.path() + QStringLiteral("/new/other.png"), theme);
                  if (!imported.ok() && error)
                      *error = imported.error;
                  return imported.ok();
@@ -170,12 +170,11 @@ protected:
             {"LargePictureIntoTheTheme",
              {theme + QStringLiteral("images/big.png")},
              [this, theme](QString *error) {
-                 const bool ok = !CopyFileIntoFolder(m_disk.path() + QStringLiteral("/new/big.png"),
-                                                     theme + QStringLiteral("images"))
-                                      .isEmpty();
-                 if (!ok && error)
-                     *error = QStringLiteral("the copy was refused");
-                 return ok;
+                 const RImportedFile imported =
+                     CopyFileIntoTheme(m_disk.path() + QStringLiteral("/new/big.png"), theme, QStringLiteral("images"));
+                 if (!imported.ok() && error)
+                     *error = imported.error;
+                 return imported.ok();
              }},
             {"AutostartEntry",
              {AutoRunEntryPath(QStringLiteral("Vantora"))},

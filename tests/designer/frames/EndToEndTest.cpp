@@ -9,6 +9,7 @@
 
 #include "designer/frames/ConMenuFrame.h"
 #include "designer/frames/PictureImport.h"
+#include "foundation/Paths.h"
 #include "designer/frames/Propertys.h"
 #include "designer/frames/RowBuilder.h"
 #include "platform/ui/ClassRegistry.h"
@@ -40,7 +41,7 @@ class ImportingHost : public FakeFramesHost
 public:
     QStringList ImportPictures(QWidget *, const QString &, bool, const QString &subFolder) override
     {
-        const RImportedFile r = ImportFileIntoTheme(picked, CurThemePath(), subFolder);
+        const RImportedFile r = CopyFileIntoTheme(picked, CurThemePath(), subFolder);
         if (!r.ok())
             messages << r.error;
         return r.ok() ? QStringList{r.path} : QStringList();

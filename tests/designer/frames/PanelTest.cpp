@@ -4,6 +4,7 @@
 // double-click; rows bound end to end; and renaming.
 #include "FramesFakes.h"
 
+#include "designer/actions/FmAction.h"
 #include "designer/frames/FrameRegistry.h"
 #include "designer/frames/Propertys.h"
 #include "designer/frames/RowBuilder.h"
@@ -40,6 +41,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(theme.object("Title"), nullptr) << theme.messages.join('\n').toStdString();
+        // The command frames are the action editor's.
+        designer::actions::InstallActionEditor();
         panel = std::make_unique<TFmPropertys>(&theme.host);
         panel->OnUpdateSelection = [this](QObject *o) { theme.host.UpdateSelection(o); };
         panel->OnUpdateTreeNodeByObj = [this](QObject *o) { theme.host.UpdateTreeNodeByObj(o); };

@@ -2,6 +2,7 @@
 // where it is; a file from elsewhere is copied in, reusing a file of the
 // same name only when it holds the same bytes, never replacing one.
 #include "designer/frames/PictureImport.h"
+#include "foundation/Paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-using vt::frames::ImportFileIntoTheme;
-using vt::frames::IsInsideFolder;
 
 namespace {
 
@@ -69,7 +68,7 @@ TEST_F(PictureImport, InsideTheThemeIsUsedWhereItIs)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
-        const auto r = ImportFileIntoTheme(c.file, theme);
+        const auto r = CopyFileIntoTheme(c.file, theme);
         EXPECT_EQ(r.path, c.expected ? QString::fromLatin1(c.expected) : QString());
         EXPECT_EQ(r.ok(), c.expected != nullptr);
         if (!c.expected) {
@@ -78,7 +77,7 @@ TEST_F(PictureImport, InsideTheThemeIsUsedWhereItIs)
     }
     // a link into the theme counts as inside, by its canonical path
     ASSERT_TRUE(QFile::link(theme + "/pics/inner.png", out("outside/link.png")));
-    EXPECT_EQ(ImportFileIntoTheme(out("outside/link.png"), theme).path, QStringLiteral("pics/inner.png"));
+    EXPECT_EQ(CopyFileIntoTheme(out("outside/link.png"), theme).path, QStringLiteral("pics/inner.png"));
 }
 
 TEST_F(PictureImport, InsideIsACaseSensitivePrefixWithASeparator)
@@ -89,27 +88,27 @@ TEST_F(PictureImport, InsideIsACaseSensitivePrefixWithASeparator)
     EXPECT_FALSE(IsInsideFolder(out("Themes/clock/y.png"), theme));
     EXPECT_FALSE(IsInsideFolder(out("outside/new.png"), theme));
     // the sibling's picture is copied in, not referenced outside the theme
-    EXPECT_EQ(ImportFileIntoTheme(out("Themes/Clock2/x.png"), theme).path, QStringLiteral("x.png"));
+    EXPECT_EQ(CopyFileIntoTheme(out("Themes/Clock2/x.png"), theme).path, QStringLiteral("x.png"));
     EXPECT_EQ(bytesOf(theme + "/x.png"), QByteArray("sibling"));
 }
 
 TEST_F(PictureImport, FromElsewhereCopiedReusedOrRenamedNeverReplaced)
 {
     // a new name: copied into the root
-    EXPECT_EQ(ImportFileIntoTheme(out("outside/new.png"), theme).path, QStringLiteral("new.png"));
+    EXPECT_EQ(CopyFileIntoTheme(out("outside/new.png"), theme).path, QStringLiteral("new.png"));
     EXPECT_EQ(bytesOf(theme + "/new.png"), QByteArray("new"));
     // the same bytes under the same name: the theme's file is reused
-    EXPECT_EQ(ImportFileIntoTheme(out("outside/same/bg.png"), theme).path, QStringLiteral("bg.png"));
+    EXPECT_EQ(CopyFileIntoTheme(out("outside/same/bg.png"), theme).path, QStringLiteral("bg.png"));
     EXPECT_FALSE(QFileInfo::exists(theme + "/bg(1).png"));
     // other bytes under the same name: a free name, the theme's file intact
-    EXPECT_EQ(ImportFileIntoTheme(out("outside/bg.png"), theme).path, QStringLiteral("bg(1).png"));
+    EXPECT_EQ(CopyFileIntoTheme(out("outside/bg.png"), theme).path, QStringLiteral("bg(1).png"));
     EXPECT_EQ(bytesOf(theme + "/bg.png"), QByteArray("theme background"));
     EXPECT_EQ(bytesOf(theme + "/bg(1).png"), QByteArray("another picture"));
     // importing that file again finds the copy made before
-    EXPECT_EQ(ImportFileIntoTheme(out("outside/bg.png"), theme).path, QStringLiteral("bg(1).png"));
+    EXPECT_EQ(CopyFileIntoTheme(out("outside/bg.png"), theme).path, QStringLiteral("bg(1).png"));
     EXPECT_FALSE(QFileInfo::exists(theme + "/bg(2).png"));
     // into a sub-folder, made when missing
-    EXPECT_EQ(ImportFileIntoTheme(out("outside/new.png"), theme, "images").path, QStringLiteral("images/new.png"));
+    EXPECT_EQ(CopyFileIntoTheme(out("outside/new.png"), theme, "images").path, QStringLiteral("images/new.png"));
     EXPECT_TRUE(QFileInfo(theme + "/images/new.png").isFile());
 }
 
@@ -127,7 +126,7 @@ TEST_F(PictureImport, FailuresNameTheFileAndChangeNothing)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE((c.file + " " + c.sub).toStdString());
-        const auto r = ImportFileIntoTheme(c.file, c.folder, c.sub);
+        const auto r = CopyFileIntoTheme(c.file, c.folder, c.sub);
         EXPECT_FALSE(r.ok());
         EXPECT_FALSE(r.error.isEmpty());
     }
@@ -135,7 +134,7 @@ TEST_F(PictureImport, FailuresNameTheFileAndChangeNothing)
     EXPECT_FALSE(QFileInfo::exists(theme + "/new.png"));
     // a read-only theme folder: the copy fails with the system's reason
     QFile::setPermissions(theme, QFile::ReadOwner | QFile::ExeOwner);
-    const auto r = ImportFileIntoTheme(out("outside/new.png"), theme);
+    const auto r = CopyFileIntoTheme(out("outside/new.png"), theme);
     QFile::setPermissions(theme, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (::geteuid() != 0) { // root writes anyway
         EXPECT_FALSE(r.ok());

@@ -6,6 +6,7 @@
 #include "designer/DesignerTestFixture.h"
 #include "designer/pickers/FrmFontMgr.h"
 #include "designer/frames/PictureImport.h"
+#include "foundation/Paths.h"
 #include "datasources/DataSource.h"
 #include "foundation/ThemeFonts.h"
 #include "foundation/ThemePackage.h"
@@ -172,7 +173,7 @@ TEST_F(ThemeLinksTest, NothingIsWrittenThroughALinkNorPacked)
         {"a picture imported into a linked folder",
          [&] { link(QStringLiteral("images"), QStringLiteral("pictures")); },
          [&] {
-             const auto r = vt::frames::ImportFileIntoTheme(picked + QStringLiteral("sun.png"), theme,
+             const auto r = CopyFileIntoTheme(picked + QStringLiteral("sun.png"), theme,
                                                             QStringLiteral("images"));
              return r.path.isEmpty() ? r.error : QStringLiteral("imported as ") + r.path;
          },
@@ -183,7 +184,7 @@ TEST_F(ThemeLinksTest, NothingIsWrittenThroughALinkNorPacked)
              TfrmFontMgr manager;
              QString said;
              manager.message = [&](const QString &t) { said += t; };
-             manager.chooseFontFile = [&](QWidget *) { return picked + QStringLiteral("Light.ttf"); };
+             env.chooser.queue(picked + QStringLiteral("Light.ttf"));
              manager.btImportClick();
              return said;
          },

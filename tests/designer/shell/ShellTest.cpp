@@ -325,22 +325,20 @@ TEST_F(ShellTest, OpenThemeTakesOnlyAThemeOfTheThemesFolder)
     shown();
     const QString outside = env.home() + QStringLiteral("/elsewhere/Second/");
     ASSERT_TRUE(WriteTestFile(outside + QStringLiteral("theme.vnt"), "{}"));
-    QString chosen;
-    form->openThemeFileDialog = [&](QWidget *, const QString &) { return chosen; };
 
-    chosen = outside + QStringLiteral("theme.vnt");
+    env.chooser.queue(outside + QStringLiteral("theme.vnt"));
     form->miOpenClick();
     EXPECT_EQ(current(), QStringLiteral("Default"));
     ASSERT_EQ(env.asker.requests().size(), 1);
     EXPECT_TRUE(env.asker.requests().first().text.contains(QLatin1String("elsewhere")));
 
     env.asker.clear();
-    chosen = ThemesPath() + QStringLiteral("Second/layout.jui");
+    env.chooser.queue(ThemesPath() + QStringLiteral("Second/layout.jui"));
     form->miOpenClick();
     EXPECT_EQ(current(), QStringLiteral("Default"));
     EXPECT_TRUE(env.asker.requests().isEmpty());
 
-    chosen = ThemesPath() + QStringLiteral("Second/Theme.VNT");
+    env.chooser.queue(ThemesPath() + QStringLiteral("Second/Theme.VNT"));
     form->miOpenClick();
     EXPECT_EQ(current(), QStringLiteral("Second"));
 }
@@ -651,7 +649,7 @@ TEST(ShippedIcons, EveryKindAndCommandHasItsOwnPicture)
     ASSERT_FALSE(fallback.isNull());
     QListWidget list;
     QStringList keys = {QStringLiteral("script")};
-    for (const QString &type : vt::scene::KindRegistry::TypeNames()) {
+    for (const QString &type : vt::scene::KindRegistry::RegisteredNames()) {
         std::unique_ptr<QObject> made(vt::scene::KindRegistry::Create(type, nullptr));
         if (vt::scene::YObjectBase *yo = made ? vt::scene::GetYObjectBase(made.get()) : nullptr)
             keys << yo->GetCmdList().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);

@@ -256,13 +256,13 @@ TEST(Paths, ImportCopiesFilesFromOutsideTheFolder)
     const QString target = dir.filePath(QStringLiteral("Theme"));
     touch(target + QStringLiteral("/inside.png"));
     touch(dir.filePath(QStringLiteral("pics/outside.png")));
-    EXPECT_EQ(CopyFileIntoFolder(target + QStringLiteral("/inside.png"), target), target + QStringLiteral("/inside.png"));
-    EXPECT_EQ(CopyFileIntoFolder(dir.filePath(QStringLiteral("pics/outside.png")), target),
-              target + QStringLiteral("/outside.png"));
+    EXPECT_EQ(CopyFileIntoTheme(target + QStringLiteral("/inside.png"), target).path, QStringLiteral("inside.png"));
+    EXPECT_EQ(CopyFileIntoTheme(dir.filePath(QStringLiteral("pics/outside.png")), target).path,
+              QStringLiteral("outside.png"));
     EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/outside.png")));
-    // the copy replaces an older file of that name
-    EXPECT_EQ(CopyFileIntoFolder(dir.filePath(QStringLiteral("pics/outside.png")), target),
-              target + QStringLiteral("/outside.png"));
+    // the same file again is the copy made before
+    EXPECT_EQ(CopyFileIntoTheme(dir.filePath(QStringLiteral("pics/outside.png")), target).path,
+              QStringLiteral("outside.png"));
 }
 
 // The read gate over every shape of name a downloaded theme can hold.

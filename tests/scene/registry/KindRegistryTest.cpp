@@ -94,11 +94,11 @@ class KindRegistryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(KindRegistry::Register<TextKind>(QStringLiteral("text")));
-        ASSERT_TRUE(KindRegistry::Register<WeatherKind>(QStringLiteral("WeatherData")));
-        ASSERT_TRUE(KindRegistry::Register<PagerControl>(QStringLiteral("YViewPager")));
-        ASSERT_TRUE(KindRegistry::Register<Layer3DControl>(QStringLiteral("LAYER3D")));
         ClassRegistry::instance().registerClass<PlainControl>(ClassCategory::Control, QStringLiteral("Rectangle"));
+        ASSERT_TRUE(KindRegistry::Register<TextKind>(QStringLiteral("Text")));
+        ASSERT_TRUE(KindRegistry::Register<WeatherKind>(QStringLiteral("WeatherData"), KindCategory::DataSource));
+        ASSERT_TRUE(KindRegistry::Register<PagerControl>(QStringLiteral("YViewPager"), KindCategory::Container));
+        ASSERT_TRUE(KindRegistry::Register<Layer3DControl>(QStringLiteral(" Layer3D ")));
     }
     void TearDown() override
     {
@@ -136,12 +136,53 @@ TEST_F(KindRegistryTest, TypeNamesInAnyLetterCase)
             EXPECT_NE(b->parent(), obj.get()) << c.type; // not a child of its control
         }
     }
+    // In the order they were registered, spelt as registered.
     EXPECT_EQ(KindRegistry::RegisteredNames(),
-              (QStringList{QStringLiteral("Layer3D"), QStringLiteral("Text"), QStringLiteral("YViewPager"),
-                           QStringLiteral("WeatherData")}));
-    EXPECT_FALSE(KindRegistry::Register<PlainControl>(QStringLiteral("Rectangle")));
-    EXPECT_FALSE(KindRegistry::IsRegistered(QStringLiteral("Rectangle")));
-    EXPECT_EQ(KindRegistry::TypeNames().size(), 14);
+              (QStringList{QStringLiteral("Text"), QStringLiteral("WeatherData"), QStringLiteral("YViewPager"),
+                           QStringLiteral("Layer3D")}));
+}
+
+TEST_F(KindRegistryTest, ARefusedKindIsSaidNotDropped)
+{
+    struct Case {
+        const char *what;
+        KindDescriptor descriptor;
+    };
+    KindDescriptor noFactory = KindDescriptor::Of<PlainControl>(QStringLiteral("Bare"));
+    noFactory.factory = nullptr;
+    KindDescriptor noClass = KindDescriptor::Of<PlainControl>(QStringLiteral("Classless"));
+    noClass.meta = nullptr;
+    const Case cases[] = {
+        {"a framework control's name", KindDescriptor::Of<PlainControl>(QStringLiteral("rectangle"))},
+        {"no name", KindDescriptor::Of<PlainControl>(QStringLiteral("  "))},
+        {"a name of two words", KindDescriptor::Of<PlainControl>(QStringLiteral("My Kind"))},
+        {"a name that is a path", KindDescriptor::Of<PlainControl>(QStringLiteral("../Kind"))},
+        {"no factory", noFactory},
+        {"no class", noClass},
+    };
+    const QStringList before = KindRegistry::RegisteredNames();
+    for (const Case &c : cases) {
+        EXPECT_FALSE(KindRegistry::Register(c.descriptor)) << c.what;
+        EXPECT_TRUE(KindRegistry::LastRefusal().contains(c.descriptor.typeName.trimmed())) << c.what;
+        EXPECT_FALSE(KindRegistry::LastRefusal().isEmpty()) << c.what;
+    }
+    EXPECT_EQ(KindRegistry::RegisteredNames(), before);
+    EXPECT_EQ(KindRegistry::Create(QStringLiteral("Rectangle"), nullptr), nullptr);
+
+    // Any other name is a kind of its own, found by its descriptor; the
+    // same name again replaces it in its place.
+    KindDescriptor extra = KindDescriptor::Of<PlainControl>(QStringLiteral("Gauge"));
+    extra.icon = QStringLiteral("Controls/Gauge.png");
+    extra.frames = {QStringLiteral("TFmGauge")};
+    ASSERT_TRUE(KindRegistry::Register(extra));
+    EXPECT_TRUE(KindRegistry::LastRefusal().isEmpty());
+    std::unique_ptr<QObject> gauge(KindRegistry::Create(QStringLiteral("gauge"), nullptr));
+    ASSERT_NE(KindRegistry::DescriptorOf(gauge.get()), nullptr);
+    EXPECT_EQ(KindRegistry::DescriptorOf(gauge.get())->frames, QStringList{QStringLiteral("TFmGauge")});
+    extra.icon.clear();
+    ASSERT_TRUE(KindRegistry::Register(extra));
+    EXPECT_EQ(KindRegistry::RegisteredNames(), before + QStringList{QStringLiteral("Gauge")});
+    EXPECT_TRUE(KindRegistry::Find(QStringLiteral("GAUGE"))->icon.isEmpty());
 }
 
 TEST(KindNames, WriterLowerCasesTheFirstLetter)
@@ -152,8 +193,11 @@ TEST(KindNames, WriterLowerCasesTheFirstLetter)
     };
     for (const auto &[name, written] : cases)
         EXPECT_EQ(KindRegistry::WriterName(QString::fromUtf8(name)), QString::fromUtf8(written)) << name;
-    for (const QString &n : KindRegistry::TypeNames())
+    ASSERT_TRUE(KindRegistry::Register<PlainControl>(QStringLiteral("AnimateImage")));
+    ASSERT_TRUE(KindRegistry::Register<PlainControl>(QStringLiteral("GIF")));
+    for (const QString &n : KindRegistry::RegisteredNames())
         EXPECT_EQ(KindRegistry::CanonicalName(KindRegistry::WriterName(n)), n);
+    KindRegistry::UnregisterAll();
 }
 
 TEST_F(KindRegistryTest, LookupsFromAnObjectToItsBehaviour)
