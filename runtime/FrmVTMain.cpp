@@ -253,21 +253,14 @@ void TFrmVTMain::InitTray()
     connect(m_tray.get(), &TrayMenu::aboutToPopup, this, &TFrmVTMain::pmPopup);
     m_tray->icon()->show();
     // Without a notification area the tray's menu is reached by a right
-    // click on an empty place of the theme; the user is told so once.
+    // click on an empty place of the theme; the log says so once.
     TFrmVantora::setProgramMenu([this]() -> QMenu * {
         return m_tray && !QSystemTrayIcon::isSystemTrayAvailable() ? m_tray->menu() : nullptr;
     });
     QTimer::singleShot(NotificationAreaGraceMs, this, [this] {
-        if (!m_tray || QSystemTrayIcon::isSystemTrayAvailable())
-            return;
-        const QString text = Lang(QStringLiteral("No notification area was found, so Vantora shows no tray icon. "
-                                                 "Right-click an empty place of the theme for its menu."));
-        DebugLog(text);
-        const QString root = QString::fromLatin1(RootSection);
-        if (!ReadSettingBool(root, QStringLiteral("NoTrayTold"), false)) {
-            WriteSettingBool(root, QStringLiteral("NoTrayTold"), true, false);
-            ShowMsgBox(text, 0);
-        }
+        if (m_tray && !QSystemTrayIcon::isSystemTrayAvailable())
+            DebugLog(Lang(QStringLiteral("No notification area was found, so Vantora shows no tray icon. "
+                                         "Right-click an empty place of the theme for its menu.")));
     });
     const QList<QPair<QString, int>> notices = std::exchange(m_notices, {});
     if (QSystemTrayIcon::supportsMessages())
@@ -282,12 +275,8 @@ void TFrmVTMain::notify(const QString &text, int icon)
         m_notices.append({text, icon});
         return;
     }
-    if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages())
+    if (QSystemTrayIcon::supportsMessages())
         m_tray->icon()->showMessage(Lang(QStringLiteral("Vantora")), text, QSystemTrayIcon::MessageIcon(icon));
-    else if (!AppClosing.load() && icon != QSystemTrayIcon::Information)
-        // A warning has nowhere else to be seen: a box, without holding up
-        // the caller. (Everything told is in the debug log as well.)
-        QTimer::singleShot(0, this, [text, icon] { ShowMsgBox(text, icon == QSystemTrayIcon::Critical ? 1 : 0); });
 }
 
 void TFrmVTMain::settingsNotSaved(const QString &reason)
