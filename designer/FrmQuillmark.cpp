@@ -2,6 +2,7 @@
 
 #include "designer/ColumnSplitters.h"
 #include "designer/DesignerCommands.h"
+#include "designer/FocusFrame.h"
 #include "designer/DesignDocument.h"
 #include "designer/PanelHost.h"
 #include "designer/tree/TreeBuilder.h"
@@ -225,8 +226,7 @@ void TFrmQuillmark::buildForm()
     m_tvObj = new TDesignTree(this, leftSplit);
     m_tvObj->setObjectName(QStringLiteral("tvObj"));
     // Which of the tree and the canvas has the keyboard shows on its frame.
-    m_tvObj->setStyleSheet(QStringLiteral("QTreeWidget#tvObj { border: 2px solid palette(window); }"
-                                          "QTreeWidget#tvObj:focus { border: 2px solid palette(highlight); }"));
+    ShowFocusFrame(m_tvObj);
     m_tvObj->setHeaderHidden(true);
     m_tvObj->setAlternatingRowColors(true);
     m_epdComp = new QWidget(leftSplit);

@@ -13,14 +13,12 @@
 #include "designer/ColumnSplitters.h"
 #include "designer/tree/DesignTree.h"
 #include "designer/script/ScriptEditor.h"
-#include "themes/DesignerHooks.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
 
-#include <deque>
 #include <functional>
 #include <memory>
 

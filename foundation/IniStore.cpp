@@ -24,7 +24,11 @@ void IniStore::open(const QString &path)
     }
     auto doc = std::make_unique<IniDocument>();
     QString error;
-    if (!doc->load(m_path, &error))
+    // A theme's settings are read from its own folder only: a config.ini
+    // that links elsewhere starts empty.
+    const bool refused = m_place == Place::ThemeFolder && QFileInfo::exists(m_path)
+        && ThemeFileToRead(ThemeRead::Config, m_path, QFileInfo(m_path).absolutePath()).isEmpty();
+    if (!refused && !doc->load(m_path, &error))
         qWarning("ini store: %s", qUtf8Printable(error));
     m_doc = std::move(doc);
     m_docPath = m_path;

@@ -569,6 +569,7 @@ QString ThemeReadName(ThemeRead use)
     case ThemeRead::ShortcutIcon: return QStringLiteral("shortcut icon");
     case ThemeRead::WebPage: return QStringLiteral("web page");
     case ThemeRead::Preview: return QStringLiteral("preview picture");
+    case ThemeRead::Config: return QStringLiteral("theme settings");
     }
     return QStringLiteral("file");
 }
@@ -670,6 +671,7 @@ QString ThemePathOf(const QString &name, const QString &themeFolder)
 // | designer previews            | TPictureBox::showPreview, the frame-list preview | the theme folder  |
 // |                              | and the tag picker's icons (designer)            |                   |
 // | gallery previews             | preview.jpg: TFrmChangeTheme, ThumbnailWorker    | the theme folder  |
+// | config.ini                   | IniStore::open of the theme's store (foundation) | the file's folder |
 //
 // Setting pages are members of the layout and read with it; the settings
 // page of a data source reads its pictures through the rows above.

@@ -119,6 +119,7 @@ enum class ThemeRead {
     ShortcutIcon, // a launcher's icon picture on its settings page
     WebPage,      // the local page of a web theme
     Preview,      // preview.jpg, shown by the gallery
+    Config,       // config.ini, the theme's stored settings
 };
 // The word the log uses for a road ("picture", "font" ...).
 QString ThemeReadName(ThemeRead use);

@@ -1,5 +1,6 @@
 #include "designer/canvas/DesignCanvas.h"
 
+#include "designer/FocusFrame.h"
 #include "designer/canvas/Zoom.h"
 #include "foundation/Lang.h"
 #include "platform/ui/Scene.h"
@@ -51,8 +52,7 @@ TDesignCanvas::TDesignCanvas(QWidget *parent) : QWidget(parent)
     // The arrow keys nudge the selected object while the canvas has the
     // keyboard: its frame says so.
     m_view->setFocusPolicy(Qt::StrongFocus);
-    m_view->setStyleSheet(QStringLiteral("QGraphicsView#canvasView { border: 2px solid palette(window); }"
-                                         "QGraphicsView#canvasView:focus { border: 2px solid palette(highlight); }"));
+    ShowFocusFrame(m_view);
     m_view->setAcceptDrops(true);
     m_view->viewport()->setAcceptDrops(true);
     m_view->viewport()->installEventFilter(this);

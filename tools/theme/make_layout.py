@@ -53,7 +53,7 @@ WORDS = {
         "memDetail": "${System.PhysRamUsedTxt} of ${System.PhysRamTotalTxt} in use",
         "swap": "Swap ${System.SwapUsedTxt} of ${System.SwapTotalTxt}",
         "upTime": "Up ${DateTime.UpTimeD}d ${DateTime.UpTimeH}h ${DateTime.UpTimeM}m",
-        "dateLine": "${DateTime.WeekEn}, ${DateTime.MonthEn} ${DateTime.Day}, ${DateTime.Year}",
+        "dateLine": "${DateTime.Date}",
         "lunarLine": "Lunar ${DateTime.YearLunar} ${DateTime.MonthLunar}${DateTime.DayLunar} · ${DateTime.Jieqi}",
         "clockSettings": "Clock settings", "nextPage": "Next page", "previousPage": "Previous page",
         "cardMonth": "${DateTime.MonthEn}", "cardWeekday": "${DateTime.WeekEn}",
@@ -88,6 +88,7 @@ SCRIPT_WORDS = {
     "zh_CN": {
         "Good morning": "早上好", "Good afternoon": "下午好", "Good evening": "晚上好",
         "Good night": "夜深了", "Day %d of %d · %d%%": "第%d天，共%d天 · %d%%",
+        "%s in %d days": "%s[%d天]", "%s tomorrow": "%s[1天]",
     },
 }
 # The language being written; the Latin fonts have no Chinese, so under a
@@ -200,6 +201,10 @@ def page1():
              w("dateLine"), size=44),
         text("LunarLine", 360, 660, 1200, 46,
              w("lunarLine"), family=HEI, size=30, color=DIM),
+        # The date source says the days to the next solar term in Chinese;
+        # the script shows this hidden line's text in the theme's words.
+        text("LunarLineSource", 360, 660, 1200, 46, w("lunarLine"), family=HEI, size=30, color=DIM,
+             visible=False),
         details,
         sys_card,
     ] + page_dots(0)
@@ -223,6 +228,7 @@ def page2():
              family=HEI, size=60, color=WHITE),
         text("BackLunarYear", 0, 184, 380, 50, "${DateTime.YearLunar}", family=HEI, size=34),
         text("BackTerm", 0, 244, 380, 44, w("term"), family=HEI, size=26, color=DIM),
+        text("BackTermSource", 0, 244, 380, 44, w("term"), family=HEI, size=26, color=DIM, visible=False),
         text("BackSign", 0, 304, 380, 40, "${DateTime.Constellation}", size=26, color=DIM),
         text("BackDayOfYear", 0, 350, 380, 36,
              w("dayOfYear"), size=22, color=FAINT),

@@ -15,6 +15,9 @@ local words = {
   night = "Good night",
   -- day of the year, days in the year, per cent of the year gone
   yearProgress = "Day %d of %d · %d%%",
+  -- the coming solar term and the days until it
+  termInDays = "%s in %d days",
+  termTomorrow = "%s tomorrow",
 }
 
 local greetings = {
@@ -83,6 +86,29 @@ local function fillYear(now)
   setBar(YearFill, YearTrack, now.yday / days * 100)
 end
 
+-- The date source names the coming solar term and its days in Chinese
+-- (冬至[5天] for five days to the winter solstice); a hidden line bound to
+-- it gives the text, and the line that shows it says the days in the
+-- theme's words.
+local DAYS = "\229\164\169" -- the character for days, in UTF-8
+
+local function termInWords(text)
+  return (string.gsub(text, "(%S+)%[(%d+)" .. DAYS .. "%]", function(term, days)
+    days = tonumber(days)
+    if days == 1 then
+      return string.format(words.termTomorrow, term)
+    end
+    return string.format(words.termInDays, term, days)
+  end))
+end
+
+local function sayTerm(line, source)
+  local text = termInWords(source.text)
+  if line.text ~= text then
+    line.text = text
+  end
+end
+
 function onTick(sender)
   local now = os.date("*t")
   setBar(SecondsFill, SecondsTrack, now.sec / 59 * 100)
@@ -98,6 +124,8 @@ function onTick(sender)
     fillMonth(now)
     fillYear(now)
   end
+  sayTerm(LunarLine, LunarLineSource)
+  sayTerm(BackTerm, BackTermSource)
   setBar(CpuFill, CpuTrack, numberIn(CpuValue.text))
   setBar(MemFill, MemTrack, numberIn(MemValue.text))
 end

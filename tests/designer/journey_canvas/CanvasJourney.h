@@ -180,7 +180,8 @@ inline Match compare(const QImage &canvasShot, const QImage &runtimeShot, const 
 // out).
 inline QRect themeArea(const QImage &shot, const QRect &canvas)
 {
-    const QRect area = canvas.adjusted(0, 0, 0, -RatioBarHeight - 2);
+    // Inside the frame that shows the canvas has the keyboard.
+    const QRect area = canvas.adjusted(3, 3, -3, -RatioBarHeight - 2);
     int left = area.right(), right = area.left(), top = area.bottom(), bottom = area.top();
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {

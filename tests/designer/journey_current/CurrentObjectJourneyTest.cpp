@@ -241,16 +241,20 @@ TEST_F(CurrentObjectJourney, TabMovesOnFromTheTextBoxAndTheTreeAndTheCanvasShowT
     const std::optional<QRect> canvas = find({"Design canvas", ""});
     ASSERT_TRUE(tree && canvas);
     const QRgb highlight = qRgb(48, 140, 198);
-    const auto edge = [](const QRect &r) { return QRect(r.left(), r.top(), r.width(), 2); };
+    // A band along an edge, inside the area's own border, where no row or
+    // bar lies: the canvas's top, the tree's bottom.
+    const auto top = [](const QRect &r) { return QRect(r.left() + 6, r.top(), r.width() - 12, 6); };
+    const auto bottom = [](const QRect &r) { return QRect(r.left() + 6, r.bottom() - 5, r.width() - 12, 6); };
     QImage shot = journey::screenshot();
-    EXPECT_GT(journey::pixelsLike(shot, edge(*tree), highlight, 60), tree->width() / 4) << "the tree shows no focus";
-    EXPECT_LT(journey::pixelsLike(shot, edge(*canvas), highlight, 60), canvas->width() / 8);
+    EXPECT_GT(journey::pixelsLike(shot, bottom(*tree), highlight, 60), tree->width() / 4) << "the tree shows no focus";
+    EXPECT_LT(journey::pixelsLike(shot, top(*canvas), highlight, 60), canvas->width() / 8);
     // The canvas pressed: now it shows the keyboard and the tree does not.
     journey::click(QPoint(canvas->left() + 20, canvas->bottom() - 60));
     shot = journey::screenshot();
-    EXPECT_GT(journey::pixelsLike(shot, edge(*canvas), highlight, 60), canvas->width() / 4)
+    EXPECT_GT(journey::pixelsLike(shot, top(*canvas), highlight, 60), canvas->width() / 4)
         << "the canvas shows no focus";
-    EXPECT_LT(journey::pixelsLike(shot, edge(*tree), highlight, 60), tree->width() / 8);
+    EXPECT_LT(journey::pixelsLike(shot, bottom(*tree), highlight, 60), tree->width() / 8);
+    shot.save(QStringLiteral(VT_BIN_DIR "/../tests/journey_current_focus.png"));
 
     // Tab in the text box moves on; the text keeps no tab.
     ASSERT_NO_FATAL_FAILURE(click({"Clock", "table cell"}));

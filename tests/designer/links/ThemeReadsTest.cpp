@@ -4,6 +4,7 @@
 #include "designer/DesignerTestFixture.h"
 #include "designer/frames/FrameWidgets.h"
 #include "scene/controls/VtImage.h"
+#include "support/PictureBytes.h"
 #include "support/ThemeFixture.h"
 #include "themes/DesignerHooks.h"
 #include "themes/ThemeLoader.h"
@@ -36,17 +37,6 @@ public:
     QString script;
 };
 
-QByteArray picture()
-{
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 QByteArray jsonText(QString text)
 {
     text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
@@ -60,7 +50,7 @@ TEST(DesignerThemeReads, TheDesignerOpensOnlyTheThemesOwnFiles)
     DesignerFixture env;
     ThemeStage stage;
     const QString outside = QDir::cleanPath(ThemesPath() + QStringLiteral("../../outside")) + QLatin1Char('/');
-    const QByteArray png = picture();
+    const QByteArray png = SolidPngBytes(Qt::blue);
     ASSERT_TRUE(WriteTestFile(outside + "pic.png", png));
     ASSERT_TRUE(WriteTestFile(outside + "script.lua", "ran = 1"));
     QStringList heard;

@@ -7,6 +7,7 @@
 
 #include "datasources/SettingPageShortcut.h"
 #include "datasources/ShortcutData.h"
+#include "foundation/IniStore.h"
 #include "foundation/ThemeFonts.h"
 #include "runtime/web/FrmVtWeb.h"
 #include "scene/controls/VtAnimateImage.h"
@@ -15,6 +16,7 @@
 #include "scene/controls/VtViewPager.h"
 #include "scene/gif/GifEncoder.h"
 #include "scene/lua/LuaEngine.h"
+#include "support/PictureBytes.h"
 #include "themes/ThemeCatalogue.h"
 #include "themes/ThemeInfo.h"
 
@@ -41,17 +43,6 @@ const ShapeRow kShapes[] = {
     {Shape::Parent, "Parent", false},   {Shape::Absolute, "Absolute", false}, {Shape::LinkOut, "LinkOut", false},
     {Shape::LinkIn, "LinkIn", true},    {Shape::Windows, "Windows", true},    {Shape::Case, "Case", true},
 };
-
-QByteArray picture()
-{
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QByteArray gif()
 {
@@ -83,7 +74,7 @@ public:
         SetThemeReadListener([this](const QString &line) { heard << line; });
         outside = QDir::cleanPath(ThemesPath() + QStringLiteral("../../outside")) + QLatin1Char('/');
         files = {
-            {"pic.png", picture()},
+            {"pic.png", SolidPngBytes(Qt::red)},
             {"anim.gif", gif()},
             {"font.ttf", readFile(QStringLiteral(VT_SOURCE_DIR "/resources/Themes/Default/Fonts/VantoraSans-Light.ttf"))},
             {"layout.jui", R"({"layout":{"pages":{"p":{"controls":[{"type":"text","name":"L","text":"x"}]}}}})"},
@@ -91,6 +82,7 @@ public:
             {"script.lua", "ran = 1"},
             {"mod.lua", "return 7"},
             {"page.html", "<html></html>"},
+            {"config.ini", "[x]\r\nk=v\r\n"},
         };
         ASSERT_FALSE(files.value("font.ttf").isEmpty());
         // An absolute name reaches a file of its own: a persistent picture (the
@@ -225,7 +217,7 @@ TEST_F(ThemeReads, EveryNamedFileIsReadOnlyInsideItsTheme)
 }
 
 // The files a theme does not name but has by their place: theme.vnt, the
-// layout, the fonts, and the modules a script asks for.
+// layout, its settings, the fonts, and the modules a script asks for.
 TEST_F(ThemeReads, TheFilesOfFixedNamesAreReadOnlyInsideTheirTheme)
 {
     struct Row {
@@ -241,6 +233,7 @@ TEST_F(ThemeReads, TheFilesOfFixedNamesAreReadOnlyInsideTheirTheme)
     const auto fontRead = [](ThemeReads &t) {
         return PrivateFontList().filter(t.family + QLatin1Char('='), Qt::CaseInsensitive).size() == 1;
     };
+    const auto configRead = [](ThemeReads &) { return ReadConfigStr("x", "k", QString()) == QLatin1String("v"); };
     const auto moduleRead = [](ThemeReads &t) {
         return t.stage.loader->lua() && t.stage.loader->lua()->GetValue(QStringLiteral("ran")).toInt() == 7;
     };
@@ -287,6 +280,20 @@ TEST_F(ThemeReads, TheFilesOfFixedNamesAreReadOnlyInsideTheirTheme)
              QFile::rename(t.themeFolder(th) + "theme.vnt", t.themeFolder(th) + "Theme.VNT");
          },
          infoRead},
+        {"config.ini", Shape::LinkOut,
+         [&](ThemeReads &t, const QString &th) { link(t.outside + "config.ini", t.themeFolder(th) + "config.ini"); },
+         configRead},
+        {"config.ini", Shape::LinkIn,
+         [&](ThemeReads &t, const QString &th) {
+             WriteTestFile(t.themeFolder(th) + "sub/config.ini", t.files.value("config.ini"));
+             link("sub/config.ini", t.themeFolder(th) + "config.ini");
+         },
+         configRead},
+        {"config.ini", Shape::Case,
+         [&](ThemeReads &t, const QString &th) {
+             WriteTestFile(t.themeFolder(th) + "Config.INI", t.files.value("config.ini"));
+         },
+         configRead},
         {"font", Shape::LinkOut,
          [&](ThemeReads &t, const QString &th) {
              QDir().mkpath(t.themeFolder(th) + "Fonts");

@@ -4,6 +4,7 @@
 // shows, nothing from outside does, and the log names each refusal once.
 #include "support/Journey.h"
 #include "support/PrivateHome.h"
+#include "support/PictureBytes.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -17,17 +18,6 @@ namespace {
 const QRgb kMine = qRgb(230, 20, 20);  // the user's picture, outside the theme
 const QRgb kOwn = qRgb(20, 200, 60);   // the theme's own picture
 const QRgb kGround = qRgb(20, 40, 90); // the theme's background
-
-QByteArray png(QRgb colour)
-{
-    QImage image(64, 64, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QByteArray picture(const char *name, int left, const QString &src)
 {
@@ -48,9 +38,9 @@ protected:
         const QString root = home.path() + QStringLiteral("/Documents/Vantora/");
         theme = root + QStringLiteral("Themes/Hostile/");
         mine = home.path() + QStringLiteral("/Pictures/mine.png");
-        ASSERT_TRUE(WriteTestFile(mine, png(kMine)));
-        ASSERT_TRUE(WriteTestFile(home.path() + QStringLiteral("/Pictures/abs.png"), png(kMine)));
-        ASSERT_TRUE(WriteTestFile(theme + QStringLiteral("own.png"), png(kOwn)));
+        ASSERT_TRUE(WriteTestFile(mine, SolidPngBytes(kMine)));
+        ASSERT_TRUE(WriteTestFile(home.path() + QStringLiteral("/Pictures/abs.png"), SolidPngBytes(kMine)));
+        ASSERT_TRUE(WriteTestFile(theme + QStringLiteral("own.png"), SolidPngBytes(kOwn)));
         ASSERT_TRUE(QFile::link(mine, theme + QStringLiteral("linked.png")));
         const QByteArray controls = picture("Climb", 60, QStringLiteral("../../../../Pictures/mine.png")) + ","
             + picture("Absolute", 420, home.path() + QStringLiteral("/Pictures/abs.png")) + "," + picture("Linked", 780, QStringLiteral("linked.png")) + ","

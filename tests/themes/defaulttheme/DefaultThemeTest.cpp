@@ -524,7 +524,9 @@ TEST_P(DefaultThemeTest, TextsFitTheirBoxesAtEveryScreenSize)
             EXPECT_TRUE(t->localRect().adjusted(-1, -1, 1, 1).contains(ink))
                 << t->name().toStdString() << " \"" << t->text().toStdString() << "\": ink " << ink.top() << ".."
                 << ink.bottom() << " of a box 0.." << t->height();
-            if (vt::ui::Control *card = t->parentControl(); card && qobject_cast<TvtLayer *>(card))
+            // A hidden text (a source the script reads) is never drawn.
+            if (vt::ui::Control *card = t->parentControl();
+                card && qobject_cast<TvtLayer *>(card) && t->isControlVisible())
                 cards[card] << t;
         }
         // No two text boxes of one card overlap.
