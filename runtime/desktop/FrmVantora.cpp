@@ -148,7 +148,9 @@ void TFrmVantora::showWindow()
         // again would show a message twice and import a package twice.
         m_mapRequested = false;
         QPointer<TFrmVantora> self(this);
-        FThemeLoader->setSceneBuilt([this] { mapOnFirstShow(); });
+        // From the event loop: only a load action that waits lets it run
+        // before the load returns, and by then the wallpaper has begun.
+        FThemeLoader->setSceneBuilt([this] { QTimer::singleShot(0, this, &TFrmVantora::mapOnFirstShow); });
         FThemeLoader->loadTheme(ThemeName);
         if (!self)
             return;

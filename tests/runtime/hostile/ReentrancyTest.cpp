@@ -221,6 +221,28 @@ TEST_F(ReentrancyTest, AClickDuringAMoveWithWaitReachesTheThemeAndItsSwitchFollo
     EXPECT_EQ(vt::lua::TLua::ActiveCalls(), 0);
 }
 
+TEST_F(ReentrancyTest, ExitDuringAMoveWithWaitClosesTheThemeOnceTheWaitIsOver)
+{
+    theme("Mover",
+          R"({"onLoad":"go","layout":{"pages":{"p":{"controls":[)"
+          R"({"type":"text","name":"M","left":0,"top":0,"width":40,"height":20,"text":"m"}]}}},)"
+          R"("actions":{"go":{"enabled":true,"commands":[)"
+          R"({"cmd":"move","target":"M","mode":"to","x":300,"y":200,"duration":1.5,"wait":true}]}}})",
+          "");
+    bool terminated = false;
+    m_form->setTerminate([&] { terminated = true; });
+    bool endedInWait = true;
+    QTimer::singleShot(400, [&] {
+        m_form->miExitClick();
+        endedInWait = terminated || !m_form->desktopWindow();
+    });
+    m_form->LoadTheme(QStringLiteral("Mover"), true);
+    EXPECT_FALSE(endedInWait) << "the theme closed under its waiting load";
+    EXPECT_TRUE(vt_test::waitUntil([&] { return terminated; }, 10000));
+    EXPECT_EQ(m_form->desktopWindow(), nullptr);
+    EXPECT_EQ(ModalWaitDepth(), 0);
+}
+
 TEST_F(ReentrancyTest, ACommandDuringTheBoxOfALuaErrorRunsAfterIt)
 {
     theme("Oops", "{}", "function onLater() error('boom') end");
