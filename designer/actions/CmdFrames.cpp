@@ -790,8 +790,9 @@ const std::vector<TCmdFrameClass> &CommandFrameClasses()
              return new TFmCmdAniBase(
                  {"TFmCmdChangeVisible", "Change Visible", "changevisible", &visibleRows(), &visibleParams()}, false);
          }},
-        {"TFmCmdGoPage", [] { return new TFmCmdBase({"TFmCmdGoPage", "Go to page", "gopage", &goPageRows(), &goPageParams()}); }},
-        {"TFmCmdChangeTheme",
+        {"TFmCmdGoPage", "Go to page", true,
+         [] { return new TFmCmdBase({"TFmCmdGoPage", "Go to page", "gopage", &goPageRows(), &goPageParams()}); }},
+        {"TFmCmdChangeTheme", "Change theme", true,
          [] {
              return new TFmCmdBase(
                  {"TFmCmdChangeTheme", "Change theme", "changetheme", &changeThemeRows(), &changeThemeParams()});

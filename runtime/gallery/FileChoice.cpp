@@ -1,6 +1,7 @@
 #include "runtime/gallery/FileChoice.h"
 
 #include "foundation/Lang.h"
+#include "foundation/ModalWait.h"
 #include "foundation/MsgBox.h"
 #include "platform/os/Asker.h"
 #include "platform/os/Chooser.h"
