@@ -92,38 +92,7 @@ struct Row
     const char *logged; // a reason the program gives, or null
 };
 
-class GifThemeTest : public VantoraChildTest
-{
-protected:
-    // The slowest reply to a text command over `ms`, and the most memory the
-    // program held meanwhile.
-    void watch(int ms, qint64 &worstMs, qint64 &peakMb)
-    {
-        worstMs = 0;
-        peakMb = 0;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
-            QElapsedTimer one;
-            one.start();
-            const auto reply = TextCommandClient::send(MainClass(), QStringLiteral("action:ping"), 10000);
-            ASSERT_EQ(reply.status, TextCommandClient::Status::Answered);
-            worstMs = std::max(worstMs, one.elapsed());
-            peakMb = std::max(peakMb, residentMb());
-            QThread::msleep(100);
-        }
-    }
-    qint64 residentMb() const
-    {
-        QFile f(QStringLiteral("/proc/%1/status").arg(m_process->processId()));
-        if (!f.open(QIODevice::ReadOnly))
-            return 0;
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
-        return 0;
-    }
-};
+using GifThemeTest = VantoraChildTest;
 
 TEST_F(GifThemeTest, LargeAndHostileGifsLeaveTheProgramAnsweringWithinItsCap)
 {
