@@ -118,18 +118,9 @@ TEST_F(HostileThemeTest, TheProgramAnswersAndTheNextStartSkipsTheTheme)
 TEST_F(HostileThemeTest, AThemeOfAHugePictureAndAHugeTextLeavesTheProgramAnswering)
 {
     // The slowest reply over `ms`, one command every 100 ms.
-    const auto worstReply = [](int ms) {
-        qint64 worst = 0;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
-            QElapsedTimer one;
-            one.start();
-            const auto reply = TextCommandClient::send(MainClass(), QStringLiteral("action:ping"), 5000);
-            EXPECT_EQ(reply.status, TextCommandClient::Status::Answered);
-            worst = std::max(worst, one.elapsed());
-            QThread::msleep(100);
-        }
+    const auto worstReply = [this](int ms) {
+        qint64 worst = 0, peak = 0;
+        watch(ms, worst, peak);
         return worst;
     };
     settings(QStringLiteral("Default"));
