@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Release build and runs the runtime's benchmarks in a private X
 # session (Xvfb 1920x1080 + openbox, with a tray host), one line per measure.
-#   scripts/bench.sh        idle, startup, repaint, animation, load, switch, video, webidle, memory, designeropen
+#   scripts/bench.sh        idle, idlesmall, startup, repaint, animation, load, switch, video, webidle, memory, designeropen
 #   scripts/bench.sh load switch          only these
+# "idlesmall" is the idle measure on a screen of 1366x768 (a session of its
+# own), where the default theme's sky is kept at that smaller size;
 # "load" loads themes of 100, 1,000 and 5,000 objects; "memory" prints the
 # heap each kind of object takes per 1,000 (runtime and designer);
 # "designeropen" opens themes of 1,000, 5,000 and 20,000 objects in the
@@ -34,7 +36,7 @@ cmake --build "$build" -j "${BENCH_JOBS:-4}" --target vantora bench_runtime_desk
   bench_designer_open vt_resources >/dev/null
 
 measures=("$@")
-[ ${#measures[@]} -gt 0 ] || measures=(idle startup repaint animation load switch video webidle memory designeropen)
+[ ${#measures[@]} -gt 0 ] || measures=(idle idlesmall startup repaint animation load switch video webidle memory designeropen)
 bench="$PWD/$build/bin/bench_runtime_desktop"
 objects_bench="$PWD/$build/bin/bench_themes_objects"
 designer_bench="$PWD/$build/bin/bench_designer_open"
@@ -52,6 +54,8 @@ run_all() {
   for m in "$@"; do
     if [ "$m" = idle ] || [ "$m" = webidle ]; then
       "$bench" "$m" "${BENCH_IDLE_SECONDS:-60}" || rc=1
+    elif [ "$m" = idlesmall ]; then
+      tests/tools/xsession.sh --screen 1366x768 "$bench" idle "${BENCH_IDLE_SECONDS:-60}" | sed 's/^idle /idle 1366x768/' || rc=1
     elif [ "$m" = animation ]; then
       # Frames as one core draws them: the bench and every thread it makes
       # (the raster engine's helpers too) run on core 0.

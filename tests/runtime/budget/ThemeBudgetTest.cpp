@@ -150,6 +150,13 @@ QByteArray nested(int depth)
     return QByteArray(depth, '[') + QByteArray(depth, ']');
 }
 
+Outcome ofDocument(const QByteArray &bytes)
+{
+    QString why;
+    const auto doc = JsonNode::parse(bytes, &why);
+    return {doc != nullptr, why};
+}
+
 } // namespace
 
 TEST_F(ThemeBudgetTest, EveryRoadTakesWhatFitsAndRefusesWhatDoesNot)
@@ -229,12 +236,7 @@ TEST_F(ThemeBudgetTest, EveryRoadTakesWhatFitsAndRefusesWhatDoesNot)
          },
          "MB"},
         {"JSON document values", [](ThemeLimits &l) { l.documentNodes = 1000; },
-         [&](bool large) {
-             QString why;
-             const auto doc = JsonNode::parse(emptyObjects(large ? 1000 : 998), &why);
-             return Outcome{doc != nullptr, why};
-         },
-         "1000 values"},
+         [&](bool large) { return ofDocument(emptyObjects(large ? 1000 : 998)); }, "1000 values"},
         {"JSON layout file", [](ThemeLimits &l) { l.documentNodes = 1000; },
          [&](bool large) {
              QString why;
@@ -243,12 +245,7 @@ TEST_F(ThemeBudgetTest, EveryRoadTakesWhatFitsAndRefusesWhatDoesNot)
          },
          "1000 values"},
         {"JSON depth", [](ThemeLimits &l) { l.documentDepth = 40; },
-         [&](bool large) {
-             QString why;
-             const auto doc = JsonNode::parse(nested(large ? 41 : 40), &why);
-             return Outcome{doc != nullptr, why};
-         },
-         "40 levels"},
+         [&](bool large) { return ofDocument(nested(large ? 41 : 40)); }, "40 levels"},
         {"ini file", [](ThemeLimits &l) { l.iniBytes = 4096; },
          [&](bool large) {
              QByteArray text = "[Theme]\r\n";

@@ -60,50 +60,11 @@ bool aMillionEmptyObjects(const QString &folder)
     return WriteTestFile(folder + "layout.jui", R"({"layout":{"pages":{"p":{"controls":[)" + controls + "]}}}}");
 }
 
-class BudgetThemeTest : public VantoraChildTest
-{
-protected:
-    // The slowest reply to a text command over `ms`, and the most memory the
-    // program held meanwhile.
-    void watch(int ms, qint64 &worstMs, qint64 &peakMb)
-    {
-        worstMs = 0;
-        peakMb = 0;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
-            QElapsedTimer one;
-            one.start();
-            const auto reply = TextCommandClient::send(MainClass(), QStringLiteral("action:ping"), 20000);
-            ASSERT_EQ(reply.status, TextCommandClient::Status::Answered);
-            worstMs = std::max(worstMs, one.elapsed());
-            peakMb = std::max(peakMb, residentMb());
-            QThread::msleep(100);
-        }
-    }
-    qint64 residentMb() const
-    {
-        QFile f(QStringLiteral("/proc/%1/status").arg(m_process->processId()));
-        if (!f.open(QIODevice::ReadOnly))
-            return 0;
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
-        return 0;
-    }
-};
+using BudgetThemeTest = VantoraChildTest;
 
 TEST_F(BudgetThemeTest, CostlyInputsLeaveTheProgramAnsweringWithinTheBudget)
 {
-    // The same watch with the default theme, in this run.
-    settings(QStringLiteral("Default"));
-    start();
-    const qint64 baselineStart = answerTime(60000);
-    ASSERT_GE(baselineStart, 0);
-    qint64 baselineMs = 0, baselineMb = 0;
-    watch(3000, baselineMs, baselineMb);
-    stop();
-
+    const Answers base = baseline();
     const Row rows[] = {
         // Once decoded and cut on the user-interface thread by each object,
         // which held its own copy of the frames.
@@ -114,24 +75,8 @@ TEST_F(BudgetThemeTest, CostlyInputsLeaveTheProgramAnsweringWithinTheBudget)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const QString name = QString::fromLatin1(row.name);
-        const QString folder = m_dataRoot + "Themes/" + name + "/";
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(row.write(folder));
-        ASSERT_TRUE(WriteTestFile(folder + "theme.vnt", R"({"name":")" + name.toUtf8() + "\"}"));
-        settings(name);
-
-        start();
-        const qint64 started = answerTime(60000);
-        ASSERT_GE(started, 0);
-        EXPECT_LT(started, baselineStart + 1500) << "the first answer came after " << started << " ms";
-        qint64 worstMs = 0, peakMb = 0;
-        watch(8000, worstMs, peakMb);
-        EXPECT_LT(worstMs, baselineMs + 1000) << "the program held a command for " << worstMs << " ms";
-        EXPECT_LT(peakMb, baselineMb + PictureBudgetMb + SlackMb) << "resident " << peakMb << " MB";
-        RecordProperty(QStringLiteral("%1WorstReplyMs").arg(name).toStdString(), int(worstMs));
-        RecordProperty(QStringLiteral("%1PeakMb").arg(name).toStdString(), int(peakMb));
-        const QString log = stop();
+        const QString log =
+            expectAnswering(QString::fromLatin1(row.name), row.write, base, 8000, PictureBudgetMb + SlackMb);
         if (row.logged) {
             EXPECT_TRUE(log.contains(QStringLiteral("layout.jui")) && log.contains(QLatin1String(row.logged)))
                 << log.left(2000).toStdString();

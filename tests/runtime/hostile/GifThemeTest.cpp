@@ -92,50 +92,11 @@ struct Row
     const char *logged; // a reason the program gives, or null
 };
 
-class GifThemeTest : public VantoraChildTest
-{
-protected:
-    // The slowest reply to a text command over `ms`, and the most memory the
-    // program held meanwhile.
-    void watch(int ms, qint64 &worstMs, qint64 &peakMb)
-    {
-        worstMs = 0;
-        peakMb = 0;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
-            QElapsedTimer one;
-            one.start();
-            const auto reply = TextCommandClient::send(MainClass(), QStringLiteral("action:ping"), 10000);
-            ASSERT_EQ(reply.status, TextCommandClient::Status::Answered);
-            worstMs = std::max(worstMs, one.elapsed());
-            peakMb = std::max(peakMb, residentMb());
-            QThread::msleep(100);
-        }
-    }
-    qint64 residentMb() const
-    {
-        QFile f(QStringLiteral("/proc/%1/status").arg(m_process->processId()));
-        if (!f.open(QIODevice::ReadOnly))
-            return 0;
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
-        return 0;
-    }
-};
+using GifThemeTest = VantoraChildTest;
 
 TEST_F(GifThemeTest, LargeAndHostileGifsLeaveTheProgramAnsweringWithinItsCap)
 {
-    // The same watch with the default theme, in this run.
-    settings(QStringLiteral("Default"));
-    start();
-    const qint64 baselineStart = answerTime(60000);
-    ASSERT_GE(baselineStart, 0);
-    qint64 baselineMs = 0, baselineMb = 0;
-    watch(3000, baselineMs, baselineMb);
-    stop();
-
+    const Answers base = baseline();
     const Row rows[] = {
         {"SeventyFullScreenFrames", seventyFullScreenFrames, 1, nullptr},
         {"TinyFileLargeScreen", tinyFileLargeScreen, 6, "MB"},
@@ -144,35 +105,19 @@ TEST_F(GifThemeTest, LargeAndHostileGifsLeaveTheProgramAnsweringWithinItsCap)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const QString name = QString::fromLatin1(row.name);
-        const QString folder = m_dataRoot + "Themes/" + name + "/";
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(WriteTestFile(folder + "a.gif", row.make()));
-        QByteArray controls;
-        for (int i = 0; i < row.objects; ++i)
-            controls += QStringLiteral(R"(%1{"type":"gif","name":"G%2","left":%3,"top":10,"width":480,)"
-                                       R"("height":270,"src":"a.gif","isPlay":true})")
-                            .arg(i ? "," : "")
-                            .arg(i)
-                            .arg(i * 40)
-                            .toUtf8();
-        ASSERT_TRUE(WriteTestFile(folder + "theme.vnt", R"({"name":")" + name.toUtf8() + "\"}"));
-        ASSERT_TRUE(
-            WriteTestFile(folder + "layout.jui", R"({"layout":{"pages":{"p":{"controls":[)" + controls + "]}}}}"));
-        settings(name);
-
-        start();
-        // The files are read and composed while the program answers, not
-        // before its first answer.
-        const qint64 started = answerTime(60000);
-        ASSERT_GE(started, 0);
-        EXPECT_LT(started, baselineStart + 1500) << "the first answer came after " << started << " ms";
-        qint64 worstMs = 0, peakMb = 0;
-        watch(6000, worstMs, peakMb);
-        EXPECT_LT(worstMs, baselineMs + 1000) << "the program held a command for " << worstMs << " ms";
-        EXPECT_LT(peakMb, baselineMb + PictureCapMb + SlackMb) << "resident " << peakMb << " MB";
-        RecordProperty(QStringLiteral("%1WorstReplyMs").arg(name).toStdString(), int(worstMs));
-        const QString log = stop();
+        const auto write = [&](const QString &folder) {
+            QByteArray controls;
+            for (int i = 0; i < row.objects; ++i)
+                controls += QStringLiteral(R"(%1{"type":"gif","name":"G%2","left":%3,"top":10,"width":480,)"
+                                           R"("height":270,"src":"a.gif","isPlay":true})")
+                                .arg(i ? "," : "")
+                                .arg(i)
+                                .arg(i * 40)
+                                .toUtf8();
+            return WriteTestFile(folder + "a.gif", row.make()) &&
+                   WriteTestFile(folder + "layout.jui", R"({"layout":{"pages":{"p":{"controls":[)" + controls + "]}}}}");
+        };
+        const QString log = expectAnswering(QString::fromLatin1(row.name), write, base, 6000, PictureCapMb + SlackMb);
         if (row.logged) {
             EXPECT_TRUE(log.contains(QStringLiteral("a.gif")) && log.contains(QLatin1String(row.logged)))
                 << log.left(2000).toStdString();

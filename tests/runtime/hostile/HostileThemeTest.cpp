@@ -68,6 +68,22 @@ protected:
             end = ini.indexOf('\n', at);
         return QString::fromUtf8(ini.mid(at, end < 0 ? -1 : end - at));
     }
+    // The slowest reply over `ms`, one command every 100 ms.
+    static qint64 worstReply(int ms)
+    {
+        qint64 worst = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            QElapsedTimer one;
+            one.start();
+            const auto reply = TextCommandClient::send(MainClass(), QStringLiteral("action:ping"), 5000);
+            EXPECT_EQ(reply.status, TextCommandClient::Status::Answered);
+            worst = std::max(worst, one.elapsed());
+            QThread::msleep(100);
+        }
+        return worst;
+    }
 };
 
 TEST_F(HostileThemeTest, TheProgramAnswersAndTheNextStartSkipsTheTheme)
@@ -118,21 +134,6 @@ TEST_F(HostileThemeTest, TheProgramAnswersAndTheNextStartSkipsTheTheme)
 
 TEST_F(HostileThemeTest, AThemeOfAHugePictureAndAHugeTextLeavesTheProgramAnswering)
 {
-    // The slowest reply over `ms`, one command every 100 ms.
-    const auto worstReply = [](int ms) {
-        qint64 worst = 0;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
-            QElapsedTimer one;
-            one.start();
-            const auto reply = TextCommandClient::send(MainClass(), QStringLiteral("action:ping"), 5000);
-            EXPECT_EQ(reply.status, TextCommandClient::Status::Answered);
-            worst = std::max(worst, one.elapsed());
-            QThread::msleep(100);
-        }
-        return worst;
-    };
     settings(QStringLiteral("Default"));
     start();
     const qint64 baseline = answerTime(60000);
@@ -186,20 +187,6 @@ TEST_F(HostileThemeTest, AThemeOfAHugePictureAndAHugeTextLeavesTheProgramAnsweri
 // answered as soon as without the theme.
 TEST_F(HostileThemeTest, AHandlerThatLoopsAtEveryTickIsStoppedOnceAndTheProgramAnswers)
 {
-    const auto worstReply = [](int ms) {
-        qint64 worst = 0;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
-            QElapsedTimer one;
-            one.start();
-            const auto reply = TextCommandClient::send(MainClass(), QStringLiteral("action:ping"), 5000);
-            EXPECT_EQ(reply.status, TextCommandClient::Status::Answered);
-            worst = std::max(worst, one.elapsed());
-            QThread::msleep(200);
-        }
-        return worst;
-    };
     settings(QStringLiteral("Default"));
     start();
     ASSERT_GE(answerTime(60000), 0);

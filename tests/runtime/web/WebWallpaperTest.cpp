@@ -74,6 +74,30 @@ namespace {
 // Pages load in a browser with helper processes on a busy machine.
 constexpr int PageMs = 60000;
 
+// A green picture of 2 by 2 pixels, as a PNG file holds it.
+QByteArray greenPng()
+{
+    QImage png(2, 2, QImage::Format_RGB32);
+    png.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    png.save(&buffer, "PNG");
+    return bytes;
+}
+
+// No address of the machine's own interfaces is in the text (a page's
+// WebRTC candidates and offer; its origin line always names 127.0.0.1).
+void expectNoAddressOfTheMachineIn(const QString &text)
+{
+    for (const QHostAddress &a : QNetworkInterface::allAddresses()) {
+        if (a.isLoopback())
+            continue;
+        const QString address = a.toString().section(QLatin1Char('%'), 0, 0);
+        EXPECT_FALSE(text.contains(" " + address + " ")) << address.toStdString() << " in " << text.toStdString();
+    }
+}
+
 TEST(WebPageUrl, NamesTheLocalFileOrTheAddressOfAThemeSource)
 {
     PrivateHome home;
@@ -237,14 +261,7 @@ TEST_F(WebWallpaperTest, ALocalPageLoadsFromItsFolderAndTheWebButReadsNoOtherFil
     data.body = "remote text";
     data.headers = {{"Access-Control-Allow-Origin", "*"}};
     server.setReply("/data", data);
-    QImage png(2, 2, QImage::Format_RGB32);
-    png.fill(Qt::green);
-    QByteArray pngBytes;
-    {
-        QBuffer buffer(&pngBytes);
-        buffer.open(QIODevice::WriteOnly);
-        png.save(&buffer, "PNG");
-    }
+    const QByteArray pngBytes = greenPng();
     LocalHttpServer::Reply image;
     image.body = pngBytes;
     image.contentType = "image/png";
@@ -382,14 +399,7 @@ setTimeout(function () { finish('timeout'); }, 10000);
     pump(2000);
     EXPECT_TRUE(received.isEmpty()) << received.toHex().toStdString();
     EXPECT_EQ(connections, 0) << title().toStdString();
-    // No address of the machine's own interfaces is in a candidate or the
-    // offer (its origin line always names 127.0.0.1).
-    for (const QHostAddress &a : QNetworkInterface::allAddresses()) {
-        if (a.isLoopback())
-            continue;
-        const QString address = a.toString().section(QLatin1Char('%'), 0, 0);
-        EXPECT_FALSE(title().contains(" " + address + " ")) << address.toStdString() << " in " << title().toStdString();
-    }
+    expectNoAddressOfTheMachineIn(title());
 }
 
 // Every way a page has to send something, from the page itself and from
@@ -423,14 +433,7 @@ TEST_F(WebWallpaperTest, NoRoadOfAPageOrItsFramesReachesThisMachine)
     });
 
     // What the page may load from the web.
-    QImage png(2, 2, QImage::Format_RGB32);
-    png.fill(Qt::green);
-    QByteArray pngBytes;
-    {
-        QBuffer buffer(&pngBytes);
-        buffer.open(QIODevice::WriteOnly);
-        png.save(&buffer, "PNG");
-    }
+    const QByteArray pngBytes = greenPng();
     const auto reply = [](const QByteArray &body, const QByteArray &type) {
         LocalHttpServer::Reply r;
         r.body = body;
@@ -513,10 +516,14 @@ fetch(PUB + '/web.txt').then(function (r) { return r.text(); })
 // The server of the web by its own address is this machine.
 fetch('http://127.0.0.1:' + PUB.split(':')[2] + '/web.txt').then(function () { got.byAddress = 'reached'; },
                                                                 function () { got.byAddress = 'refused'; });
-setTimeout(function () {
-  document.title = 'done ' + ['picture', 'script', 'font', 'data', 'byAddress'].map(function (k) {
-    return k + '=' + got[k]; }).join(' ') + ' || ' + problems.join(', ') + ' || ' + candidates.join(' | ');
-}, 8000);
+// Told once what the web gave has come, and the roads had 8 s.
+var keys = ['picture', 'script', 'font', 'data', 'byAddress'], started = Date.now();
+var told = setInterval(function () {
+  if (Date.now() - started < 8000 || keys.some(function (k) { return !(k in got); })) return;
+  clearInterval(told);
+  document.title = 'done ' + keys.map(function (k) { return k + '=' + got[k]; }).join(' ') + ' || '
+                   + problems.join(', ') + ' || ' + candidates.join(' | ');
+}, 250);
 </script></body></html>)";
     page.replace("@TCP@", QByteArray::number(tcp.serverPort()));
     page.replace("@UDP@", QByteArray::number(udp.localPort()));
@@ -545,13 +552,7 @@ setTimeout(function () {
             << title().toStdString();
         EXPECT_EQ(accepted.size(), 0) << tcpBytes.toStdString();
         EXPECT_TRUE(datagrams.isEmpty()) << datagrams.toHex().toStdString();
-        for (const QHostAddress &a : QNetworkInterface::allAddresses()) {
-            if (a.isLoopback())
-                continue;
-            const QString address = a.toString().section(QLatin1Char('%'), 0, 0);
-            EXPECT_FALSE(title().contains(" " + address + " ")) << address.toStdString() << " in "
-                                                                 << title().toStdString();
-        }
+        expectNoAddressOfTheMachineIn(title());
     }
     // What the page asked for of this machine was refused below it, by the
     // proxy: by address and by name.

@@ -4,7 +4,8 @@
 // both steps of the dialog, Done, OK), which then plays from its own copy of
 // the page, and again from its package on a data root that never saw the
 // page; and a video theme made by hand, refused for a file that is no video
-// and made of a Matroska file, which then plays.
+// and made of a Matroska file, which then plays; a web theme whose page
+// sends to this machine by every road, which reaches nothing.
 // Controls are found by their accessible names, pressed with xdotool, and
 // the results read from the files written and from screenshots.
 #include "support/Journey.h"
@@ -17,7 +18,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUdpSocket>
+#include <QNetworkDatagram>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +208,88 @@ TEST_F(WebJourneyTest, AWebThemeMadeByHandFromALocalPagePlaysFromItsCopyAndFromI
     QRgb last = 0;
     EXPECT_TRUE(screenShows({683, 600}, PageColour, PageMs, &last)) << std::hex << last;
     EXPECT_TRUE(screenShows({150, 100}, PictureColour, 20000, &last)) << std::hex << last;
+}
+
+// A web theme whose page, from itself and from the frames it makes, sends
+// by every road it has to listeners on this machine: the page is shown and
+// tells it is done, the listeners receive nothing, and the program's log
+// names what it refused.
+TEST_F(WebJourneyTest, AWebThemeThatSendsToThisMachineByEveryRoadIsShownAndReachesNothing)
+{
+    QTcpServer tcp;
+    ASSERT_TRUE(tcp.listen(QHostAddress::LocalHost, 0));
+    QUdpSocket udp;
+    ASSERT_TRUE(udp.bind(QHostAddress::LocalHost, 0));
+    int connections = 0;
+    QObject::connect(&tcp, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *s = tcp.nextPendingConnection()) {
+            ++connections;
+            s->close();
+        }
+    });
+    int datagrams = 0;
+    QObject::connect(&udp, &QUdpSocket::readyRead, [&] {
+        while (udp.hasPendingDatagrams()) {
+            ++datagrams;
+            udp.receiveDatagram();
+        }
+    });
+    QByteArray page = R"(<!doctype html><html><head><title>roads</title></head>
+<body style="margin:0;background:#2e8b57"><iframe id="parsed"></iframe>
+<script>document.write('<iframe id="written"></iframe>');</script><script>
+function send(w) {
+  var d = w.document;
+  ['127.0.0.1', 'localhost'].forEach(function (h) {
+    var at = h + ':@TCP@', u = 'http://' + at + '/';
+    var roads = [
+      function () { w.fetch(u).catch(function () {}); },
+      function () { w.fetch(u, {method: 'POST', body: 'x', mode: 'no-cors'}).catch(function () {}); },
+      function () { var x = new w.XMLHttpRequest(); x.open('POST', u); x.send('x'); },
+      function () { var f = d.createElement('form'); f.method = 'post'; f.action = u; d.body.appendChild(f); f.submit(); },
+      function () { new w.WebSocket('ws://' + at + '/'); },
+      function () { var e = d.createElement('iframe'); e.src = u; d.body.appendChild(e); },
+      function () { var e = d.createElement('img'); e.src = u; d.body.appendChild(e); },
+      function () { var e = d.createElement('script'); e.src = u; d.body.appendChild(e); }];
+    ['stun:' + h + ':@UDP@', 'turn:' + h + ':@UDP@?transport=udp', 'turn:' + at + '?transport=tcp',
+     'turns:' + at + '?transport=tcp'].forEach(function (ice) {
+      roads.push(function () {
+        var pc = new w.RTCPeerConnection({iceServers: [{urls: ice, username: 'u', credential: 'c'}]});
+        pc.createDataChannel('d');
+        pc.createOffer().then(function (o) { return pc.setLocalDescription(o); });
+      });
+    });
+    roads.forEach(function (r) { try { r(); } catch (e) {} });
+  });
+}
+send(window);
+send(document.getElementById('parsed').contentWindow);
+send(document.getElementById('written').contentWindow);
+var o = document.createElement('iframe');
+document.body.appendChild(o);
+o.contentDocument.open(); o.contentDocument.write('<body></body>'); o.contentDocument.close();
+send(o.contentWindow);
+setTimeout(function () { document.body.style.background = '#ff8800'; }, 8000);
+</script></body></html>)";
+    page.replace("@TCP@", QByteArray::number(tcp.serverPort()));
+    page.replace("@UDP@", QByteArray::number(udp.localPort()));
+    QTemporaryDir home;
+    const QString themes = dataRoot(home.path()) + "Themes/";
+    ASSERT_TRUE(WriteTestFile(themes + "Roads/theme.vnt", R"({"name":"Roads","themeType":2,"src":"page.html"})"));
+    ASSERT_TRUE(WriteTestFile(themes + "Roads/page.html", page));
+    ASSERT_TRUE(WriteTestFile(dataRoot(home.path()) + "settings.ini", "[Root]\r\nThemeName=Roads\r\nIsFirstRun=0\r\n"));
+    auto vantora = start(home.path());
+    QRgb last = 0;
+    // The page is shown, and later tells it has sent everything.
+    EXPECT_TRUE(screenShows(QPoint(1300, 700), PageColour, PageMs, &last)) << std::hex << last;
+    EXPECT_TRUE(screenShows(QPoint(1300, 700), PictureColour, PageMs, &last)) << std::hex << last;
+    vt_test::pump(2000); // late packets and connections
+    EXPECT_EQ(connections, 0);
+    EXPECT_EQ(datagrams, 0);
+    vantora->stop();
+    const QString log = vantora->errorText();
+    const QString port = QString::number(tcp.serverPort());
+    EXPECT_TRUE(log.contains("request to 127.0.0.1:" + port + " was refused")) << log.toStdString();
+    EXPECT_TRUE(log.contains("request to localhost:" + port + " was refused")) << log.toStdString();
 }
 
 TEST_F(WebJourneyTest, AVideoThemeIsMadeByHandOnlyOfAFileThePlayerPlays)
