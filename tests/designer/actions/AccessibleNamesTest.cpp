@@ -5,9 +5,9 @@
 #include "ActionTestFixture.h"
 
 #include "designer/dialogs/FrmCreateTheme.h"
-#include "designer/dialogs/FrmFontMgr.h"
-#include "designer/dialogs/FrmSelectBindDS.h"
-#include "designer/dialogs/FrmSelectColor.h"
+#include "designer/pickers/FrmFontMgr.h"
+#include "designer/pickers/FrmSelectBindDS.h"
+#include "designer/pickers/FrmSelectColor.h"
 #include "support/AccessibleNames.h"
 
 #include <QLineEdit>
