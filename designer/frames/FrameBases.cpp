@@ -436,6 +436,7 @@ void TFmEfBase::RefreshLang()
 {
     TFmBindBase::RefreshLang();
     m_lbEnabled->setText(Lang(QStringLiteral("Enabled")));
+    swEnabled->setAccessibleName(Lang(QStringLiteral("Enabled")));
     m_lbTrigger->setText(Lang(QStringLiteral("Trigger")));
     const QSignalBlocker block(cbTrigger);
     const int index = cbTrigger->currentIndex();

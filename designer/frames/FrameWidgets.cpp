@@ -64,6 +64,7 @@ QString TExpander::text() const
 void TExpander::setText(const QString &text)
 {
     m_header->setText(text);
+    m_check->setAccessibleName(text);
 }
 
 void TExpander::setExpanded(bool on)

@@ -492,6 +492,9 @@ void TRowBuilder::RefreshLang(const TFmBase &frame)
         b.control->setAccessibleName(spoken);
         if (auto *colour = qobject_cast<TColorButton *>(b.control))
             colour->button()->setAccessibleName(spoken);
+        // A spin box's track beside it, or a track alone.
+        if (auto *track = b.track ? b.track : qobject_cast<TFloatTrack *>(b.control))
+            track->slider()->setAccessibleName(spoken);
         if (auto *combo = qobject_cast<QComboBox *>(b.control); combo && combo->lineEdit())
             combo->lineEdit()->setAccessibleName(spoken);
         if (auto *p = qobject_cast<QPushButton *>(b.control))

@@ -1,6 +1,6 @@
 // Every control of the designer's windows has a name a screen reader reads:
 // the main window with an object selected (each tab of its property panel
-// in turn), New Theme, New Ratio, the colour picker, the font manager, and
+// in turn, effects among them), New Theme, New Ratio, the colour picker, the font manager, and
 // the target, trigger and tag pickers.
 #include "ActionTestFixture.h"
 
@@ -58,6 +58,13 @@ TEST_F(ActionEditorFixture, EveryControlOfTheDesignersWindowsHasAName)
         bool owned; // deleted here when done
     } windows[] = {
         {"main window, a picture selected", [this] { return static_cast<QWidget *>(form.get()); }, false},
+        {"main window, a picture with effects selected",
+         [this] {
+             for (const char *effect : {"TGlowEffect", "TBlurEffect", "TShadowEffect", "THueAdjustEffect"})
+                 props()->AddEffect(QString::fromLatin1(effect));
+             return static_cast<QWidget *>(form.get());
+         },
+         false},
         {"main window, a text selected",
          [this] {
              select("text1");
