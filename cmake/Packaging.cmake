@@ -41,7 +41,7 @@ over the Qt WebEngine. Vantora loads it when a web theme is shown.")
 # video or web theme says which package to install.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_VANTORA_PACKAGE_DEPENDS "libcurl4, libzip4, libpulse0, libfftw3-single3")
-set(CPACK_DEBIAN_VANTORA_PACKAGE_RECOMMENDS "vantora-web, libmpv2, xdg-utils")
+set(CPACK_DEBIAN_VANTORA_PACKAGE_RECOMMENDS "vantora-web, libmpv2, xdg-utils, qt6-translations-l10n")
 set(CPACK_DEBIAN_WEB_PACKAGE_DEPENDS "vantora (= ${PROJECT_VERSION})")
 include(CPack)
 

@@ -18,6 +18,8 @@ build=(
   libxcb1-dev libx11-dev libx11-xcb-dev libxtst-dev libxext-dev
   # fonts
   fonts-dejavu-core fonts-wqy-microhei
+  # the toolkit's own dialogs in the interface language
+  qt6-translations-l10n
 )
 test=(
   libgtest-dev libgmock-dev python3 python3-lunardate python3-ephem
