@@ -69,19 +69,10 @@ protected:
         return QString::fromUtf8(ini.mid(at, end < 0 ? -1 : end - at));
     }
     // The slowest reply over `ms`, one command every 100 ms.
-    static qint64 worstReply(int ms)
+    qint64 worstReply(int ms)
     {
-        qint64 worst = 0;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
-            QElapsedTimer one;
-            one.start();
-            const auto reply = TextCommandClient::send(MainClass(), QStringLiteral("action:ping"), 5000);
-            EXPECT_EQ(reply.status, TextCommandClient::Status::Answered);
-            worst = std::max(worst, one.elapsed());
-            QThread::msleep(100);
-        }
+        qint64 worst = 0, peak = 0;
+        watch(ms, worst, peak);
         return worst;
     }
 };
