@@ -168,7 +168,9 @@ protected:
                  return imported.ok();
              }},
             {"LargePictureIntoTheTheme",
-             {theme + QStringLiteral("images/big.png")},
+             // A copy never replaces a picture of that name: it takes the
+             // next free name.
+             {theme + QStringLiteral("images/big(1).png")},
              [this, theme](QString *error) {
                  const RImportedFile imported =
                      CopyFileIntoTheme(m_disk.path() + QStringLiteral("/new/big.png"), theme, QStringLiteral("images"));
@@ -260,7 +262,8 @@ TEST_F(FileWritesTest, EveryRoadWithRoomWrites)
     }
     EXPECT_EQ(ReadTestFile(DataRootPath() + QStringLiteral("settings.ini")).count("IsGlobalMute=1"), 1);
     EXPECT_TRUE(ReadTestFile(AutoRunEntryPath(QStringLiteral("Vantora"))).contains("/opt/vantora/bin/vantora"));
-    EXPECT_EQ(ReadTestFile(CurThemePath() + QStringLiteral("images/big.png")), bigPicture(700 * 1024));
+    EXPECT_EQ(ReadTestFile(CurThemePath() + QStringLiteral("images/big.png")), bigPicture(600 * 1024));
+    EXPECT_EQ(ReadTestFile(CurThemePath() + QStringLiteral("images/big(1).png")), bigPicture(700 * 1024));
 }
 
 TEST_F(FileWritesTest, TheDefaultThemeCopiedOntoAFullDiskLeavesNoHalfTheme)
@@ -292,8 +295,10 @@ TEST(FileWriters, NoCodeOfTheProgramsWritesAFileAroundTheOneWriter)
                               QStringLiteral("QIODevice::WriteOnly"), QStringLiteral("QIODevice::ReadWrite"),
                               QStringLiteral("std::ofstream"), QStringLiteral("fopen(")};
     // The writer itself (its picture is encoded into memory first), and the
-    // developers' list of untranslated texts, which only grows line by line.
-    const QStringList allowed = {QStringLiteral("platform/os/AtomicFile.cpp"), QStringLiteral("foundation/Lang.cpp")};
+    // two files that only grow line by line: the developers' list of
+    // untranslated texts and the debug log.
+    const QStringList allowed = {QStringLiteral("platform/os/AtomicFile.cpp"), QStringLiteral("foundation/Lang.cpp"),
+                                 QStringLiteral("foundation/DebugLog.cpp")};
     QStringList found;
     for (const char *layer : {"platform", "foundation", "scene", "datasources", "themes", "runtime", "designer"}) {
         QDirIterator it(QStringLiteral(VT_SOURCE_DIR "/") + QLatin1String(layer), {"*.cpp", "*.h"}, QDir::Files,
