@@ -75,6 +75,7 @@ void TVtSpectrum::SetDataSource(TVtSpectrumData *source)
     if (m_source)
         m_source->RemoveView(this);
     m_source = source;
+    m_shownHeights.clear();
     if (source)
         source->AddView(this);
     updateOverhang();
@@ -108,9 +109,20 @@ void TVtSpectrum::SetDataSourceName(const QString &name)
     }
 }
 
+QVector<int> TVtSpectrum::drawnHeights() const
+{
+    if (!m_source || m_style == Wave)
+        return {};
+    return m_source->Values();
+}
+
 void TVtSpectrum::SourceChanged()
 {
     updateOverhang();
+    QVector<int> heights = drawnHeights();
+    if (heights == m_shownHeights)
+        return;
+    m_shownHeights = std::move(heights);
     repaint();
 }
 
@@ -119,6 +131,7 @@ void TVtSpectrum::SourceGone(TVtSpectrumData *source)
     if (source != m_source)
         return;
     m_source = nullptr;
+    m_shownHeights.clear();
     repaint();
 }
 
@@ -148,6 +161,7 @@ void TVtSpectrum::updateOverhang()
 void TVtSpectrum::paintContent(QPainter *painter)
 {
     TVtRectangle::paintContent(painter);
+    m_shownHeights = drawnHeights();
     TVtSpectrumData *source = m_source;
     if (!painter || !source)
         return;

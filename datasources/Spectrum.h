@@ -57,7 +57,10 @@ public:
     // other answer leaves the binding as it is.
     void SetDataSourceName(const QString &name);
 
-    // Called by the source: new heights to show / it is going away.
+    // Called by the source after each reading: repaints only when a bar or
+    // ray would be drawn at another length than the one on screen (or due
+    // to be), so flat bars in silence cost no painting. Then: it is going
+    // away.
     void SourceChanged();
     void SourceGone(TVtSpectrumData *source);
 
@@ -71,6 +74,8 @@ protected:
 
 private:
     void updateOverhang();
+    // The heights a paint shows now: the source's, none in Wave style.
+    QVector<int> drawnHeights() const;
 
     TSpectrumStyle m_style = HorzLine;
     vt::ui::StrokeBrush *m_itemStroke;
@@ -78,6 +83,8 @@ private:
     QPointer<TVtSpectrumData> m_source;
     QString m_itemStrokeBitmapSrc;
     qreal m_overhang = 1;
+    // The heights painted or due to be painted by the pending repaint.
+    QVector<int> m_shownHeights;
 };
 
 // The behaviour of the "Spectrum" kind: the item stroke's layout members.

@@ -153,10 +153,16 @@ void TVtSpectrumData::UpdateLabels()
         std::vector<float> frames(SpectrumAnalyzer::kFrames, 0.0f);
         std::vector<float> magnitudes(kBins, 0.0f);
         m_capture->readNewest(frames.data(), SpectrumAnalyzer::kFrames);
-        m_analyzer->analyze(frames.data(), magnitudes.data());
-        for (float &m : magnitudes)
-            m = float(double(m) * kMagnitudeScale);
-        FoldBands(magnitudes.data(), m_maxHeight, m_values);
+        // What an idle output's monitor delivers: every band at rest, as the
+        // band formula would give, without the transform.
+        if (std::all_of(frames.begin(), frames.end(), [](float f) { return f == 0.0f; })) {
+            std::fill(m_values.begin(), m_values.end(), 1);
+        } else {
+            m_analyzer->analyze(frames.data(), magnitudes.data());
+            for (float &m : magnitudes)
+                m = float(double(m) * kMagnitudeScale);
+            FoldBands(magnitudes.data(), m_maxHeight, m_values);
+        }
         if (BindingCount() > 0)
             for (int k = 0; k < ItemCount(); ++k) {
                 m_percents[k] = PercentOf(m_values[k], m_maxHeight);

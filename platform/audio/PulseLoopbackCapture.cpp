@@ -237,7 +237,12 @@ void PulseLoopbackCapture::openStream(unsigned rate, int channels)
     attr.prebuf = uint32_t(-1);
     attr.minreq = uint32_t(-1);
     attr.fragsize = uint32_t(pa().usec_to_bytes(20 * 1000, &spec));
-    if (pa().stream_connect_record(m_stream, m_device.constData(), &attr, PA_STREAM_ADJUST_LATENCY) < 0)
+    // Recording the monitor must not keep an idle output awake: once nothing
+    // has played for the server's idle time it suspends the output, the
+    // monitor sends nothing and this thread sleeps until sound plays again
+    // (the ring then holds the silence that came before).
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND);
+    if (pa().stream_connect_record(m_stream, m_device.constData(), &attr, flags) < 0)
         fail(libraryError(m_context, "cannot record the sound output"));
 }
 

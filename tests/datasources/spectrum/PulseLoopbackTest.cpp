@@ -1,7 +1,8 @@
 // The spectrum source against a sound server of the test's own: a private
 // PulseAudio with one null sink, a tone played into it, and the labels
 // following the tone as it changes. The server listens on a socket in a
-// temporary folder and is stopped at the end.
+// temporary folder, suspends its output after a second of idling, and is
+// stopped at the end.
 #include "datasources/SpectrumData.h"
 
 #include "platform/audio/PulseLoopbackCapture.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -52,7 +54,8 @@ protected:
                       QStringLiteral("--disable-shm=yes"), QStringLiteral("--use-pid-file=no"),
                       QStringLiteral("--log-target=stderr"),
                       QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket,
-                      QStringLiteral("--load=module-null-sink sink_name=vtnull rate=48000")});
+                      QStringLiteral("--load=module-null-sink sink_name=vtnull rate=48000"),
+                      QStringLiteral("--load=module-suspend-on-idle timeout=1")});
         ASSERT_TRUE(server.waitForStarted(5000));
         ASSERT_TRUE(vt_test::waitUntil([&] { return QFileInfo::exists(socket); }, 10000))
             << server.readAll().toStdString();
@@ -162,6 +165,41 @@ TEST_F(PrivateSoundServer, TheLabelsFollowTheToneThatPlays)
             return label(high) == QStringLiteral("1");
         },
         10000));
+}
+
+TEST_F(PrivateSoundServer, AnIdleOutputIsLeftToSleepAndWakesForTheNextSound)
+{
+    // Recording must not keep the output awake: in silence the server
+    // suspends it and the capture receives nothing, so its thread sleeps.
+    auto *capture = new vt::audio::PulseLoopbackCapture();
+    source = std::make_unique<TVtSpectrumData>(&host, std::unique_ptr<vt::audio::AudioCapture>(capture));
+    source->SetName(QStringLiteral("music"));
+    source->AddBinding(&watcher);
+    ASSERT_TRUE(vt_test::waitUntil([&] { return capture->isStarted(); }, 10000)) << capture->error().toStdString();
+    const auto captureSleeps = [&] {
+        return vt_test::waitUntil(
+            [&] {
+                const qint64 before = capture->framesCaptured();
+                vt_test::pump(700);
+                return capture->framesCaptured() == before;
+            },
+            15000);
+    };
+    const int band = [&] {
+        const int bin = int(1000.0 * 2048 / capture->sampleRate() + 0.5);
+        const QVector<int> ends = TVtSpectrumData::BandEnds(source->ItemCount());
+        return int(std::lower_bound(ends.begin(), ends.end(), bin) - ends.begin());
+    }();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        play(1000);
+        EXPECT_TRUE(bandLeads(band, 10000)) << "band " << band << ": " << label(band).toStdString();
+        stopPlayer();
+        EXPECT_TRUE(captureSleeps()) << capture->framesCaptured() << " frames and counting";
+        source->UpdateLabels();
+        for (int k = 0; k < source->ItemCount(); ++k)
+            EXPECT_EQ(label(k), QStringLiteral("1")) << k;
+    }
 }
 
 TEST(SoundServer, WithoutOneTheCaptureFailsAtOnceWithAReason)

@@ -8,12 +8,16 @@
 #include "platform/json/JsonNode.h"
 #include "support/SceneHostFake.h"
 
+#include <QCoreApplication>
+#include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace vt::scene;
 using vt::audio::SignalCapture;
@@ -154,6 +158,71 @@ TEST(SpectrumView, StylesPaintTheHeights)
     view.SetStyle(TVtSpectrum::Wave);
     QImage wave = render(view, m);
     EXPECT_FALSE(green(wave, m + 50, m + 100 + v[2] / 2));
+}
+
+TEST(SpectrumView, RepaintsOnlyWhenABarChangesOnScreen)
+{
+    // The source reads every 50 ms; a view that repainted each time kept a
+    // theme busy while nothing played. One reading is 2048 frames fed, then
+    // a refresh; it repainted when the scene reports a change afterwards.
+    enum Signal { Silence, Tone };
+    struct Phase
+    {
+        Signal signal;
+        int readings;
+        int repaints;
+    };
+    struct Case
+    {
+        const char *name;
+        TVtSpectrum::TSpectrumStyle style;
+        std::vector<Phase> phases;
+    };
+    const std::vector<Case> cases = {
+        {"silence", TVtSpectrum::HorzLine, {{Silence, 1, 1}, {Silence, 20, 0}}},
+        {"a steady tone", TVtSpectrum::HorzLine, {{Silence, 1, 1}, {Tone, 1, 1}, {Tone, 20, 0}}},
+        {"a tone that stops", TVtSpectrum::RingLineDot, {{Tone, 3, 1}, {Silence, 1, 1}, {Silence, 20, 0}}},
+        {"a tone drawn as nothing", TVtSpectrum::Wave, {{Silence, 1, 0}, {Tone, 20, 0}}},
+    };
+    NoSoundServer quiet;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSceneHost host;
+        TVtSpectrumData source(&host, std::make_unique<SignalCapture>(48000));
+        auto *capture = static_cast<SignalCapture *>(source.capture());
+        QGraphicsScene scene;
+        auto *view = new TVtSpectrum;
+        scene.addItem(view);
+        view->setSize({200, 100});
+        view->SetStyle(c.style);
+        view->SetDataSource(&source);
+        bool changed = false;
+        QObject::connect(&scene, &QGraphicsScene::changed, [&changed] { changed = true; });
+        // The scene gathers the updates in one posted event and reports them
+        // in the next.
+        const auto deliver = [] {
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        };
+        deliver();
+        for (const Phase &phase : c.phases) {
+            int repaints = 0;
+            for (int i = 0; i < phase.readings; ++i) {
+                changed = false;
+                // On a bin's centre (bin 40 at 48 kHz), so that a steady tone
+                // reads the same each time.
+                if (phase.signal == Tone)
+                    capture->feedSine(0.3, 937.5, 2048);
+                else
+                    capture->feedSilence(2048);
+                source.UpdateLabels();
+                deliver();
+                repaints += changed ? 1 : 0;
+            }
+            EXPECT_EQ(repaints, phase.repaints) << (phase.signal == Tone ? "tone" : "silence") << " x"
+                                                << phase.readings;
+        }
+    }
 }
 
 TEST(SpectrumKinds, LayoutMembersAreReadAndWrittenBack)
