@@ -162,6 +162,14 @@ protected:
             },
             timeoutMs);
     }
+    // What the screen shows at the point, for a failure's message.
+    static std::string pixelSeen(QPoint at)
+    {
+        const QImage shot = journey::screenshot();
+        if (shot.isNull())
+            return "no screenshot could be taken";
+        return "the screen shows " + QColor(shot.pixel(at)).name().toStdString() + " there";
+    }
     // No sanitizer or crash report came from the program.
     void expectNoCrash()
     {
@@ -286,7 +294,10 @@ TEST_F(LiveDesktopJourney, RemovingTheShownThemeShowsTheDefaultThemeAtOnce)
     plainTheme("Victim", Orange);
     settings("Victim", true);
     start();
-    ASSERT_TRUE(screenShows(QPoint(960, 900), Orange, 60000));
+    // Below the gallery wherever the window manager places it (centred or
+    // in a corner, it is 684 pixels high and its frame a little more).
+    const QPoint uncovered(960, 1050);
+    ASSERT_TRUE(screenShows(uncovered, Orange, 60000)) << pixelSeen(uncovered);
     ASSERT_TRUE(journey::clickOn(App, {tr(QStringLiteral("Remove")), QStringLiteral("push button")}, 1, 1, 30000))
         << qPrintable(journey::dump(App));
     ASSERT_TRUE(journey::clickOn(App, {tr(QStringLiteral("Yes")), QStringLiteral("push button")}, 1, 1, 20000))
@@ -296,9 +307,9 @@ TEST_F(LiveDesktopJourney, RemovingTheShownThemeShowsTheDefaultThemeAtOnce)
     EXPECT_TRUE(vt_test::waitUntil([&] { return savedThemeName() == QLatin1String("Default"); }, 20000))
         << savedThemeName().toStdString();
     EXPECT_TRUE(vt_test::waitUntil(
-        [] {
+        [uncovered] {
             const QImage shot = journey::screenshot();
-            return !shot.isNull() && !near(shot.pixel(QPoint(960, 900)), Orange);
+            return !shot.isNull() && !near(shot.pixel(uncovered), Orange);
         },
         20000));
     // The gallery shows the default theme selected.
