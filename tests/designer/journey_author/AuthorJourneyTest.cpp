@@ -242,7 +242,7 @@ TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSave
     const QString file = themeFolder() + QStringLiteral("layout.jui");
     const QDateTime before = QFileInfo(file).lastModified();
     ASSERT_NO_FATAL_FAILURE(click({"Text1", "table cell"}));
-    journey::key(QStringLiteral("ctrl+s"));
+    journey::key(QStringLiteral("ctrl+s"), App, QStringLiteral("re:^Quillmark - "));
     ASSERT_TRUE(vt_test::waitUntil([&] { return QFileInfo(file).lastModified() != before; }, 15000))
         << "nothing was saved";
     vt_test::pump(500);

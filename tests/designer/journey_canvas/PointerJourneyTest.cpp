@@ -76,7 +76,7 @@ protected:
     {
         const QString file = m_home.path() + QStringLiteral("/Documents/Vantora/Themes/Small/layout.jui");
         const QDateTime before = QFileInfo(file).lastModified();
-        journey::key(QStringLiteral("ctrl+s"));
+        journey::key(QStringLiteral("ctrl+s"), App, QStringLiteral("re:^Quillmark - "));
         EXPECT_TRUE(vt_test::waitUntil([&] { return QFileInfo(file).lastModified() != before; }, 8000))
             << "the theme was not saved";
         vt_test::pump(300);

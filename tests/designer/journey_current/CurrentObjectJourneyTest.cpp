@@ -149,7 +149,7 @@ protected:
     {
         const QString file = themeFolder() + QStringLiteral("layout.jui");
         const QDateTime before = QFileInfo(file).lastModified();
-        journey::key(QStringLiteral("ctrl+s"));
+        journey::key(QStringLiteral("ctrl+s"), App, QStringLiteral("re:^Quillmark - "));
         EXPECT_TRUE(vt_test::waitUntil([&] { return QFileInfo(file).lastModified() != before; }, 15000))
             << "nothing was saved";
         vt_test::pump(300);

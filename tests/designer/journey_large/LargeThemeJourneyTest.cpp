@@ -164,7 +164,7 @@ protected:
             },
             20000))
             << "the arrow keys did not move the target";
-        journey::key(QStringLiteral("ctrl+s"));
+        journey::key(QStringLiteral("ctrl+s"), App, QStringLiteral("re:^Quillmark - "));
         const QString layout = themeFolder(theme) + QStringLiteral("/layout.jui");
         QJsonArray saved;
         EXPECT_TRUE(vt_test::waitUntil(

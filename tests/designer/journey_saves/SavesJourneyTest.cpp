@@ -92,7 +92,7 @@ TEST_F(SavesJourney, ASpectrumSourceANamedScriptAndTwoPagesAreSavedAsSet)
     const QString layout = theme() + QStringLiteral("layout.jui");
     const QDateTime before = QFileInfo(layout).lastModified();
     ASSERT_NO_FATAL_FAILURE(click({"SpectrumData1", "table cell"}));
-    journey::key(QStringLiteral("ctrl+s"));
+    journey::key(QStringLiteral("ctrl+s"), App, QStringLiteral("re:^Quillmark - "));
     ASSERT_TRUE(vt_test::waitUntil([&] { return QFileInfo(layout).lastModified() != before; }, 15000))
         << "nothing was saved";
     vt_test::pump(500);
@@ -123,7 +123,7 @@ TEST_F(SavesJourney, ASpectrumSourceANamedScriptAndTwoPagesAreSavedAsSet)
     journey::screenshot().save(QStringLiteral(VT_BIN_DIR "/../tests/journey_saves_reopened.png"));
     ASSERT_NO_FATAL_FAILURE(click({"Designer", "page tab"}));
     ASSERT_NO_FATAL_FAILURE(click({"SpectrumData1", "table cell"}));
-    journey::key(QStringLiteral("ctrl+s"));
+    journey::key(QStringLiteral("ctrl+s"), App, QStringLiteral("re:^Quillmark - "));
     const QString mainLua = theme() + QStringLiteral("main.lua");
     EXPECT_TRUE(vt_test::waitUntil(
         [&] { return QString::fromUtf8(ReadTestFile(mainLua)).contains(QStringLiteral("function Again() end")); },

@@ -85,7 +85,7 @@ TEST_F(AuthorJourney, AColourAndAPlaceEditedAndSavedShowInVantora)
         journey::key(QStringLiteral("ctrl+a"));
         journey::type(QStringLiteral("100"));
         journey::key(QStringLiteral("Tab"));
-        journey::key(QStringLiteral("ctrl+s"));
+        journey::key(QStringLiteral("ctrl+s"), QStringLiteral("quillmark"), QStringLiteral("re:^Quillmark - "));
         const QString layout = themeFile(QStringLiteral("Default"), QStringLiteral("layout.jui"));
         ASSERT_TRUE(vt_test::waitUntil(
             [&] {
