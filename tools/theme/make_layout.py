@@ -199,10 +199,12 @@ def page1():
         text("AmPm", 1060, 564, 100, 23, "${DateTime.AMPM}", size=20, color=DIM, halign=2),
         text("DateLine", 360, 588, 1200, 62,
              w("dateLine"), size=44),
-        text("LunarLine", 360, 660, 1200, 46,
-             w("lunarLine"), family=HEI, size=30, color=DIM),
         # The date source says the days to the next solar term in Chinese;
-        # the script shows this hidden line's text in the theme's words.
+        # the script shows the hidden line's text in the theme's words. The
+        # shown line is bound to nothing: a bound text is written again by
+        # its source right after the source's update event has run, which
+        # would undo the script's words at every tick.
+        text("LunarLine", 360, 660, 1200, 46, "", family=HEI, size=30, color=DIM),
         text("LunarLineSource", 360, 660, 1200, 46, w("lunarLine"), family=HEI, size=30, color=DIM,
              visible=False),
         details,
@@ -227,7 +229,7 @@ def page2():
         text("BackLunarDay", 0, 92, 380, 80, "${DateTime.MonthLunar}${DateTime.DayLunar}",
              family=HEI, size=60, color=WHITE),
         text("BackLunarYear", 0, 184, 380, 50, "${DateTime.YearLunar}", family=HEI, size=34),
-        text("BackTerm", 0, 244, 380, 44, w("term"), family=HEI, size=26, color=DIM),
+        text("BackTerm", 0, 244, 380, 44, "", family=HEI, size=26, color=DIM),
         text("BackTermSource", 0, 244, 380, 44, w("term"), family=HEI, size=26, color=DIM, visible=False),
         text("BackSign", 0, 304, 380, 40, "${DateTime.Constellation}", size=26, color=DIM),
         text("BackDayOfYear", 0, 350, 380, 36,

@@ -352,6 +352,25 @@ TEST_P(DefaultThemeTest, TheScriptGreetsFillsTheMonthAndDrivesTheBars)
         EXPECT_LE(control(fill)->width(), control(track)->width()) << pair;
     }
     EXPECT_GT(control("YearFill")->width(), 0);
+
+    // The days to the next solar term, in the theme's words, stay shown
+    // after the date source has ticked again and told its bound texts: a
+    // source writes its bound texts after the script's tick has run.
+    for (int tick = 0; tick < 2; ++tick) {
+        for (TvtDataSource *source : stage->loader->DataSources())
+            source->ForceRefresh();
+        QCoreApplication::processEvents();
+    }
+    static const QRegularExpression english(QStringLiteral("\\S+ (in \\d+ days|tomorrow)"));
+    static const QRegularExpression chineseDays(QStringLiteral("\\S+\\[\\d+天\\]"));
+    for (const char *line : {"LunarLine", "BackTerm"}) {
+        const QString shown = control(line)->property("Text").toString();
+        if (chinese())
+            EXPECT_TRUE(chineseDays.match(shown).hasMatch()) << line << ": " << shown.toStdString();
+        else
+            EXPECT_TRUE(english.match(shown).hasMatch() && !shown.contains(QStringLiteral("天")))
+                << line << ": " << shown.toStdString();
+    }
 }
 
 TEST_P(DefaultThemeTest, ClicksAndHoverAnimateTheirObjects)
