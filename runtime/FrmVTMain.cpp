@@ -1,5 +1,6 @@
 #include "runtime/FrmVTMain.h"
 
+#include "runtime/DeskNote.h"
 #include "runtime/ThemeWindows.h"
 #include "runtime/TrayMenu.h"
 #include "runtime/UiWait.h"
@@ -257,26 +258,52 @@ void TFrmVTMain::InitTray()
     TFrmVantora::setProgramMenu([this]() -> QMenu * {
         return m_tray && !QSystemTrayIcon::isSystemTrayAvailable() ? m_tray->menu() : nullptr;
     });
-    QTimer::singleShot(NotificationAreaGraceMs, this, [this] {
-        if (m_tray && !QSystemTrayIcon::isSystemTrayAvailable())
-            DebugLog(Lang(QStringLiteral("No notification area was found, so Vantora shows no tray icon. "
-                                         "Right-click an empty place of the theme for its menu.")));
-    });
-    const QList<QPair<QString, int>> notices = std::exchange(m_notices, {});
-    if (QSystemTrayIcon::supportsMessages())
-        for (const auto &[text, icon] : notices)
-            m_tray->icon()->showMessage(Lang(QStringLiteral("Vantora")), text, QSystemTrayIcon::MessageIcon(icon));
+    // A session starts its panel beside the program: the notices of the
+    // start wait for it a while before they go to a note on the screen.
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        notificationAreaKnown();
+    else
+        QTimer::singleShot(NotificationAreaGraceMs, this, &TFrmVTMain::notificationAreaKnown);
+}
+
+void TFrmVTMain::notificationAreaKnown()
+{
+    if (std::exchange(m_notificationAreaKnown, true) || !m_tray)
+        return;
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        const QString text = Lang(QStringLiteral("No notification area was found, so Vantora shows no tray icon. "
+                                                 "Right-click an empty place of the theme for its menu."));
+        DebugLog(text);
+        // Said once to each user: a session without a panel stays so.
+        if (!ReadSettingBool(QString::fromLatin1(RootSection), QStringLiteral("NoTrayTold"), false)) {
+            WriteSettingBool(QString::fromLatin1(RootSection), QStringLiteral("NoTrayTold"), true, true);
+            m_notices.prepend({text, int(QSystemTrayIcon::Information)});
+        }
+    }
+    for (const auto &[text, icon] : std::exchange(m_notices, {}))
+        deliverNotice(text, icon);
 }
 
 void TFrmVTMain::notify(const QString &text, int icon)
 {
     Q_EMIT notified(text);
-    if (!m_tray) {
+    if (!m_tray || !m_notificationAreaKnown) {
         m_notices.append({text, icon});
         return;
     }
-    if (QSystemTrayIcon::supportsMessages())
-        m_tray->icon()->showMessage(Lang(QStringLiteral("Vantora")), text, QSystemTrayIcon::MessageIcon(icon));
+    deliverNotice(text, icon);
+}
+
+void TFrmVTMain::deliverNotice(const QString &text, int icon)
+{
+    const QString caption = Lang(QStringLiteral("Vantora"));
+    if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
+        m_tray->icon()->showMessage(caption, text, QSystemTrayIcon::MessageIcon(icon));
+        return;
+    }
+    if (!m_deskNote)
+        m_deskNote = std::make_unique<DeskNote>();
+    m_deskNote->add(caption, text, QSystemTrayIcon::MessageIcon(icon));
 }
 
 void TFrmVTMain::settingsNotSaved(const QString &reason)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class DeskNote;
 class IDesktopThemeWindow;
 class IThemeWindow;
 class IVideoWindow;
@@ -127,6 +128,8 @@ public:
     IVideoWindow *videoWindow() const { return m_video.get(); }
     IWebWindow *webWindow() const { return m_web.get(); }
     bool isRepinTimerActive() const;
+    // The note that stands in for the tray icon's balloons, or null.
+    DeskNote *deskNote() const { return m_deskNote.get(); }
 
 Q_SIGNALS:
     // After LoadTheme switched to a theme (the gallery follows).
@@ -144,9 +147,12 @@ private:
     // What the start does once the theme window is up.
     void finishStart();
     void finishStartSoon();
-    // A message at the tray icon; kept for the icon when it does not exist
-    // yet.
+    // A message at the tray icon, or in a note on the screen when the
+    // session has no notification area; kept until the start knows which.
     void notify(const QString &text, int icon);
+    void deliverNotice(const QString &text, int icon);
+    // The start has waited long enough for a notification area to appear.
+    void notificationAreaKnown();
     // settings.ini could not be written: the user hears of it once.
     void settingsNotSaved(const QString &reason);
     // The gallery at start: the first run, or a current theme that is gone.
@@ -191,4 +197,6 @@ private:
     bool m_dataFolderProblemTold = false;
     QPointer<QObject> m_firstFrameWindow;
     QList<QPair<QString, int>> m_notices;
+    bool m_notificationAreaKnown = false;
+    std::unique_ptr<DeskNote> m_deskNote;
 };

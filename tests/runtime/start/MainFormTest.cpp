@@ -1,6 +1,7 @@
 // The hidden main form with fake windows and services: the text-command
 // table, theme switching by type, the command line at start, first run, the
 // gallery opened once, and the Exit and Reload sequences.
+#include "runtime/DeskNote.h"
 #include "runtime/FrmVTMain.h"
 #include "runtime/TrayMenu.h"
 
@@ -29,6 +30,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -726,4 +730,52 @@ TEST_F(MainFormTest, SettingsThatCannotBeSavedAreToldOnceWithTheReason)
     EXPECT_TRUE(SaveSettingIni());
     EXPECT_TRUE(ReadTestFile(file).contains("IsGlobalMute=1"));
     EXPECT_EQ(notes.size(), 1);
+}
+
+// Without a notification area (this test platform has none) the messages of
+// the tray icon are shown in a note on the screen that takes no keyboard:
+// those of the start once the start has waited for a panel, those after it
+// at once; the missing notification area itself is told once to each user.
+TEST_F(MainFormTest, WithoutANotificationAreaMessagesGoToANoteOnTheScreen)
+{
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    WriteSettingStr(RootSection, "ThemeName", "Removed", QString(), true);
+    ThemeName = "Removed";
+    form().FormCreate({"vantora"});
+    EXPECT_FALSE(form().deskNote()) << "nothing is shown before the start has waited for a panel";
+    ASSERT_TRUE(vt_test::waitUntil([&] { return form().deskNote() && form().deskNote()->isVisible(); },
+                                   TFrmVTMain::NotificationAreaGraceMs + 5000));
+    DeskNote *note = form().deskNote();
+    const QStringList texts = note->texts();
+    ASSERT_EQ(texts.size(), 2) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts[0].contains("No notification area")) << texts[0].toStdString();
+    EXPECT_TRUE(texts[1].contains("\"Removed\"")) << texts[1].toStdString();
+    EXPECT_TRUE(note->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(note->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_FALSE(note->isActiveWindow());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(note->frameGeometry())) << "the note stays on the screen";
+
+    // A click puts it away; a later message shows it again at once, alone.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(8, 8), note->mapToGlobal(QPointF(8, 8)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(note, &press);
+    EXPECT_FALSE(note->isVisible());
+    WriteSettingBool(RootSection, "IsGlobalMute", true, true);
+    SmallDisk disk(1 << 20);
+    if (disk.isMounted() && disk.fill()) {
+        OpenSettingIni(disk.path() + "/settings.ini");
+        EXPECT_FALSE(SaveSettingIni());
+        EXPECT_TRUE(note->isVisible());
+        ASSERT_EQ(note->texts().size(), 1);
+        EXPECT_TRUE(note->texts()[0].contains("settings")) << note->texts()[0].toStdString();
+        disk.unfill();
+        OpenSettingIni(DataRootPath() + "settings.ini");
+    }
+
+    // The next start of the same user says nothing of the panel again.
+    m_form.reset();
+    form().FormCreate({"vantora"});
+    vt_test::pump(TFrmVTMain::NotificationAreaGraceMs + 500);
+    EXPECT_FALSE(form().deskNote() && form().deskNote()->isVisible());
 }
