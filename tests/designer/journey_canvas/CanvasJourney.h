@@ -32,8 +32,9 @@ constexpr int RatioBarHeight = 30;
 
 // Objects of the shipped theme whose looks change by themselves besides the
 // texts bound to a data source: the script sets the greeting and its
-// picture by the hour and sizes the fill bars by the seconds and the load.
-inline const QStringList ScriptDriven{"Greeting", "GreetIcon", "SecondsTrack", "CpuTrack", "MemTrack"};
+// picture by the hour, words the days to the next solar term and sizes the
+// fill bars by the seconds and the load.
+inline const QStringList ScriptDriven{"Greeting", "GreetIcon", "LunarLine", "SecondsTrack", "CpuTrack", "MemTrack"};
 
 struct Theme
 {

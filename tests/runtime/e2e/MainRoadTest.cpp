@@ -54,9 +54,10 @@ namespace {
 
 // Objects whose looks change by themselves besides the texts bound to a data
 // source (those are found in the layout by their "${...}" tags): the script
-// sets the greeting and its picture by the hour, and sizes the fill bars
-// within their tracks by the seconds and the machine's load.
-const QStringList ScriptDrivenObjects{"Greeting", "GreetIcon", "SecondsTrack", "CpuTrack", "MemTrack"};
+// sets the greeting and its picture by the hour, words the days to the next
+// solar term, and sizes the fill bars within their tracks by the seconds and
+// the machine's load.
+const QStringList ScriptDrivenObjects{"Greeting", "GreetIcon", "LunarLine", "SecondsTrack", "CpuTrack", "MemTrack"};
 // The object a person clicks, and the object its click brings up.
 const QString ReactiveObject = QStringLiteral("SysCard");
 const QString ShownByClick = QStringLiteral("SysDetails");
