@@ -334,11 +334,8 @@ TEST(SceneView, TallRepaintsShowTheSceneAsOnePaintDrawsIt)
     // raster engine's rounding follows the clip).
     for (const auto &c : cases) {
         c.change(s);
-        const QImage held = s.held();
-        const QString diff = differences(held, s.drawnWhole());
+        const QString diff = differences(s.held(), s.drawnWhole());
         EXPECT_TRUE(diff.isEmpty()) << c.what << ": " << qPrintable(diff);
-        if (!diff.isEmpty())
-            held.save(QStringLiteral("tall-view-%1.png").arg(&c - cases));
     }
 }
 
