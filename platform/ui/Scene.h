@@ -108,8 +108,9 @@ public:
     // A pause between paints this long ends the switch (milliseconds).
     static constexpr int kQuietMs = 500;
     // A repaint taller than this is painted in bands of at most this many
-    // rows: the raster engine hands any fill of 96 rows of pixels or more
-    // to helper threads in parts and waits for them, and the hand-offs cost
+    // rows: the raster engine hands any fill of 96 spans or more (one a
+    // row where edges are not antialiased, as for turned pictures) to
+    // helper threads in parts and waits for them, and the hand-offs cost
     // more than the parts when the frame is many pictures of a hundred or
     // two rows each.
     static constexpr int kBandRows = 95;
