@@ -4,7 +4,9 @@
 //   bench_runtime_desktop idle [seconds]   the vantora program, and conky beside it
 //   bench_runtime_desktop startup          start to the mapped window, vantora and conky
 //   bench_runtime_desktop repaint [seconds]
-//   bench_runtime_desktop animation [frames] [live seconds]   600 and 10 unless told
+//   bench_runtime_desktop animation [frames] [live seconds]   600 and 5 unless told: the frames
+//                                          over three rounds, the seconds per round, each round
+//                                          pinned to one core and not pinned
 //   bench_runtime_desktop load             1,000 objects; then 100, 1,000 and 5,000
 //   bench_runtime_desktop switch
 //   bench_runtime_desktop video [seconds]  a 1080p30 video theme, and mpv beside it
@@ -68,6 +70,7 @@
 #include <numeric>
 #include <vector>
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -1225,12 +1228,97 @@ double calibrationFrameMs()
     return frames[frames.size() / 2];
 }
 
+// Runs every thread of this process, and the threads they start, on the
+// processors of `set`.
+void runThreadsOn(const cpu_set_t &set)
+{
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        ::sched_setaffinity(pid_t(task.toLongLong()), sizeof set, &set);
+}
+
+// One round of the animation measure on one placement of the threads.
+struct AnimationRound
+{
+    std::vector<double> frames;
+    int missed = 0;
+    qint64 pixels = 0;
+    double fps = 0;
+    double cpu = 0;      // % of one core
+    double switches = 0; // context switches a second, all threads
+};
+
 // Frame time: the work of one frame of the program's animation timer on the
 // user-interface thread: every running animation advanced to the frame's
 // time, the scene's changed area found, repainted into the window's buffer
 // and handed to the X server. The clock of the animations is stepped by a
 // sixtieth of a second per frame, so every frame does the same work however
-// long the one before it took.
+// long the one before it took. Then the same scene on the program's own
+// timer in real time, for the processor time and the context switches.
+AnimationRound animationRound(InProcessRuntime &runtime, int frameCount, int liveMs)
+{
+    vt::ui::AnimationTimer &timer = vt::ui::AnimationTimer::instance();
+    struct SteppedClock : vt::ui::AnimationClock
+    {
+        double now = 0;
+        double seconds() const override { return now; }
+    } clock;
+    // Each round starts where the real clock's animations are.
+    clock.now = timer.clock().seconds();
+    timer.setClock(&clock);
+    AnimationRound r;
+    const qint64 pixelsBefore = runtime.paintedPixels();
+    for (int i = 0; i < frameCount; ++i) {
+        clock.now += 1.0 / 60.0;
+        QElapsedTimer t;
+        t.start();
+        timer.tick();
+        if (!runtime.deliverUntilPainted())
+            ++r.missed;
+        r.frames.push_back(elapsedMs(t));
+        // The window system's own events, outside the frame.
+        QCoreApplication::processEvents();
+    }
+    timer.setClock(nullptr);
+    r.pixels = runtime.paintedPixels() - pixelsBefore;
+
+    const int paintsBefore = runtime.paints();
+    const ProcessSample a = sampleProcess(QCoreApplication::applicationPid());
+    QElapsedTimer live;
+    live.start();
+    InProcessRuntime::run(liveMs);
+    const ProcessSample b = sampleProcess(QCoreApplication::applicationPid());
+    const double seconds = double(live.nsecsElapsed()) / 1e9;
+    r.fps = (runtime.paints() - paintsBefore) / seconds;
+    r.cpu = 100.0 * cpuSecondsBetween(a, b) / seconds;
+    r.switches = wakeupsPerSecond(a, b, seconds);
+    return r;
+}
+
+// The least and the most of one figure over rounds, as "a to b".
+QString rangeOf(const std::vector<AnimationRound> &rounds, double AnimationRound::*figure, int decimals)
+{
+    double lo = 0, hi = 0;
+    for (size_t i = 0; i < rounds.size(); ++i) {
+        const double v = rounds[i].*figure;
+        lo = i ? std::min(lo, v) : v;
+        hi = i ? std::max(hi, v) : v;
+    }
+    return QStringLiteral("%1 to %2").arg(lo, 0, 'f', decimals).arg(hi, 0, 'f', decimals);
+}
+
+double meanOf(const std::vector<AnimationRound> &rounds, double AnimationRound::*figure)
+{
+    double sum = 0;
+    for (const AnimationRound &r : rounds)
+        sum += r.*figure;
+    return rounds.empty() ? 0 : sum / double(rounds.size());
+}
+
+// The animation measure, with every thread pinned to one processor core and
+// with the threads free as the program runs, in rounds taken in turn
+// (pinned, free, pinned, free...) so that a change of the machine's speed
+// meets both alike; the calibration frame is timed pinned, as the frames it
+// is compared with.
 int measureAnimation(int &argc, char **argv, int frameCount, int liveSeconds)
 {
     InProcessBench bench(argc, argv);
@@ -1245,54 +1333,77 @@ int measureAnimation(int &argc, char **argv, int frameCount, int liveSeconds)
         return 1;
     }
     InProcessRuntime::run(1000);
-    vt::ui::AnimationTimer &timer = vt::ui::AnimationTimer::instance();
-    const int running = timer.activeCount();
+    const int running = vt::ui::AnimationTimer::instance().activeCount();
 
-    struct SteppedClock : vt::ui::AnimationClock
-    {
-        double now = 0;
-        double seconds() const override { return now; }
-    } clock;
-    clock.now = 1000;
-    timer.setClock(&clock);
-    const int Frames = frameCount;
-    std::vector<double> frames;
-    int missed = 0;
-    const qint64 pixelsBefore = runtime.paintedPixels();
-    for (int i = 0; i < Frames; ++i) {
-        clock.now += 1.0 / 60.0;
-        QElapsedTimer t;
-        t.start();
-        timer.tick();
-        if (!runtime.deliverUntilPainted())
-            ++missed;
-        frames.push_back(elapsedMs(t));
-        // The window system's own events, outside the frame.
-        QCoreApplication::processEvents();
+    cpu_set_t free;
+    CPU_ZERO(&free);
+    if (::sched_getaffinity(0, sizeof free, &free) != 0 || CPU_COUNT(&free) < 1) {
+        std::fprintf(stderr, "animation: the processors this process may use are unknown\n");
+        return 1;
     }
-    timer.setClock(nullptr);
-    const double covered = 100.0 * double(runtime.paintedPixels() - pixelsBefore) / Frames
-                           / (double(window->width()) * window->height());
-
-    // The same scene on the program's own timer, in real time.
-    const int paintsBefore = runtime.paints();
-    const ProcessSample a = sampleProcess(QCoreApplication::applicationPid());
-    InProcessRuntime::run(liveSeconds * 1000);
-    const ProcessSample b = sampleProcess(QCoreApplication::applicationPid());
-    const double fps = (runtime.paints() - paintsBefore) / double(liveSeconds);
-    const double cpu = 100.0 * cpuSecondsBetween(a, b) / double(liveSeconds);
-
-    const Spread s = spreadOf(frames);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &free)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    constexpr int Rounds = 3;
+    const int framesPerRound = std::max(10, frameCount / Rounds);
+    std::vector<AnimationRound> pinned, unpinned;
+    for (int round = 0; round < Rounds; ++round) {
+        runThreadsOn(one);
+        pinned.push_back(animationRound(runtime, framesPerRound, liveSeconds * 1000));
+        runThreadsOn(free);
+        unpinned.push_back(animationRound(runtime, framesPerRound, liveSeconds * 1000));
+    }
+    runThreadsOn(one);
     const double calibration = calibrationFrameMs();
+    runThreadsOn(free);
+
+    const double screen = double(window->width()) * window->height();
+    const auto describe = [&](const std::vector<AnimationRound> &rounds) {
+        std::vector<double> frames;
+        qint64 pixels = 0;
+        int missed = 0;
+        for (const AnimationRound &r : rounds) {
+            frames.insert(frames.end(), r.frames.begin(), r.frames.end());
+            pixels += r.pixels;
+            missed += r.missed;
+        }
+        const Spread s = spreadOf(frames);
+        return QStringLiteral("frame mean %1 ms, p99 %2 ms, max %3 ms (%4 frames, %5 % of the screen repainted per "
+                              "frame%6), p99 %7 calibration frames; live %8 frames/s (%9) at %10 % of one core "
+                              "(%11), %12 context switches/s (%13)")
+            .arg(s.mean, 0, 'f', 2)
+            .arg(s.p99, 0, 'f', 2)
+            .arg(s.max, 0, 'f', 2)
+            .arg(frames.size())
+            .arg(100.0 * double(pixels) / double(std::max<size_t>(frames.size(), 1)) / screen, 0, 'f', 0)
+            .arg(missed ? QStringLiteral(", %1 without paint").arg(missed) : QString())
+            .arg(calibration > 0 ? s.p99 / calibration : 0.0, 0, 'f', 1)
+            .arg(meanOf(rounds, &AnimationRound::fps), 0, 'f', 1)
+            .arg(rangeOf(rounds, &AnimationRound::fps, 1))
+            .arg(meanOf(rounds, &AnimationRound::cpu), 0, 'f', 1)
+            .arg(rangeOf(rounds, &AnimationRound::cpu, 1))
+            .arg(meanOf(rounds, &AnimationRound::switches), 0, 'f', 0)
+            .arg(rangeOf(rounds, &AnimationRound::switches, 0));
+    };
     std::printf("calibration  %.2f ms a frame of fixed raster work (50 turned 128x128 pictures into 1920x1080, "
-                "median of 100), the same run as the line below\n",
+                "median of 100, on one core), the same run as the lines below\n",
                 calibration);
-    std::printf("animation  frame mean %.2f ms, p99 %.2f ms, max %.2f ms (%d frames, %d running animations "
-                "of 50 objects at %dx%d, %.0f %% of the screen repainted per frame%s); live: %.1f frames/s at "
-                "%.1f %% of one core; p99 %.1f times the calibration frame\n",
-                s.mean, s.p99, s.max, Frames, running, window->width(), window->height(), covered,
-                missed ? qPrintable(QStringLiteral(", %1 frames without paint").arg(missed)) : "", fps, cpu,
-                calibration > 0 ? s.p99 / calibration : 0.0);
+    std::printf("animation  %d running animations of 50 objects at %dx%d, %d rounds of each placement taken in turn\n",
+                running, window->width(), window->height(), Rounds);
+    std::printf("animation  pinned to one core: %s\n", qPrintable(describe(pinned)));
+    std::printf("animation  not pinned (%d cores): %s\n", CPU_COUNT(&free), qPrintable(describe(unpinned)));
+    std::vector<double> ratios;
+    for (int round = 0; round < Rounds; ++round)
+        ratios.push_back(pinned[size_t(round)].cpu > 0 ? unpinned[size_t(round)].cpu / pinned[size_t(round)].cpu : 0);
+    std::printf("animation  unpinned/pinned: CPU %.2f (rounds %.2f to %.2f), frames/s %.2f, context switches %.1f\n",
+                ratioOf(meanOf(unpinned, &AnimationRound::cpu), meanOf(pinned, &AnimationRound::cpu)),
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
+                ratioOf(meanOf(unpinned, &AnimationRound::fps), meanOf(pinned, &AnimationRound::fps)),
+                ratioOf(meanOf(unpinned, &AnimationRound::switches), meanOf(pinned, &AnimationRound::switches)));
     return bench.exitCode();
 }
 
@@ -1546,7 +1657,7 @@ int main(int argc, char **argv)
         return measureRepaint(argc, argv, argc > 2 ? std::max(1, std::atoi(argv[2])) : 10);
     if (measure == "animation")
         return measureAnimation(argc, argv, argc > 2 ? std::max(10, std::atoi(argv[2])) : 600,
-                                argc > 3 ? std::max(1, std::atoi(argv[3])) : 10);
+                                argc > 3 ? std::max(1, std::atoi(argv[3])) : 5);
     if (measure == "load")
         return measureLoad(argc, argv, argc > 2 ? std::max(20, std::atoi(argv[2])) : 1000);
     if (measure == "switch")

@@ -8,9 +8,10 @@
 # "load" loads themes of 100, 1,000 and 5,000 objects; "memory" prints the
 # heap each kind of object takes per 1,000 (runtime and designer);
 # "designeropen" opens themes of 1,000, 5,000 and 20,000 objects in the
-# designer; "animation" runs on one processor core and prints beside it a
-# calibration line (fixed raster work timed in the same run), so its figures
-# compare across machines. idle, startup and
+# designer; "animation" runs in turns pinned to one processor core and not
+# pinned, prints the ratio of their costs, and beside them a calibration
+# line (fixed raster work timed in the same run, on one core), so its
+# figures compare across machines. idle, startup and
 # video run Debian's conky-std and mpv beside the program (installed here
 # when missing) and print the ratios.
 # BENCH_BUILD (default build-bench) names the build folder, BENCH_JOBS
@@ -57,9 +58,8 @@ run_all() {
     elif [ "$m" = idlesmall ]; then
       tests/tools/xsession.sh --screen 1366x768 "$bench" idle "${BENCH_IDLE_SECONDS:-60}" | sed 's/^idle /idle 1366x768/' || rc=1
     elif [ "$m" = animation ]; then
-      # Frames as one core draws them: the bench and every thread it makes
-      # (the raster engine's helpers too) run on core 0.
-      taskset -c 0 "$bench" animation || rc=1
+      # The bench pins its own threads to one core for its pinned rounds.
+      "$bench" animation || rc=1
     elif [ "$m" = memory ]; then
       "$objects_bench" || rc=1
     elif [ "$m" = load ]; then

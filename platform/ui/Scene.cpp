@@ -311,7 +311,38 @@ void SceneView::paintEvent(QPaintEvent *event)
         switchUpdateMode(BoundingRectViewportUpdate);
     else if (viewportUpdateMode() == BoundingRectViewportUpdate && quiet)
         switchUpdateMode(MinimalViewportUpdate);
-    QGraphicsView::paintEvent(event);
+    const QRegion region = event->region();
+    const QRect around = region.boundingRect();
+    if (around.height() <= kBandRows) {
+        QGraphicsView::paintEvent(event);
+        return;
+    }
+    // Each band is a paint of its own: the view finds the objects it meets
+    // and draws them clipped to it, so no fill is tall enough to be split.
+    for (int top = around.top(); top <= around.bottom(); top += kBandRows) {
+        m_band = QRect(around.left(), top, around.width(), std::min(kBandRows, around.bottom() + 1 - top));
+        const QRegion part = region & m_band;
+        if (part.isEmpty())
+            continue;
+        QPaintEvent bandEvent(part);
+        QGraphicsView::paintEvent(&bandEvent);
+    }
+    m_band = QRect();
+}
+
+void SceneView::drawBackground(QPainter *painter, const QRectF &rect)
+{
+    // The view keeps no painter state around its background
+    // (DontSavePainterState), so the band's clip holds for every object
+    // drawn after it in this paint.
+    if (!m_band.isEmpty()) {
+        // The band is in the viewport's pixels, whatever the view shows.
+        const QTransform world = painter->worldTransform();
+        painter->resetTransform();
+        painter->setClipRect(m_band, Qt::IntersectClip);
+        painter->setWorldTransform(world);
+    }
+    QGraphicsView::drawBackground(painter, rect);
 }
 
 void SceneView::switchUpdateMode(ViewportUpdateMode mode)

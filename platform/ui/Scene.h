@@ -107,14 +107,24 @@ public:
     static constexpr int kManyRects = 24;
     // A pause between paints this long ends the switch (milliseconds).
     static constexpr int kQuietMs = 500;
+    // A repaint taller than this is painted in bands of at most this many
+    // rows: the raster engine hands any fill of 96 spans or more (one a
+    // row where edges are not antialiased, as for turned pictures) to
+    // helper threads in parts and waits for them, and the hand-offs cost
+    // more than the parts when the frame is many pictures of a hundred or
+    // two rows each.
+    static constexpr int kBandRows = 95;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void drawBackground(QPainter *painter, const QRectF &rect) override;
 
 private:
     void switchUpdateMode(ViewportUpdateMode mode);
 
     QElapsedTimer m_lastPaint;
+    // The band being painted, in viewport coordinates; empty outside one.
+    QRect m_band;
 };
 
 // Helpers for building shift states from Qt's event data.

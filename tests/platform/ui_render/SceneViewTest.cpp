@@ -4,6 +4,10 @@
 // A view placed away from its window's corner shows its kept pictures (a
 // translucent rounded card, a scaled picture) where they belong, also when
 // only a small part of it is repainted.
+// A repaint taller than a band of rows is painted band by band: the window
+// still shows the scene as one paint of it draws it, translucent and turned
+// objects across the bands' edges included, and a frame of many turned
+// pictures is painted without handing its fills to other threads.
 #include "platform/ui/KeptShape.h"
 #include "platform/ui/Scene.h"
 #include "platform/ui/Shapes.h"
@@ -11,10 +15,14 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace vt::ui;
@@ -178,6 +186,189 @@ TEST(SceneView, KeptPicturesLandWhereTheViewLiesInItsWindow)
     EXPECT_EQ(snapshot.copy(QRect(s.view->mapTo(&s.window, QPoint()), s.view->size())),
               s.view->grab().toImage().convertToFormat(QImage::Format_RGB32))
         << "the window's snapshot shows the view's pictures elsewhere";
+}
+
+// A picture drawn turned as the theme's pictures are: smoothly sampled,
+// edges not antialiased.
+class TurnedPicture : public Control
+{
+public:
+    explicit TurnedPicture(const QImage &picture) : m_picture(picture) {}
+
+protected:
+    void paintContent(QPainter *painter) override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter->drawImage(QRectF(0, 0, width(), height()), m_picture);
+        painter->restore();
+    }
+
+private:
+    QImage m_picture;
+};
+
+QImage tilePicture()
+{
+    QImage tile(128, 128, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    QPainter p(&tile);
+    QLinearGradient g(0, 0, 128, 128);
+    g.setColorAt(0, QColor(40, 120, 220, 200));
+    g.setColorAt(1, QColor(240, 180, 40, 255));
+    p.fillRect(QRect(4, 4, 120, 120), g);
+    return tile;
+}
+
+// A tall view full of what crosses the bands' edges: a ground, fifty turned
+// translucent pictures, turned cards with antialiased edges.
+struct TallStage
+{
+    Scene scene;
+    SceneView view{&scene};
+    std::vector<Control *> moving;
+
+    TallStage()
+    {
+        const QSize size(900, 700);
+        scene.setSceneRect(QRectF(QPointF(), size));
+        view.setFixedSize(size);
+        view.setBackgroundBrush(QColor(52, 52, 52));
+        auto *ground = new Rectangle;
+        ground->setBounds(0, 0, size.width(), size.height());
+        ground->fill()->setColor(QColor(30, 90, 60));
+        ground->stroke()->setKind(BrushKind::None);
+        scene.addItem(ground);
+        const QImage tile = tilePicture();
+        for (int i = 0; i < 50; ++i) {
+            auto *picture = new TurnedPicture(tile);
+            picture->setBounds(20 + (i % 10) * 86, 30 + (i / 10) * 131, 128, 128);
+            picture->setRotationAngle(i * 13 + 7);
+            picture->setControlOpacity(0.85);
+            scene.addItem(picture);
+            moving.push_back(picture);
+        }
+        for (int i = 0; i < 4; ++i) {
+            auto *card = new Rectangle;
+            card->setBounds(60 + i * 200, 80 + i * 120, 170, 240);
+            card->setRotationAngle(15 * (i + 1));
+            // Opaque and plain, so that it is drawn afresh at every paint
+            // and not from a kept picture of it.
+            card->fill()->setColor(QColor(250, 250, 250));
+            card->stroke()->setKind(BrushKind::None);
+            scene.addItem(card);
+            moving.push_back(card);
+        }
+        view.show();
+        ViewStage::settle();
+    }
+    QImage held() const
+    {
+        ViewStage::settle();
+        return static_cast<QImage *>(view.backingStore()->paintDevice())
+            ->copy(QRect(view.mapTo(view.window(), QPoint()), view.size()))
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    // The scene drawn in one piece, over the view's background.
+    QImage drawnWhole()
+    {
+        QImage whole(view.size(), QImage::Format_RGB32);
+        whole.fill(view.backgroundBrush().color());
+        QPainter p(&whole);
+        p.setRenderHints(view.renderHints());
+        scene.render(&p, QRectF(whole.rect()), scene.sceneRect());
+        p.end();
+        return whole;
+    }
+};
+
+// The pixels where two pictures differ, with the first of them.
+QString differences(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return QStringLiteral("sizes differ");
+    int n = 0;
+    QPoint first;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && n++ == 0)
+                first = QPoint(x, y);
+    return n ? QStringLiteral("%1 pixels differ, the first at %2,%3 (row %4 of its band)")
+                   .arg(n)
+                   .arg(first.x())
+                   .arg(first.y())
+                   .arg(first.y() % SceneView::kBandRows)
+             : QString();
+}
+
+TEST(SceneView, TallRepaintsShowTheSceneAsOnePaintDrawsIt)
+{
+    TallStage s;
+    const struct
+    {
+        const char *what;
+        std::function<void(TallStage &)> change;
+    } cases[] = {
+        {"the first paint", [](TallStage &) {}},
+        {"the whole view again", [](TallStage &t) { t.view.viewport()->update(); }},
+        {"everything turns and moves",
+         [](TallStage &t) {
+             for (Control *c : t.moving) {
+                 c->setRotationAngle(c->rotationAngle() + 11);
+                 c->setPosition(c->position()->point() + QPointF(3, 7));
+             }
+         }},
+        {"a strip over two bands' edges",
+         [](TallStage &t) {
+             t.view.viewport()->update(QRect(0, SceneView::kBandRows - 20, 900, SceneView::kBandRows + 60));
+         }},
+        {"a strip from inside a band to the bottom",
+         [](TallStage &t) {
+             t.moving[40]->setPosition(QPointF(400, 560));
+             t.view.viewport()->update(QRect(0, SceneView::kBandRows * 2 + 40, 900, 700));
+         }},
+    };
+    // The repaints span the view's width: a narrower one may draw a turned
+    // picture's edge a level apart from a whole paint, band or no band (the
+    // raster engine's rounding follows the clip).
+    for (const auto &c : cases) {
+        c.change(s);
+        const QString diff = differences(s.held(), s.drawnWhole());
+        EXPECT_TRUE(diff.isEmpty()) << c.what << ": " << qPrintable(diff);
+    }
+}
+
+// Voluntary context switches of the calling thread so far: a thread that
+// waits for others to finish a fill sleeps.
+qint64 waitsOfThisThread()
+{
+    QFile status(QStringLiteral("/proc/thread-self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("voluntary_ctxt_switches:"))
+            return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    return -1;
+}
+
+TEST(SceneView, AFrameOfTurnedPicturesIsPaintedWithoutWaitingForOtherThreads)
+{
+    TallStage s;
+    constexpr int Frames = 20;
+    const qint64 before = waitsOfThisThread();
+    ASSERT_GE(before, 0);
+    for (int frame = 0; frame < Frames; ++frame) {
+        for (Control *c : s.moving)
+            c->setRotationAngle(c->rotationAngle() + 3);
+        QCoreApplication::sendPostedEvents();
+        s.view.viewport()->repaint();
+    }
+    const qint64 waits = waitsOfThisThread() - before;
+    // Handing the fills out sleeps for each picture of each frame, about a
+    // thousand times here; painting them here sleeps for nothing but the
+    // odd lock another thread holds.
+    EXPECT_LT(waits, Frames) << waits << " waits in " << Frames << " frames of 54 turned objects";
 }
 
 } // namespace
