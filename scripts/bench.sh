@@ -12,8 +12,8 @@
 # calibration line (fixed raster work timed in the same run), so its figures
 # compare across machines. idle, startup and
 # video run Debian's conky-std and mpv beside the program, "spectrum" cava
-# in an xterm on a private sound server (installed through scripts/deps.sh
-# test when missing), and print the ratios.
+# in an xterm on a private sound server (scripts/deps.sh test installs them
+# when missing), and print the ratios.
 # Every measure runs BENCH_ROUNDS times (default 3; the comparison program
 # runs beside ours in each round) and each line is printed once, every
 # figure that varied as "median [min-max]" over the rounds; a ratio is
@@ -25,17 +25,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BENCH_BUILD:-build-bench}
 bash scripts/deps.sh test >/dev/null
-# The programs the idle, start-up, video and spectrum measures compare with.
-others=()
-for p in conky-std mpv cava xterm; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || others+=("$p")
-done
-if [ ${#others[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${others[@]}" >/dev/null
-fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVT_TESTS=OFF >/dev/null
 cmake --build "$build" -j "${BENCH_JOBS:-4}" --target vantora bench_runtime_desktop bench_themes_objects \
   bench_designer_open vt_resources >/dev/null
