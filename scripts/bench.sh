@@ -47,7 +47,7 @@ merge=$(mktemp)
 trap 'rm -f "$merge"' EXIT
 cat >"$merge" <<'EOF'
 import re, sys
-number = re.compile(r'(?<![\w.])-?\d+(?:\.\d+)?(?![\w]|\.\d)')
+number = re.compile(r'(?<![\w.])-?\d+(?:\.\d+)?(?!\.\d|x\d|[^\Wx])')
 rounds = []
 for path in sys.argv[1:]:
     with open(path, encoding='utf-8', errors='replace') as f:
