@@ -1657,6 +1657,17 @@ bool writeCavaConfig(const QString &file)
     return true;
 }
 
+// Starts a program beside the measure with its output discarded.
+void startQuietly(QProcess &p, const QString &program, const QStringList &args)
+{
+    p.setProgram(program);
+    p.setArguments(args);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start();
+    p.waitForStarted(5000);
+}
+
 // Processor time of one process over a stretch, in % of one core.
 struct CpuWatch
 {
@@ -1739,23 +1750,14 @@ int measureSpectrum(int &argc, char **argv, int seconds)
     const QString xterm = otherProgram("xterm");
     const QString cavaConfig = QDir::cleanPath(bench.home.home() + QStringLiteral("/../cava.conf"));
     if (!cavaProgram.isEmpty() && !xterm.isEmpty() && writeCavaConfig(cavaConfig)) {
-        terminal.setProgram(xterm);
-        terminal.setArguments({QStringLiteral("-geometry"), QStringLiteral("100x30+0+0"), QStringLiteral("-e"),
-                               cavaProgram, QStringLiteral("-p"), cavaConfig});
-        terminal.setStandardOutputFile(QProcess::nullDevice());
-        terminal.setStandardErrorFile(QProcess::nullDevice());
-        terminal.start();
-        terminal.waitForStarted(5000);
+        startQuietly(terminal, xterm,
+                     {QStringLiteral("-geometry"), QStringLiteral("100x30+0+0"), QStringLiteral("-e"), cavaProgram,
+                      QStringLiteral("-p"), cavaConfig});
         InProcessRuntime::run(3000);
     }
     const Phase silentBeside = measure(seconds * 1000);
     QProcess player;
-    player.setProgram(QStringLiteral("paplay"));
-    player.setArguments({QStringLiteral("--device=bench_sink"), noise});
-    player.setStandardOutputFile(QProcess::nullDevice());
-    player.setStandardErrorFile(QProcess::nullDevice());
-    player.start();
-    player.waitForStarted(5000);
+    startQuietly(player, QStringLiteral("paplay"), {QStringLiteral("--device=bench_sink"), noise});
     InProcessRuntime::run(2000);
     const Phase playing = measure(seconds * 1000);
     const bool played = player.state() == QProcess::Running;
