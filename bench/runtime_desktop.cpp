@@ -1751,8 +1751,11 @@ int measureSpectrum(int &argc, char **argv, int seconds)
     const QString cavaConfig = QDir::cleanPath(bench.home.home() + QStringLiteral("/../cava.conf"));
     if (!cavaProgram.isEmpty() && !xterm.isEmpty() && writeCavaConfig(cavaConfig)) {
         startQuietly(terminal, xterm,
-                     {QStringLiteral("-geometry"), QStringLiteral("100x30+0+0"), QStringLiteral("-e"), cavaProgram,
-                      QStringLiteral("-p"), cavaConfig});
+                     // A font the terminal draws with (without the bitmap
+                     // fonts it would find none and draw no bars at all).
+                     {QStringLiteral("-fa"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("-fs"),
+                      QStringLiteral("10"), QStringLiteral("-geometry"), QStringLiteral("100x30+0+0"),
+                      QStringLiteral("-e"), cavaProgram, QStringLiteral("-p"), cavaConfig});
         InProcessRuntime::run(3000);
     }
     const Phase silentBeside = measure(seconds * 1000);
