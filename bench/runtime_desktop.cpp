@@ -11,6 +11,7 @@
 //   bench_runtime_desktop switch
 //   bench_runtime_desktop video [seconds]  a 1080p30 video theme, and mpv beside it
 //   bench_runtime_desktop webidle [seconds]  vantora showing a static web page
+//   bench_runtime_desktop spectrum [seconds]  20 bars in silence and with sound, and cava beside it
 //
 // Where Debian's conky-std and mpv are installed, the idle, start-up and
 // video measures run them with the same content in the same X session (a
@@ -34,6 +35,8 @@
 #include "platform/x11/XlibErrors.h"
 #include "platform/json/JsonNode.h"
 #include "platform/os/Asker.h"
+#include "platform/ui/KeptShape.h"
+#include "platform/ui/PictureCache.h"
 #include "platform/ui/Scene.h"
 #include "platform/ui/anim/AnimationTimer.h"
 #include "themes/ProgramConfig.h"
@@ -140,6 +143,8 @@ struct ProcessSample
     // id (unique across processes): a thread that ends takes its count with
     // it, so two samples are compared thread by thread.
     QMap<qint64, qint64> switches;
+    // The name of each thread alive now, by thread id.
+    QMap<qint64, QByteArray> names;
     int threads = 0;
     bool valid = false;
 };
@@ -153,6 +158,25 @@ double wakeupsPerSecond(const ProcessSample &a, const ProcessSample &b, double s
     for (auto it = b.switches.cbegin(); it != b.switches.cend(); ++it)
         n += it.value() - a.switches.value(it.key(), 0);
     return seconds > 0 ? double(n) / seconds : 0;
+}
+
+// The wake-ups a second of the threads of sample b in four groups: the main
+// thread (named as the process), Qt's X event thread, the pooled threads
+// (the raster engine hands parts of a large fill or scaling to them) and
+// the rest.
+QString wakeupsByThread(const ProcessSample &a, const ProcessSample &b, double seconds, qint64 pid)
+{
+    double main = 0, x = 0, pooled = 0, rest = 0;
+    for (auto it = b.switches.cbegin(); it != b.switches.cend(); ++it) {
+        const double n = double(it.value() - a.switches.value(it.key(), 0)) / seconds;
+        const QByteArray name = b.names.value(it.key());
+        (it.key() == pid ? main : name == "QXcbEventQueue" ? x : name.startsWith("Thread (pooled)") ? pooled : rest) += n;
+    }
+    return QStringLiteral("main thread %1, X events %2, pooled helpers %3, other %4")
+        .arg(main, 0, 'f', 1)
+        .arg(x, 0, 'f', 1)
+        .arg(pooled, 0, 'f', 1)
+        .arg(rest, 0, 'f', 1);
 }
 
 // Processor time from sample a to sample b in seconds: thread by thread to
@@ -192,6 +216,9 @@ ProcessSample sampleProcess(qint64 pid)
             s.switches.insert(task.toLongLong(), v + n);
             ++s.threads;
         }
+        QFile comm(dir + QStringLiteral("task/") + task + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly))
+            s.names.insert(task.toLongLong(), comm.readAll().trimmed());
         QFile sched(dir + QStringLiteral("task/") + task + QStringLiteral("/schedstat"));
         if (sched.open(QIODevice::ReadOnly)) {
             bool ok = false;
@@ -944,7 +971,8 @@ int measureIdle(int seconds)
     // The first paint, the first data-source refreshes and the fonts are
     // done by then; what follows is the steady state.
     QThread::sleep(5);
-    const ProcessSample a = sampleProcess(vantora.processId());
+    const qint64 pid = vantora.processId();
+    const ProcessSample a = sampleProcess(pid);
     const ProcessSample ca = withConky ? sampleProcess(conky.processId()) : ProcessSample();
     QThread::sleep(unsigned(seconds));
     const ProcessSample b = sampleProcess(vantora.processId());
@@ -966,9 +994,9 @@ int measureIdle(int seconds)
     }
     const double cpu = 100.0 * cpuSecondsBetween(a, b) / seconds;
     const double wakes = wakeupsPerSecond(a, b, seconds);
-    std::printf("idle       cpu %.3f %% of one core, %.1f wake-ups/s, %.0f MB resident (%.0f MB PSS), %d shared "
+    std::printf("idle       cpu %.3f %% of one core, %.1f wake-ups/s (%s), %.0f MB resident (%.0f MB PSS), %d shared "
                 "objects%s (over %d s, %d threads; %s)\n",
-                cpu, wakes, rss, pss, maps.objects,
+                cpu, wakes, qPrintable(wakeupsByThread(a, b, seconds, pid)), rss, pss, maps.objects,
                 maps.matching.isEmpty() ? ", no video or web library"
                                         : qPrintable(QStringLiteral(", maps ") + maps.matching.join(QStringLiteral(", "))),
                 seconds, b.threads, qPrintable(what));
@@ -1449,8 +1477,11 @@ int measureLoad(int &argc, char **argv, int objects)
 
 // 100 switches between the default theme and a generated one as
 // "loadtheme:" does them, each until the new theme painted; memory after
-// them against memory after a warm-up of 6 switches, both on the default
-// theme.
+// them against memory after a warm-up of 10 switches, both on the default
+// theme. The warm-up fills what is kept across switches (the picture cache,
+// the kept pictures of shapes, glyphs and fonts), which the first switches
+// grew by up to 40 % from one run to the next; the caches' fill and caps
+// are printed beside it.
 //
 // Memory is the resident size once the allocator gave its free lists back
 // (malloc_trim): a switch frees some 15 MB that glibc keeps for reuse, so
@@ -1473,7 +1504,7 @@ int measureSwitch(int &argc, char **argv)
         runtime.deliverUntilPainted();
         return elapsedMs(t);
     };
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 10; ++i)
         switchOnce(i);
     struct Memory
     {
@@ -1498,12 +1529,16 @@ int measureSwitch(int &argc, char **argv)
     }
     const Memory after = memory();
     const Spread s = spreadOf(times);
+    const vt::ui::PictureCache &pictures = vt::ui::PictureCache::instance();
+    const vt::ui::KeptShape::Stats shapes = vt::ui::KeptShape::stats();
+    constexpr double MB = 1024.0 * 1024.0;
     std::printf("switch     %.1f ms mean, %.1f ms p99 per switch (100 switches, Default <-> %s); memory in use "
-                "%.1f MB after the warm-up, %.1f MB after 100: growth %.1f %% (resident before trimming %.1f and "
-                "%.1f MB; %s)\n",
+                "%.1f MB after a warm-up of 10, %.1f MB after 100: growth %.1f %% (resident before trimming %.1f and "
+                "%.1f MB); picture cache %.0f MB of its cap of %.0f MB, kept shapes %.1f MB of %.0f MB (%s)\n",
                 s.mean, s.p99, qPrintable(other), warm.inUse, after.inUse,
                 100.0 * (after.inUse - warm.inUse) / warm.inUse, warm.resident, after.resident,
-                qPrintable(bench.what));
+                double(pictures.usedBytes()) / MB, double(pictures.budgetBytes()) / MB, double(shapes.bytes) / MB,
+                double(vt::ui::KeptShape::kDefaultBudgetBytes) / MB, qPrintable(bench.what));
     return bench.exitCode();
 }
 
@@ -1623,6 +1658,256 @@ int measureVideo(int &argc, char **argv, int seconds)
     return bench.exitCode();
 }
 
+// ---- the spectrum beside cava -----------------------------------------------
+
+// A sound server of the measure's own: its sockets in the private runtime
+// folder, one null output ("bench_sink") that nobody hears, suspended after
+// a second of silence. Stopped with the object.
+class PrivateSoundServer
+{
+public:
+    explicit PrivateSoundServer(const FreshHome &home)
+    {
+        const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+        const QString pulseRuntime = runtime + QStringLiteral("/pulse");
+        QDir().mkpath(pulseRuntime);
+        ::chmod(QFile::encodeName(pulseRuntime).constData(), 0700);
+        // Everything of the server and of its clients (ours, cava's, the
+        // player's) stays under the private folders.
+        qputenv("PULSE_RUNTIME_PATH", QFile::encodeName(pulseRuntime));
+        qputenv("PULSE_STATE_PATH", QFile::encodeName(home.home() + QStringLiteral("/.pulse-state")));
+        qunsetenv("PULSE_SERVER");
+        qunsetenv("PULSE_SINK");
+        qunsetenv("PULSE_SOURCE");
+        m_server.setProgram(QStringLiteral("pulseaudio"));
+        m_server.setArguments({QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                               QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=stderr"),
+                               QStringLiteral("--log-level=error"),
+                               QStringLiteral("--load=module-native-protocol-unix"),
+                               QStringLiteral("--load=module-null-sink sink_name=bench_sink"),
+                               QStringLiteral("--load=module-suspend-on-idle timeout=1")});
+        m_server.setStandardOutputFile(QProcess::nullDevice());
+        m_server.setStandardErrorFile(QDir::cleanPath(home.home() + QStringLiteral("/../pulseaudio.err")));
+        m_server.start();
+        if (!m_server.waitForStarted(5000))
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000 && m_server.state() == QProcess::Running) {
+            if (pactl({QStringLiteral("info")}).contains("bench_sink")) {
+                pactl({QStringLiteral("set-default-sink"), QStringLiteral("bench_sink")});
+                m_ready = true;
+                return;
+            }
+            QThread::msleep(100);
+        }
+    }
+    ~PrivateSoundServer() { endProcess(m_server); }
+    bool isReady() const { return m_ready; }
+
+    // The output's state as the server tells it: RUNNING, IDLE or SUSPENDED.
+    QString outputState() const
+    {
+        for (const QByteArray &line : pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")})
+                                          .split('\n'))
+            if (line.contains("bench_sink"))
+                return QString::fromLatin1(line.split('\t').value(4).trimmed());
+        return QStringLiteral("unknown");
+    }
+
+    static QByteArray pactl(const QStringList &args)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pactl"), args);
+        if (!p.waitForFinished(5000)) {
+            endProcess(p);
+            return {};
+        }
+        return p.exitCode() == 0 ? p.readAllStandardOutput() : QByteArray();
+    }
+
+private:
+    QProcess m_server;
+    bool m_ready = false;
+};
+
+// The spectrum's look in the bench: 20 bars along the bottom of the screen
+// over the wallpaper, read every 50 ms (the source's own interval).
+constexpr int kSpectrumBars = 20;
+constexpr int kSpectrumIntervalMs = 50;
+
+bool writeSpectrumTheme(const QString &themesFolder, const QString &name)
+{
+    ThemeWriter theme(themesFolder, name, 1);
+    JsonNode *controls = theme.addPage();
+    JsonNode *view = addObject(controls, "spectrum", QStringLiteral("Bars"), {480, 760, 960, 240});
+    view->addString(QStringLiteral("dataSourceName"), QStringLiteral("Music"));
+    view->addFloat(QStringLiteral("lineSize"), 24);
+    JsonNode *sources = theme.layoutDocument().addArray(QStringLiteral("dataSource"));
+    JsonNode *source = sources->addObject(QString());
+    source->addString(QStringLiteral("type"), QStringLiteral("spectrumData"));
+    source->addString(QStringLiteral("name"), QStringLiteral("Music"));
+    source->addInt(QStringLiteral("itemCount"), kSpectrumBars);
+    source->addInt(QStringLiteral("maxHeight"), 200);
+    source->addInt(QStringLiteral("interval"), kSpectrumIntervalMs);
+    return theme.save();
+}
+
+// cava drawing the same number of bars at the same rate from the same
+// output, in an xterm of its own; the terminal draws what cava writes.
+bool writeCavaConfig(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(QStringLiteral("[general]\nbars = %1\nframerate = %2\n\n[input]\nmethod = pulse\nsource = bench_sink.monitor\n\n"
+                           "[output]\nmethod = ncurses\n")
+                .arg(kSpectrumBars)
+                .arg(1000 / kSpectrumIntervalMs)
+                .toLatin1());
+    return true;
+}
+
+// Starts a program beside the measure with its output discarded.
+void startQuietly(QProcess &p, const QString &program, const QStringList &args)
+{
+    p.setProgram(program);
+    p.setArguments(args);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start();
+    p.waitForStarted(5000);
+}
+
+// Processor time of one process over a stretch, in % of one core.
+struct CpuWatch
+{
+    explicit CpuWatch(qint64 pid) : pid(pid), a(sampleProcess(pid)) {}
+    double percent(double seconds) const
+    {
+        const ProcessSample b = sampleProcess(pid);
+        return a.valid && b.valid && seconds > 0 ? 100.0 * cpuSecondsBetween(a, b) / seconds : -1;
+    }
+    qint64 pid;
+    ProcessSample a;
+};
+
+// A spectrum of 20 bars in this process, with a private sound server: in
+// silence (the output suspended), in silence beside cava (whose recording
+// keeps the output running), and with noise playing beside cava. Processor
+// time of the process, repaints and the pixels they cover; cava's and its
+// terminal's processor time over the same seconds.
+int measureSpectrum(int &argc, char **argv, int seconds)
+{
+    InProcessBench bench(argc, argv);
+    InProcessRuntime &runtime = bench.runtime;
+    PrivateSoundServer sound(bench.home);
+    if (!sound.isReady()) {
+        std::fprintf(stderr, "spectrum: the private sound server did not start\n");
+        return 1;
+    }
+    const QString name = QStringLiteral("BenchSpectrum");
+    if (!bench.writeTheme("spectrum", [&](const QString &themes) { return writeSpectrumTheme(themes, name); }))
+        return 1;
+    // Pink noise that swells and fades three times a second: every band
+    // moves on every reading, as with music.
+    const QString noise = QDir::cleanPath(bench.home.home() + QStringLiteral("/../noise.wav"));
+    QProcess sox;
+    sox.start(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("48000"),
+                                      QStringLiteral("-c"), QStringLiteral("2"), noise, QStringLiteral("synth"),
+                                      QString::number(seconds + 30), QStringLiteral("pinknoise"),
+                                      QStringLiteral("tremolo"), QStringLiteral("3"), QStringLiteral("80"),
+                                      QStringLiteral("vol"), QStringLiteral("0.5")});
+    if (!sox.waitForFinished(60000) || sox.exitCode() != 0 || !QFileInfo(noise).isFile()) {
+        std::fprintf(stderr, "spectrum: sox made no sound file\n");
+        return 1;
+    }
+    runtime.loadTheme(name);
+    runtime.deliverUntilPainted();
+    const qint64 self = QCoreApplication::applicationPid();
+    struct Phase
+    {
+        double cpu = 0, paintsPerSecond = 0, pixelsPerPaint = 0, cava = -1, terminal = -1, seconds = 0;
+        QString output;
+    };
+    QProcess cava, terminal;
+    auto measure = [&](int ms) {
+        Phase p;
+        const int paints = runtime.paints();
+        const qint64 pixels = runtime.paintedPixels();
+        const CpuWatch ours(self);
+        const bool withCava = terminal.state() == QProcess::Running;
+        const qint64 cavaPid = withCava ? descendantsOf(terminal.processId()).value(0, 0) : 0;
+        const CpuWatch theirs(cavaPid > 0 ? cavaPid : -1);
+        const CpuWatch term(withCava ? terminal.processId() : -1);
+        QElapsedTimer t;
+        t.start();
+        InProcessRuntime::run(ms);
+        p.seconds = elapsedMs(t) / 1000.0;
+        p.cpu = ours.percent(p.seconds);
+        p.cava = theirs.percent(p.seconds);
+        p.terminal = term.percent(p.seconds);
+        const int n = runtime.paints() - paints;
+        p.paintsPerSecond = double(n) / p.seconds;
+        p.pixelsPerPaint = n > 0 ? double(runtime.paintedPixels() - pixels) / n : 0;
+        p.output = sound.outputState();
+        return p;
+    };
+    // Settled: the first readings are in and the silent output suspended.
+    InProcessRuntime::run(4000);
+    const Phase silent = measure(seconds * 1000);
+
+    const QString cavaProgram = otherProgram("cava");
+    const QString xterm = otherProgram("xterm");
+    const QString cavaConfig = QDir::cleanPath(bench.home.home() + QStringLiteral("/../cava.conf"));
+    if (!cavaProgram.isEmpty() && !xterm.isEmpty() && writeCavaConfig(cavaConfig)) {
+        startQuietly(terminal, xterm,
+                     // A font the terminal draws with (without the bitmap
+                     // fonts it would find none and draw no bars at all).
+                     {QStringLiteral("-fa"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("-fs"),
+                      QStringLiteral("10"), QStringLiteral("-geometry"), QStringLiteral("100x30+0+0"),
+                      QStringLiteral("-e"), cavaProgram, QStringLiteral("-p"), cavaConfig});
+        InProcessRuntime::run(3000);
+    }
+    const Phase silentBeside = measure(seconds * 1000);
+    QProcess player;
+    startQuietly(player, QStringLiteral("paplay"), {QStringLiteral("--device=bench_sink"), noise});
+    InProcessRuntime::run(2000);
+    const Phase playing = measure(seconds * 1000);
+    const bool played = player.state() == QProcess::Running;
+    endProcess(player);
+    endProcess(terminal);
+    std::printf("spectrum   silence: %.2f %% of one core, %.1f repaints/s, output %s (%d bars every %d ms, over %d s; "
+                "%s)\n",
+                silent.cpu, silent.paintsPerSecond, qPrintable(silent.output.toLower()), kSpectrumBars,
+                kSpectrumIntervalMs, seconds, qPrintable(bench.what));
+    if (silentBeside.cava < 0) {
+        std::printf("spectrum   cava %s\n", cavaProgram.isEmpty() ? "not installed (cava)"
+                                              : xterm.isEmpty()     ? "not run: xterm not installed"
+                                                                    : "did not run");
+    } else {
+        std::printf("spectrum   silence beside cava (output %s): %.2f %% of one core, %.1f repaints/s; cava %.2f %%, "
+                    "its xterm %.2f %%\n",
+                    qPrintable(silentBeside.output.toLower()), silentBeside.cpu, silentBeside.paintsPerSecond,
+                    silentBeside.cava, silentBeside.terminal);
+    }
+    if (!played) {
+        std::fprintf(stderr, "spectrum: paplay ended before the measure did\n");
+        return 1;
+    }
+    const double msPerFrame = playing.paintsPerSecond > 0 ? 10.0 * playing.cpu / playing.paintsPerSecond : 0;
+    std::printf("spectrum   sound: %.2f %% of one core, %.1f repaints/s of %.0f pixels, %.2f ms a frame",
+                playing.cpu, playing.paintsPerSecond, playing.pixelsPerPaint, msPerFrame);
+    if (playing.cava >= 0)
+        std::printf("; cava %.2f %%, its xterm %.2f %%, %d bars at %d frames/s: vantora/cava cpu %.2f, "
+                    "vantora/(cava+xterm) %.2f\n",
+                    playing.cava, playing.terminal, kSpectrumBars, 1000 / kSpectrumIntervalMs,
+                    ratioOf(playing.cpu, playing.cava), ratioOf(playing.cpu, playing.cava + playing.terminal));
+    else
+        std::printf("\n");
+    return bench.exitCode();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -1664,9 +1949,11 @@ int main(int argc, char **argv)
         return measureSwitch(argc, argv);
     if (measure == "video")
         return measureVideo(argc, argv, argc > 2 ? std::max(1, std::atoi(argv[2])) : 10);
+    if (measure == "spectrum")
+        return measureSpectrum(argc, argv, argc > 2 ? std::max(1, std::atoi(argv[2])) : 15);
     std::fprintf(stderr,
                  "usage: %s idle [seconds] | startup | window | repaint [seconds] | animation | load [objects] | switch | "
-                 "video [seconds] | webidle [seconds]\n",
+                 "video [seconds] | webidle [seconds] | spectrum [seconds]\n",
                  argv[0]);
     return 2;
 }

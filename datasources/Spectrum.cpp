@@ -122,8 +122,29 @@ void TVtSpectrum::SourceChanged()
     QVector<int> heights = drawnHeights();
     if (heights == m_shownHeights)
         return;
+    // Bars that keep their length are not painted again: with sound each
+    // reading moves most bars by a little, and repainting the control with
+    // its whole reach over the wallpaper cost several times the bars.
+    if (heights.size() == m_shownHeights.size() && !isUpdating()) {
+        const int n = int(heights.size());
+        // A plain stroke looks the same along the line: only the stretch
+        // between the two tips changes. Any other (a gradient spans the
+        // line's box, a dash pattern starts at its base) changes all of it.
+        const StrokeBrush &stroke = *m_itemStroke;
+        const bool plain = stroke.kind() == BrushKind::Solid && stroke.dash() == StrokeDash::Solid;
+        for (int i = 0; i < n; ++i) {
+            const int was = m_shownHeights[i], now = heights[i];
+            if (was == now)
+                continue;
+            if (plain)
+                update(tipBounds(itemLine(i, n, was).p2(), itemLine(i, n, now).p2()));
+            else
+                update(itemBounds(i, n, was).united(itemBounds(i, n, now)));
+        }
+    } else {
+        repaint();
+    }
     m_shownHeights = std::move(heights);
-    repaint();
 }
 
 void TVtSpectrum::SourceGone(TVtSpectrumData *source)
@@ -170,33 +191,52 @@ void TVtSpectrum::paintContent(QPainter *painter)
     if (n <= 0 || m_style == Wave)
         return;
     const StrokeBrush &stroke = *m_itemStroke;
-    if (m_style == HorzLine) {
-        const qreal w = width() / n;
-        const qreal h = LineSize() / 2;
-        for (int i = 0; i < n; ++i) {
-            const qreal x = i * w + h;
-            canvas::drawLine(painter, {x, height() - h}, {x, height() - h - values[i]}, 1, stroke);
-        }
-        return;
-    }
-    const qreal r = RingRadius();
     const QBrush dotBrush(stroke.color());
+    // A repaint of a few bars draws only the bars it reaches.
+    const QRectF exposed = painter->hasClipping() ? painter->clipBoundingRect() : QRectF();
     for (int i = 0; i < n; ++i) {
-        // Clockwise from straight up.
-        const double a = (360.0 / n * i) * std::numbers::pi / 180.0;
-        const double sa = std::sin(a);
-        const double ca = std::cos(a);
-        const QPointF inner(r + sa * r, r - ca * r);
-        const QPointF outer(r + sa * (r + values[i]), r - ca * (r + values[i]));
-        canvas::drawLine(painter, inner, outer, 1, stroke);
+        if (!exposed.isNull() && !exposed.intersects(itemBounds(i, n, values[i])))
+            continue;
+        const QLineF line = itemLine(i, n, values[i]);
+        canvas::drawLine(painter, line.p1(), line.p2(), 1, stroke);
         if (m_style == RingLineDot) {
             painter->save();
             painter->setPen(Qt::NoPen);
             painter->setBrush(dotBrush);
-            painter->drawEllipse(outer, m_dotSize, m_dotSize);
+            painter->drawEllipse(line.p2(), m_dotSize, m_dotSize);
             painter->restore();
         }
     }
+}
+
+QLineF TVtSpectrum::itemLine(int i, int n, int value) const
+{
+    if (m_style == HorzLine) {
+        const qreal w = width() / n;
+        const qreal h = LineSize() / 2;
+        const qreal x = i * w + h;
+        return {QPointF(x, height() - h), QPointF(x, height() - h - value)};
+    }
+    const qreal r = RingRadius();
+    // Clockwise from straight up.
+    const double a = (360.0 / n * i) * std::numbers::pi / 180.0;
+    const double sa = std::sin(a);
+    const double ca = std::cos(a);
+    return {QPointF(r + sa * r, r - ca * r), QPointF(r + sa * (r + value), r - ca * (r + value))};
+}
+
+QRectF TVtSpectrum::itemBounds(int i, int n, int value) const
+{
+    const QLineF line = itemLine(i, n, value);
+    return tipBounds(line.p1(), line.p2());
+}
+
+QRectF TVtSpectrum::tipBounds(QPointF a, QPointF b) const
+{
+    // The stroke's half thickness and caps, the dot and the antialiased
+    // edge around the box of the two points.
+    const qreal reach = m_itemStroke->thickness() / 2 + (m_style == RingLineDot ? std::max<qreal>(0, m_dotSize) : 0) + 2;
+    return QRectF(a, b).normalized().adjusted(-reach, -reach, reach, reach);
 }
 
 // ---- the kind's behaviour ---------------------------------------------------

@@ -9,6 +9,7 @@
 #include "scene/controls/VtRectangle.h"
 #include "scene/kinds/YRectangleBase.h"
 
+#include <QLineF>
 #include <QPointer>
 
 class TVtSpectrum : public vt::scene::TVtRectangle
@@ -76,6 +77,12 @@ private:
     void updateOverhang();
     // The heights a paint shows now: the source's, none in Wave style.
     QVector<int> drawnHeights() const;
+    // Bar or ray i of n at a height, in local coordinates (HorzLine and the
+    // ring styles), and the area its paint covers.
+    QLineF itemLine(int i, int n, int value) const;
+    QRectF itemBounds(int i, int n, int value) const;
+    // The area the stroke covers around the box of two points.
+    QRectF tipBounds(QPointF a, QPointF b) const;
 
     TSpectrumStyle m_style = HorzLine;
     vt::ui::StrokeBrush *m_itemStroke;

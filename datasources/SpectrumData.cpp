@@ -107,10 +107,15 @@ QVector<int> TVtSpectrumData::BandEnds(int n)
 
 void TVtSpectrumData::FoldBands(const float *magnitudes, int maxHeight, QVector<int> &values)
 {
+    FoldBands(magnitudes, maxHeight, values, BandEnds(int(values.size())));
+}
+
+void TVtSpectrumData::FoldBands(const float *magnitudes, int maxHeight, QVector<int> &values,
+                                const QVector<int> &ends)
+{
     const int n = int(values.size());
-    if (n <= 0 || !magnitudes)
+    if (n <= 0 || !magnitudes || ends.size() != n)
         return;
-    const QVector<int> ends = BandEnds(n);
     int b0 = 0;
     for (int k = 0; k < n; ++k) {
         const int b1 = ends[k];
@@ -150,18 +155,21 @@ void TVtSpectrumData::UpdateLabels()
         return;
     }
     try {
-        std::vector<float> frames(SpectrumAnalyzer::kFrames, 0.0f);
-        std::vector<float> magnitudes(kBins, 0.0f);
-        m_capture->readNewest(frames.data(), SpectrumAnalyzer::kFrames);
+        // Twenty readings a second: the buffers are the source's own.
+        m_frames.assign(SpectrumAnalyzer::kFrames, 0.0f);
+        m_magnitudes.assign(kBins, 0.0f);
+        m_capture->readNewest(m_frames.data(), SpectrumAnalyzer::kFrames);
         // What an idle output's monitor delivers: every band at rest, as the
         // band formula would give, without the transform.
-        if (std::all_of(frames.begin(), frames.end(), [](float f) { return f == 0.0f; })) {
+        if (std::all_of(m_frames.begin(), m_frames.end(), [](float f) { return f == 0.0f; })) {
             std::fill(m_values.begin(), m_values.end(), 1);
         } else {
-            m_analyzer->analyze(frames.data(), magnitudes.data());
-            for (float &m : magnitudes)
+            m_analyzer->analyze(m_frames.data(), m_magnitudes.data());
+            for (float &m : m_magnitudes)
                 m = float(double(m) * kMagnitudeScale);
-            FoldBands(magnitudes.data(), m_maxHeight, m_values);
+            if (m_bandEnds.size() != m_values.size())
+                m_bandEnds = BandEnds(int(m_values.size()));
+            FoldBands(m_magnitudes.data(), m_maxHeight, m_values, m_bandEnds);
         }
         if (BindingCount() > 0)
             for (int k = 0; k < ItemCount(); ++k) {

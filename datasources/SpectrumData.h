@@ -21,6 +21,7 @@
 #include <QVector>
 
 #include <memory>
+#include <vector>
 
 class TVtSpectrum;
 
@@ -84,6 +85,8 @@ public:
     // Sets each element of values (its size is the band count) from the
     // magnitudes of kBins bins (already calibrated).
     static void FoldBands(const float *magnitudes, int maxHeight, QVector<int> &values);
+    // The same with the band ends of values' size already worked out.
+    static void FoldBands(const float *magnitudes, int maxHeight, QVector<int> &values, const QVector<int> &ends);
     // A height in percent of maxHeight, rounded half to even; 0 without a
     // height to compare with.
     static int PercentOf(int height, int maxHeight);
@@ -95,5 +98,9 @@ private:
     QVector<int> m_values;
     QVector<int> m_percents;
     QList<QPointer<TVtSpectrum>> m_views;
+    // A reading's frames, its spectrum and the band ends of the item count.
+    std::vector<float> m_frames;
+    std::vector<float> m_magnitudes;
+    QVector<int> m_bandEnds;
     bool m_failureLogged = false;
 };

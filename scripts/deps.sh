@@ -27,6 +27,8 @@ test=(
   # the accessibility bus, through which journey tests find controls by name
   at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
   pulseaudio pulseaudio-utils sox ffmpeg imagemagick
+  # what the benchmarks run beside the program on the same content
+  conky-std mpv cava xterm
   desktop-file-utils shared-mime-info appstream man-db
   # the installed layout's manual pages (made from --help)
   help2man

@@ -10,7 +10,9 @@
 
 #include <QCoreApplication>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 
 using namespace vt::scene;
 using vt::audio::SignalCapture;
+using vt::ui::BrushKind;
 
 namespace {
 
@@ -47,6 +50,22 @@ QImage render(TVtSpectrum &view, int margin = 0)
     p.end();
     return image;
 }
+
+// Hands the region of every paint event of the watched widget on.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(std::function<void(const QRegion &)> seen) : m_seen(std::move(seen)) {}
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            m_seen(static_cast<QPaintEvent *>(e)->region());
+        return false;
+    }
+
+private:
+    std::function<void(const QRegion &)> m_seen;
+};
 
 bool green(const QImage &image, int x, int y)
 {
@@ -222,6 +241,108 @@ TEST(SpectrumView, RepaintsOnlyWhenABarChangesOnScreen)
             EXPECT_EQ(repaints, phase.repaints) << (phase.signal == Tone ? "tone" : "silence") << " x"
                                                 << phase.readings;
         }
+    }
+}
+
+TEST(SpectrumView, ARepaintCoversWhatChangedAndLittleMore)
+{
+    // A screen that, like the desktop window, paints again only the areas
+    // the scene reports changed must show what a whole paint shows after
+    // every reading; and with few bars moving, those areas stay a small part
+    // of the control's reach, or each reading with sound repaints the
+    // wallpaper under all of it.
+    struct Case
+    {
+        const char *name;
+        TVtSpectrum::TSpectrumStyle style;
+        BrushKind stroke;
+        double firstHz, secondHz;
+        double atMostOfReach; // the part of the reach a reading may repaint
+    };
+    const std::vector<Case> cases = {
+        {"bars, one tone to another", TVtSpectrum::HorzLine, BrushKind::Solid, 937.5, 3000, 0.35},
+        {"bars, a tone that stops", TVtSpectrum::HorzLine, BrushKind::Solid, 937.5, 0, 0.35},
+        // A gradient spans each bar: a bar that moves is painted whole.
+        {"gradient bars", TVtSpectrum::HorzLine, BrushKind::Gradient, 937.5, 3000, 0.5},
+        {"rays with dots", TVtSpectrum::RingLineDot, BrushKind::Solid, 937.5, 3000, 0.35},
+    };
+    NoSoundServer quiet;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSceneHost host;
+        TVtSpectrumData source(&host, std::make_unique<SignalCapture>(48000));
+        source.SetItemCount(12);
+        auto *capture = static_cast<SignalCapture *>(source.capture());
+        QGraphicsScene scene;
+        auto *view = new TVtSpectrum;
+        scene.addItem(view);
+        view->setPos(40, 140);
+        view->setSize({480, 120});
+        view->SetStyle(c.style);
+        view->ItemStroke()->setKind(c.stroke);
+        view->ItemStroke()->gradient()->setPointColor(0, Qt::red);
+        view->ItemStroke()->gradient()->setPointColor(1, Qt::blue);
+        view->SetLineSize(20);
+        view->SetDataSource(&source);
+        const QRectF reach = view->sceneBoundingRect();
+        scene.setSceneRect(reach.adjusted(-50, -50, 50, 50));
+        const QRect screenRect = scene.sceneRect().toAlignedRect();
+        const auto paintScene = [&](QImage &into, const QRectF &area) {
+            QPainter p(&into);
+            p.setClipRect(area.translated(-screenRect.topLeft()));
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(into.rect(), Qt::black);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p.setRenderHint(QPainter::Antialiasing);
+            scene.render(&p, QRectF(into.rect()), QRectF(screenRect));
+        };
+        QImage screen(screenRect.size(), QImage::Format_ARGB32_Premultiplied);
+        // The view reports what it repaints; its viewport shows the scene
+        // rectangle one to one.
+        QGraphicsView window(&scene);
+        window.setFrameShape(QFrame::NoFrame);
+        window.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        window.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        window.setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+        window.setFixedSize(screenRect.size());
+        QList<QRectF> changed;
+        PaintWatch watch([&](const QRegion &region) {
+            for (const QRect &r : region)
+                changed << QRectF(r).translated(screenRect.topLeft());
+        });
+        window.viewport()->installEventFilter(&watch);
+        window.show();
+        const auto deliver = [] {
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+        };
+        const auto read = [&](double hz) {
+            if (hz > 0)
+                capture->feedSine(0.5, hz, 2048);
+            else
+                capture->feedSilence(2048);
+            source.UpdateLabels();
+        };
+        // The first paint of the shown window covers all of it.
+        for (int i = 0; i < 200 && changed.isEmpty(); ++i)
+            deliver();
+        read(c.firstHz);
+        deliver();
+        paintScene(screen, screenRect);
+        changed.clear();
+        read(c.secondHz);
+        deliver();
+        ASSERT_FALSE(changed.isEmpty());
+
+        double area = 0;
+        for (const QRectF &r : std::as_const(changed)) {
+            paintScene(screen, r);
+            area += r.width() * r.height();
+        }
+        QImage whole(screenRect.size(), QImage::Format_ARGB32_Premultiplied);
+        paintScene(whole, screenRect);
+        EXPECT_TRUE(screen == whole) << "the repainted areas miss a change";
+        EXPECT_LE(area, c.atMostOfReach * reach.width() * reach.height()) << changed.size() << " areas";
     }
 }
 
