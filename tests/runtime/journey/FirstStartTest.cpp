@@ -4,6 +4,9 @@
 #include "support/Journey.h"
 #include "support/PrivateHome.h"
 
+#include <QFileInfo>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,3 +34,49 @@ TEST(FirstStartJourney, GalleryOpensAndClosesWithThePointer)
 }
 
 } // namespace
+
+// The gallery of a new user who already has a theme made in the designer and
+// a web theme, neither with a picture of its own nor ever shown: both tiles
+// come to show their first frame, not the stand-in.
+TEST(FirstStartJourney, GalleryTilesShowTheFirstFrameOfThemesNeverShown)
+{
+    PrivateHome home;
+    home.useRuntimeFolder();
+    const QString themes = home.path() + QStringLiteral("/Documents/Vantora/Themes/");
+    const QRgb designed = qRgb(20, 120, 200);
+    const QRgb page = qRgb(199, 21, 133);
+    ASSERT_TRUE(WriteTestFile(themes + "Designed/theme.vnt", R"({"name":"Designed","width":1920,"height":1080})"));
+    ASSERT_TRUE(WriteTestFile(themes + "Designed/layout.jui",
+                              R"({ "layout": { "color": "20,120,200,255", "pages": { "main": { "controls": [] } } } })"));
+    ASSERT_TRUE(WriteTestFile(themes + "Page/theme.vnt", R"({"name":"Page","themeType":2,"src":"index.html"})"));
+    ASSERT_TRUE(WriteTestFile(themes + "Page/index.html",
+                              "<!doctype html><html><body style='margin:0;background:#c71585'></body></html>"));
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    // The browser engine's own mismatched deletes and leaks are not ours.
+    if (qEnvironmentVariableIsSet("ASAN_OPTIONS"))
+        extra.insert(QStringLiteral("ASAN_OPTIONS"), qEnvironmentVariable("ASAN_OPTIONS")
+                                                         + QStringLiteral(":new_delete_type_mismatch=0:detect_leaks=0"));
+    journey::Program vantora(QStringLiteral(VT_BIN_DIR "/vantora"), {}, home.path(), extra);
+    ASSERT_TRUE(vantora.running());
+    const auto grid = journey::find(kApp, {QStringLiteral("Themes"), QString(), QStringLiteral("Change Theme")}, 30000);
+    ASSERT_TRUE(grid) << qPrintable(journey::dump(kApp));
+    // Each tile is 128 pixels square, its lower 40 under the title band; the
+    // count takes every second pixel each way: most of the rest is the
+    // frame's colour.
+    constexpr int Tile = 128 * 88 / 4 * 3 / 4;
+    int seenDesigned = 0, seenPage = 0;
+    EXPECT_TRUE(vt_test::waitUntil(
+        [&] {
+            const QImage shot = journey::screenshot();
+            seenDesigned = journey::pixelsLike(shot, *grid, designed, 30);
+            seenPage = journey::pixelsLike(shot, *grid, page, 30);
+            return seenDesigned > Tile && seenPage > Tile;
+        },
+        90000))
+        << seenDesigned << " " << seenPage;
+    EXPECT_TRUE(QFileInfo::exists(home.path() + "/Documents/Vantora/Cache/Preview/Designed.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(home.path() + "/Documents/Vantora/Cache/Preview/Page.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(themes + "Designed/preview.jpg"));
+    EXPECT_TRUE(vantora.running());
+}
