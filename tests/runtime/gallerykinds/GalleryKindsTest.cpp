@@ -19,20 +19,13 @@ TEST_F(GalleryTest, EveryKindOfThemeGetsItsThumbnailFromItsPictureOrItsFirstFram
     const QColor page(199, 21, 133);
     const QByteArray desktopLayout =
         QStringLiteral(R"({ "layout": { "color": "%1,%2,%3,255", "pages": { "main": { "controls": [
-        { "type": "image", "name": "Left", "left": 0, "top": 0, "width": 960, "height": 1080, "src": "white.png" }
+        { "type": "image", "name": "Left", "left": 0, "top": 0, "width": 960, "height": 1080, "src": "white.jpg" }
         ] } } } })")
             .arg(laidOut.red())
             .arg(laidOut.green())
             .arg(laidOut.blue())
             .toUtf8();
-    QImage white(16, 16, QImage::Format_RGB32);
-    white.fill(Qt::white);
-    QByteArray whitePng;
-    {
-        QBuffer buffer(&whitePng);
-        buffer.open(QIODevice::WriteOnly);
-        white.save(&buffer, "PNG");
-    }
+    const QByteArray white = jpeg({16, 16}, Qt::white, Qt::white);
     const QByteArray sizedInfo = R"({"name":"%1","width":1920,"height":1080,"themeType":%2,"src":"%3"})";
     auto info = [&](const char *folder, int type, const char *src) {
         return QString::fromLatin1(sizedInfo).arg(QLatin1String(folder)).arg(type).arg(QLatin1String(src)).toUtf8();
@@ -50,9 +43,9 @@ TEST_F(GalleryTest, EveryKindOfThemeGetsItsThumbnailFromItsPictureOrItsFirstFram
         QColor seen2 = {};
     } cases[] = {
         {"Picture", 0, "", {{"preview.jpg", jpeg({400, 300}, Qt::red, Qt::blue)}, {"layout.jui", desktopLayout},
-                            {"white.png", whitePng}}, {10, 64}, Qt::red, {120, 64}, Qt::blue},
+                            {"white.jpg", white}}, {10, 64}, Qt::red, {120, 64}, Qt::blue},
         {"Video", 1, "v.mp4", {{"preview.jpg", jpeg({300, 300}, Qt::green, Qt::green)}}, {64, 64}, Qt::green},
-        {"Designed", 0, "", {{"layout.jui", desktopLayout}, {"white.png", whitePng}},
+        {"Designed", 0, "", {{"layout.jui", desktopLayout}, {"white.jpg", white}},
          {20, 64}, Qt::white, {110, 64}, laidOut},
         {"Page", 2, "index.html", {{"index.html", QStringLiteral(R"(<!doctype html><html><body style="margin:0;background:%1"></body></html>)")
                                                       .arg(page.name()).toUtf8()}},
