@@ -59,10 +59,11 @@ TEST(FirstStartJourney, GalleryTilesShowTheFirstFrameOfThemesNeverShown)
     ASSERT_TRUE(WriteTestFile(dataRoot + "settings.ini", "[Root]\r\nisFirstRun=0\r\nAutoRun=0\r\nThemeName=Default\r\n"));
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-    // The browser engine's own mismatched deletes and leaks are not ours.
+    // The engine frees some objects of the pages the gallery lets go of
+    // through a base type of another size: that is its own affair.
     if (qEnvironmentVariableIsSet("ASAN_OPTIONS"))
         extra.insert(QStringLiteral("ASAN_OPTIONS"), qEnvironmentVariable("ASAN_OPTIONS")
-                                                         + QStringLiteral(":new_delete_type_mismatch=0:detect_leaks=0"));
+                                                         + QStringLiteral(":new_delete_type_mismatch=0"));
     journey::Program vantora(QStringLiteral(VT_BIN_DIR "/vantora"), {}, home.path(), extra);
     ASSERT_TRUE(vantora.running());
     xsession::TrayPanel panel;
