@@ -230,16 +230,12 @@ void FirstFrameMaker::makeWeb(const Job &job)
         finishLater(QStringLiteral("it has no page at \"%1\"").arg(info.src));
         return;
     }
-    // A window of the screen's size placed beside the screen, out of the
-    // window manager's hands: the page is laid out and drawn as the
-    // wallpaper shows it (the engine draws nothing for a window that is not
-    // mapped), and nobody sees it.
-    m_webHost = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
-                                                       | Qt::WindowDoesNotAcceptFocus);
-    m_webHost->setAttribute(Qt::WA_ShowWithoutActivating);
+    // A window of the screen's size that never reaches the screen: the page
+    // is laid out as the wallpaper shows it, and nobody sees it.
+    m_webHost = std::make_unique<QWidget>();
+    m_webHost->setAttribute(Qt::WA_DontShowOnScreen);
     const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect desk = screen ? screen->virtualGeometry() : QRect(0, 0, 1280, 720);
-    m_webHost->setGeometry(QRect(QPoint(desk.right() + 1 + 64, desk.top()), screen ? screen->size() : desk.size()));
+    m_webHost->resize(screen ? screen->size() : QSize(1280, 720));
     WebBrowserHooks hooks;
     hooks.loadFinished = [this](bool ok) {
         if (ok)
