@@ -3,6 +3,7 @@
 # (cmake --install <build> --prefix <folder>), not when configuring:
 #   bin/                      vantora and quillmark (the runtime starts the
 #                             designer from its own folder, and back)
+#   lib/vantora/              vantora-firstframe, the gallery's page drawer
 #   lib/vantora/modules/      vantora-web.so, the browser module (component
 #                             "web": a Debian package of its own)
 #   share/vantora/            Res, Lang, Designer and Themes (the default
@@ -22,6 +23,8 @@ set(VT_PACKAGE_MIME application/x-vantora-themepackage)
 string(REPLACE "/" "-" _vt_mime_icon ${VT_PACKAGE_MIME})
 
 install(TARGETS vantora quillmark RUNTIME DESTINATION bin)
+# The runtime's helper that draws a theme's first page for the gallery.
+install(TARGETS vantora-firstframe RUNTIME DESTINATION lib/vantora)
 # A folder below lib/vantora, where no package tool takes it for a library
 # of the system's (no ldconfig runs for it).
 install(TARGETS vantora-web LIBRARY DESTINATION lib/vantora/modules COMPONENT web)

@@ -532,6 +532,8 @@ void TThemeLoader::LoadScript(JsonNode *aJs, QObject *AOwner)
                 src = s->toText();
         }
         m_scriptSrc = src;
+        if (!m_runsScript)
+            return;
         // A downloaded layout must not run a script from elsewhere.
         const QString file = ThemeFileToRead(ThemeRead::Script, src, CurThemePath());
         if (file.isEmpty())

@@ -162,6 +162,9 @@ public:
     // How many problems the summary spells out.
     static constexpr int SummaryProblemCount = 3;
     void SetScriptTimeLimitMs(int ms) { m_scriptTimeLimitMs = ms; }
+    // Off: the layout's script is neither read nor run (a picture of the
+    // theme as laid out, made without running its code).
+    void SetRunsScript(bool runs) { m_runsScript = runs; }
     int ScriptTimeLimitMs() const { return m_scriptTimeLimitMs; }
 
     // ---- the layout document (LayoutIO.cpp) ------------------------------
@@ -332,6 +335,7 @@ private:
     quint64 m_loadSerial = 0; // one more for each load begun
     std::function<void()> m_sceneBuilt;
     int m_scriptTimeLimitMs = DefaultScriptTimeLimitMs;
+    bool m_runsScript = true;
     QString m_scriptFile; // the script file of the loaded theme
     QPointer<QObject> m_delayQueue;
     void switchToPendingTheme();

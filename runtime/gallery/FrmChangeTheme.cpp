@@ -4,6 +4,7 @@
 #include "runtime/ThemeWindows.h"
 #include "runtime/dialogs/SwitchButton.h"
 #include "runtime/gallery/FileChoice.h"
+#include "runtime/gallery/FirstFrame.h"
 #include "runtime/gallery/GalleryGrid.h"
 #include "runtime/gallery/ThumbnailWorker.h"
 #include "runtime/maketheme/FrmImportTheme.h"
@@ -85,14 +86,23 @@ bool samePath(const QString &a, const QString &b)
     return !a.isEmpty() && QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
-// The cached thumbnail, unless the theme's picture changed after it was made.
-bool cachedThumbnailIsCurrent(const QString &cached, const QString &preview)
+// The cached thumbnail, unless what it was made of changed after it was:
+// the theme's picture, else its information and layout (a first frame).
+bool cachedThumbnailIsCurrent(const QString &cached, const TFrmChangeTheme::Entry &entry, const QString &preview)
 {
     const QFileInfo c(cached);
     if (!c.isFile())
         return false;
-    const QFileInfo p(preview);
-    return !p.isFile() || c.lastModified() >= p.lastModified();
+    const QStringList sources = QFileInfo(preview).isFile()
+                                    ? QStringList{preview}
+                                    : QStringList{ResolvePathCase(entry.folderPath + QStringLiteral("theme.vnt")),
+                                                  ResolvePathCase(entry.folderPath + QStringLiteral("layout.jui"))};
+    for (const QString &source : sources) {
+        const QFileInfo s(source);
+        if (s.isFile() && s.lastModified() > c.lastModified())
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -114,6 +124,7 @@ TFrmChangeTheme::~TFrmChangeTheme()
 {
     // The worker stops before anything it hands over goes.
     m_worker.reset();
+    m_frames.reset();
 }
 
 TFrmChangeTheme *TFrmChangeTheme::openGallery()
@@ -128,7 +139,7 @@ const TFrmChangeTheme::Entry *TFrmChangeTheme::curTi() const
 
 bool TFrmChangeTheme::isMakingThumbnails() const
 {
-    return m_worker && m_worker->isRunning();
+    return (m_worker && m_worker->isRunning()) || (m_frames && m_frames->isRunning());
 }
 
 void TFrmChangeTheme::buildForm()
@@ -322,11 +333,13 @@ void TFrmChangeTheme::UpdateList(const QString &keyword)
     Q_UNUSED(keyword);
     IsIniting = true;
     m_worker.reset();
+    m_frames.reset();
     mThemeList.clear();
     m_selected = -1;
     int current = -1;
     QList<GalleryGrid::Cell> cells;
     QList<ThumbnailWorker::Job> jobs;
+    QList<FirstFrameMaker::Job> frames;
     const QString thumbs = ThumbnailWorker::ThumbnailFolder();
     LoadThemeList();
     for (const auto &info : ThemeList()) {
@@ -336,7 +349,7 @@ void TFrmChangeTheme::UpdateList(const QString &keyword)
         const QString cached = ThumbnailWorker::ThumbnailFile(thumbs, e.folderName);
         const QString preview = previewFileOf(e);
         QImage thumb;
-        if (cachedThumbnailIsCurrent(cached, preview))
+        if (cachedThumbnailIsCurrent(cached, e, preview))
             thumb.load(cached);
         if (thumb.isNull()) {
             if (QFileInfo(preview).isFile()) {
@@ -345,6 +358,9 @@ void TFrmChangeTheme::UpdateList(const QString &keyword)
                     QFile::remove(cached);
                 thumb = loadingThumbnail();
                 jobs.append({e.folderPath, e.folderName});
+            } else if (FirstFrameMaker::CanMake(e.folderPath, e.themeType)) {
+                thumb = loadingThumbnail();
+                frames.append({e.folderPath, e.folderName, e.themeType});
             } else {
                 thumb = noPreviewThumbnail();
             }
@@ -364,6 +380,16 @@ void TFrmChangeTheme::UpdateList(const QString &keyword)
         m_worker = std::make_unique<ThumbnailWorker>(jobs, thumbs);
         connect(m_worker.get(), &ThumbnailWorker::thumbnailReady, this, &TFrmChangeTheme::onThumbnail);
         m_worker->start();
+    }
+    if (!frames.isEmpty()) {
+        m_frames = std::make_unique<FirstFrameMaker>(frames);
+        connect(m_frames.get(), &FirstFrameMaker::thumbnailReady, this, &TFrmChangeTheme::onThumbnail);
+        connect(m_frames.get(), &FirstFrameMaker::thumbnailFailed, this, [this](const QString &folderName) {
+            for (int i = 0; i < mThemeList.size(); ++i)
+                if (mThemeList.at(i).folderName == folderName)
+                    dg->setThumbnail(i, noPreviewThumbnail());
+        });
+        m_frames->start();
     }
 }
 

@@ -9,7 +9,9 @@
 // applied to the playing video.
 //
 // Thumbnails are made on a worker thread and cached in "Preview" of the cache
-// folder; the grid shows a stand-in picture until each arrives.
+// folder; the grid shows a stand-in picture until each arrives. A desktop or
+// web theme without a picture of its own gets one of its first frame
+// (FirstFrame.h).
 #include <QDialog>
 #include <QImage>
 #include <QList>
@@ -27,6 +29,7 @@ class QTimer;
 class QWidget;
 class SwitchButton;
 class TFrmVTMain;
+class FirstFrameMaker;
 class ThumbnailWorker;
 
 class TFrmChangeTheme : public QDialog
@@ -142,6 +145,7 @@ private:
     bool IsIniting = false;
     bool m_fillingPanel = false; // the video panel's "tag" 1
     std::unique_ptr<ThumbnailWorker> m_worker;
+    std::unique_ptr<FirstFrameMaker> m_frames;
     std::unique_ptr<IniStore> m_otherStore;
     QString m_lastPackage;
 };

@@ -1,11 +1,9 @@
 #include "runtime/web/FrmVtWeb.h"
 
-#include "platform/os/AtomicFile.h"
 #include "runtime/desktop/DeskPlacement.h"
 #include "runtime/desktop/FullScreenWatcher.h"
+#include "runtime/gallery/FirstFrame.h"
 #include "runtime/gallery/FrmChangeTheme.h"
-#include "runtime/gallery/GalleryGrid.h"
-#include "runtime/gallery/ThumbnailWorker.h"
 #include "runtime/web/WebModule.h"
 
 #include "foundation/DebugLog.h"
@@ -187,7 +185,7 @@ void TfrmVtWeb::takeThumbnailSoon()
     if (!m_thumbnailTimer) {
         m_thumbnailTimer = new QTimer(this);
         m_thumbnailTimer->setSingleShot(true);
-        m_thumbnailTimer->setInterval(ThumbnailDelayMs);
+        m_thumbnailTimer->setInterval(gallery::PageSettleMs);
     }
     m_thumbnailTimer->disconnect();
     connect(m_thumbnailTimer, &QTimer::timeout, this, [this, folderName] {
@@ -196,12 +194,9 @@ void TfrmVtWeb::takeThumbnailSoon()
         const QImage page = m_wb->view()->grab().toImage();
         if (page.isNull())
             return;
-        const QImage thumbnail = gallery::MakeThumbnail(page);
-        const QString folder = ThumbnailWorker::ThumbnailFolder();
-        QDir().mkpath(folder);
         QString error;
-        if (!vt::os::WriteImageAtomic(ThumbnailWorker::ThumbnailFile(folder, folderName), thumbnail, "JPG", 90,
-                                      &error)) {
+        const QImage thumbnail = gallery::StoreFirstFrame(folderName, page, &error);
+        if (thumbnail.isNull()) {
             DebugLog(QStringLiteral("web wallpaper: the thumbnail of %1 could not be saved: %2").arg(folderName, error));
             return;
         }

@@ -80,9 +80,6 @@ private:
     // The current theme's title, as the user knows it.
     static QString themeTitle();
     void takeThumbnailSoon();
-    // How long a loaded page may take to draw itself before its picture is
-    // taken.
-    static constexpr int ThumbnailDelayMs = 1500;
 
     std::unique_ptr<IWebBrowser> m_wb;
     std::function<void(const QString &)> m_notice;

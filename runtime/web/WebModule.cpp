@@ -118,6 +118,6 @@ std::unique_ptr<IWebBrowser> CreateWebBrowser(QWidget *parent, const WebBrowserH
         return fail(QStringLiteral("%1: no %2").arg(module()->fileName(), QLatin1String(VT_WEB_BROWSER_ENTRY)));
     IWebBrowser *browser = create(WebBrowserInterfaceVersion, parent, &hooks);
     if (!browser)
-        return fail(QStringLiteral("%1 made no browser (another version?)").arg(module()->fileName()));
+        return fail(QStringLiteral("%1 made no browser (another version, or no OpenGL for the engine)").arg(module()->fileName()));
     return std::unique_ptr<IWebBrowser>(browser);
 }

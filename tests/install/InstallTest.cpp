@@ -119,6 +119,7 @@ TEST_F(Installed, PutsTheProgramsInBinAndTheirResourcesUnderShare)
     } expected[] = {
         {"bin/vantora", true},
         {"bin/quillmark", true},
+        {"lib/vantora/vantora-firstframe", true},
         {"lib/vantora/modules/vantora-web.so", false},
         {"share/vantora/Res/Images/tray.ico", false},
         {"share/vantora/Res/Images/ThemePackage.ico", false},

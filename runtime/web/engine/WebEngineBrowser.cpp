@@ -51,18 +51,20 @@ namespace {
 // The engine shares its pictures with the toolkit through one GL context
 // made at program start when asked for beforehand. The program does not ask
 // (plain themes never need GL), so the module makes that context the first
-// time it is loaded, before the engine starts.
-void ensureShareContext()
+// time it is loaded, before the engine starts. Without it the engine cannot
+// start at all (it ends the process), so no browser is made then.
+bool ensureShareContext()
 {
     if (qt_gl_global_share_context())
-        return;
+        return true;
     auto *context = new QOpenGLContext(qGuiApp);
     if (!context->create()) {
         delete context;
-        return;
+        return false;
     }
     qt_gl_set_global_share_context(context);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
 }
 
 bool isInside(const QString &path, const QString &root)
@@ -356,8 +358,7 @@ private:
 extern "C" Q_DECL_EXPORT IWebBrowser *vt_create_web_browser(int interfaceVersion, QWidget *parent,
                                                              const WebBrowserHooks *hooks)
 {
-    if (interfaceVersion != WebBrowserInterfaceVersion || !qGuiApp)
+    if (interfaceVersion != WebBrowserInterfaceVersion || !qGuiApp || !ensureShareContext())
         return nullptr;
-    ensureShareContext();
     return new WebEngineBrowser(parent, hooks ? *hooks : WebBrowserHooks{});
 }
