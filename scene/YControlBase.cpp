@@ -187,7 +187,10 @@ YControlBase::YControlBase(QObject *aOwner, QObject *aObj)
     ui::Control *c = m_con;
     if (!c)
         return;
+    m_eventsForwarded = dynamic_cast<IYForwardsControlEvents *>(aObj) != nullptr;
     ConnectPaintHooks(c, c);
+    if (m_eventsForwarded)
+        return;
     connect(c, &ui::Control::onMouseDown, this, &YControlBase::DoMouseDown);
     connect(c, &ui::Control::onMouseMove, this, &YControlBase::DoMouseMove);
     connect(c, &ui::Control::onMouseUp, this, &YControlBase::DoMouseUp);
@@ -212,15 +215,30 @@ void YControlBase::ConnectPaintHooks(ui::Control *paintingSource, ui::Control *p
     disconnect(m_paintHook);
     m_paintingHook = {};
     m_paintHook = {};
-    if (paintingSource)
+    const auto forwarded = [this](const ui::Control *source) { return m_eventsForwarded && source == m_con; };
+    m_forwardPainting = paintingSource && forwarded(paintingSource);
+    m_forwardPaint = paintSource && forwarded(paintSource);
+    if (paintingSource && !m_forwardPainting)
         m_paintingHook = connect(paintingSource, &ui::Control::onPainting, this,
                                  [this, paintingSource](QPainter *p, const QRectF &r) {
                                      OnConPainting(paintingSource, p, r);
                                  });
-    if (paintSource)
+    if (paintSource && !m_forwardPaint)
         m_paintHook = connect(paintSource, &ui::Control::onPaint, this, [this, paintSource](QPainter *p, const QRectF &r) {
             OnConPaint(paintSource, p, r);
         });
+}
+
+void YControlBase::ForwardedPainting(ui::Control *Sender, QPainter *Canvas, const QRectF &ARect)
+{
+    if (m_forwardPainting && Sender == m_con)
+        OnConPainting(Sender, Canvas, ARect);
+}
+
+void YControlBase::ForwardedPaint(ui::Control *Sender, QPainter *Canvas, const QRectF &ARect)
+{
+    if (m_forwardPaint && Sender == m_con)
+        OnConPaint(Sender, Canvas, ARect);
 }
 
 void YControlBase::InitAllEvents(QStringList &events)
