@@ -18,6 +18,7 @@
 #include <QPainter>
 
 #include <memory>
+#include <utility>
 
 namespace vt::scene {
 
@@ -351,8 +352,8 @@ void YControlBase::SavePropertys(JsonNode *js)
     SetJsonBool(js, QStringLiteral("visible"), c->isControlVisible(), true);
     SetJsonFloat(js, QStringLiteral("opacity"), float(c->opacity()), 1.0f);
     SetJsonFloat(js, QStringLiteral("rotateAngle"), float(c->rotationAngle()), 0.0f);
-    SetJsonFloat(js, QStringLiteral("rotateCenter.x"), float(c->rotationCenter()->x()), 0.5f);
-    SetJsonFloat(js, QStringLiteral("rotateCenter.y"), float(c->rotationCenter()->y()), 0.5f);
+    SetJsonFloat(js, QStringLiteral("rotateCenter.x"), float(std::as_const(*c).rotationCenter()->x()), 0.5f);
+    SetJsonFloat(js, QStringLiteral("rotateCenter.y"), float(std::as_const(*c).rotationCenter()->y()), 0.5f);
     SetJsonBool(js, QStringLiteral("mouseThrough"), m_mouseThrough, false);
     SetJsonBool(js, QStringLiteral("cursorHandPoint"), GetCursorHandPoint(), false);
     SetJsonBool(js, QStringLiteral("clipChildren"), c->clipChildren(), false);
@@ -363,8 +364,8 @@ void YControlBase::SavePropertys(JsonNode *js)
         return RectFToText(QRectF(QPointF(b->left(), b->top()), QPointF(b->right(), b->bottom())));
     };
     const QString noBounds = QStringLiteral("0,0,0,0");
-    SetJsonStr(js, QStringLiteral("margins"), boundsText(c->margins()), noBounds);
-    SetJsonStr(js, QStringLiteral("padding"), boundsText(c->padding()), noBounds);
+    SetJsonStr(js, QStringLiteral("margins"), boundsText(std::as_const(*c).margins()), noBounds);
+    SetJsonStr(js, QStringLiteral("padding"), boundsText(std::as_const(*c).padding()), noBounds);
     SetJsonBool(js, QStringLiteral("allowDrag"), m_allowDrag, false);
     SetJsonBool(js, QStringLiteral("allowDragParent"), m_allowDragParent, false);
     const QList<QPair<const char *, QString>> events = {

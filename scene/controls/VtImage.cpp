@@ -317,12 +317,19 @@ TYBitmapMargins::TYBitmapMargins(TvtImage *image) : vt::ui::Bounds(image), m_ima
 
 // ---- TvtImage ----------------------------------------------------------------
 
-TvtImage::TvtImage(QObject *aOwner)
-    : TVtRectangle(aOwner), m_bitmap(new vt::ui::Bitmap(this)), m_margins(new TYBitmapMargins(this))
+namespace {
+// Clear behind the picture, no outline.
+const vt::ui::RectanglePaint &picturePaint()
 {
-    fill()->setKind(vt::ui::BrushKind::Solid);
-    fill()->setColor(QColor::fromRgba(0));
-    stroke()->setKind(vt::ui::BrushKind::None);
+    static const auto *paint =
+        new vt::ui::RectanglePaint(vt::ui::BrushKind::Solid, 0, vt::ui::BrushKind::None, 0xFF000000);
+    return *paint;
+}
+} // namespace
+
+TvtImage::TvtImage(QObject *aOwner)
+    : TVtRectangle(aOwner, picturePaint()), m_bitmap(new vt::ui::Bitmap(this)), m_margins(new TYBitmapMargins(this))
+{
     watchBitmap(m_bitmap);
     connect(m_margins, &vt::ui::SubObject::changed, this, &TvtImage::placementChanged);
 }

@@ -1,12 +1,16 @@
 // What a loaded visual object keeps: no connection from its control's mouse
 // and paint signals to its behaviour (the control hands its events over
-// itself), and no background or border brush until a member of theirs is
-// used. A theme of thousands of objects pays for each of these per object.
+// itself), and none of the sub-objects most objects leave at their defaults
+// (the behaviour's background and border, the picture rectangle's fill and
+// stroke, the control's scale, rotation centre, margins and padding) until
+// a member of theirs is used. A theme of thousands of objects pays for each
+// of these per object.
 #include "support/SceneHostFake.h"
 
 #include "foundation/IniStore.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Scene.h"
+#include "platform/ui/Shapes.h"
 #include "platform/ui/SubObjects.h"
 #include "scene/KindRegistry.h"
 #include "scene/controls/ControlClasses.h"
@@ -17,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <type_traits>
 
 using namespace vt::scene;
 using vt::ui::Control;
@@ -56,7 +62,67 @@ protected:
 
 const char *const kVisualKinds[] = {"Text", "Layer", "Image", "AnimateImage", "Layer3D", "Gif", "SwimLayer"};
 
-TEST_F(ObjectCostTest, ALoadedObjectKeepsNoConnectionsToItsControlAndNoUnusedBrushes)
+// Whether an object has made one of its rarely used sub-objects. The const
+// reads answer an object of the control's own only once it is made.
+struct Made
+{
+    const char *what;
+    bool (*probe)(QObject *obj);
+};
+
+template <class T> bool ownBrush(QObject *obj)
+{
+    const auto brushes = GetYControlBase(obj)->findChildren<vt::ui::Brush *>(Qt::FindDirectChildrenOnly);
+    return std::any_of(brushes.begin(), brushes.end(), [](vt::ui::Brush *b) {
+        return std::is_same_v<T, vt::ui::StrokeBrush> == bool(qobject_cast<vt::ui::StrokeBrush *>(b));
+    });
+}
+
+const Made kMade[] = {
+    {"background", ownBrush<vt::ui::Brush>},
+    {"border", ownBrush<vt::ui::StrokeBrush>},
+    {"fill",
+     [](QObject *obj) {
+         const auto *r = qobject_cast<const vt::ui::Rectangle *>(obj);
+         return r && r->fill()->parent() == r;
+     }},
+    {"stroke",
+     [](QObject *obj) {
+         const auto *r = qobject_cast<const vt::ui::Rectangle *>(obj);
+         return r && r->stroke()->parent() == r;
+     }},
+    {"scale",
+     [](QObject *obj) {
+         const auto *c = qobject_cast<const Control *>(obj);
+         return c->scaleObject()->parent() == c;
+     }},
+    {"rotation centre",
+     [](QObject *obj) {
+         const auto *c = qobject_cast<const Control *>(obj);
+         return c->rotationCenter()->parent() == c;
+     }},
+    {"margins",
+     [](QObject *obj) {
+         const auto *c = qobject_cast<const Control *>(obj);
+         return c->margins()->parent() == c;
+     }},
+    {"padding",
+     [](QObject *obj) {
+         const auto *c = qobject_cast<const Control *>(obj);
+         return c->padding()->parent() == c;
+     }},
+};
+
+QStringList madeBy(QObject *obj)
+{
+    QStringList made;
+    for (const Made &m : kMade)
+        if (m.probe(obj))
+            made << QString::fromLatin1(m.what);
+    return made;
+}
+
+TEST_F(ObjectCostTest, ALoadedObjectKeepsNoConnectionsToItsControlAndNoUnusedSubObjects)
 {
     // Disconnecting everything from a signal tells whether anything was
     // connected to it.
@@ -80,12 +146,11 @@ TEST_F(ObjectCostTest, ALoadedObjectKeepsNoConnectionsToItsControlAndNoUnusedBru
         ASSERT_TRUE(control);
         for (const auto &signal : signalsOfControl)
             EXPECT_FALSE(signal.second(control)) << signal.first;
-        YControlBase *behaviour = GetYControlBase(obj.get());
-        ASSERT_TRUE(behaviour);
+        ASSERT_TRUE(GetYControlBase(obj.get()));
         // A 3D layer's background is its content layer's fill, so it has one.
-        if (qstrcmp(kind, "Layer3D") != 0) {
-            EXPECT_TRUE(behaviour->findChildren<vt::ui::Brush *>().isEmpty());
-        }
+        const QStringList expected =
+            qstrcmp(kind, "Layer3D") == 0 ? QStringList{QStringLiteral("background")} : QStringList{};
+        EXPECT_EQ(madeBy(obj.get()), expected);
     }
 }
 
@@ -110,32 +175,45 @@ TEST_F(ObjectCostTest, TheControlsEventsStillRunTheObjectsActions)
     }
 }
 
-TEST_F(ObjectCostTest, ABrushIsMadeOnceAMemberOfItsIsSet)
+TEST_F(ObjectCostTest, ASubObjectIsMadeOnceAMemberOfItsIsSetAndTakesTheValue)
 {
     struct Case
     {
+        const char *kind;
         const char *member;
         QVariant value;
-        bool background, border;
+        QStringList made;
+        // Reads back what the member set.
+        std::function<bool(QObject *)> took;
     };
+    const auto rect = [](QObject *obj) { return qobject_cast<YRectangleBase *>(GetYObjectBase(obj)); };
+    const auto asRect = [](QObject *obj) -> const vt::ui::Rectangle & { return *qobject_cast<vt::ui::Rectangle *>(obj); };
+    const auto asControl = [](QObject *obj) -> const Control & { return *qobject_cast<Control *>(obj); };
     const Case cases[] = {
-        {"background.color", QStringLiteral("10,20,30,255"), true, false},
-        {"background.bitmap.wrapMode", 1, true, false},
-        {"border.size", 3, false, true},
-        {"border.kind", 1, false, true},
-        {"corner.xRadius", 4, false, false},
+        {"Layer", "background.color", QStringLiteral("10,20,30,255"), {"background"},
+         [&](QObject *o) { return rect(o)->Background()->color() == QColor(10, 20, 30); }},
+        {"Layer", "background.bitmap.wrapMode", 1, {"background"}, [](QObject *) { return true; }},
+        {"Layer", "border.size", 3, {"border"}, [&](QObject *o) { return rect(o)->Border()->thickness() == 3; }},
+        {"Layer", "border.kind", 1, {"border"}, [](QObject *) { return true; }},
+        {"Layer", "corner.xRadius", 4, {}, [&](QObject *o) { return rect(o)->xRadius() == 4; }},
+        {"Image", "Fill.Color", QColor(1, 2, 3), {"fill"},
+         [&](QObject *o) { return asRect(o).fill()->color() == QColor(1, 2, 3); }},
+        {"Image", "Stroke.Thickness", 5, {"stroke"}, [&](QObject *o) { return asRect(o).stroke()->thickness() == 5; }},
+        {"Image", "Scale.X", 2, {"scale"}, [&](QObject *o) { return asControl(o).scaleObject()->x() == 2; }},
+        {"Text", "rotateCenter.x", 0.25, {"rotation centre"},
+         [&](QObject *o) { return asControl(o).rotationCenter()->x() == 0.25; }},
+        {"Image", "margins", QStringLiteral("1,2,3,4"), {"margins"},
+         [&](QObject *o) { return asControl(o).margins()->bottom() == 4; }},
+        {"Layer", "padding", QStringLiteral("5,6,7,8"), {"padding"},
+         [&](QObject *o) { return asControl(o).padding()->left() == 5; }},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.member);
-        auto obj = load("Layer");
-        auto *rect = qobject_cast<YRectangleBase *>(GetYObjectBase(obj.get()));
-        ASSERT_TRUE(rect);
-        rect->SetProperty(QString::fromLatin1(c.member), c.value);
-        const auto brushes = rect->findChildren<vt::ui::Brush *>(Qt::FindDirectChildrenOnly);
-        const bool hasBorder = std::any_of(brushes.begin(), brushes.end(),
-                                           [](auto *b) { return qobject_cast<vt::ui::StrokeBrush *>(b); });
-        EXPECT_EQ(brushes.size() - (hasBorder ? 1 : 0) > 0, c.background);
-        EXPECT_EQ(hasBorder, c.border);
+        SCOPED_TRACE(std::string(c.kind) + " " + c.member);
+        auto obj = load(c.kind);
+        ASSERT_TRUE(obj);
+        GetYObjectBase(obj.get())->SetProperty(QString::fromLatin1(c.member), c.value);
+        EXPECT_EQ(madeBy(obj.get()), c.made);
+        EXPECT_TRUE(c.took(obj.get()));
     }
 }
 
