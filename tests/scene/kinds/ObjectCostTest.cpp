@@ -23,7 +23,9 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 using namespace vt::scene;
 using vt::ui::Control;
@@ -113,12 +115,12 @@ const Made kMade[] = {
      }},
 };
 
-QStringList madeBy(QObject *obj)
+std::vector<std::string> madeBy(QObject *obj)
 {
-    QStringList made;
+    std::vector<std::string> made;
     for (const Made &m : kMade)
         if (m.probe(obj))
-            made << QString::fromLatin1(m.what);
+            made.emplace_back(m.what);
     return made;
 }
 
@@ -148,8 +150,8 @@ TEST_F(ObjectCostTest, ALoadedObjectKeepsNoConnectionsToItsControlAndNoUnusedSub
             EXPECT_FALSE(signal.second(control)) << signal.first;
         ASSERT_TRUE(GetYControlBase(obj.get()));
         // A 3D layer's background is its content layer's fill, so it has one.
-        const QStringList expected =
-            qstrcmp(kind, "Layer3D") == 0 ? QStringList{QStringLiteral("background")} : QStringList{};
+        const std::vector<std::string> expected =
+            qstrcmp(kind, "Layer3D") == 0 ? std::vector<std::string>{"background"} : std::vector<std::string>{};
         EXPECT_EQ(madeBy(obj.get()), expected);
     }
 }
@@ -182,7 +184,7 @@ TEST_F(ObjectCostTest, ASubObjectIsMadeOnceAMemberOfItsIsSetAndTakesTheValue)
         const char *kind;
         const char *member;
         QVariant value;
-        QStringList made;
+        std::vector<std::string> made;
         // Reads back what the member set.
         std::function<bool(QObject *)> took;
     };
