@@ -55,15 +55,6 @@ Control::Control(QObject *owner) : m_owner(owner), m_position(new vt::ui::Positi
 
 Control::~Control() = default;
 
-template <class T, class Make> T *Control::made(T *&slot, Make make, void (Control::*changed)())
-{
-    if (!slot) {
-        slot = make();
-        connect(slot, &SubObject::changed, this, changed);
-    }
-    return slot;
-}
-
 Position *Control::scaleObject()
 {
     return made(m_scale, [this] { return new Position(this, {1, 1}); }, &Control::updateMatrix);

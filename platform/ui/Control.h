@@ -248,14 +248,23 @@ protected:
 
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
+    // Makes a rarely changed sub-object the first time it is asked for and
+    // has its changes call `changed`.
+    template <class T, class Make> T *made(T *&slot, Make make, void (Control::*changed)())
+    {
+        if (!slot) {
+            slot = make();
+            connect(slot, &SubObject::changed, this, changed);
+        }
+        return slot;
+    }
+
 private:
     friend class Scene;
     void updateMatrix();
     void parentShouldRealign();
     void setMouseOver(bool over) { m_mouseOver = over; }
     void takeTopLevelKey(bool front);
-    // Makes a rarely changed sub-object the first time it is asked for.
-    template <class T, class Make> T *made(T *&slot, Make make, void (Control::*changed)());
 
     QPointer<QObject> m_owner;
     vt::ui::Position *m_position;

@@ -43,22 +43,14 @@ Rectangle::Rectangle(QObject *owner, const RectanglePaint &defaults)
 
 Brush *Rectangle::fill()
 {
-    if (!m_fill) {
-        const Brush &d = m_defaults->fill();
-        m_fill = new Brush(d.kind(), d.color(), this);
-        connect(m_fill, &SubObject::changed, this, &Control::repaint);
-    }
-    return m_fill;
+    const Brush &d = m_defaults->fill();
+    return made(m_fill, [&] { return new Brush(d.kind(), d.color(), this); }, &Control::repaint);
 }
 
 StrokeBrush *Rectangle::stroke()
 {
-    if (!m_stroke) {
-        const StrokeBrush &d = m_defaults->stroke();
-        m_stroke = new StrokeBrush(d.kind(), d.color(), this);
-        connect(m_stroke, &SubObject::changed, this, &Control::repaint);
-    }
-    return m_stroke;
+    const StrokeBrush &d = m_defaults->stroke();
+    return made(m_stroke, [&] { return new StrokeBrush(d.kind(), d.color(), this); }, &Control::repaint);
 }
 
 void Rectangle::setXRadius(qreal r)

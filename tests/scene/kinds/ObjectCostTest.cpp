@@ -80,39 +80,25 @@ template <class T> bool ownBrush(QObject *obj)
     });
 }
 
+const vt::ui::Rectangle *rectangleOf(QObject *obj)
+{
+    return qobject_cast<const vt::ui::Rectangle *>(obj);
+}
+
+const Control *controlOf(QObject *obj)
+{
+    return qobject_cast<const Control *>(obj);
+}
+
 const Made kMade[] = {
     {"background", ownBrush<vt::ui::Brush>},
     {"border", ownBrush<vt::ui::StrokeBrush>},
-    {"fill",
-     [](QObject *obj) {
-         const auto *r = qobject_cast<const vt::ui::Rectangle *>(obj);
-         return r && r->fill()->parent() == r;
-     }},
-    {"stroke",
-     [](QObject *obj) {
-         const auto *r = qobject_cast<const vt::ui::Rectangle *>(obj);
-         return r && r->stroke()->parent() == r;
-     }},
-    {"scale",
-     [](QObject *obj) {
-         const auto *c = qobject_cast<const Control *>(obj);
-         return c->scaleObject()->parent() == c;
-     }},
-    {"rotation centre",
-     [](QObject *obj) {
-         const auto *c = qobject_cast<const Control *>(obj);
-         return c->rotationCenter()->parent() == c;
-     }},
-    {"margins",
-     [](QObject *obj) {
-         const auto *c = qobject_cast<const Control *>(obj);
-         return c->margins()->parent() == c;
-     }},
-    {"padding",
-     [](QObject *obj) {
-         const auto *c = qobject_cast<const Control *>(obj);
-         return c->padding()->parent() == c;
-     }},
+    {"fill", [](QObject *o) { return rectangleOf(o) && rectangleOf(o)->fill()->parent() == o; }},
+    {"stroke", [](QObject *o) { return rectangleOf(o) && rectangleOf(o)->stroke()->parent() == o; }},
+    {"scale", [](QObject *o) { return controlOf(o)->scaleObject()->parent() == o; }},
+    {"rotation centre", [](QObject *o) { return controlOf(o)->rotationCenter()->parent() == o; }},
+    {"margins", [](QObject *o) { return controlOf(o)->margins()->parent() == o; }},
+    {"padding", [](QObject *o) { return controlOf(o)->padding()->parent() == o; }},
 };
 
 std::vector<std::string> madeBy(QObject *obj)
@@ -189,8 +175,6 @@ TEST_F(ObjectCostTest, ASubObjectIsMadeOnceAMemberOfItsIsSetAndTakesTheValue)
         std::function<bool(QObject *)> took;
     };
     const auto rect = [](QObject *obj) { return qobject_cast<YRectangleBase *>(GetYObjectBase(obj)); };
-    const auto asRect = [](QObject *obj) -> const vt::ui::Rectangle & { return *qobject_cast<vt::ui::Rectangle *>(obj); };
-    const auto asControl = [](QObject *obj) -> const Control & { return *qobject_cast<Control *>(obj); };
     const Case cases[] = {
         {"Layer", "background.color", QStringLiteral("10,20,30,255"), {"background"},
          [&](QObject *o) { return rect(o)->Background()->color() == QColor(10, 20, 30); }},
@@ -199,15 +183,15 @@ TEST_F(ObjectCostTest, ASubObjectIsMadeOnceAMemberOfItsIsSetAndTakesTheValue)
         {"Layer", "border.kind", 1, {"border"}, [](QObject *) { return true; }},
         {"Layer", "corner.xRadius", 4, {}, [&](QObject *o) { return rect(o)->xRadius() == 4; }},
         {"Image", "Fill.Color", QColor(1, 2, 3), {"fill"},
-         [&](QObject *o) { return asRect(o).fill()->color() == QColor(1, 2, 3); }},
-        {"Image", "Stroke.Thickness", 5, {"stroke"}, [&](QObject *o) { return asRect(o).stroke()->thickness() == 5; }},
-        {"Image", "Scale.X", 2, {"scale"}, [&](QObject *o) { return asControl(o).scaleObject()->x() == 2; }},
+         [&](QObject *o) { return rectangleOf(o)->fill()->color() == QColor(1, 2, 3); }},
+        {"Image", "Stroke.Thickness", 5, {"stroke"}, [&](QObject *o) { return rectangleOf(o)->stroke()->thickness() == 5; }},
+        {"Image", "Scale.X", 2, {"scale"}, [&](QObject *o) { return controlOf(o)->scaleObject()->x() == 2; }},
         {"Text", "rotateCenter.x", 0.25, {"rotation centre"},
-         [&](QObject *o) { return asControl(o).rotationCenter()->x() == 0.25; }},
+         [&](QObject *o) { return controlOf(o)->rotationCenter()->x() == 0.25; }},
         {"Image", "margins", QStringLiteral("1,2,3,4"), {"margins"},
-         [&](QObject *o) { return asControl(o).margins()->bottom() == 4; }},
+         [&](QObject *o) { return controlOf(o)->margins()->bottom() == 4; }},
         {"Layer", "padding", QStringLiteral("5,6,7,8"), {"padding"},
-         [&](QObject *o) { return asControl(o).padding()->left() == 5; }},
+         [&](QObject *o) { return controlOf(o)->padding()->left() == 5; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.member);
