@@ -16,11 +16,19 @@
 
 using namespace vt::ui;
 
-TVtSpectrum::TVtSpectrum(QObject *aOwner)
-    : TVtRectangle(aOwner), m_itemStroke(new StrokeBrush(BrushKind::Solid, QColor::fromRgba(0xFF00FF00u), this))
+namespace {
+// The bars alone: no fill, no outline.
+const RectanglePaint &spectrumPaint()
 {
-    fill()->setKind(BrushKind::None);
-    stroke()->setKind(BrushKind::None);
+    static const auto *paint = new RectanglePaint(BrushKind::None, 0xFFE0E0E0, BrushKind::None, 0xFF000000);
+    return *paint;
+}
+} // namespace
+
+TVtSpectrum::TVtSpectrum(QObject *aOwner)
+    : TVtRectangle(aOwner, spectrumPaint()),
+      m_itemStroke(new StrokeBrush(BrushKind::Solid, QColor::fromRgba(0xFF00FF00u), this))
+{
     m_itemStroke->setThickness(10);
     connect(m_itemStroke, &SubObject::changed, this, [this] {
         updateOverhang();

@@ -15,9 +15,12 @@
 #include "scene/intf/Behaviour.h"
 
 #include <QList>
+#include <QPointer>
 #include <QPair>
 #include <QStringList>
 #include <QVariant>
+
+#include <type_traits>
 
 namespace vt::scene {
 
@@ -106,16 +109,109 @@ public:
     static QString WriterName(const QString &typeName);
 };
 
+// What a kind adds to its class Base: nothing for a data source; a control
+// hands its mouse and paint events to its behaviour (IYForwardsControlEvents)
+// after Base has handled them, as the behaviour's connections to the
+// control's signals did.
+template <class Base, bool = std::is_base_of_v<ui::Control, Base>>
+class YKindBase : public Base
+{
+public:
+    using Base::Base;
+
+protected:
+    void ForwardEventsTo(YObjectBase *) {}
+};
+
+template <class Base>
+class YKindBase<Base, true> : public Base, public IYForwardsControlEvents
+{
+public:
+    using Base::Base;
+
+    void mouseDown(ui::MouseButton button, ui::ShiftState shift, QPointF local) override
+    {
+        const QPointer<QObject> self(this);
+        Base::mouseDown(button, shift, local);
+        if (self && m_forward)
+            m_forward->DoMouseDown(button, shift, local);
+    }
+    void mouseMove(ui::ShiftState shift, QPointF local) override
+    {
+        const QPointer<QObject> self(this);
+        Base::mouseMove(shift, local);
+        if (self && m_forward)
+            m_forward->DoMouseMove(shift, local);
+    }
+    void mouseUp(ui::MouseButton button, ui::ShiftState shift, QPointF local) override
+    {
+        const QPointer<QObject> self(this);
+        Base::mouseUp(button, shift, local);
+        if (self && m_forward)
+            m_forward->DoMouseUp(button, shift, local);
+    }
+    void dblClick() override
+    {
+        const QPointer<QObject> self(this);
+        Base::dblClick();
+        if (self && m_forward)
+            m_forward->DoDblClick();
+    }
+    void mouseEnter() override
+    {
+        const QPointer<QObject> self(this);
+        Base::mouseEnter();
+        if (self && m_forward)
+            m_forward->DoMouseEnter();
+    }
+    void mouseLeave() override
+    {
+        const QPointer<QObject> self(this);
+        Base::mouseLeave();
+        if (self && m_forward)
+            m_forward->DoMouseLeave();
+    }
+    void mouseWheel(ui::ShiftState shift, int delta, bool &handled) override
+    {
+        const QPointer<QObject> self(this);
+        Base::mouseWheel(shift, delta, handled);
+        if (self && m_forward)
+            m_forward->DoMouseWheel(shift, delta, &handled);
+    }
+
+protected:
+    void painting(QPainter *painter, const QRectF &rect) override
+    {
+        Base::painting(painter, rect);
+        if (m_forward)
+            m_forward->ForwardedPainting(this, painter, rect);
+    }
+    void afterPaint(QPainter *painter, const QRectF &rect) override
+    {
+        Base::afterPaint(painter, rect);
+        if (m_forward)
+            m_forward->ForwardedPaint(this, painter, rect);
+    }
+    void ForwardEventsTo(YObjectBase *behaviour) { m_forward = qobject_cast<YControlBase *>(behaviour); }
+
+private:
+    YControlBase *m_forward = nullptr;
+};
+
 // A kind: the control or data source class Base plus its behaviour, made
 // right after Base (with the same owner, wrapping this object) and freed
 // before Base's own destructor runs.
 template <class Base, class Behaviour>
-class YKind : public Base, public IYObjectIntf
+class YKind : public YKindBase<Base>, public IYObjectIntf
 {
 public:
-    explicit YKind(QObject *aOwner = nullptr) : Base(aOwner), yobj(new Behaviour(aOwner, this)) {}
+    explicit YKind(QObject *aOwner = nullptr) : YKindBase<Base>(aOwner), yobj(new Behaviour(aOwner, this))
+    {
+        this->ForwardEventsTo(yobj);
+    }
     ~YKind() override
     {
+        this->ForwardEventsTo(nullptr);
         delete yobj;
         yobj = nullptr;
     }

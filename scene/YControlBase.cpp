@@ -18,6 +18,7 @@
 #include <QPainter>
 
 #include <memory>
+#include <utility>
 
 namespace vt::scene {
 
@@ -187,7 +188,10 @@ YControlBase::YControlBase(QObject *aOwner, QObject *aObj)
     ui::Control *c = m_con;
     if (!c)
         return;
+    m_eventsForwarded = dynamic_cast<IYForwardsControlEvents *>(aObj) != nullptr;
     ConnectPaintHooks(c, c);
+    if (m_eventsForwarded)
+        return;
     connect(c, &ui::Control::onMouseDown, this, &YControlBase::DoMouseDown);
     connect(c, &ui::Control::onMouseMove, this, &YControlBase::DoMouseMove);
     connect(c, &ui::Control::onMouseUp, this, &YControlBase::DoMouseUp);
@@ -212,15 +216,30 @@ void YControlBase::ConnectPaintHooks(ui::Control *paintingSource, ui::Control *p
     disconnect(m_paintHook);
     m_paintingHook = {};
     m_paintHook = {};
-    if (paintingSource)
+    const auto forwarded = [this](const ui::Control *source) { return m_eventsForwarded && source == m_con; };
+    m_forwardPainting = paintingSource && forwarded(paintingSource);
+    m_forwardPaint = paintSource && forwarded(paintSource);
+    if (paintingSource && !m_forwardPainting)
         m_paintingHook = connect(paintingSource, &ui::Control::onPainting, this,
                                  [this, paintingSource](QPainter *p, const QRectF &r) {
                                      OnConPainting(paintingSource, p, r);
                                  });
-    if (paintSource)
+    if (paintSource && !m_forwardPaint)
         m_paintHook = connect(paintSource, &ui::Control::onPaint, this, [this, paintSource](QPainter *p, const QRectF &r) {
             OnConPaint(paintSource, p, r);
         });
+}
+
+void YControlBase::ForwardedPainting(ui::Control *Sender, QPainter *Canvas, const QRectF &ARect)
+{
+    if (m_forwardPainting && Sender == m_con)
+        OnConPainting(Sender, Canvas, ARect);
+}
+
+void YControlBase::ForwardedPaint(ui::Control *Sender, QPainter *Canvas, const QRectF &ARect)
+{
+    if (m_forwardPaint && Sender == m_con)
+        OnConPaint(Sender, Canvas, ARect);
 }
 
 void YControlBase::InitAllEvents(QStringList &events)
@@ -333,8 +352,8 @@ void YControlBase::SavePropertys(JsonNode *js)
     SetJsonBool(js, QStringLiteral("visible"), c->isControlVisible(), true);
     SetJsonFloat(js, QStringLiteral("opacity"), float(c->opacity()), 1.0f);
     SetJsonFloat(js, QStringLiteral("rotateAngle"), float(c->rotationAngle()), 0.0f);
-    SetJsonFloat(js, QStringLiteral("rotateCenter.x"), float(c->rotationCenter()->x()), 0.5f);
-    SetJsonFloat(js, QStringLiteral("rotateCenter.y"), float(c->rotationCenter()->y()), 0.5f);
+    SetJsonFloat(js, QStringLiteral("rotateCenter.x"), float(std::as_const(*c).rotationCenter()->x()), 0.5f);
+    SetJsonFloat(js, QStringLiteral("rotateCenter.y"), float(std::as_const(*c).rotationCenter()->y()), 0.5f);
     SetJsonBool(js, QStringLiteral("mouseThrough"), m_mouseThrough, false);
     SetJsonBool(js, QStringLiteral("cursorHandPoint"), GetCursorHandPoint(), false);
     SetJsonBool(js, QStringLiteral("clipChildren"), c->clipChildren(), false);
@@ -345,8 +364,8 @@ void YControlBase::SavePropertys(JsonNode *js)
         return RectFToText(QRectF(QPointF(b->left(), b->top()), QPointF(b->right(), b->bottom())));
     };
     const QString noBounds = QStringLiteral("0,0,0,0");
-    SetJsonStr(js, QStringLiteral("margins"), boundsText(c->margins()), noBounds);
-    SetJsonStr(js, QStringLiteral("padding"), boundsText(c->padding()), noBounds);
+    SetJsonStr(js, QStringLiteral("margins"), boundsText(std::as_const(*c).margins()), noBounds);
+    SetJsonStr(js, QStringLiteral("padding"), boundsText(std::as_const(*c).padding()), noBounds);
     SetJsonBool(js, QStringLiteral("allowDrag"), m_allowDrag, false);
     SetJsonBool(js, QStringLiteral("allowDragParent"), m_allowDragParent, false);
     const QList<QPair<const char *, QString>> events = {

@@ -41,6 +41,16 @@ namespace vt::scene {
 class TickClock;
 class TYMenuItem;
 
+// A control that hands its mouse and paint events to its behaviour itself
+// (the control of every object kind, see YKind) rather than through its
+// signals: a behaviour over such a control makes no connections to it,
+// which saved a few kilobytes per object.
+class IYForwardsControlEvents
+{
+public:
+    virtual ~IYForwardsControlEvents() = default;
+};
+
 class YControlBase : public YObjectBase
 {
     Q_OBJECT
@@ -150,7 +160,14 @@ public:
     virtual void OnConPainting(QObject *Sender, QPainter *Canvas, const QRectF &ARect);
     virtual void OnConPaint(QObject *Sender, QPainter *Canvas, const QRectF &ARect);
 
-    // ---- mouse (connected to the control's events) ----------------------
+    // What a forwarding control (IYForwardsControlEvents) hands over where
+    // a plain control emits onPainting and onPaint; each reaches
+    // OnConPainting or OnConPaint when that control is the hook's source
+    // (ConnectPaintHooks).
+    void ForwardedPainting(ui::Control *Sender, QPainter *Canvas, const QRectF &ARect);
+    void ForwardedPaint(ui::Control *Sender, QPainter *Canvas, const QRectF &ARect);
+
+    // ---- mouse (the control's events, connected or forwarded) -----------
     void DoMouseDown(ui::MouseButton Button, ui::ShiftState Shift, QPointF Pos);
     void DoMouseMove(ui::ShiftState Shift, QPointF Pos);
     void DoMouseUp(ui::MouseButton Button, ui::ShiftState Shift, QPointF Pos);
@@ -176,7 +193,8 @@ protected:
     virtual bool DoControlCmd(QObject *Sender, const QString &aCmd, const TCmdParams &pms);
     // Which controls' painting (before content) and paint (after content)
     // events reach OnConPainting and OnConPaint; null for none. A 3D layer
-    // hooks only its content layer's paint event.
+    // hooks only its content layer's paint event. The wrapped control, when
+    // it forwards its events, needs no connection.
     void ConnectPaintHooks(ui::Control *paintingSource, ui::Control *paintSource);
 
 private:
@@ -208,6 +226,11 @@ private:
 
     QMetaObject::Connection m_paintingHook;
     QMetaObject::Connection m_paintHook;
+    // The wrapped control forwards its events, and which of its paint
+    // events are hooked.
+    bool m_eventsForwarded = false;
+    bool m_forwardPainting = false;
+    bool m_forwardPaint = false;
 };
 
 } // namespace vt::scene

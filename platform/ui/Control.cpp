@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vt::ui {
 
@@ -20,12 +21,25 @@ Control::ScriptRegistrar &scriptRegistrar()
     static Control::ScriptRegistrar registrar;
     return registrar;
 }
+
+// What the const reads of a control's rarely changed sub-objects answer
+// while the control has not made them.
+struct Unmade
+{
+    Position scale{nullptr, {1, 1}};
+    Position rotationCenter{nullptr, {0.5, 0.5}};
+    Bounds distances;
+};
+
+const Unmade &unmade()
+{
+    // Never freed: controls may outlive any owner it could be given.
+    static const auto *defaults = new Unmade;
+    return *defaults;
+}
 } // namespace
 
-Control::Control(QObject *owner)
-    : m_owner(owner), m_position(new vt::ui::Position(this)), m_scale(new vt::ui::Position(this, {1, 1})),
-      m_rotationCenter(new vt::ui::Position(this, {0.5, 0.5})), m_margins(new Bounds(this)),
-      m_padding(new Bounds(this))
+Control::Control(QObject *owner) : m_owner(owner), m_position(new vt::ui::Position(this))
 {
     setFlag(ItemUsesExtendedStyleOption, false);
     // Input is dispatched by the Scene, never by Qt's item event delivery.
@@ -36,14 +50,50 @@ Control::Control(QObject *owner)
         if (m_align != AlignLayout::None)
             parentShouldRealign();
     });
-    connect(m_scale, &SubObject::changed, this, &Control::updateMatrix);
-    connect(m_rotationCenter, &SubObject::changed, this, &Control::updateMatrix);
-    connect(m_margins, &SubObject::changed, this, &Control::parentShouldRealign);
-    connect(m_padding, &SubObject::changed, this, &Control::realign);
     updateMatrix();
 }
 
 Control::~Control() = default;
+
+Position *Control::scaleObject()
+{
+    return made(m_scale, [this] { return new Position(this, {1, 1}); }, &Control::updateMatrix);
+}
+
+const Position *Control::scaleObject() const
+{
+    return m_scale ? m_scale : &unmade().scale;
+}
+
+Position *Control::rotationCenter()
+{
+    return made(m_rotationCenter, [this] { return new Position(this, {0.5, 0.5}); }, &Control::updateMatrix);
+}
+
+const Position *Control::rotationCenter() const
+{
+    return m_rotationCenter ? m_rotationCenter : &unmade().rotationCenter;
+}
+
+Bounds *Control::margins()
+{
+    return made(m_margins, [this] { return new Bounds(this); }, &Control::parentShouldRealign);
+}
+
+const Bounds *Control::margins() const
+{
+    return m_margins ? m_margins : &unmade().distances;
+}
+
+Bounds *Control::padding()
+{
+    return made(m_padding, [this] { return new Bounds(this); }, &Control::realign);
+}
+
+const Bounds *Control::padding() const
+{
+    return m_padding ? m_padding : &unmade().distances;
+}
 
 // ---- tree -------------------------------------------------------------------
 
@@ -211,9 +261,11 @@ void Control::setRotationAngle(qreal degrees)
 
 void Control::updateMatrix()
 {
-    const QPointF s = m_scale->point();
-    const qreal cx = m_rotationCenter->x() * m_size.width() * s.x();
-    const qreal cy = m_rotationCenter->y() * m_size.height() * s.y();
+    const Control *self = this;
+    const QPointF s = self->scaleObject()->point();
+    const QPointF centre = self->rotationCenter()->point();
+    const qreal cx = centre.x() * m_size.width() * s.x();
+    const qreal cy = centre.y() * m_size.height() * s.y();
     // Scale first, then turn about the (scaled) rotation centre.
     QTransform t;
     if (m_rotationAngle != 0) {
@@ -309,10 +361,10 @@ void Control::realign()
     if (!any)
         return;
     m_realigning = true;
-    QRectF client = m_padding->applyTo(localRect());
+    QRectF client = std::as_const(*this).padding()->applyTo(localRect());
 
     auto place = [](Control *c, qreal x, qreal y, qreal w, qreal h) {
-        const Bounds *m = c->margins();
+        const Bounds *m = std::as_const(*c).margins();
         c->setBounds(x + m->left(), y + m->top(), std::max<qreal>(0, w - m->left() - m->right()),
                      std::max<qreal>(0, h - m->top() - m->bottom()));
     };
@@ -328,25 +380,25 @@ void Control::realign()
         }
     };
     auto top = [&](Control *c) {
-        const Bounds *m = c->margins();
+        const Bounds *m = std::as_const(*c).margins();
         const qreal h = c->height() + m->top() + m->bottom();
         place(c, client.left(), client.top(), client.width(), h);
         client.setTop(client.top() + h);
     };
     auto bottom = [&](Control *c) {
-        const Bounds *m = c->margins();
+        const Bounds *m = std::as_const(*c).margins();
         const qreal h = c->height() + m->top() + m->bottom();
         place(c, client.left(), client.bottom() - h, client.width(), h);
         client.setBottom(client.bottom() - h);
     };
     auto leftSide = [&](Control *c) {
-        const Bounds *m = c->margins();
+        const Bounds *m = std::as_const(*c).margins();
         const qreal w = c->width() + m->left() + m->right();
         place(c, client.left(), client.top(), w, client.height());
         client.setLeft(client.left() + w);
     };
     auto rightSide = [&](Control *c) {
-        const Bounds *m = c->margins();
+        const Bounds *m = std::as_const(*c).margins();
         const qreal w = c->width() + m->left() + m->right();
         place(c, client.right() - w, client.top(), w, client.height());
         client.setRight(client.right() - w);
@@ -360,7 +412,7 @@ void Control::realign()
     pass({AlignLayout::Left}, leftSide);
     pass({AlignLayout::Right}, rightSide);
 
-    const QRectF full = m_padding->applyTo(localRect());
+    const QRectF full = std::as_const(*this).padding()->applyTo(localRect());
     pass({AlignLayout::Client}, [&](Control *c) {
         place(c, client.left(), client.top(), client.width(), client.height());
     });
@@ -370,7 +422,7 @@ void Control::realign()
     pass({AlignLayout::Center, AlignLayout::VertCenter, AlignLayout::HorzCenter, AlignLayout::Horizontal,
           AlignLayout::Vertical},
          [&](Control *c) {
-             const Bounds *m = c->margins();
+             const Bounds *m = std::as_const(*c).margins();
              const qreal w = c->width(), h = c->height();
              const qreal cx = client.left() + m->left() + (client.width() - m->left() - m->right() - w) / 2;
              const qreal cy = client.top() + m->top() + (client.height() - m->top() - m->bottom() - h) / 2;
@@ -393,7 +445,7 @@ void Control::realign()
         c->setBounds(b.x() * fx, b.y() * fy, b.width() * fx, b.height() * fy);
     });
     pass({AlignLayout::Fit, AlignLayout::FitLeft, AlignLayout::FitRight}, [&](Control *c) {
-        const Bounds *m = c->margins();
+        const Bounds *m = std::as_const(*c).margins();
         const QRectF area = m->applyTo(full);
         if (c->width() <= 0 || c->height() <= 0 || area.width() <= 0 || area.height() <= 0)
             return;

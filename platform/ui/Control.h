@@ -110,10 +110,16 @@ public:
     QRectF boundsRect() const { return QRectF(m_position->point(), m_size); }
     QRectF localRect() const { return QRectF(QPointF(0, 0), m_size); }
 
-    vt::ui::Position *scaleObject() const { return m_scale; }
+    // Scale, RotationCenter, Margins and Padding are made on the first
+    // non-const access: most controls keep the defaults, and each is an
+    // object with its connection. Until then the const reads answer objects
+    // that hold the defaults (scale 1, centre 0.5, no distances).
+    vt::ui::Position *scaleObject();
+    const vt::ui::Position *scaleObject() const;
     qreal rotationAngle() const { return m_rotationAngle; }
     void setRotationAngle(qreal degrees);
-    vt::ui::Position *rotationCenter() const { return m_rotationCenter; }
+    vt::ui::Position *rotationCenter();
+    const vt::ui::Position *rotationCenter() const;
 
     // Local to scene ("absolute") coordinates and back.
     QTransform absoluteMatrix() const { return sceneTransform(); }
@@ -147,8 +153,10 @@ public:
     // ---- layout ---------------------------------------------------------
     AlignLayout align() const { return m_align; }
     void setAlign(AlignLayout a);
-    Bounds *margins() const { return m_margins; }
-    Bounds *padding() const { return m_padding; }
+    Bounds *margins();
+    const Bounds *margins() const;
+    Bounds *padding();
+    const Bounds *padding() const;
     // Lays out the aligned children inside the client area (local rect less
     // Padding). Nothing happens while alignment is disabled.
     void realign();
@@ -189,9 +197,10 @@ public:
     // ---- control extension ----------------------------------------------
     qreal GetRotateAngle() const { return m_rotationAngle; }
     void SetRotateAngle(qreal degrees) { setRotationAngle(degrees); }
-    vt::ui::Position *GetRotateCenter() const { return m_rotationCenter; }
-    void SetRotateCenter(QPointF fractions) { m_rotationCenter->setPoint(fractions); }
-    void SetScaleXY(qreal x, qreal y) { m_scale->setPoint({x, y}); }
+    vt::ui::Position *GetRotateCenter() { return rotationCenter(); }
+    const vt::ui::Position *GetRotateCenter() const { return rotationCenter(); }
+    void SetRotateCenter(QPointF fractions) { rotationCenter()->setPoint(fractions); }
+    void SetScaleXY(qreal x, qreal y) { scaleObject()->setPoint({x, y}); }
     int left() const;
     int top() const;
     void setLeft(int x) { m_position->setX(x); }
@@ -239,6 +248,17 @@ protected:
 
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
+    // Makes a rarely changed sub-object the first time it is asked for and
+    // has its changes call `changed`.
+    template <class T, class Make> T *made(T *&slot, Make make, void (Control::*changed)())
+    {
+        if (!slot) {
+            slot = make();
+            connect(slot, &SubObject::changed, this, changed);
+        }
+        return slot;
+    }
+
 private:
     friend class Scene;
     void updateMatrix();
@@ -248,10 +268,10 @@ private:
 
     QPointer<QObject> m_owner;
     vt::ui::Position *m_position;
-    vt::ui::Position *m_scale;
-    vt::ui::Position *m_rotationCenter;
-    Bounds *m_margins;
-    Bounds *m_padding;
+    vt::ui::Position *m_scale = nullptr;
+    vt::ui::Position *m_rotationCenter = nullptr;
+    Bounds *m_margins = nullptr;
+    Bounds *m_padding = nullptr;
     QSizeF m_size{50, 50};
     QSizeF m_lastAlignSize{50, 50};
     qreal m_rotationAngle = 0;

@@ -20,13 +20,37 @@ Layout::Layout(QObject *owner) : Control(owner)
 
 // ---- Rectangle --------------------------------------------------------------
 
-Rectangle::Rectangle(QObject *owner)
-    : Control(owner), m_fill(new Brush(BrushKind::Solid, QColor::fromRgba(0xFFE0E0E0), this)),
-      m_stroke(new StrokeBrush(BrushKind::Solid, QColor::fromRgba(0xFF000000), this)),
-      m_corners(canvas::kAllCorners), m_sides(canvas::kAllSides)
+RectanglePaint::RectanglePaint(BrushKind fillKind, QRgb fill, BrushKind strokeKind, QRgb stroke)
+    : m_fill(fillKind, QColor::fromRgba(fill)), m_stroke(strokeKind, QColor::fromRgba(stroke))
 {
-    connect(m_fill, &SubObject::changed, this, &Control::repaint);
-    connect(m_stroke, &SubObject::changed, this, &Control::repaint);
+}
+
+namespace {
+const RectanglePaint &plainPaint()
+{
+    // Never freed: rectangles may outlive any owner it could be given.
+    static const auto *paint = new RectanglePaint(BrushKind::Solid, 0xFFE0E0E0, BrushKind::Solid, 0xFF000000);
+    return *paint;
+}
+} // namespace
+
+Rectangle::Rectangle(QObject *owner) : Rectangle(owner, plainPaint()) {}
+
+Rectangle::Rectangle(QObject *owner, const RectanglePaint &defaults)
+    : Control(owner), m_defaults(&defaults), m_corners(canvas::kAllCorners), m_sides(canvas::kAllSides)
+{
+}
+
+Brush *Rectangle::fill()
+{
+    const Brush &d = m_defaults->fill();
+    return made(m_fill, [&] { return new Brush(d.kind(), d.color(), this); }, &Control::repaint);
+}
+
+StrokeBrush *Rectangle::stroke()
+{
+    const StrokeBrush &d = m_defaults->stroke();
+    return made(m_stroke, [&] { return new StrokeBrush(d.kind(), d.color(), this); }, &Control::repaint);
 }
 
 void Rectangle::setXRadius(qreal r)
@@ -72,8 +96,9 @@ void Rectangle::setSides(vt::ui::Sides s)
 QRectF Rectangle::shapeRect() const
 {
     QRectF r = localRect();
-    if (m_stroke->kind() != BrushKind::None) {
-        const qreal half = m_stroke->thickness() / 2;
+    const StrokeBrush *outline = stroke();
+    if (outline->kind() != BrushKind::None) {
+        const qreal half = outline->thickness() / 2;
         r.adjust(half, half, -half, -half);
     }
     return r;
@@ -82,8 +107,9 @@ QRectF Rectangle::shapeRect() const
 void Rectangle::paintContent(QPainter *painter)
 {
     const QRectF r = shapeRect();
-    m_fillShape.fill(painter, r, m_xRadius, m_yRadius, m_corners, m_cornerType, *m_fill);
-    m_strokeShape.outline(painter, r, m_xRadius, m_yRadius, m_corners, m_cornerType, m_sides, *m_stroke);
+    const Rectangle *self = this;
+    m_fillShape.fill(painter, r, m_xRadius, m_yRadius, m_corners, m_cornerType, *self->fill());
+    m_strokeShape.outline(painter, r, m_xRadius, m_yRadius, m_corners, m_cornerType, m_sides, *self->stroke());
 }
 
 // ---- Text -------------------------------------------------------------------

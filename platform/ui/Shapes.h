@@ -16,6 +16,21 @@ public:
     explicit Layout(QObject *owner = nullptr);
 };
 
+// What a kind of rectangle fills and outlines with while nothing has changed
+// its fill or its stroke. Kinds keep one each for all their rectangles.
+class RectanglePaint
+{
+public:
+    RectanglePaint(BrushKind fillKind, QRgb fill, BrushKind strokeKind, QRgb stroke);
+
+    const Brush &fill() const { return m_fill; }
+    const StrokeBrush &stroke() const { return m_stroke; }
+
+private:
+    Brush m_fill;
+    StrokeBrush m_stroke;
+};
+
 // A rectangle filled with Fill and outlined with Stroke; the outline lies
 // inside the local rectangle (the shape is inset by half its thickness).
 class Rectangle : public Control
@@ -29,10 +44,17 @@ class Rectangle : public Control
     Q_PROPERTY(vt::ui::CornerType CornerType READ cornerType WRITE setCornerType)
     Q_PROPERTY(vt::ui::Sides Sides READ sides WRITE setSides)
 public:
+    // Filled light grey, outlined black.
     explicit Rectangle(QObject *owner = nullptr);
 
-    Brush *fill() const { return m_fill; }
-    StrokeBrush *stroke() const { return m_stroke; }
+    // The fill and the stroke are made on the first non-const access; until
+    // then the const reads answer the kind's defaults. Most pictures never
+    // change theirs, and each brush with its gradient and picture is a
+    // handful of objects.
+    Brush *fill();
+    const Brush *fill() const { return m_fill ? m_fill : &m_defaults->fill(); }
+    StrokeBrush *stroke();
+    const StrokeBrush *stroke() const { return m_stroke ? m_stroke : &m_defaults->stroke(); }
     qreal xRadius() const { return m_xRadius; }
     void setXRadius(qreal r);
     qreal yRadius() const { return m_yRadius; }
@@ -51,11 +73,14 @@ public:
     const KeptShape &strokeShape() const { return m_strokeShape; }
 
 protected:
+    // A kind with other defaults hands its own; it must outlive the control.
+    Rectangle(QObject *owner, const RectanglePaint &defaults);
     void paintContent(QPainter *painter) override;
 
 private:
-    Brush *m_fill;
-    StrokeBrush *m_stroke;
+    const RectanglePaint *m_defaults;
+    Brush *m_fill = nullptr;
+    StrokeBrush *m_stroke = nullptr;
     qreal m_xRadius = 0;
     qreal m_yRadius = 0;
     vt::ui::Corners m_corners;

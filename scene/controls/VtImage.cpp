@@ -317,27 +317,46 @@ TYBitmapMargins::TYBitmapMargins(TvtImage *image) : vt::ui::Bounds(image), m_ima
 
 // ---- TvtImage ----------------------------------------------------------------
 
-TvtImage::TvtImage(QObject *aOwner)
-    : TVtRectangle(aOwner), m_bitmap(new vt::ui::Bitmap(this)), m_overlay(new vt::ui::Bitmap(this)),
-      m_margins(new TYBitmapMargins(this))
+namespace {
+// Clear behind the picture, no outline.
+const vt::ui::RectanglePaint &picturePaint()
 {
-    fill()->setKind(vt::ui::BrushKind::Solid);
-    fill()->setColor(QColor::fromRgba(0));
-    stroke()->setKind(vt::ui::BrushKind::None);
-    connect(m_bitmap, &vt::ui::SubObject::changed, this, &TvtImage::BitmapChanged);
-    connect(m_overlay, &vt::ui::SubObject::changed, this, &TvtImage::BitmapChanged);
-    // Large pictures arrive from a worker; a failure is told when it is known.
-    for (vt::ui::Bitmap *b : {m_bitmap, m_overlay})
-        connect(b, &vt::ui::Bitmap::loaded, this, [this, b](bool ok) {
-            if (!ok) {
-                report(b->errorString());
-            } else if (b == m_bitmap) {
-                m_lastError.clear();
-                // The control may have changed size while it was decoded.
-                checkDecodeSize();
-            }
-        });
+    static const auto *paint =
+        new vt::ui::RectanglePaint(vt::ui::BrushKind::Solid, 0, vt::ui::BrushKind::None, 0xFF000000);
+    return *paint;
+}
+} // namespace
+
+TvtImage::TvtImage(QObject *aOwner)
+    : TVtRectangle(aOwner, picturePaint()), m_bitmap(new vt::ui::Bitmap(this)), m_margins(new TYBitmapMargins(this))
+{
+    watchBitmap(m_bitmap);
     connect(m_margins, &vt::ui::SubObject::changed, this, &TvtImage::placementChanged);
+}
+
+void TvtImage::watchBitmap(vt::ui::Bitmap *b)
+{
+    connect(b, &vt::ui::SubObject::changed, this, &TvtImage::BitmapChanged);
+    // Large pictures arrive from a worker; a failure is told when it is known.
+    connect(b, &vt::ui::Bitmap::loaded, this, [this, b](bool ok) {
+        if (!ok) {
+            report(b->errorString());
+        } else if (b == m_bitmap) {
+            m_lastError.clear();
+            // The control may have changed size while it was decoded.
+            checkDecodeSize();
+        }
+    });
+}
+
+vt::ui::Bitmap *TvtImage::OverlayBitmap() const
+{
+    if (!m_overlay) {
+        auto *self = const_cast<TvtImage *>(this);
+        m_overlay = new vt::ui::Bitmap(self);
+        self->watchBitmap(m_overlay);
+    }
+    return m_overlay;
 }
 
 TvtImage::~TvtImage()
@@ -466,9 +485,10 @@ void TvtImage::SetOverlaySrc(const QString &Value)
     m_overlaySrc = full;
     const QString file = ThemeFileToRead(ThemeRead::Picture, full);
     if (file.isEmpty()) {
-        m_overlay->setSize(0, 0);
+        if (m_overlay)
+            m_overlay->setSize(0, 0);
     } else {
-        m_overlay->loadFromFileLater(file);
+        OverlayBitmap()->loadFromFileLater(file);
     }
     repaint();
 }
@@ -847,7 +867,7 @@ void TvtImage::paintContent(QPainter *painter)
         }
         painter->restore();
     }
-    if (hasBitmap(m_overlay))
+    if (m_overlay && hasBitmap(m_overlay))
         vt::ui::canvas::drawBitmap(painter, m_overlay->image(), QRectF(m_overlay->image().rect()), r, 1, m_highSpeed);
 }
 

@@ -164,7 +164,8 @@ public:
     void SetIsAlwaysReload(bool on) { m_alwaysReload = on; }
 
     vt::ui::Bitmap *Bitmap() const { return m_bitmap; }
-    vt::ui::Bitmap *OverlayBitmap() const { return m_overlay; }
+    // Made when first asked for: few pictures have an overlay.
+    vt::ui::Bitmap *OverlayBitmap() const;
     static bool hasBitmap(const vt::ui::Bitmap *bmp) { return bmp && !bmp->isEmpty(); }
 
     // Draws B into R by the margins, the wrap mode and the alignment.
@@ -198,6 +199,8 @@ protected:
 
 private:
     void BitmapChanged();
+    // Shows a picture's changes and tells its failures.
+    void watchBitmap(vt::ui::Bitmap *b);
     void DoEndDownload(const QString &fetched, bool ok, const QImage &image, const QString &error);
     void report(const QString &error);
     // The picture may reach beyond the control (alignment, StretchFit):
@@ -225,7 +228,7 @@ private:
     QString m_file; // the picture file shown, empty when none
     bool m_fileScalable = false; // it may be decoded at another size
     vt::ui::Bitmap *m_bitmap;
-    vt::ui::Bitmap *m_overlay;
+    mutable vt::ui::Bitmap *m_overlay = nullptr;
     TYBitmapMargins *m_margins;
     TvtImageWrapMode m_wrapMode = FitMax;
     TvtImageWrapMode m_marginWrapMode = Stretch;

@@ -10,10 +10,21 @@ using vt::ui::ShiftState;
 
 TVtRectangle::TVtRectangle(QObject *aOwner) : vt::ui::Rectangle(aOwner), m_host(aOwner)
 {
+    findHost();
+}
+
+TVtRectangle::TVtRectangle(QObject *aOwner, const vt::ui::RectanglePaint &paint)
+    : vt::ui::Rectangle(aOwner, paint), m_host(aOwner)
+{
+    findHost();
+}
+
+void TVtRectangle::findHost()
+{
     setAutoCapture(true);
-    if (aOwner) {
-        m_ia = QueryIntf<IYAppIntf>(aOwner);
-        m_iw = QueryIntf<IYContainerIntf>(aOwner);
+    if (QObject *owner = m_host.data()) {
+        m_ia = QueryIntf<IYAppIntf>(owner);
+        m_iw = QueryIntf<IYContainerIntf>(owner);
     }
 }
 

@@ -47,7 +47,13 @@ public:
     void mouseMove(vt::ui::ShiftState shift, QPointF local) override;
     void mouseUp(vt::ui::MouseButton button, vt::ui::ShiftState shift, QPointF local) override;
 
+protected:
+    // A kind with its own fill and stroke defaults.
+    TVtRectangle(QObject *aOwner, const vt::ui::RectanglePaint &paint);
+
 private:
+    void findHost();
+
     QPointer<QObject> m_host;
     IYAppIntf *m_ia = nullptr;
     IYContainerIntf *m_iw = nullptr;

@@ -6,6 +6,8 @@
 #include "platform/ui/CheckedNumber.h"
 #include "scene/controls/VtImage.h"
 
+#include <utility>
+
 namespace vt::scene {
 
 namespace {
@@ -42,7 +44,7 @@ void SaveWallpaperAttr(TvtImage *image, JsonNode *json)
     if (!image || !json)
         return;
     SetJsonStr(json, QStringLiteral("src"), image->ShortPath(image->Src()), QString());
-    SetJsonStr(json, QStringLiteral("color"), AlphaColorToText(image->fill()->color().rgba()), QStringLiteral("0,0,0,0"));
+    SetJsonStr(json, QStringLiteral("color"), AlphaColorToText(std::as_const(*image).fill()->color().rgba()), QStringLiteral("0,0,0,0"));
     SetJsonInt(json, QStringLiteral("wrapMode"), int(image->WrapMode()), 6);
     SetJsonInt(json, QStringLiteral("hAlign"), int(image->hAlign()), 1);
     SetJsonInt(json, QStringLiteral("vAlign"), int(image->vAlign()), defaultVAlign(image));

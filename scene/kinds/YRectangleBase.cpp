@@ -93,24 +93,65 @@ struct BrushMembers
 
 } // namespace
 
-YRectangleBase::YRectangleBase(QObject *aOwner, QObject *aObj)
-    : YControlBase(aOwner, aObj),
-      m_background(new Brush(BrushKind::None, QColor::fromRgba(0xFFFFFFFFu), this)),
-      m_border(new StrokeBrush(BrushKind::None, QColor::fromRgba(0xFF000000u), this)),
-      m_sides(kAllSides),
-      m_corners(kAllCorners)
+struct YRectangleBase::RBackground
 {
-    connect(m_background, &SubObject::changed, this, [this] { PaintChanged(m_background); });
-    // A background picture that cannot be shown shows nothing.
-    Bitmap *backgroundBitmap = m_background->bitmap()->bitmap();
-    connect(backgroundBitmap, &Bitmap::loaded, this, [backgroundBitmap](bool ok) {
-        if (!ok)
-            backgroundBitmap->setSize(1, 1);
-    });
-    connect(m_border, &SubObject::changed, this, [this] { PaintChanged(m_border); });
+    Brush *brush;
+    KeptShape shape;
+};
+
+struct YRectangleBase::RBorder
+{
+    StrokeBrush *brush;
+    KeptShape shape;
+};
+
+YRectangleBase::YRectangleBase(QObject *aOwner, QObject *aObj)
+    : YControlBase(aOwner, aObj), m_sides(kAllSides), m_corners(kAllCorners)
+{
 }
 
 YRectangleBase::~YRectangleBase() = default;
+
+Brush *YRectangleBase::Background() const
+{
+    if (!m_background) {
+        auto *self = const_cast<YRectangleBase *>(this);
+        auto *brush = new Brush(BrushKind::None, QColor::fromRgba(0xFFFFFFFFu), self);
+        m_background.reset(new RBackground{brush, {}});
+        connect(brush, &SubObject::changed, self, [self, brush] { self->PaintChanged(brush); });
+        // A background picture that cannot be shown shows nothing.
+        Bitmap *backgroundBitmap = brush->bitmap()->bitmap();
+        connect(backgroundBitmap, &Bitmap::loaded, self, [backgroundBitmap](bool ok) {
+            if (!ok)
+                backgroundBitmap->setSize(1, 1);
+        });
+    }
+    return m_background->brush;
+}
+
+StrokeBrush *YRectangleBase::Border() const
+{
+    if (!m_border) {
+        auto *self = const_cast<YRectangleBase *>(this);
+        auto *brush = new StrokeBrush(BrushKind::None, QColor::fromRgba(0xFF000000u), self);
+        brush->setThickness(m_borderThickness);
+        m_border.reset(new RBorder{brush, {}});
+        connect(brush, &SubObject::changed, self, [self, brush] { self->PaintChanged(brush); });
+    }
+    return m_border->brush;
+}
+
+const KeptShape &YRectangleBase::BackgroundShape() const
+{
+    static const KeptShape none;
+    return m_background ? m_background->shape : none;
+}
+
+const KeptShape &YRectangleBase::BorderShape() const
+{
+    static const KeptShape none;
+    return m_border ? m_border->shape : none;
+}
 
 void YRectangleBase::repaintControl()
 {
@@ -156,7 +197,7 @@ void YRectangleBase::SetBackgroundBitmapSrc(const QString &v)
         return;
     m_bitmapSrc = v;
     const QString file = ThemeFileToRead(ThemeRead::Picture, FullPath(v));
-    Bitmap *bmp = m_background->bitmap()->bitmap();
+    Bitmap *bmp = Background()->bitmap()->bitmap();
     if (!file.isEmpty())
         bmp->loadFromFileLater(file);
     else
@@ -169,15 +210,16 @@ void YRectangleBase::LoadPropertys()
     // The content layer carries the background of a 3D layer.
     if (auto *layer = qobject_cast<TVtLayer3D *>(con()))
         if (TLayer3DContent *content = layer->Content())
-            content->fill()->assign(m_background);
+            content->fill()->assign(Background());
 }
 
 void YRectangleBase::SetProperty(const QString &n, const QVariant &v)
 {
     if (!con())
         return;
-    Brush *bg = m_background;
-    StrokeBrush *bd = m_border;
+    // The brushes are made only when a member of theirs is set.
+    const auto bg = [this] { return Background(); };
+    const auto bd = [this] { return Border(); };
     const auto real = [](std::function<void(double)> set) -> Apply {
         return [set](const QVariant &x) {
             double d = 0;
@@ -202,39 +244,39 @@ void YRectangleBase::SetProperty(const QString &n, const QVariant &v)
              return true;
          }},
         {"corner.cornerType", wholeEnum<vt::ui::CornerType>(n, [this](vt::ui::CornerType e) { SetCornerType(e); })},
-        {"background.color", colour([bg](QColor c) { bg->setColor(c); }, 0xFFFFFFFFu)},
-        {"background.kind", wholeEnum<BrushKind>(n, [bg](BrushKind e) { bg->setKind(e); })},
+        {"background.color", colour([bg](QColor c) { bg()->setColor(c); }, 0xFFFFFFFFu)},
+        {"background.kind", wholeEnum<BrushKind>(n, [bg](BrushKind e) { bg()->setKind(e); })},
         {"background.gradient.startColor",
-         colour([bg](QColor c) { bg->gradient()->setPointColor(0, c); }, 0xFF000000u)},
+         colour([bg](QColor c) { bg()->gradient()->setPointColor(0, c); }, 0xFF000000u)},
         {"background.gradient.stopColor",
-         colour([bg](QColor c) { bg->gradient()->setPointColor(1, c); }, 0xFFFFFFFFu)},
+         colour([bg](QColor c) { bg()->gradient()->setPointColor(1, c); }, 0xFFFFFFFFu)},
         {"background.gradient.direction",
          [bg](const QVariant &x) {
              qint64 i = 0;
              if (!readWhole(x, i))
                  return false;
              if (i >= 0 && i <= 3)
-                 SetGradientDirection(bg->gradient(), int(i));
+                 SetGradientDirection(bg()->gradient(), int(i));
              return true;
          }},
-        {"background.gradient.style", wholeEnum<GradientStyle>(n, [bg](GradientStyle e) { bg->gradient()->setStyle(e); })},
+        {"background.gradient.style", wholeEnum<GradientStyle>(n, [bg](GradientStyle e) { bg()->gradient()->setStyle(e); })},
         {"background.bitmap.wrapMode",
-         wholeEnum<vt::ui::WrapMode>(n, [bg](vt::ui::WrapMode e) { bg->bitmap()->setWrapMode(e); })},
+         wholeEnum<vt::ui::WrapMode>(n, [bg](vt::ui::WrapMode e) { bg()->bitmap()->setWrapMode(e); })},
         {"background.bitmap.src",
          [this](const QVariant &x) {
              // A missing file keeps the bitmap there was.
              m_bitmapSrc = x.toString();
              const QString file = ThemeFileToRead(ThemeRead::Picture, FullPath(m_bitmapSrc));
              if (!file.isEmpty())
-                 m_background->bitmap()->bitmap()->loadFromFileLater(file);
+                 Background()->bitmap()->bitmap()->loadFromFileLater(file);
              return true;
          }},
-        {"border.color", colour([bd](QColor c) { bd->setColor(c); }, 0xFF000000u)},
-        {"border.kind", wholeEnum<BrushKind>(n, [bd](BrushKind e) { bd->setKind(e); })},
-        {"border.size", real([bd](double d) { bd->setThickness(notNegative(d)); })},
-        {"border.dash", wholeEnum<StrokeDash>(n, [bd](StrokeDash e) { bd->setDash(e); })},
-        {"border.join", wholeEnum<StrokeJoin>(n, [bd](StrokeJoin e) { bd->setJoin(e); })},
-        {"border.cap", wholeEnum<StrokeCap>(n, [bd](StrokeCap e) { bd->setCap(e); })},
+        {"border.color", colour([bd](QColor c) { bd()->setColor(c); }, 0xFF000000u)},
+        {"border.kind", wholeEnum<BrushKind>(n, [bd](BrushKind e) { bd()->setKind(e); })},
+        {"border.size", real([bd](double d) { bd()->setThickness(notNegative(d)); })},
+        {"border.dash", wholeEnum<StrokeDash>(n, [bd](StrokeDash e) { bd()->setDash(e); })},
+        {"border.join", wholeEnum<StrokeJoin>(n, [bd](StrokeJoin e) { bd()->setJoin(e); })},
+        {"border.cap", wholeEnum<StrokeCap>(n, [bd](StrokeCap e) { bd()->setCap(e); })},
     };
     for (const auto &e : table)
         if (SameTextTrim(n, QLatin1String(e.first))) {
@@ -248,8 +290,8 @@ void YRectangleBase::SetProperty(const QString &n, const QVariant &v)
 void YRectangleBase::SavePropertys(JsonNode *js)
 {
     if (js && con()) {
-        Brush *bg = m_background;
-        StrokeBrush *bd = m_border;
+        const Brush *bg = Background();
+        const StrokeBrush *bd = Border();
         SetJsonFloat(js, QStringLiteral("corner.xRadius"), m_xRadius, 0);
         SetJsonFloat(js, QStringLiteral("corner.yRadius"), m_yRadius, 0);
         SetJsonStr(js, QStringLiteral("corner.corners"), CornersToText(int(m_corners)),
@@ -280,7 +322,7 @@ void YRectangleBase::SaveScaleValue()
     YControlBase::SaveScaleValue();
     scaleValues().insert(QStringLiteral("corner.xRadius"), m_xRadius);
     scaleValues().insert(QStringLiteral("corner.yRadius"), m_yRadius);
-    scaleValues().insert(QStringLiteral("border.size"), m_border->thickness());
+    scaleValues().insert(QStringLiteral("border.size"), m_border ? m_border->brush->thickness() : m_borderThickness);
 }
 
 void YRectangleBase::ApplyScaleValue(const QString &key, double value)
@@ -290,8 +332,12 @@ void YRectangleBase::ApplyScaleValue(const QString &key, double value)
         SetxRadius(float(value));
     else if (SameTextTrim(key, QStringLiteral("corner.yRadius")))
         SetyRadius(float(value));
-    else if (SameTextTrim(key, QStringLiteral("border.size")))
-        m_border->setThickness(value);
+    else if (SameTextTrim(key, QStringLiteral("border.size"))) {
+        if (m_border)
+            m_border->brush->setThickness(value);
+        else if (value >= 0)
+            m_borderThickness = value;
+    }
     else
         YControlBase::ApplyScaleValue(key, value);
 }
@@ -299,16 +345,16 @@ void YRectangleBase::ApplyScaleValue(const QString &key, double value)
 void YRectangleBase::OnConPainting(QObject *Sender, QPainter *Canvas, const QRectF &ARect)
 {
     YControlBase::OnConPainting(Sender, Canvas, ARect);
-    if (Canvas)
-        m_backgroundShape.fill(Canvas, ARect, m_xRadius, m_yRadius, m_corners, m_cornerType, *m_background);
+    if (Canvas && m_background)
+        m_background->shape.fill(Canvas, ARect, m_xRadius, m_yRadius, m_corners, m_cornerType, *m_background->brush);
 }
 
 void YRectangleBase::OnConPaint(QObject *Sender, QPainter *Canvas, const QRectF &ARect)
 {
     YControlBase::OnConPaint(Sender, Canvas, ARect);
-    if (!Canvas)
+    if (!Canvas || !m_border)
         return;
-    m_borderShape.outline(Canvas, ARect, m_xRadius, m_yRadius, m_corners, m_cornerType, m_sides, *m_border);
+    m_border->shape.outline(Canvas, ARect, m_xRadius, m_yRadius, m_corners, m_cornerType, m_sides, *m_border->brush);
 }
 
 bool YRectangleBase::DoControlCmd(QObject *Sender, const QString &aCmd, const TCmdParams &pms)

@@ -13,6 +13,8 @@
 #include "platform/ui/UiTypes.h"
 #include "scene/YControlBase.h"
 
+#include <memory>
+
 namespace vt::scene {
 
 class YRectangleBase : public YControlBase
@@ -31,10 +33,14 @@ public:
     YRectangleBase(QObject *aOwner, QObject *aObj);
     ~YRectangleBase() override;
 
-    vt::ui::Brush *Background() const { return m_background; }
-    void SetBackground(const vt::ui::Brush *v) { m_background->assign(v); }
-    vt::ui::StrokeBrush *Border() const { return m_border; }
-    void SetBorder(const vt::ui::StrokeBrush *v) { m_border->assign(v); }
+    // The background and the border are made when first asked for: most
+    // objects show neither, and each brush with its gradient and picture
+    // is a handful of objects. Until then they draw nothing, as a brush of
+    // kind none does.
+    vt::ui::Brush *Background() const;
+    void SetBackground(const vt::ui::Brush *v) { Background()->assign(v); }
+    vt::ui::StrokeBrush *Border() const;
+    void SetBorder(const vt::ui::StrokeBrush *v) { Border()->assign(v); }
     vt::ui::Sides Sides() const { return m_sides; }
     void SetSides(vt::ui::Sides v) { m_sides = v; }
     vt::ui::Corners Corners() const { return m_corners; }
@@ -61,9 +67,10 @@ public:
     // geometry does (see YObjectBase).
     void SaveScaleValue() override;
 
-    // The background and the border as they are kept between paints.
-    const vt::ui::KeptShape &BackgroundShape() const { return m_backgroundShape; }
-    const vt::ui::KeptShape &BorderShape() const { return m_borderShape; }
+    // The background and the border as they are kept between paints (a
+    // shape that keeps nothing while the brush has not been made).
+    const vt::ui::KeptShape &BackgroundShape() const;
+    const vt::ui::KeptShape &BorderShape() const;
 
 protected:
     void ApplyScaleValue(const QString &key, double value) override;
@@ -72,16 +79,20 @@ protected:
 private:
     void repaintControl();
 
-    vt::ui::Brush *m_background;
-    vt::ui::StrokeBrush *m_border;
+    // Each brush with what keeps its shape between paints.
+    struct RBackground;
+    struct RBorder;
+
+    mutable std::unique_ptr<RBackground> m_background;
+    mutable std::unique_ptr<RBorder> m_border;
+    // The border's thickness while it has not been made (scaling sets it).
+    qreal m_borderThickness = 1;
     vt::ui::Sides m_sides;
     vt::ui::Corners m_corners;
     vt::ui::CornerType m_cornerType = vt::ui::CornerType::Round;
     float m_xRadius = 0;
     float m_yRadius = 0;
     QString m_bitmapSrc;
-    vt::ui::KeptShape m_backgroundShape;
-    vt::ui::KeptShape m_borderShape;
 };
 
 } // namespace vt::scene

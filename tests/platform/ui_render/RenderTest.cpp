@@ -124,6 +124,37 @@ TEST(Render, FillKinds)
     EXPECT_TRUE(pixelIs(img, 163, 1, Qt::blue, 2));
 }
 
+TEST(Render, ARectangleDrawsItsDefaultsTheSameBeforeAndAfterItsBrushesAreMade)
+{
+    // Light grey inside a black outline of one pixel, whether the fill and
+    // the stroke are still the class's defaults or have been made.
+    const QPair<const char *, void (*)(Rectangle *)> reached[] = {
+        {"nothing", [](Rectangle *) {}},
+        {"fill", [](Rectangle *r) { r->fill(); }},
+        {"stroke", [](Rectangle *r) { r->stroke(); }},
+        {"both", [](Rectangle *r) {
+             r->fill();
+             r->stroke();
+         }},
+    };
+    QImage first;
+    for (const auto &row : reached) {
+        SCOPED_TRACE(row.first);
+        Stage s(40, 40);
+        auto *r = s.add<Rectangle>(5, 5, 30, 30);
+        row.second(r);
+        const QImage img = s.render();
+        EXPECT_TRUE(pixelIs(img, 20, 20, QColor(0xE0, 0xE0, 0xE0), 2));
+        EXPECT_LT(grey(img, 5, 20), 60);
+        EXPECT_LT(grey(img, 34, 20), 60);
+        EXPECT_TRUE(pixelIs(img, 2, 2, kWhite, 2));
+        if (first.isNull())
+            first = img;
+        else
+            EXPECT_EQ(img, first);
+    }
+}
+
 TEST(Render, BitmapWrapModesStretchAndKeepOneCopy)
 {
     Stage s(100, 20);

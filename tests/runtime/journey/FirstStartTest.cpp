@@ -82,6 +82,8 @@ TEST(FirstStartJourney, WithoutANotificationAreaANoteSaysSoOnceAndTheThemeHasThe
                                    30000))
         << qPrintable(again.errorText());
     EXPECT_FALSE(journey::find(kApp, told, 2000)) << qPrintable(journey::dump(kApp));
+}
+
 // A user with a theme made in the designer and a web theme, neither with a
 // picture of its own nor ever shown, opens the gallery from the tray: both
 // tiles come to show their first frame, not the stand-in.
