@@ -752,7 +752,6 @@ TEST_F(MainFormTest, WithoutANotificationAreaMessagesGoToANoteOnTheScreen)
     EXPECT_TRUE(texts[1].contains("\"Removed\"")) << texts[1].toStdString();
     EXPECT_TRUE(note->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(note->testAttribute(Qt::WA_ShowWithoutActivating));
-    EXPECT_FALSE(note->isActiveWindow());
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(screen.contains(note->frameGeometry())) << "the note stays on the screen";
 

@@ -171,7 +171,10 @@ TEST_F(WebJourneyTest, AWebThemeMadeByHandFromALocalPagePlaysFromItsCopyAndFromI
         EXPECT_EQ(ReadTestFile(theme + "page/style.css"), ReadTestFile(site + "/style.css"));
 
         // Packed from the gallery: the new theme is the newest, first in
-        // the grid.
+        // the grid, once its tile shows its page (the gallery is busy
+        // meanwhile starting the browser that takes it).
+        EXPECT_TRUE(vt_test::waitUntil(
+            [&] { return QFileInfo::exists(dataRoot(home.path()) + "Cache/Preview/Site.jpg"); }, 30000));
         const auto grid = journey::find(App, {"Themes"});
         ASSERT_TRUE(grid) << journey::dump(App).toStdString();
         journey::click(grid->topLeft() + QPoint(64, 64));
@@ -208,8 +211,10 @@ TEST_F(WebJourneyTest, AWebThemeMadeByHandFromALocalPagePlaysFromItsCopyAndFromI
     journey::key("Return", App, "Import Package");
     ASSERT_TRUE(vt_test::waitUntil(
         [&] { return QFileInfo::exists(dataRoot(other.path()) + "Themes/Site/page/index.html"); }, 20000));
-    // The imported theme is selected: OK shows it.
-    vt_test::pump(1000);
+    // The imported theme is selected: OK shows it, once its tile shows
+    // its page.
+    EXPECT_TRUE(vt_test::waitUntil(
+        [&] { return QFileInfo::exists(dataRoot(other.path()) + "Cache/Preview/Site.jpg"); }, 30000));
     ASSERT_TRUE(journey::clickOn(App, {"OK", "push button"}));
     QRgb last = 0;
     EXPECT_TRUE(screenShows({683, 600}, PageColour, PageMs, &last)) << std::hex << last;
