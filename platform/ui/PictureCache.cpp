@@ -141,9 +141,12 @@ QImage PictureCache::load(const QString &path, QString *error, const QSize &scal
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize announced = reader.size();
-    // The format's own scaled read decodes no more than asked; any other is
-    // read whole first, which the cap must have room for meanwhile.
-    const bool ownScaledRead = scaledTo.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize);
+    // A JPEG's own scaled read decodes no more than asked, and fast. Any
+    // other format is read whole first, which the cap must have room for
+    // meanwhile: the toolkit's PNG reader resamples row by row when asked
+    // for a size, five times slower than a whole read and an average.
+    const bool ownScaledRead = scaledTo.isValid() && reader.format() == "jpeg"
+                               && reader.supportsOption(QImageIOHandler::ScaledSize);
     if (ownScaledRead)
         reader.setScaledSize(scaledTo);
     Reservation whole;
@@ -380,11 +383,33 @@ QImage PictureCache::scaledForDrawing(const QImage &picture, const QSize &size, 
 {
     if (fast || size.width() * 2 > picture.width() || size.height() * 2 > picture.height())
         return picture.scaled(size, Qt::IgnoreAspectRatio, fast ? Qt::FastTransformation : Qt::SmoothTransformation);
-    const QImage src = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    // An opaque picture's pixels are premultiplied ones already (alpha 255),
+    // and it stays opaque.
+    const bool opaque = picture.format() == QImage::Format_RGB32;
+    const QImage src = opaque || picture.format() == QImage::Format_ARGB32_Premultiplied
+                           ? picture
+                           : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage out(size, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     if (src.isNull() || out.isNull())
         return out;
     const int sw = src.width(), sh = src.height(), w = size.width(), h = size.height();
+    if (sw == 2 * w && sh == 2 * h) {
+        // Half the size (a 4K picture on a 1080p screen): the four pixels
+        // behind each are summed two channels at a time.
+        for (int y = 0; y < h; ++y) {
+            const auto *a = reinterpret_cast<const quint32 *>(src.constScanLine(2 * y));
+            const auto *b = reinterpret_cast<const quint32 *>(src.constScanLine(2 * y + 1));
+            auto *dst = reinterpret_cast<quint32 *>(out.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const quint32 p0 = a[2 * x], p1 = a[2 * x + 1], p2 = b[2 * x], p3 = b[2 * x + 1];
+                const quint32 rb = (p0 & 0x00ff00ffu) + (p1 & 0x00ff00ffu) + (p2 & 0x00ff00ffu) + (p3 & 0x00ff00ffu);
+                const quint32 ag = ((p0 >> 8) & 0x00ff00ffu) + ((p1 >> 8) & 0x00ff00ffu) + ((p2 >> 8) & 0x00ff00ffu)
+                                   + ((p3 >> 8) & 0x00ff00ffu);
+                dst[x] = ((rb >> 2) & 0x00ff00ffu) | (((ag >> 2) & 0x00ff00ffu) << 8);
+            }
+        }
+        return out;
+    }
     std::vector<int> x0(w + 1);
     for (int x = 0; x <= w; ++x)
         x0[x] = int(qint64(x) * sw / w);

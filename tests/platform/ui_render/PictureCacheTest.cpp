@@ -161,3 +161,70 @@ TEST_F(PictureCacheTest, ALargePictureThatFailsKeepsWhatWasShownAndSaysWhy)
     EXPECT_EQ(b.width(), 10);
     EXPECT_TRUE(b.errorString().contains(cut)) << b.errorString().toStdString();
 }
+
+namespace {
+
+// Each pixel of the smaller picture is the average (rounded down) of the
+// block of the larger one behind it, channel by channel, premultiplied.
+QImage averagedByHand(const QImage &picture, const QSize &size)
+{
+    const QImage src = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const int x0 = x * src.width() / size.width(), x1 = (x + 1) * src.width() / size.width();
+            const int y0 = y * src.height() / size.height(), y1 = (y + 1) * src.height() / size.height();
+            long a = 0, r = 0, g = 0, b = 0, n = 0;
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) {
+                    const QRgb c = src.pixel(sx, sy);
+                    a += qAlpha(c), r += qRed(c), g += qGreen(c), b += qBlue(c), ++n;
+                }
+            out.setPixel(x, y, qRgba(int(r / n), int(g / n), int(b / n), int(a / n)));
+        }
+    return out;
+}
+
+} // namespace
+
+// A picture shrunk for drawing to half or less is the average of what is
+// behind each pixel, whatever the road: half the size exactly (a 4K
+// wallpaper on a 1080p screen), other factors, opaque and translucent
+// pictures; an opaque one stays opaque.
+TEST(PictureScaling, AShrunkPictureIsTheAverageOfItsBlocks)
+{
+    const struct Case
+    {
+        QSize from, to;
+        QImage::Format format;
+    } cases[] = {
+        {{64, 36}, {32, 18}, QImage::Format_RGB32},
+        {{64, 36}, {32, 18}, QImage::Format_ARGB32},
+        {{64, 36}, {32, 18}, QImage::Format_ARGB32_Premultiplied},
+        {{90, 50}, {32, 18}, QImage::Format_RGB32},
+        {{90, 50}, {32, 18}, QImage::Format_ARGB32},
+        {{65, 37}, {32, 18}, QImage::Format_RGB32},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from.width() << "x" << c.from.height() << " to " << c.to.width() << "x"
+                                        << c.to.height() << ", format " << int(c.format));
+        QImage picture(c.from, c.format);
+        quint32 seed = 12345;
+        for (int y = 0; y < c.from.height(); ++y)
+            for (int x = 0; x < c.from.width(); ++x) {
+                seed = seed * 1103515245u + 12345u;
+                const int alpha = c.format == QImage::Format_RGB32 ? 255 : int(seed >> 24);
+                picture.setPixelColor(x, y, QColor(int(seed >> 8) & 255, int(seed >> 16) & 255, (x * 4) & 255, alpha));
+            }
+        const QImage shrunk = vt::ui::PictureCache::scaledForDrawing(picture, c.to, false);
+        ASSERT_EQ(shrunk.size(), c.to);
+        EXPECT_EQ(shrunk.hasAlphaChannel(), c.format != QImage::Format_RGB32);
+        const QImage expected = averagedByHand(picture, c.to);
+        const QImage seen = shrunk.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        int wrong = 0;
+        for (int y = 0; y < c.to.height(); ++y)
+            for (int x = 0; x < c.to.width(); ++x)
+                wrong += seen.pixel(x, y) != expected.pixel(x, y);
+        EXPECT_EQ(wrong, 0);
+    }
+}
