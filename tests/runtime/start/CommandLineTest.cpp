@@ -497,7 +497,9 @@ TEST_F(CommandLineTest, TheProgramEndsEveryTimeTheSessionEnds)
         vantora.start(QStringLiteral(VT_BIN_DIR "/vantora"), {});
         ASSERT_TRUE(vantora.waitForStarted(5000));
         // The next start is not told "Vantora runs already".
-        ASSERT_TRUE(waitUntil(running, 30000));
+        ASSERT_TRUE(waitUntil(running, 30000))
+            << "the program did not take commands; it is " << (vantora.state() == QProcess::NotRunning ? "ended" : "running")
+            << " and wrote: " << vantora.readAllStandardError().toStdString();
         ASSERT_TRUE(waitUntil([&] { return storedThemeName() == "Default"; }, 20000));
         // The mouse hook and the watcher run from the event loop on.
         QThread::msleep(1500);
