@@ -95,9 +95,11 @@ constexpr std::array<Corner, 4> kCornerAfterSide = {Corner::TopRight, Corner::Bo
                                                     Corner::TopLeft};
 constexpr std::array<Side, 4> kSidesClockwise = {Side::Top, Side::Right, Side::Bottom, Side::Left};
 
-void strokePath(QPainter *p, const QPainterPath &path, const QRectF &rect, qreal opacity, const StrokeBrush &stroke)
+// Draws with the pen set (and no brush), the painter kept as it was;
+// nothing when the pen would show nothing.
+template <typename Draw>
+void withPen(QPainter *p, const QPen &pen, qreal opacity, Draw draw)
 {
-    const QPen pen = stroke.toQPen(rect);
     if (pen.style() == Qt::NoPen || opacity <= 0 ||
         (isClear(pen.brush()) && p->compositionMode() == QPainter::CompositionMode_SourceOver))
         return;
@@ -105,8 +107,13 @@ void strokePath(QPainter *p, const QPainterPath &path, const QRectF &rect, qreal
     p->setOpacity(p->opacity() * opacity);
     p->setPen(pen);
     p->setBrush(Qt::NoBrush);
-    p->drawPath(path);
+    draw();
     p->restore();
+}
+
+void strokePath(QPainter *p, const QPainterPath &path, const QRectF &rect, qreal opacity, const StrokeBrush &stroke)
+{
+    withPen(p, stroke.toQPen(rect), opacity, [&] { p->drawPath(path); });
 }
 
 } // namespace
@@ -235,11 +242,53 @@ void drawRectSides(QPainter *p, const QRectF &rect, qreal xr, qreal yr, Corners 
     strokePath(p, sidesPath(rect, xr, yr, corners, sides, type), rect, opacity, stroke);
 }
 
+namespace {
+
+bool onWholePixels(qreal v)
+{
+    return std::fabs(v - std::round(v)) < 1e-6;
+}
+
+// The rectangle a solid flat-capped pen covers along a level or upright
+// line, when its edges fall on whole pixels of the device: filling it sets
+// every pixel the stroke would, at full cover, without the stroker and the
+// polygon fill (the bars of a spectrum). Empty for every other line.
+QRectF lineAsRect(const QPainter *p, QPointF from, QPointF to, const QPen &pen)
+{
+    if (pen.style() != Qt::SolidLine || pen.isCosmetic() || pen.capStyle() != Qt::FlatCap || from == to ||
+        (from.x() != to.x() && from.y() != to.y()))
+        return {};
+    const qreal half = pen.widthF() / 2;
+    const QRectF r = from.x() == to.x() ? QRectF(QPointF(from.x() - half, std::min(from.y(), to.y())),
+                                                 QPointF(from.x() + half, std::max(from.y(), to.y())))
+                                        : QRectF(QPointF(std::min(from.x(), to.x()), from.y() - half),
+                                                 QPointF(std::max(from.x(), to.x()), from.y() + half));
+    const QTransform &device = p->deviceTransform();
+    if (device.type() > QTransform::TxScale || !(r.width() > 0) || !(r.height() > 0))
+        return {};
+    const QRectF d = device.mapRect(r);
+    if (!onWholePixels(d.left()) || !onWholePixels(d.top()) || !onWholePixels(d.right()) || !onWholePixels(d.bottom()))
+        return {};
+    return r;
+}
+
+} // namespace
+
 void drawLine(QPainter *p, QPointF from, QPointF to, qreal opacity, const StrokeBrush &stroke)
 {
-    QPainterPath path(from);
-    path.lineTo(to);
-    strokePath(p, path, QRectF(from, to).normalized(), opacity, stroke);
+    const QRectF bounds = QRectF(from, to).normalized();
+    const QPen pen = stroke.toQPen(bounds);
+    const QRectF cover = lineAsRect(p, from, to, pen);
+    withPen(p, pen, opacity, [&] {
+        if (!cover.isEmpty()) {
+            // The stroke fills its outline with the pen's brush: the same.
+            p->fillRect(cover, pen.brush());
+            return;
+        }
+        QPainterPath path(from);
+        path.lineTo(to);
+        p->drawPath(path);
+    });
 }
 
 void drawBitmap(QPainter *p, const QImage &image, const QRectF &source, const QRectF &target, qreal opacity,

@@ -505,11 +505,7 @@ void Control::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget
     painter->setRenderHint(QPainter::TextAntialiasing, true);
     // Children with ClipParent cut their area out of this control's own
     // painting (they are drawn themselves afterwards).
-    QPainterPath holes;
-    const QList<QGraphicsItem *> children = childItems();
-    for (QGraphicsItem *child : children)
-        if (auto *c = qobject_cast<Control *>(child->toGraphicsObject()); c && c->m_clipParent && c->isControlVisible())
-            holes.addPath(c->mapToParent(c->shape()));
+    const QPainterPath holes = clipHoles();
     if (!holes.isEmpty()) {
         QPainterPath keep;
         keep.addRect(boundingRect());
@@ -522,6 +518,16 @@ void Control::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget
     afterPaint(painter, r);
     Q_EMIT onPaint(painter, r);
     painter->restore();
+}
+
+QPainterPath Control::clipHoles() const
+{
+    QPainterPath holes;
+    const QList<QGraphicsItem *> children = childItems();
+    for (QGraphicsItem *child : children)
+        if (auto *c = qobject_cast<Control *>(child->toGraphicsObject()); c && c->m_clipParent && c->isControlVisible())
+            holes.addPath(c->mapToParent(c->shape()));
+    return holes;
 }
 
 void Control::paintContent(QPainter *) {}

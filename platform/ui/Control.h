@@ -177,6 +177,9 @@ public:
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) final;
+    // The areas of visible children with ClipParent, in this control's
+    // coordinates: its own painting leaves them out.
+    QPainterPath clipHoles() const;
 
     // ---- input (called by the Scene's dispatcher) -----------------------
     virtual void mouseDown(MouseButton button, ShiftState shift, QPointF local);

@@ -342,7 +342,38 @@ void SceneView::drawBackground(QPainter *painter, const QRectF &rect)
         painter->setClipRect(m_band, Qt::IntersectClip);
         painter->setWorldTransform(world);
     }
+    QRect exposed = viewportTransform().mapRect(rect).toAlignedRect() & viewport()->rect();
+    if (!m_band.isEmpty())
+        exposed &= m_band;
+    if (backdropHides(exposed))
+        return;
     QGraphicsView::drawBackground(painter, rect);
+}
+
+void SceneView::setBackdrop(QGraphicsObject *item)
+{
+    m_backdrop = item;
+}
+
+bool SceneView::backdropHides(const QRect &viewportRect) const
+{
+    const QGraphicsObject *item = m_backdrop.data();
+    if (!item || item->scene() != scene() || !item->isVisible() || item->effectiveOpacity() < 1 || item->graphicsEffect())
+        return false;
+    QPainterPath area = item->opaqueArea();
+    if (!area.isEmpty() && item->isClipped())
+        area = area.intersected(item->clipPath());
+    if (area.isEmpty())
+        return false;
+    // The rectangle's whole pixels in the item's coordinates, inside the
+    // opaque area: no pixel of it is left partly covered. (Drawn in a
+    // thousandth of a pixel from each edge, so that an edge on the area's
+    // own counts as inside; less than that covered shows in no pixel.)
+    bool invertible = false;
+    const QTransform back = (item->sceneTransform() * viewportTransform()).inverted(&invertible);
+    constexpr qreal kInside = 1.0 / 1024;
+    return invertible &&
+           area.contains(back.mapRect(QRectF(viewportRect).adjusted(kInside, kInside, -kInside, -kInside)));
 }
 
 void SceneView::switchUpdateMode(ViewportUpdateMode mode)

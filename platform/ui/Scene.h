@@ -19,6 +19,7 @@
 #include "platform/ui/UiTypes.h"
 
 #include <QElapsedTimer>
+#include <QGraphicsObject>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QImage>
@@ -102,6 +103,14 @@ public:
     explicit SceneView(Scene *scene, QWidget *parent = nullptr);
     Scene *uiScene() const;
 
+    // The item under all the others, as a wallpaper is. Where it is opaque
+    // (its opaqueArea(), shown whole: visible, not faded, cut or given an
+    // effect) the view's background would never show, and is not filled.
+    void setBackdrop(QGraphicsObject *item);
+    // Whether the backdrop covers every pixel of this rectangle of the
+    // viewport with its own opaque ones.
+    bool backdropHides(const QRect &viewportRect) const;
+
     // More rectangles than this in one repaint switch to the rectangle
     // around them.
     static constexpr int kManyRects = 24;
@@ -125,6 +134,7 @@ private:
     QElapsedTimer m_lastPaint;
     // The band being painted, in viewport coordinates; empty outside one.
     QRect m_band;
+    QPointer<QGraphicsObject> m_backdrop;
 };
 
 // Helpers for building shift states from Qt's event data.

@@ -62,6 +62,8 @@ TFrmVantora::TFrmVantora(DeskPlacement *placement) : TFrmDeskBase(placement, The
     m_scene->addItem(m_layRoot);
     InitVars();
     FThemeLoader->loadWallpaper(QString());
+    // Where the wallpaper is opaque the view's own fill under it never shows.
+    m_view->setBackdrop(FThemeLoader->wallpaper());
     m_rootBackground = std::make_unique<RootBackground>(this, m_scene.get(), m_view->viewport(), TFrmDeskBase::placement());
 }
 

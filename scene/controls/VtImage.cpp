@@ -838,6 +838,17 @@ void TvtImage::drawPieces(BitmapCanvas &canvas, const QRectF &R, qreal opacity, 
     out.draw(whole, p, m_highSpeed);
 }
 
+QPainterPath TvtImage::opaqueArea() const
+{
+    QPainterPath area;
+    if (!hasBitmap(m_bitmap) || m_bitmap->image().hasAlphaChannel() || !m_margins->isEmpty() ||
+        rotationAngle() != 0 || (m_wrapMode != Stretch && m_wrapMode != StretchFit && m_wrapMode != Tile) ||
+        !clipHoles().isEmpty())
+        return area;
+    area.addRect(localRect());
+    return area;
+}
+
 void TvtImage::paintContent(QPainter *painter)
 {
     TVtRectangle::paintContent(painter);

@@ -168,6 +168,11 @@ public:
     vt::ui::Bitmap *OverlayBitmap() const;
     static bool hasBitmap(const vt::ui::Bitmap *bmp) { return bmp && !bmp->isEmpty(); }
 
+    // Where every pixel drawn is the picture's own and opaque: the whole
+    // control, for a picture without an alpha channel stretched or tiled
+    // over it in one piece, upright, nothing cut out of it; else nothing.
+    QPainterPath opaqueArea() const override;
+
     // Draws B into R by the margins, the wrap mode and the alignment.
     void DrawBitmap(BitmapCanvas &canvas, const QRectF &R, qreal opacity, const vt::ui::Bitmap *B) const;
     // Where the pieces of a picture of that size would land.

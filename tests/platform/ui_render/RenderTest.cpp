@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -203,6 +204,81 @@ TEST(Render, StrokeKindsAndDashes)
     EXPECT_GT(ink, 20);
     EXPECT_GT(gap, 10);
     EXPECT_TRUE(pixelIs(img, 160, 0, Qt::red));
+}
+
+// A level or upright line whose flat-capped stroke falls on whole pixels is
+// filled as a rectangle: every pixel as its stroke sets it, for any pen
+// colour and opacity, wherever the painter is moved or scaled; every other
+// line is stroked as before.
+TEST(Render, LinesDrawThePixelsOfTheirStroke)
+{
+    const QTransform none;
+    const struct
+    {
+        const char *what;
+        QPointF from, to;
+        qreal thickness;
+        StrokeCap cap;
+        StrokeDash dash;
+        QColor colour;
+        qreal opacity;
+        QTransform at;
+    } cases[] = {
+        {"an upright bar on whole pixels, drawn upwards", {20, 90}, {20, 10}, 24, StrokeCap::Flat, StrokeDash::Solid,
+         Qt::red, 1, none},
+        {"the same drawn downwards", {20, 10}, {20, 90}, 24, StrokeCap::Flat, StrokeDash::Solid, Qt::red, 1, none},
+        {"a level rule", {5, 40}, {95, 40}, 2, StrokeCap::Flat, StrokeDash::Solid, Qt::darkGreen, 1, none},
+        {"translucent, at half opacity", {50, 80}, {50, 15}, 10, StrokeCap::Flat, StrokeDash::Solid,
+         QColor(0, 0, 255, 120), 0.5, none},
+        {"moved by whole pixels", {20, 60}, {20, 30}, 8, StrokeCap::Flat, StrokeDash::Solid, Qt::red, 1,
+         QTransform::fromTranslate(13, -4)},
+        {"scaled by two", {20, 45}, {20, 5}, 6, StrokeCap::Flat, StrokeDash::Solid, Qt::red, 1,
+         QTransform::fromScale(2, 2)},
+        {"odd thickness: edges on half pixels", {20, 90}, {20, 10}, 3, StrokeCap::Flat, StrokeDash::Solid, Qt::red,
+         1, none},
+        {"moved half a pixel", {20, 90}, {20, 10}, 24, StrokeCap::Flat, StrokeDash::Solid, Qt::red, 1,
+         QTransform::fromTranslate(0.5, 0)},
+        {"scaled by a third", {30, 90}, {30, 10}, 24, StrokeCap::Flat, StrokeDash::Solid, Qt::red, 1,
+         QTransform::fromScale(1.0 / 3, 1.0 / 3)},
+        {"turned", {20, 90}, {20, 10}, 24, StrokeCap::Flat, StrokeDash::Solid, Qt::red, 1,
+         QTransform().rotate(10)},
+        {"round caps", {20, 80}, {20, 20}, 24, StrokeCap::Round, StrokeDash::Solid, Qt::red, 1, none},
+        {"dashed", {20, 90}, {20, 10}, 4, StrokeCap::Flat, StrokeDash::Dash, Qt::red, 1, none},
+        {"slanted", {10, 10}, {80, 70}, 6, StrokeCap::Flat, StrokeDash::Solid, Qt::red, 1, none},
+    };
+    for (const auto &c : cases) {
+        StrokeBrush stroke(BrushKind::Solid, c.colour);
+        stroke.setThickness(c.thickness);
+        stroke.setCap(c.cap);
+        stroke.setDash(c.dash);
+        auto canvasOf = [&](QImage &image) {
+            image = QImage(100, 100, QImage::Format_ARGB32_Premultiplied);
+            image.fill(kWhite);
+        };
+        QImage drawn, stroked;
+        canvasOf(drawn);
+        canvasOf(stroked);
+        {
+            QPainter p(&drawn);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setTransform(c.at);
+            canvas::drawLine(&p, c.from, c.to, c.opacity, stroke);
+        }
+        {
+            QPainter p(&stroked);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setTransform(c.at);
+            p.setOpacity(c.opacity);
+            p.setPen(stroke.toQPen(QRectF(c.from, c.to).normalized()));
+            QPainterPath path(c.from);
+            path.lineTo(c.to);
+            p.drawPath(path);
+        }
+        QImage blank(drawn.size(), drawn.format());
+        blank.fill(kWhite);
+        EXPECT_NE(drawn, blank) << c.what << ": nothing drawn";
+        EXPECT_EQ(drawn, stroked) << c.what;
+    }
 }
 
 TEST(Render, CornerTypesAndCornerSubsets)

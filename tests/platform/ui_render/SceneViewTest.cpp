@@ -8,6 +8,8 @@
 // still shows the scene as one paint of it draws it, translucent and turned
 // objects across the bands' edges included, and a frame of many turned
 // pictures is painted without handing its fills to other threads.
+// Under an opaque backdrop the background is not filled, and it is again
+// wherever the backdrop is moved, faded, hidden, cut, turned or shrunk.
 #include "platform/ui/KeptShape.h"
 #include "platform/ui/Scene.h"
 #include "platform/ui/Shapes.h"
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -372,3 +375,104 @@ TEST(SceneView, AFrameOfTurnedPicturesIsPaintedWithoutWaitingForOtherThreads)
 }
 
 } // namespace
+
+// A picture under the whole scene, opaque where it says it is, as a
+// wallpaper is.
+class Backdrop : public Control
+{
+public:
+    QPainterPath opaqueArea() const override
+    {
+        QPainterPath area;
+        area.addRect(localRect());
+        return area;
+    }
+
+protected:
+    void paintContent(QPainter *painter) override { painter->fillRect(localRect(), QColor(30, 140, 60)); }
+};
+
+// Two views of one scene, each alone in its window, the first with the
+// backdrop given: whatever becomes of the backdrop, the first shows what
+// the second (which fills its background under every paint) shows.
+struct BackdropStage
+{
+    Scene scene;
+    SceneView shown{&scene};
+    SceneView twin{&scene};
+    Layout *box = nullptr;
+    Backdrop *backdrop = nullptr;
+
+    BackdropStage()
+    {
+        scene.setSceneRect(0, 0, 400, 300);
+        for (SceneView *view : {&shown, &twin}) {
+            view->setFixedSize(400, 300);
+            view->setBackgroundBrush(QColor(230, 0, 230));
+        }
+        box = new Layout;
+        box->setBounds(0, 0, 400, 300);
+        scene.addItem(box);
+        backdrop = new Backdrop;
+        backdrop->setBounds(0, 0, 400, 300);
+        backdrop->setParentControl(box);
+        shown.setBackdrop(backdrop);
+        shown.show();
+        twin.show();
+        ViewStage::settle();
+    }
+    static QImage held(SceneView &view)
+    {
+        ViewStage::settle();
+        return static_cast<QImage *>(view.backingStore()->paintDevice())
+            ->copy(QRect(QPoint(), view.size()))
+            .convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+TEST(SceneView, TheBackgroundIsLeftUnfilledOnlyWhereTheBackdropHidesIt)
+{
+    const QRect all(0, 0, 400, 300);
+    const struct
+    {
+        const char *what;
+        std::function<void(BackdropStage &)> change;
+        QRect hidden;   // a part of the view the backdrop still hides
+        QRect showing;  // a part where the background shows, or empty
+    } cases[] = {
+        {"over the whole view", [](BackdropStage &) {}, all, {}},
+        {"moved half a pixel", [](BackdropStage &s) { s.backdrop->setPosition(QPointF(0.5, 0)); },
+         QRect(1, 0, 399, 300), QRect(0, 0, 1, 300)},
+        {"smaller than the view", [](BackdropStage &s) { s.backdrop->setBounds(40, 30, 300, 200); },
+         QRect(40, 30, 300, 200), QRect(20, 30, 30, 10)},
+        {"faded", [](BackdropStage &s) { s.backdrop->setControlOpacity(0.5); }, {}, all},
+        {"faded with its parent", [](BackdropStage &s) { s.box->setControlOpacity(0.7); }, {}, all},
+        {"hidden", [](BackdropStage &s) { s.backdrop->setVisible(false); }, {}, all},
+        {"cut by its parent", [](BackdropStage &s) {
+             s.box->setBounds(0, 0, 200, 300);
+             s.box->setClipChildren(true);
+         },
+         QRect(0, 0, 200, 300), QRect(150, 0, 100, 300)},
+        {"turned", [](BackdropStage &s) { s.backdrop->setRotationAngle(3); }, QRect(100, 100, 200, 100),
+         QRect(0, 0, 20, 20)},
+        {"scaled down", [](BackdropStage &s) { s.box->scaleObject()->setPoint(QPointF(0.5, 0.5)); },
+         QRect(0, 0, 200, 150), QRect(190, 0, 20, 20)},
+    };
+    for (const auto &c : cases) {
+        BackdropStage s;
+        // Everything green first: a fill left out where it shows leaves
+        // that green behind.
+        s.shown.viewport()->update();
+        s.twin.viewport()->update();
+        ASSERT_EQ(s.held(s.shown), s.held(s.twin));
+        c.change(s);
+        ViewStage::settle();
+        if (!c.hidden.isEmpty()) {
+            EXPECT_TRUE(s.shown.backdropHides(c.hidden)) << c.what;
+        }
+        if (!c.showing.isEmpty()) {
+            EXPECT_FALSE(s.shown.backdropHides(c.showing)) << c.what;
+        }
+        EXPECT_EQ(s.held(s.shown), s.held(s.twin)) << c.what << ": the view does not show the scene as it is";
+    }
+}

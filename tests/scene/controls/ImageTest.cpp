@@ -1,5 +1,6 @@
 // The picture control: reading its picture files, auto-size, painting
-// (clipping, sampling, the kept scaled copy) and the dragging base.
+// (clipping, sampling, the kept scaled copy, where it is opaque) and the
+// dragging base.
 #include "ControlsTestSupport.h"
 #include "support/QtPrinters.h"
 #include "support/SceneHostFake.h"
@@ -12,8 +13,10 @@
 
 #include <QDir>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -219,6 +222,65 @@ TEST(ImagePaint, TileFillsFromTheOriginLikeTheTilesOneByOne)
         EXPECT_EQ(out.pixel(15 + x, 7 + 25), qRgb(0, 0, 255)) << x;
     EXPECT_EQ(out.pixel(15 + 45, 7 + 25), qRgb(255, 0, 0));
     EXPECT_EQ(qAlpha(out.pixel(15 + 52, 7 + 25)), 0) << "cut by the control";
+}
+
+// A picture says it is opaque only where every pixel it draws is its own
+// and opaque (the view leaves its background unfilled there): over the
+// whole control when an opaque picture is stretched or tiled over it in
+// one piece, upright, nothing cut out; nowhere for any other picture.
+TEST(ImagePaint, APictureIsOpaqueOnlyWhereItCoversEveryPixel)
+{
+    QImage opaque(64, 36, QImage::Format_RGB32);
+    opaque.fill(QColor(20, 90, 200));
+    const QImage translucent = solid(64, 36, QColor(20, 90, 200, 120));
+    const struct
+    {
+        const char *what;
+        TvtImage::TvtImageWrapMode mode;
+        QImage picture;
+        std::function<void(TvtImage &)> also;
+        bool opaque;
+    } cases[] = {
+        {"stretched", TvtImage::Stretch, opaque, {}, true},
+        {"stretched to fill, cropped", TvtImage::StretchFit, opaque, {}, true},
+        {"tiled", TvtImage::Tile, opaque, {}, true},
+        {"at its own size", TvtImage::Original, opaque, {}, false},
+        {"fitted inside", TvtImage::Fit, opaque, {}, false},
+        {"fitted to the larger side", TvtImage::FitMax, opaque, {}, false},
+        {"centred", TvtImage::Center, opaque, {}, false},
+        {"with an alpha channel", TvtImage::Stretch, translucent, {}, false},
+        {"with margins", TvtImage::Stretch, opaque,
+         [](TvtImage &i) { i.BitmapMargins()->set(4, 4, 4, 4); }, false},
+        {"turned", TvtImage::Stretch, opaque, [](TvtImage &i) { i.setRotationAngle(20); }, false},
+        {"with a child cutting itself out", TvtImage::Stretch, opaque,
+         [](TvtImage &i) {
+             auto *hole = new TVtRectangle;
+             hole->setParentControl(&i);
+             hole->setBounds(10, 10, 30, 20);
+             hole->setClipParent(true);
+         },
+         false},
+        {"with no picture", TvtImage::Stretch, QImage(), {}, false},
+    };
+    for (const auto &c : cases) {
+        vt::ui::Scene scene;
+        auto *img = addControl<TvtImage>(scene, QRectF(12, 9, 150, 100));
+        img->SetWrapMode(c.mode);
+        img->Bitmap()->setImage(c.picture);
+        if (c.also)
+            c.also(*img);
+        const QPainterPath area = img->opaqueArea();
+        EXPECT_EQ(!area.isEmpty(), c.opaque) << c.what;
+        // Every pixel inside the area is drawn opaque.
+        const QImage out = render(scene, QSize(200, 140));
+        const QPainterPath inScene = img->sceneTransform().map(area);
+        int open = 0;
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x)
+                if (inScene.contains(QRectF(x + 0.01, y + 0.01, 0.98, 0.98)) && qAlpha(out.pixel(x, y)) != 255)
+                    ++open;
+        EXPECT_EQ(open, 0) << c.what << ": pixels said opaque are not";
+    }
 }
 
 // ---- the wallpaper picture ------------------------------------------------------
