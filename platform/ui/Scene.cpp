@@ -365,10 +365,11 @@ bool SceneView::backdropHides(const QRect &viewportRect) const
         area = area.intersected(item->clipPath());
     if (area.isEmpty())
         return false;
-    // The rectangle's whole pixels in the item's coordinates, inside the
-    // opaque area: no pixel of it is left partly covered. (Drawn in a
-    // thousandth of a pixel from each edge, so that an edge on the area's
-    // own counts as inside; less than that covered shows in no pixel.)
+    // The rectangle's whole pixels, in the item's coordinates, must lie in
+    // the opaque area, so that no pixel is left partly covered. They are
+    // taken a thousandth of a pixel in from each edge: an edge on the
+    // area's own then counts as inside, and so thin a sliver shows in no
+    // pixel.
     bool invertible = false;
     const QTransform back = (item->sceneTransform() * viewportTransform()).inverted(&invertible);
     constexpr qreal kInside = 1.0 / 1024;
