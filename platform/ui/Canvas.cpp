@@ -244,32 +244,22 @@ void drawRectSides(QPainter *p, const QRectF &rect, qreal xr, qreal yr, Corners 
 
 namespace {
 
-bool onWholePixels(qreal v)
-{
-    return std::fabs(v - std::round(v)) < 1e-6;
-}
-
 // The rectangle a solid flat-capped pen covers along a level or upright
-// line, when its edges fall on whole pixels of the device: filling it sets
-// every pixel the stroke would, at full cover, without the stroker and the
-// polygon fill (the bars of a spectrum). Empty for every other line.
+// line, when the device keeps it upright: the stroke fills just that
+// outline with the pen's brush, so filling the rectangle sets the same
+// pixels without the stroker and its path (the bars of a spectrum). Empty
+// for every other line.
 QRectF lineAsRect(const QPainter *p, QPointF from, QPointF to, const QPen &pen)
 {
     if (pen.style() != Qt::SolidLine || pen.isCosmetic() || pen.capStyle() != Qt::FlatCap || from == to ||
-        (from.x() != to.x() && from.y() != to.y()))
+        (from.x() != to.x() && from.y() != to.y()) || p->deviceTransform().type() > QTransform::TxScale)
         return {};
     const qreal half = pen.widthF() / 2;
     const QRectF r = from.x() == to.x() ? QRectF(QPointF(from.x() - half, std::min(from.y(), to.y())),
                                                  QPointF(from.x() + half, std::max(from.y(), to.y())))
                                         : QRectF(QPointF(std::min(from.x(), to.x()), from.y() - half),
                                                  QPointF(std::max(from.x(), to.x()), from.y() + half));
-    const QTransform &device = p->deviceTransform();
-    if (device.type() > QTransform::TxScale || !(r.width() > 0) || !(r.height() > 0))
-        return {};
-    const QRectF d = device.mapRect(r);
-    if (!onWholePixels(d.left()) || !onWholePixels(d.top()) || !onWholePixels(d.right()) || !onWholePixels(d.bottom()))
-        return {};
-    return r;
+    return r.width() > 0 && r.height() > 0 ? r : QRectF();
 }
 
 } // namespace

@@ -206,10 +206,10 @@ TEST(Render, StrokeKindsAndDashes)
     EXPECT_TRUE(pixelIs(img, 160, 0, Qt::red));
 }
 
-// A level or upright line whose flat-capped stroke falls on whole pixels is
-// filled as a rectangle: every pixel as its stroke sets it, for any pen
-// colour and opacity, wherever the painter is moved or scaled; every other
-// line is stroked as before.
+// A level or upright flat-capped line is filled as a rectangle: every pixel
+// as its stroke sets it, for any pen colour, opacity and thickness, on
+// whole pixels or between them, wherever the painter is moved or scaled;
+// every other line is stroked as before.
 TEST(Render, LinesDrawThePixelsOfTheirStroke)
 {
     const QTransform none;
