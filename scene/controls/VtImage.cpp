@@ -183,12 +183,23 @@ private:
         const QRectF dev = t.mapRect(target);
         const QRect px(QPoint(int(std::lround(dev.left())), int(std::lround(dev.top()))),
                        QPoint(int(std::lround(dev.right())) - 1, int(std::lround(dev.bottom())) - 1));
-        if (px.isEmpty() || px.size() == source.size().toSize())
+        if (px.isEmpty())
             return false;
         // Small pictures are cheap to resample; only big ones earn a copy.
         constexpr qint64 kMinPixels = 128 * 128;
         if (qint64(px.width()) * px.height() < kMinPixels)
             return false;
+        // A picture decoded at the size it is drawn, from a whole pixel on,
+        // is the copy already: it is copied as it is, not resampled for the
+        // fraction of a pixel by which the drawn size is off whole pixels.
+        // (At another place it is resampled, so that it moves smoothly.)
+        if (px.size() == source.size().toSize()) {
+            if (QRectF(source.toAlignedRect()) != source || std::fabs(dev.left() - px.left()) > 1e-6 ||
+                std::fabs(dev.top() - px.top()) > 1e-6)
+                return false;
+            drawAt(px, image, source.toAlignedRect().topLeft(), opacity);
+            return true;
+        }
         ScaledPictureCopy &c = *m_cache;
         if (c.key != image.cacheKey() || c.source != source || c.size != px.size() || c.highSpeed != highSpeed ||
             c.image.isNull()) {
@@ -216,24 +227,31 @@ private:
             c.highSpeed = highSpeed;
             ++c.made;
         }
+        drawAt(px, c.image, QPoint(), opacity);
+        return true;
+    }
+
+    // Copies the picture's pixels from `from` on to the pixels px of the
+    // device (in world units without the world's transform).
+    void drawAt(const QRect &px, const QImage &picture, QPoint from, qreal opacity)
+    {
         // Only the part that can be seen: a full-screen picture repainted
         // for a small figure would cost every row of the screen otherwise.
         // (The copy is placed in world units, which are device pixels only
         // at a device pixel ratio of 1.)
-        QRect seen(px.topLeft(), c.image.size());
+        QRect seen = px;
         if (!m_p->device() || m_p->device()->devicePixelRatio() == 1.0)
             seen &= vt::ui::canvas::deviceBase(m_p)
                         .inverted()
                         .mapRect(QRectF(vt::ui::canvas::visibleDeviceRect(m_p)))
                         .toAlignedRect();
         if (seen.isEmpty())
-            return true;
+            return;
         m_p->save();
         m_p->setOpacity(m_p->opacity() * opacity);
         m_p->resetTransform();
-        m_p->drawImage(seen.topLeft(), c.image, seen.translated(-px.topLeft()));
+        m_p->drawImage(seen.topLeft(), picture, seen.translated(from - px.topLeft()));
         m_p->restore();
-        return true;
     }
 
     QPainter *m_p;

@@ -224,6 +224,41 @@ TEST(ImagePaint, TileFillsFromTheOriginLikeTheTilesOneByOne)
     EXPECT_EQ(qAlpha(out.pixel(15 + 52, 7 + 25)), 0) << "cut by the control";
 }
 
+// A large picture decoded at the size it is drawn, from a whole pixel on,
+// is copied pixel for pixel on every paint, also when the drawn size is a
+// fraction of a pixel off (a wallpaper filling a screen of another shape):
+// no copy is made and nothing resampled. At a place between pixels it is
+// resampled as before, so that it moves smoothly.
+TEST(ImagePaint, APictureAtItsDrawnSizeIsCopiedNotResampled)
+{
+    QImage picture(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((x * 5) % 256, (y * 7) % 256, (x * y) % 256));
+    const struct
+    {
+        const char *what;
+        QRectF bounds;
+        bool copied;
+    } cases[] = {
+        {"at its size", QRectF(0, 0, 300, 200), true},
+        {"a fraction of a pixel taller", QRectF(0, 0, 300, 200.375), true},
+        {"moved by whole pixels, a fraction wider", QRectF(7, 3, 300.4, 200), true},
+        {"between pixels", QRectF(7.5, 3, 300, 200), false},
+    };
+    for (const auto &c : cases) {
+        vt::ui::Scene scene;
+        auto *img = addControl<TvtImage>(scene, c.bounds);
+        img->SetWrapMode(TvtImage::Stretch);
+        img->Bitmap()->setImage(picture);
+        const QImage out = render(scene, QSize(320, 210));
+        const QPoint at(int(c.bounds.x()), int(c.bounds.y()));
+        const QImage drawn = out.copy(QRect(at, picture.size())).convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(drawn == picture, c.copied) << c.what;
+        EXPECT_EQ(img->ScaledCopiesMade(), 0) << c.what;
+    }
+}
+
 // A picture says it is opaque only where every pixel it draws is its own
 // and opaque (the view leaves its background unfilled there): over the
 // whole control when an opaque picture is stretched or tiled over it in
