@@ -148,19 +148,32 @@ bool LocalListener::listen(const QString &path, QString *error)
     sockaddr_un address;
     if (!addressOf(encoded, &address))
         return fail(QStringLiteral("the path is too long for a socket"));
+    // The socket is bound under a name of this process's own in the same
+    // folder, made private and listening, and only then given its path: a
+    // sender that finds the path always finds a listener behind it, never
+    // a socket that refuses it because it is not listening yet.
+    const qsizetype slash = encoded.lastIndexOf('/');
+    const QByteArray hidden = encoded.left(slash + 1) + ".listen-" + QByteArray::number(::getpid());
+    sockaddr_un hiddenAddress;
+    if (!addressOf(hidden, &hiddenAddress))
+        return fail(QStringLiteral("the path is too long for a socket"));
+    ::unlink(hidden.constData()); // left by a process of this number that died
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0) {
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&hiddenAddress), sizeof(hiddenAddress)) != 0) {
         const int e = errno;
         ::close(fd);
         return fail(QString::fromLocal8Bit(std::strerror(e)));
     }
     // Others may not even connect; the server checks each peer's user too.
-    if (::chmod(encoded.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, SOMAXCONN) != 0) {
-        const int e = errno;
+    // The link fails when the path is taken: it is never replaced.
+    const bool published = ::chmod(hidden.constData(), S_IRUSR | S_IWUSR) == 0 && ::listen(fd, SOMAXCONN) == 0
+                           && ::link(hidden.constData(), encoded.constData()) == 0;
+    const int e = errno;
+    ::unlink(hidden.constData());
+    if (!published) {
         ::close(fd);
-        ::unlink(encoded.constData());
         return fail(QString::fromLocal8Bit(std::strerror(e)));
     }
     m_fd = fd;

@@ -41,8 +41,9 @@ public:
     explicit LocalListener(QObject *parent = nullptr);
     ~LocalListener() override;
 
-    // Binds `path`, which only this user may use, and listens. The path must
-    // be free: a socket file left there is the caller's to remove.
+    // Listens at `path`, which only this user may use; the path appears
+    // only once the socket listens. The path must be free: a socket file
+    // left there is the caller's to remove.
     bool listen(const QString &path, QString *error = nullptr);
     // Stops listening and removes the socket file.
     void close();

@@ -2,6 +2,7 @@
 // format, in process: the server runs on the test's event loop, clients on
 // other threads (a blocking client on the server's own thread would only
 // time out).
+#include "platform/ipc/LocalSocket.h"
 #include "platform/ipc/RuntimeFolder.h"
 #include "platform/ipc/SingleInstance.h"
 #include "platform/ipc/TextCommandClient.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -484,6 +486,61 @@ TEST_F(WireTest, LiveServerIsKeptAndStaleSocketReplaced)
         return TextCommandClient::send(QStringLiteral("Stale"), QStringLiteral("x:y"));
     });
     EXPECT_TRUE(waitFor(reply).result);
+}
+
+// A sender may look for the socket at any moment of the listener's start
+// (a package opened while the program starts): once the path is there, a
+// connection to it must be taken, never refused. A watcher connects the
+// moment each new path appears; the socket file is private from its first
+// moment, and nothing of the listener's own is left beside it.
+TEST_F(RuntimeDirFixture, APathAppearsOnlyWithAListenerBehindIt)
+{
+    constexpr int Rounds = 200;
+    std::atomic<int> round{-1};
+    auto pathOf = [this](int i) { return QFile::encodeName(m_dir.path() + QStringLiteral("/s%1").arg(i)); };
+    auto watcher = std::async(std::launch::async, [&] {
+        QStringList faults;
+        for (int i = 0; i < Rounds; ++i) {
+            const QByteArray path = pathOf(i);
+            QElapsedTimer clock;
+            clock.start();
+            struct stat st;
+            while (::stat(path.constData(), &st) != 0 && clock.elapsed() < 5000) {
+            }
+            const int fd = LocalSocket::connectTo(QFile::decodeName(path), 0);
+            if (fd < 0)
+                faults << QStringLiteral("round %1: refused (%2)").arg(i).arg(QString::fromLocal8Bit(strerror(errno)));
+            else
+                ::close(fd);
+            if ((st.st_mode & 0777) != (S_IRUSR | S_IWUSR))
+                faults << QStringLiteral("round %1: mode %2").arg(i).arg(st.st_mode & 0777, 0, 8);
+            round = i;
+        }
+        return faults;
+    });
+    for (int i = 0; i < Rounds; ++i) {
+        LocalListener listener;
+        QString error;
+        ASSERT_TRUE(listener.listen(QFile::decodeName(pathOf(i)), &error)) << error.toStdString();
+        QElapsedTimer clock;
+        clock.start();
+        while (round < i && clock.elapsed() < 10000)
+            QThread::yieldCurrentThread();
+    }
+    const QStringList faults = watcher.get();
+    EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 5).join(QLatin1Char('\n')).toStdString() << "\n("
+                                  << faults.size() << " faults in " << Rounds << " rounds)";
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{});
+
+    // A path that is taken is never replaced.
+    const QString taken = m_dir.path() + QStringLiteral("/taken");
+    ASSERT_TRUE(WriteTestFile(taken, "x"));
+    LocalListener listener;
+    QString error;
+    EXPECT_FALSE(listener.listen(taken, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(ReadTestFile(taken), QByteArray("x"));
 }
 
 TEST_F(WireTest, AnotherUserGetsNothingRun)
