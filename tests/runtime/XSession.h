@@ -9,12 +9,14 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace xsession {
@@ -142,6 +144,52 @@ inline TrayPanel trayPanel(const QString &clientName)
     panel.rect = QRect(x, y, w, h);
     panel.holdsIcon = xwininfo({"-name", "panel", "-tree"}).contains(QLatin1Char('"') + clientName + QLatin1Char('"'));
     return panel;
+}
+
+// The top-level windows of the client (its WM_CLASS name) that are mapped,
+// and which of them the window manager does not manage (menus, tooltips).
+struct ShownWindows
+{
+    QStringList all;
+    QStringList unmanaged;
+};
+
+inline ShownWindows shownWindows(const QString &clientName)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--classname", clientName});
+    search.waitForFinished(5000);
+    ShownWindows shown;
+    const QString ids = QString::fromLocal8Bit(search.readAllStandardOutput());
+    for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        shown.all << id;
+        if (xwininfo({"-id", id, "-all"}).contains(QLatin1String("Override Redirect State: yes")))
+            shown.unmanaged << id;
+    }
+    return shown;
+}
+
+// Right-clicks at `at` (a point on the screen), as a person opens a
+// context menu, and waits until a new pop-up window of the client is shown.
+// A pop-up menu has the keyboard from the moment it maps, so keys typed
+// after this go to the menu, not to whichever window has the focus; false
+// when no menu came.
+inline bool openMenuAt(const QString &clientName, QPoint at, int timeoutMs = 15000)
+{
+    const QStringList before = shownWindows(clientName).unmanaged;
+    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "3"});
+    return waitUntil(
+        [&] {
+            const QStringList now = shownWindows(clientName).unmanaged;
+            return std::any_of(now.begin(), now.end(), [&](const QString &id) { return !before.contains(id); });
+        },
+        timeoutMs);
+}
+
+// The menu of the client's tray icon, opened that way.
+inline bool openTrayMenu(const QString &clientName, int timeoutMs = 15000)
+{
+    return openMenuAt(clientName, trayPanel(clientName).rect.center(), timeoutMs);
 }
 
 // A tray host (trayer) in the top right corner of the screen, for the life

@@ -101,9 +101,7 @@ TEST_P(LanguageJourney, TrayMenuSettingsAndWeatherPageSpeakTheLocalesLanguage)
     // The tray icon, then its menu by a right click.
     ASSERT_TRUE(xsession::waitUntil([] { return xsession::trayPanel(QStringLiteral("vantora")).holdsIcon; }, 20000))
         << "the icon never reached the tray";
-    vt_test::pump(1000);
-    const QRect panel = xsession::trayPanel(QStringLiteral("vantora")).rect;
-    journey::click(panel.center(), 3);
+    ASSERT_TRUE(xsession::openTrayMenu(app)) << "the right click on the icon opened no menu";
     shot(QStringLiteral("tray-menu"));
     // The bus does not show the tray's pop-up menu: Settings, the fourth
     // item from its end (About, Reload and Exit follow it, always enabled,

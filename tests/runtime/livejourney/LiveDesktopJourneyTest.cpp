@@ -279,11 +279,10 @@ TEST_F(LiveDesktopJourney, TheTrayMenuOpensWhileTheGallerysFileChooserIsOpen)
             return panel.holdsIcon && !panel.rect.isEmpty();
         },
         20000));
-    journey::click(panel.rect.center(), 3);
-    vt_test::pump(1500);
-    // The menu opened and takes the keys: its last item, Exit, ends the
-    // program, chooser and all. (Without a menu the keys would only move in
-    // the chooser's list.)
+    ASSERT_TRUE(xsession::openTrayMenu(QStringLiteral("vantora"))) << "no tray menu while the chooser was open";
+    // The menu takes the keys: its last item, Exit, ends the program,
+    // chooser and all. (Without a menu the keys would only move in the
+    // chooser's list.)
     journey::key(QStringLiteral("Up"));
     journey::key(QStringLiteral("Return"));
     EXPECT_EQ(m_vantora->waitForExit(30000), 0) << "no tray menu while the chooser was open";

@@ -113,8 +113,7 @@ protected:
     // tells whether it was reached.
     void chooseInTrayMenu(int upFromTheBottom)
     {
-        journey::click(xsession::trayPanel(QString()).rect.center(), 3);
-        vt_test::pump(500);
+        ASSERT_TRUE(xsession::openTrayMenu(App)) << "the right click on the icon opened no menu";
         for (int i = 0; i < upFromTheBottom; ++i)
             journey::key(QStringLiteral("Up"));
         journey::key(QStringLiteral("Return"));
@@ -200,8 +199,7 @@ TEST_F(StartJourney, ARightClickOnTheClockOpensItsMenuWithoutAnIconHost)
     ASSERT_NE(clock, nullptr) << error.toStdString();
     // The theme is drawn before it is clicked.
     ASSERT_TRUE(vt_test::waitUntil([] { return journey::screenshot().pixel(960, 540) != qRgb(0, 0, 0); }, 15000));
-    journey::click(clock->rect.center(), 3);
-    vt_test::pump(500);
+    ASSERT_TRUE(xsession::openMenuAt(App, clock->rect.center())) << "a right click on the clock opened no menu";
     // Its first item, "Clock settings" (pop-up menus are not in the
     // accessibility tree: what the item opens tells).
     journey::key(QStringLiteral("Down"));
