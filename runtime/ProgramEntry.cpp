@@ -23,6 +23,7 @@
 #include "themes/ThemeCatalogue.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
@@ -44,6 +45,7 @@
 #include <cstring>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -380,22 +382,42 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
                                       ? QStringList{QApplication::applicationFilePath()}
                                       : QStringList{QApplication::applicationFilePath(), line.argument};
 
-    // A package opened while an instance runs goes to that instance.
-    bool handedOver = false;
-    bool declined = false;
-    ForwardUnpackCmdLine(arguments, &handedOver, &declined);
-    if (handedOver)
-        return 0;
-    if (declined) {
-        // The running instance told its user why (or asked, and was told
-        // to keep the installed theme).
-        printLine(stderr, QStringLiteral("vantora: the running Vantora did not install the theme package \"%1\".")
-                              .arg(line.file));
-        return 1;
-    }
+    // A package opened while an instance runs goes to that instance: the
+    // exit code once it answered, nothing while none took it.
+    auto handOver = [&]() -> std::optional<int> {
+        bool handedOver = false;
+        bool declined = false;
+        ForwardUnpackCmdLine(arguments, &handedOver, &declined);
+        if (handedOver)
+            return 0;
+        if (declined) {
+            // The running instance told its user why (or asked, and was
+            // told to keep the installed theme).
+            printLine(stderr,
+                      QStringLiteral("vantora: the running Vantora did not install the theme package \"%1\".")
+                          .arg(line.file));
+            return 1;
+        }
+        return std::nullopt;
+    };
+    if (const auto code = handOver())
+        return *code;
 
     SingleInstance instance(QStringLiteral("VantoraMutexFlag"));
     bool locked = instance.tryLock(0);
+    // An instance that is starting holds the lock a moment before it
+    // listens: a package opened meanwhile (the first start and a double
+    // click at once) waits until that instance takes it, or ends and leaves
+    // the start to this one.
+    if (!locked && instance.heldByAnother() && line.kind == CommandLine::Kind::Unpack) {
+        const QDeadlineTimer waited(ReloadWaitMs);
+        while (!locked && !waited.hasExpired()) {
+            QThread::msleep(50);
+            if (const auto code = handOver())
+                return *code;
+            locked = instance.tryLock(0);
+        }
+    }
     if (!locked && instance.heldByAnother() && line.kind == CommandLine::Kind::Reload) {
         // Typed by hand: the running instance starts afresh. An instance that
         // starts itself afresh has closed its socket: wait for it to end.

@@ -4,6 +4,7 @@
 #include "foundation/ThemePackage.h"
 #include "platform/ipc/SingleInstance.h"
 #include "platform/ipc/TextCommandClient.h"
+#include "platform/ipc/TextCommandServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+
+#include <memory>
 
 #include "ProgramFixture.h"
 
@@ -23,6 +26,21 @@ protected:
     {
         ProgramFixture::SetUp();
         prepareDataFolder();
+    }
+    // A package made the way the designer packs a theme.
+    QString makePackage(const QString &theme)
+    {
+        const QString source = m_home.path() + "/src/";
+        const QString folder = source + "Themes/" + theme;
+        const QString package = m_home.path() + "/" + theme + ".vnp";
+        QString error;
+        if (!WriteTestFile(folder + "/theme.vnt", QStringLiteral(R"({"name":"%1"})").arg(theme).toUtf8())
+            || !WriteTestFile(folder + "/layout.jui", "{}")
+            || !ZipFiles(package, {folder}, source, ZipCompression::Deflate, &error)) {
+            ADD_FAILURE() << "no package: " << error.toStdString();
+            return {};
+        }
+        return package;
     }
 };
 
@@ -39,14 +57,8 @@ TEST_F(InstanceTest, SecondStartEndsAndAPackageGivenToItReachesTheFirst)
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(first->state(), QProcess::Running);
 
-    // A package made the way the designer packs a theme.
-    const QString source = m_home.path() + "/src/";
-    ASSERT_TRUE(WriteTestFile(source + "Themes/Foo/theme.vnt", R"({"name":"Foo"})"));
-    ASSERT_TRUE(WriteTestFile(source + "Themes/Foo/layout.jui", "{}"));
-    const QString package = m_home.path() + "/Foo.vnp";
-    QString error;
-    ASSERT_TRUE(ZipFiles(package, {source + "Themes/Foo"}, source, ZipCompression::Deflate, &error))
-        << error.toStdString();
+    const QString package = makePackage("Foo");
+    ASSERT_FALSE(package.isEmpty());
 
     QProcess *third = start({"unpack:" + package});
     ASSERT_TRUE(ended(third, 20000));
@@ -126,4 +138,73 @@ TEST_F(InstanceTest, ACommandSentTheMomentTheSocketAppearsRunsAfterTheStartLoade
     QThread::msleep(700);
     EXPECT_EQ(storedThemeName(), QStringLiteral("Other"));
     EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+// A package opened while the instance that holds the lock does not listen
+// yet (it is starting: the first start and a double click on a package at
+// once) waits for that instance: it goes to it once it listens, or is
+// installed by this start once that instance has ended; an instance that
+// does neither is given up on after the wait.
+TEST_F(InstanceTest, APackageOpenedWhileTheInstanceStartsWaitsForIt)
+{
+    const QString package = makePackage("Foo");
+    ASSERT_FALSE(package.isEmpty());
+    enum class Holder { Listens, ListensAndDeclines, Ends, NeitherListensNorEnds };
+    const struct
+    {
+        const char *what;
+        Holder holder;
+        int exitCode;
+    } cases[] = {
+        {"it starts listening", Holder::Listens, 0},
+        {"it listens and installs nothing", Holder::ListensAndDeclines, 1},
+        {"it ends", Holder::Ends, 0},
+        {"it neither listens nor ends", Holder::NeitherListensNorEnds, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto holder = std::make_unique<SingleInstance>(QStringLiteral("VantoraMutexFlag"));
+        ASSERT_TRUE(holder->tryLock(0));
+        QElapsedTimer clock;
+        clock.start();
+        const QString told = m_home.path() + "/told.txt";
+        QFile::remove(told);
+        QProcess *opened = start({"unpack:" + package}, environment(), QString(), told);
+        waitUntil([] { return false; }, 1500);
+        EXPECT_EQ(opened->state(), QProcess::Running) << "it did not wait for the starting instance";
+
+        QStringList heard;
+        TextCommandServer server([&](const QString &text) {
+            heard << text;
+            return c.holder == Holder::Listens;
+        });
+        switch (c.holder) {
+        case Holder::Listens:
+        case Holder::ListensAndDeclines:
+            ASSERT_TRUE(server.listen(QStringLiteral("TFrmVTMain")));
+            EXPECT_TRUE(waitUntil([&] { return opened->state() == QProcess::NotRunning; }, 20000));
+            EXPECT_EQ(heard, QStringList{"unpack:" + package});
+            EXPECT_EQ(opened->exitCode(), c.exitCode);
+            break;
+        case Holder::Ends:
+            holder.reset();
+            // This start is the instance now, and installed the package.
+            EXPECT_TRUE(waitUntil([&] { return storedThemeName() == "Foo"; }, 30000)) << storedThemeName().toStdString();
+            EXPECT_TRUE(QFile::exists(m_dataRoot + "Themes/Foo/theme.vnt"));
+            EXPECT_EQ(opened->state(), QProcess::Running);
+            opened->terminate();
+            EXPECT_TRUE(ended(opened, 20000));
+            EXPECT_EQ(opened->exitCode(), c.exitCode);
+            QFile::remove(m_dataRoot + "Themes/Foo/theme.vnt");
+            break;
+        case Holder::NeitherListensNorEnds:
+            // Said on its standard error and in a box (opened from a file
+            // manager, nobody reads the former).
+            EXPECT_TRUE(waitUntil([&] { return ReadTestFile(told).contains("did not take"); }, 40000))
+                << ReadTestFile(told).toStdString();
+            EXPECT_GE(clock.elapsed(), 9000);
+            EXPECT_TRUE(holder->isLocked());
+            break;
+        }
+    }
 }

@@ -54,14 +54,18 @@ protected:
         return env;
     }
 
+    // errorFile: where its standard error goes (the test's own when empty).
     QProcess *start(const QStringList &arguments, const QProcessEnvironment &env = environment(),
-                    const QString &workingFolder = QString())
+                    const QString &workingFolder = QString(), const QString &errorFile = QString())
     {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(env);
         if (!workingFolder.isEmpty())
             process->setWorkingDirectory(workingFolder);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (errorFile.isEmpty())
+            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        else
+            process->setStandardErrorFile(errorFile);
         process->start(QStringLiteral(VT_BIN_DIR "/vantora"), arguments);
         EXPECT_TRUE(process->waitForStarted(5000));
         m_processes.push_back(std::move(process));
