@@ -403,7 +403,7 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
     if (const auto code = handOver())
         return *code;
 
-    SingleInstance instance(QStringLiteral("VantoraMutexFlag"));
+    SingleInstance instance(QString::fromLatin1(RuntimeInstanceLock));
     bool locked = instance.tryLock(0);
     // An instance that is starting holds the lock a moment before it
     // listens: a package opened meanwhile (the first start and a double

@@ -7,16 +7,19 @@
 #include "foundation/ValueText.h"
 #include "foundation/IniStore.h"
 #include "platform/ini/IniDocument.h"
+#include "platform/ipc/SingleInstance.h"
 #include "platform/ipc/TextCommandClient.h"
 #include "platform/os/Launcher.h"
 #include "themes/ProgramConfig.h"
 #include "themes/ThemeInfo.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 #include <QUrl>
 
 #include <algorithm>
@@ -45,10 +48,25 @@ void informMissing(const QString &text, const QString &path)
 
 // Sends to the peer's socket; only a peer that is not there at all is
 // started (one that is busy or refuses the text is left alone).
+// instanceLock: the lock the peer holds while it runs (none: empty). A peer
+// that holds it but does not listen yet is starting: the command waits for
+// it rather than starting a second one, which would find it running and end
+// without the command.
 bool sendToPeer(const QString &windowClass, const QString &program, const QString &text,
-                bool startWhenAbsent, bool dropWhenStarting)
+                bool startWhenAbsent, bool dropWhenStarting, const QString &instanceLock = QString())
 {
-    const auto reply = TextCommandClient::send(windowClass, text);
+    auto reply = TextCommandClient::send(windowClass, text);
+    if (reply.status == TextCommandClient::Status::NotRunning && startWhenAbsent && !instanceLock.isEmpty()) {
+        const QDeadlineTimer waited(PeerStartWaitMs);
+        while (reply.status == TextCommandClient::Status::NotRunning && !waited.hasExpired()
+               && SingleInstance::heldElsewhere(instanceLock)) {
+            QThread::msleep(50);
+            reply = TextCommandClient::send(windowClass, text);
+        }
+        // Neither listening nor ending: a second one would only end.
+        if (reply.status == TextCommandClient::Status::NotRunning && SingleInstance::heldElsewhere(instanceLock))
+            return false;
+    }
     if (reply.status != TextCommandClient::Status::NotRunning)
         return reply.status == TextCommandClient::Status::Answered;
     if (!startWhenAbsent)
@@ -299,7 +317,7 @@ bool SendToDesigner(const QString &text, bool startWhenAbsent)
 bool SendToRuntime(const QString &text, bool startWhenAbsent)
 {
     return sendToPeer(QString::fromLatin1(RuntimeWindowClass), QStringLiteral("vantora"), text, startWhenAbsent,
-                      SameTextTrim(text, QStringLiteral("disabled_debug")));
+                      SameTextTrim(text, QStringLiteral("disabled_debug")), QString::fromLatin1(RuntimeInstanceLock));
 }
 
 QString HomePageAddress()

@@ -4,6 +4,9 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -75,6 +78,18 @@ bool SingleInstance::tryLock(int timeoutMs)
     }
     m_lock.reset();
     return false;
+}
+
+bool SingleInstance::heldElsewhere(const QString &name)
+{
+    const QString folder = RuntimeFolder::path();
+    if (folder.isEmpty())
+        return false;
+    qint64 pid = 0;
+    QString host, application;
+    if (!QLockFile(folder + name).getLockInfo(&pid, &host, &application) || pid <= 0 || pid == ::getpid())
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 void SingleInstance::unlock()

@@ -22,6 +22,10 @@ public:
     // wait). False when another instance holds it or the runtime folder is
     // refused (the reason is in errorString()).
     bool tryLock(int timeoutMs = 0);
+    // Whether another live process holds the lock of that name, found
+    // without touching the lock (a holder that is starting must not see it
+    // taken, not even for a moment).
+    static bool heldElsewhere(const QString &name);
     void unlock();
     bool isLocked() const;
     // After a failed tryLock: true when a running instance holds the lock,

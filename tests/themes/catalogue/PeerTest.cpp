@@ -4,12 +4,14 @@
 #include "foundation/Paths.h"
 #include "platform/ipc/TextCommandServer.h"
 #include "platform/os/Launcher.h"
+#include "support/PrivateHome.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSysInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -116,6 +118,63 @@ TEST_F(PeerTest, AnAbsentPeerIsStartedWithTheCommandAsOneArgument)
               (QStringList{"start /opt/vantora/bin/quillmark [edittheme:My \"Theme\"; rm -rf ~] in /opt/vantora/bin/",
                            "start /opt/vantora/bin/vantora [debugtheme:Blue] in /opt/vantora/bin/",
                            "start /opt/vantora/bin/vantora [] in /opt/vantora/bin/"}));
+}
+
+// A runtime that holds its lock but does not listen yet is starting: a
+// command waits for it instead of starting a second runtime (which would
+// find the first running and end without the command); a lock whose holder
+// is gone is no reason to wait, and a holder that never listens is given
+// up on.
+TEST_F(PeerTest, ACommandForARuntimeThatIsStartingWaitsForIt)
+{
+    QProcess alive;
+    alive.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(alive.waitForStarted(5000));
+    QProcess gone;
+    gone.start(QStringLiteral("true"));
+    ASSERT_TRUE(gone.waitForFinished(5000));
+    const struct
+    {
+        const char *what;
+        qint64 holder; // the process the lock file names
+        bool listensLater;
+        bool sent;
+        QStringList started;
+        int atLeastMs, atMostMs;
+    } cases[] = {
+        {"starting, then listening", alive.processId(), true, true, {}, 400, 8000},
+        {"a lock left by a process that ended", gone.processId(), false, true,
+         {"start /opt/vantora/bin/vantora [debugtheme:Blue] in /opt/vantora/bin/"}, 0, 3000},
+        {"holding the lock but never listening", alive.processId(), false, false, {}, PeerStartWaitMs - 500,
+         PeerStartWaitMs + 8000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        launcher.clear();
+        ASSERT_TRUE(WriteTestFile(runtimeDir.path() + "/vantora/" + RuntimeInstanceLock,
+                                  QByteArray::number(c.holder) + "\nvantora\n" + QSysInfo::machineHostName().toUtf8()
+                                      + "\n"));
+        QStringList heard;
+        TextCommandServer runtime([&](const QString &text) {
+            heard << text;
+            return true;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        auto sent = std::async(std::launch::async, [] { return SendToRuntime("debugtheme:Blue", true); });
+        if (c.listensLater) {
+            spinUntil([] { return false; }, 500);
+            ASSERT_TRUE(runtime.listen(RuntimeWindowClass));
+        }
+        EXPECT_EQ(waitFor(sent), c.sent);
+        EXPECT_GE(clock.elapsed(), c.atLeastMs);
+        EXPECT_LE(clock.elapsed(), c.atMostMs);
+        EXPECT_EQ(heard, c.listensLater ? QStringList{"debugtheme:Blue"} : QStringList{});
+        EXPECT_EQ(launcher.calls(), c.started);
+        runtime.close();
+    }
+    alive.kill();
+    alive.waitForFinished(5000);
 }
 
 // The file manager's D-Bus object, as file managers publish it.
