@@ -382,9 +382,16 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
                                       ? QStringList{QApplication::applicationFilePath()}
                                       : QStringList{QApplication::applicationFilePath(), line.argument};
 
-    // A package opened while an instance runs goes to that instance: the
-    // exit code once it answered, nothing while none took it.
+    // A package opened while an instance runs goes to that instance, and
+    // "reload" typed by hand makes it start afresh: the exit code once it
+    // answered, nothing while none took it.
     auto handOver = [&]() -> std::optional<int> {
+        if (line.kind == CommandLine::Kind::Reload) {
+            const auto reply =
+                TextCommandClient::send(QString::fromLatin1(RuntimeWindowClass), QStringLiteral("reload:"));
+            return reply.status == TextCommandClient::Status::Answered && reply.result ? std::optional<int>(0)
+                                                                                      : std::nullopt;
+        }
         bool handedOver = false;
         bool declined = false;
         ForwardUnpackCmdLine(arguments, &handedOver, &declined);
@@ -400,16 +407,22 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
         }
         return std::nullopt;
     };
-    if (const auto code = handOver())
-        return *code;
+    if (line.kind != CommandLine::Kind::Reload)
+        if (const auto code = handOver())
+            return *code;
 
     SingleInstance instance(QString::fromLatin1(RuntimeInstanceLock));
     bool locked = instance.tryLock(0);
-    // An instance that is starting holds the lock a moment before it
-    // listens: a package opened meanwhile (the first start and a double
-    // click at once) waits until that instance takes it, or ends and leaves
-    // the start to this one.
-    if (!locked && instance.heldByAnother() && line.kind == CommandLine::Kind::Unpack) {
+    // The holder of the lock may not listen: an instance that is starting
+    // takes the lock a moment before it listens (the first start and a
+    // double click on a package at once), and one that starts itself afresh
+    // has closed its socket already. A package or "reload" waits until that
+    // instance takes it, or ends and leaves the start to this one.
+    if (!locked && instance.heldByAnother()
+        && (line.kind == CommandLine::Kind::Unpack || line.kind == CommandLine::Kind::Reload)) {
+        if (line.kind == CommandLine::Kind::Reload)
+            if (const auto code = handOver())
+                return *code;
         const QDeadlineTimer waited(ReloadWaitMs);
         while (!locked && !waited.hasExpired()) {
             QThread::msleep(50);
@@ -417,14 +430,6 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
                 return *code;
             locked = instance.tryLock(0);
         }
-    }
-    if (!locked && instance.heldByAnother() && line.kind == CommandLine::Kind::Reload) {
-        // Typed by hand: the running instance starts afresh. An instance that
-        // starts itself afresh has closed its socket: wait for it to end.
-        const auto reply = TextCommandClient::send(QString::fromLatin1(RuntimeWindowClass), QStringLiteral("reload:"));
-        if (reply.status == TextCommandClient::Status::Answered && reply.result)
-            return 0;
-        locked = instance.tryLock(ReloadWaitMs);
     }
     if (!locked) {
         if (!instance.heldByAnother()) {

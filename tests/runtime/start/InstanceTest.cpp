@@ -140,12 +140,13 @@ TEST_F(InstanceTest, ACommandSentTheMomentTheSocketAppearsRunsAfterTheStartLoade
     EXPECT_EQ(first->state(), QProcess::Running);
 }
 
-// A package opened while the instance that holds the lock does not listen
-// yet (it is starting: the first start and a double click on a package at
-// once) waits for that instance: it goes to it once it listens, or is
-// installed by this start once that instance has ended; an instance that
-// does neither is given up on after the wait.
-TEST_F(InstanceTest, APackageOpenedWhileTheInstanceStartsWaitsForIt)
+// A package opened, or "reload" typed, while the instance that holds the
+// lock does not listen (it is starting: the first start and a double click
+// on a package at once; or it is ending) waits for that instance: the
+// command goes to it once it listens, or this start becomes the instance
+// once that one has ended; an instance that does neither is given up on
+// after the wait.
+TEST_F(InstanceTest, APackageOrReloadGivenWhileTheInstanceStartsWaitsForIt)
 {
     const QString package = makePackage("Foo");
     ASSERT_FALSE(package.isEmpty());
@@ -153,13 +154,17 @@ TEST_F(InstanceTest, APackageOpenedWhileTheInstanceStartsWaitsForIt)
     const struct
     {
         const char *what;
+        QString argument;
         Holder holder;
+        QString heard; // what the instance is sent
         int exitCode;
     } cases[] = {
-        {"it starts listening", Holder::Listens, 0},
-        {"it listens and installs nothing", Holder::ListensAndDeclines, 1},
-        {"it ends", Holder::Ends, 0},
-        {"it neither listens nor ends", Holder::NeitherListensNorEnds, -1},
+        {"a package; it starts listening", "unpack:" + package, Holder::Listens, "unpack:" + package, 0},
+        {"a package; it listens and installs nothing", "unpack:" + package, Holder::ListensAndDeclines,
+         "unpack:" + package, 1},
+        {"a package; it ends", "unpack:" + package, Holder::Ends, {}, 0},
+        {"reload; it starts listening", "reload", Holder::Listens, "reload:", 0},
+        {"a package; it neither listens nor ends", "unpack:" + package, Holder::NeitherListensNorEnds, {}, -1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -169,7 +174,7 @@ TEST_F(InstanceTest, APackageOpenedWhileTheInstanceStartsWaitsForIt)
         clock.start();
         const QString told = m_home.path() + "/told.txt";
         QFile::remove(told);
-        QProcess *opened = start({"unpack:" + package}, environment(), QString(), told);
+        QProcess *opened = start({c.argument}, environment(), QString(), told);
         waitUntil([] { return false; }, 1500);
         EXPECT_EQ(opened->state(), QProcess::Running) << "it did not wait for the starting instance";
 
@@ -183,7 +188,7 @@ TEST_F(InstanceTest, APackageOpenedWhileTheInstanceStartsWaitsForIt)
         case Holder::ListensAndDeclines:
             ASSERT_TRUE(server.listen(QStringLiteral("TFrmVTMain")));
             EXPECT_TRUE(waitUntil([&] { return opened->state() == QProcess::NotRunning; }, 20000));
-            EXPECT_EQ(heard, QStringList{"unpack:" + package});
+            EXPECT_EQ(heard, QStringList{c.heard});
             EXPECT_EQ(opened->exitCode(), c.exitCode);
             break;
         case Holder::Ends:
@@ -195,7 +200,6 @@ TEST_F(InstanceTest, APackageOpenedWhileTheInstanceStartsWaitsForIt)
             opened->terminate();
             EXPECT_TRUE(ended(opened, 20000));
             EXPECT_EQ(opened->exitCode(), c.exitCode);
-            QFile::remove(m_dataRoot + "Themes/Foo/theme.vnt");
             break;
         case Holder::NeitherListensNorEnds:
             // Said on its standard error and in a box (opened from a file
