@@ -155,7 +155,7 @@ protected:
         // of a pixel of the scaled canvas each; the panel shows where that
         // took the target in the theme.
         for (int i = 0; i < 3; ++i)
-            journey::key(QStringLiteral("Right"));
+            journey::key(QStringLiteral("Right"), App, journey::DesignerWindow);
         int left = 0;
         EXPECT_TRUE(vt_test::waitUntil(
             [&] {
@@ -164,7 +164,7 @@ protected:
             },
             20000))
             << "the arrow keys did not move the target";
-        journey::key(QStringLiteral("ctrl+s"), App, QStringLiteral("re:^Quillmark - "));
+        journey::key(QStringLiteral("ctrl+s"), App, journey::DesignerWindow);
         const QString layout = themeFolder(theme) + QStringLiteral("/layout.jui");
         QJsonArray saved;
         EXPECT_TRUE(vt_test::waitUntil(
