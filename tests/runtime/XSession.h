@@ -169,6 +169,19 @@ inline ShownWindows shownWindows(const QString &clientName)
     return shown;
 }
 
+// Waits until the listing of windows holds one that `before` did not;
+// false when none came in time.
+inline bool waitForNewWindow(const std::function<QStringList()> &listing, const QStringList &before,
+                             int timeoutMs)
+{
+    return waitUntil(
+        [&] {
+            const QStringList now = listing();
+            return std::any_of(now.begin(), now.end(), [&](const QString &id) { return !before.contains(id); });
+        },
+        timeoutMs);
+}
+
 // Right-clicks at `at` (a point on the screen), as a person opens a
 // context menu, and waits until a new pop-up window of the client is shown.
 // A pop-up menu has the keyboard from the moment it maps, so keys typed
@@ -176,14 +189,29 @@ inline ShownWindows shownWindows(const QString &clientName)
 // when no menu came.
 inline bool openMenuAt(const QString &clientName, QPoint at, int timeoutMs = 15000)
 {
-    const QStringList before = shownWindows(clientName).unmanaged;
+    const auto menus = [&] { return shownWindows(clientName).unmanaged; };
+    const QStringList before = menus();
     xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "3"});
-    return waitUntil(
-        [&] {
-            const QStringList now = shownWindows(clientName).unmanaged;
-            return std::any_of(now.begin(), now.end(), [&](const QString &id) { return !before.contains(id); });
-        },
-        timeoutMs);
+    return waitForNewWindow(menus, before, timeoutMs);
+}
+
+// The top-level windows shown that have no name: the window manager's
+// frames and its own menus (which belong to no client).
+inline QStringList namelessTopLevels()
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--maxdepth", "1", "--name", "^$"});
+    search.waitForFinished(5000);
+    return QString::fromLocal8Bit(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Waits until a menu of the window manager's (a right click on the bare
+// root window opens one) is shown, as a new nameless window beside those
+// `before`: from then on it has the keyboard. False when none came (a
+// window manager set up without one).
+inline bool waitForWindowManagerMenu(const QStringList &before, int timeoutMs = 10000)
+{
+    return waitForNewWindow(namelessTopLevels, before, timeoutMs);
 }
 
 // The menu of the client's tray icon, opened that way.
