@@ -195,23 +195,45 @@ inline bool openMenuAt(const QString &clientName, QPoint at, int timeoutMs = 150
     return waitForNewWindow(menus, before, timeoutMs);
 }
 
-// The top-level windows shown that have no name: the window manager's
-// frames and its own menus (which belong to no client).
-inline QStringList namelessTopLevels()
+// The top-level windows shown that have no name and cover the point: the
+// window manager's frames, its own menus (which belong to no client) and
+// its pop-ups (the desktop switcher's, in the middle of the screen).
+inline QStringList namelessTopLevelsAt(QPoint at)
 {
     QProcess search;
     search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--maxdepth", "1", "--name", "^$"});
     search.waitForFinished(5000);
-    return QString::fromLocal8Bit(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList covering;
+    for (const QString &id :
+         QString::fromLocal8Bit(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QProcess geometry;
+        geometry.start(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id});
+        geometry.waitForFinished(5000);
+        QRect r;
+        for (const QString &line : QString::fromLocal8Bit(geometry.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            const int value = line.section(QLatin1Char('='), 1).toInt();
+            if (line.startsWith(QLatin1String("X=")))
+                r.moveLeft(value);
+            else if (line.startsWith(QLatin1String("Y=")))
+                r.moveTop(value);
+            else if (line.startsWith(QLatin1String("WIDTH=")))
+                r.setWidth(value);
+            else if (line.startsWith(QLatin1String("HEIGHT=")))
+                r.setHeight(value);
+        }
+        if (r.contains(at))
+            covering << id;
+    }
+    return covering;
 }
 
-// Waits until a menu of the window manager's (a right click on the bare
-// root window opens one) is shown, as a new nameless window beside those
-// `before`: from then on it has the keyboard. False when none came (a
-// window manager set up without one).
-inline bool waitForWindowManagerMenu(const QStringList &before, int timeoutMs = 10000)
+// Waits until a menu of the window manager's, opened by a right click at
+// `at` on the bare root window, is shown there: a nameless window that
+// covers the point and was not among `before`. From then on it has the
+// keyboard. False when none came (a window manager set up without one).
+inline bool waitForWindowManagerMenu(QPoint at, const QStringList &before, int timeoutMs = 10000)
 {
-    return waitForNewWindow(namelessTopLevels, before, timeoutMs);
+    return waitForNewWindow([at] { return namelessTopLevelsAt(at); }, before, timeoutMs);
 }
 
 // The menu of the client's tray icon, opened that way.
