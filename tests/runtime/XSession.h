@@ -169,6 +169,19 @@ inline ShownWindows shownWindows(const QString &clientName)
     return shown;
 }
 
+// Waits until the listing of windows holds one that `before` did not;
+// false when none came in time.
+inline bool waitForNewWindow(const std::function<QStringList()> &listing, const QStringList &before,
+                             int timeoutMs)
+{
+    return waitUntil(
+        [&] {
+            const QStringList now = listing();
+            return std::any_of(now.begin(), now.end(), [&](const QString &id) { return !before.contains(id); });
+        },
+        timeoutMs);
+}
+
 // Right-clicks at `at` (a point on the screen), as a person opens a
 // context menu, and waits until a new pop-up window of the client is shown.
 // A pop-up menu has the keyboard from the moment it maps, so keys typed
@@ -176,14 +189,51 @@ inline ShownWindows shownWindows(const QString &clientName)
 // when no menu came.
 inline bool openMenuAt(const QString &clientName, QPoint at, int timeoutMs = 15000)
 {
-    const QStringList before = shownWindows(clientName).unmanaged;
+    const auto menus = [&] { return shownWindows(clientName).unmanaged; };
+    const QStringList before = menus();
     xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "3"});
-    return waitUntil(
-        [&] {
-            const QStringList now = shownWindows(clientName).unmanaged;
-            return std::any_of(now.begin(), now.end(), [&](const QString &id) { return !before.contains(id); });
-        },
-        timeoutMs);
+    return waitForNewWindow(menus, before, timeoutMs);
+}
+
+// The top-level windows shown that have no name and cover the point: the
+// window manager's frames, its own menus (which belong to no client) and
+// its pop-ups (the desktop switcher's, in the middle of the screen).
+inline QStringList namelessTopLevelsAt(QPoint at)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--maxdepth", "1", "--name", "^$"});
+    search.waitForFinished(5000);
+    QStringList covering;
+    for (const QString &id :
+         QString::fromLocal8Bit(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QProcess geometry;
+        geometry.start(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id});
+        geometry.waitForFinished(5000);
+        QRect r;
+        for (const QString &line : QString::fromLocal8Bit(geometry.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            const int value = line.section(QLatin1Char('='), 1).toInt();
+            if (line.startsWith(QLatin1String("X=")))
+                r.moveLeft(value);
+            else if (line.startsWith(QLatin1String("Y=")))
+                r.moveTop(value);
+            else if (line.startsWith(QLatin1String("WIDTH=")))
+                r.setWidth(value);
+            else if (line.startsWith(QLatin1String("HEIGHT=")))
+                r.setHeight(value);
+        }
+        if (r.contains(at))
+            covering << id;
+    }
+    return covering;
+}
+
+// Waits until a menu of the window manager's, opened by a right click at
+// `at` on the bare root window, is shown there: a nameless window that
+// covers the point and was not among `before`. From then on it has the
+// keyboard. False when none came (a window manager set up without one).
+inline bool waitForWindowManagerMenu(QPoint at, const QStringList &before, int timeoutMs = 10000)
+{
+    return waitForNewWindow([at] { return namelessTopLevelsAt(at); }, before, timeoutMs);
 }
 
 // The menu of the client's tray icon, opened that way.

@@ -186,6 +186,10 @@ inline bool waitForActive(const QString &app, const QString &window = {}, int ti
     return code == 0;
 }
 
+// The designer's own window (its title names the theme it shows): the one
+// that has the keyboard again once a dialog or picker of it has closed.
+inline const QString DesignerWindow = QStringLiteral("re:^Quillmark - ");
+
 // Keys as xdotool names them ("Return", "ctrl+s", "Escape", "Tab"). With a
 // program (and a window of it), typed once that has the keyboard, as a
 // person looks before typing.

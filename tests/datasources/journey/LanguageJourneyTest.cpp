@@ -24,13 +24,14 @@ QString readFile(const QString &path)
     return QString::fromUtf8(ReadTestFile(path));
 }
 
-// Types into the weather dialog's city search and presses Enter.
-void searchCities(const QString &app, const QString &text)
+// Types into the weather dialog's city search and presses Enter, once the
+// dialog (its window title) has the keyboard: it has just opened.
+void searchCities(const QString &app, const QString &dialog, const QString &text)
 {
     const auto field = journey::find(app, {QStringLiteral("edtSearch")}, 10000);
     ASSERT_TRUE(field) << journey::dump(app).toStdString();
     journey::click(*field);
-    journey::type(text);
+    journey::type(text, app, dialog);
     journey::key(QStringLiteral("Return"));
 }
 
@@ -138,7 +139,7 @@ TEST_P(LanguageJourney, TrayMenuSettingsAndWeatherPageSpeakTheLocalesLanguage)
         ASSERT_TRUE(autoLocation) << dialogTree.toStdString();
         journey::click(*autoLocation);
     }
-    ASSERT_NO_FATAL_FAILURE(searchCities(app, QStringLiteral("lis")));
+    ASSERT_NO_FATAL_FAILURE(searchCities(app, QString::fromUtf8(w.weatherTitle), QStringLiteral("lis")));
     vt_test::pump(800);
     EXPECT_TRUE(journey::find(app, {QStringLiteral("edtSearch")}, 3000)) << "Enter closed the dialog";
     shot(QStringLiteral("weather-search"));
@@ -199,7 +200,7 @@ TEST(WeatherJourney, EnterListsTheCitiesAClickChoosesOneAndOkSavesIt)
     // A service is set up: no word that it is not.
     EXPECT_FALSE(journey::find(app, {QStringLiteral("lbService")}, 1000));
     journey::click(*autoLocation);
-    ASSERT_NO_FATAL_FAILURE(searchCities(app, QStringLiteral("lis")));
+    ASSERT_NO_FATAL_FAILURE(searchCities(app, QStringLiteral("Weather - Vantora"), QStringLiteral("lis")));
     const auto second = journey::find(app, {QStringLiteral("Brazil,Paraná,Lisboa Nova"), QStringLiteral("list item")}, 10000);
     ASSERT_TRUE(second) << "Enter did not search\n" << journey::dump(app).toStdString();
     const auto first = journey::find(app, {QStringLiteral("Portugal,Lisbon"), QStringLiteral("list item")}, 3000);

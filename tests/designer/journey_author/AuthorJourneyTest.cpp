@@ -92,20 +92,6 @@ protected:
                   << last->y() << "\n";
         journey::click(*last);
     }
-    // Waits until the window has the keyboard (keys sent before would reach
-    // the window below it).
-    bool waitActive(const QString &window)
-    {
-        return vt_test::waitUntil(
-            [&] {
-                const QString states = journey::run(QStringLiteral("/usr/bin/python3"),
-                                                    journey::queryArguments(QStringLiteral("states"), App,
-                                                                            {window, "dialog"}, 1.0),
-                                                    10000);
-                return states.split(QLatin1Char(' ')).contains(QStringLiteral("active"));
-            },
-            10000);
-    }
     QString themeFolder() const { return home.path() + QStringLiteral("/Documents/Vantora/Themes/NewTheme/"); }
 
     PrivateHome home;
@@ -151,7 +137,7 @@ TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSave
     ASSERT_NO_FATAL_FAILURE(clickIn("Select from DataSource", {"Clear", "push button"}));
     ASSERT_NO_FATAL_FAILURE(clickIn("Select from DataSource", {"Time", "table cell"})); // the group opens
     ASSERT_NO_FATAL_FAILURE(clickIn("Select from DataSource", {"TimeSec", "table cell"}));
-    journey::key(QStringLiteral("Escape"));
+    journey::key(QStringLiteral("Escape"), App, QStringLiteral("Select from DataSource"));
 
     // An action through the target picker: its first command moves the text.
     ASSERT_NO_FATAL_FAILURE(click({"Add Action", "push button"}));
@@ -162,7 +148,8 @@ TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSave
     ASSERT_NO_FATAL_FAILURE(click({"Incremental Move", "combo box"}));
     ASSERT_NO_FATAL_FAILURE(click({"Move to position", "list item"}));
     ASSERT_NO_FATAL_FAILURE(click({"Left", "spin button"}));
-    journey::key(QStringLiteral("ctrl+a"));
+    // The picker closed: the keyboard goes back to the designer's window.
+    journey::key(QStringLiteral("ctrl+a"), App, journey::DesignerWindow);
     journey::type(QStringLiteral("300"));
     journey::key(QStringLiteral("Tab"));
 
@@ -176,7 +163,8 @@ TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSave
     journey::type(QStringLiteral("Spin"));
     ASSERT_NO_FATAL_FAILURE(click({"Go to action", "push button"}));
     ASSERT_TRUE(find({"Select target", "dialog"})) << "the go button opened no target picker";
-    ASSERT_TRUE(waitActive(QStringLiteral("Select target"))) << "the target picker does not have the keyboard";
+    ASSERT_TRUE(journey::waitForActive(App, QStringLiteral("Select target")))
+        << "the target picker does not have the keyboard";
     journey::key(QStringLiteral("Tab"));
     journey::type(QStringLiteral("rotation"));
     journey::key(QStringLiteral("Return"));
@@ -194,7 +182,7 @@ TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSave
     ASSERT_TRUE(find({"Image1", "table cell"})) << "no picture was added";
     for (const char *size : {"Width", "Height"}) {
         ASSERT_NO_FATAL_FAILURE(click({size, "spin button"}));
-        journey::key(QStringLiteral("ctrl+a"));
+        journey::key(QStringLiteral("ctrl+a"), App, journey::DesignerWindow);
         journey::type(QStringLiteral("300"));
         journey::key(QStringLiteral("Tab"));
     }
@@ -207,8 +195,7 @@ TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSave
               << frame.height() << "\n";
     journey::click(frame.center(), 1, 2);
     ASSERT_TRUE(find({"Select picture", ""}, 20000)) << "the double click opened no file dialog";
-    vt_test::pump(500);
-    journey::type(picture);
+    journey::type(picture, App, QStringLiteral("Select picture"));
     journey::key(QStringLiteral("Return"));
     ASSERT_TRUE(vt_test::waitUntil([&] { return !find({"Select picture", ""}, 300); }, 10000))
         << "the file dialog stays open";
@@ -216,7 +203,7 @@ TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSave
     // A click on the picture runs the first action.
     ASSERT_NO_FATAL_FAILURE(click({"Event", "page tab"}));
     ASSERT_NO_FATAL_FAILURE(click({"onClick", "combo box"}));
-    journey::key(QStringLiteral("ctrl+a"));
+    journey::key(QStringLiteral("ctrl+a"), App, journey::DesignerWindow);
     journey::type(QStringLiteral("action1"));
     journey::key(QStringLiteral("Tab"));
     ASSERT_NO_FATAL_FAILURE(click({"Property", "page tab"}));
@@ -242,7 +229,7 @@ TEST_F(AuthorJourney, ATimeTextAnActionWithAMoveAndAMenuItemWithItsActionAreSave
     const QString file = themeFolder() + QStringLiteral("layout.jui");
     const QDateTime before = QFileInfo(file).lastModified();
     ASSERT_NO_FATAL_FAILURE(click({"Text1", "table cell"}));
-    journey::key(QStringLiteral("ctrl+s"), App, QStringLiteral("re:^Quillmark - "));
+    journey::key(QStringLiteral("ctrl+s"), App, journey::DesignerWindow);
     ASSERT_TRUE(vt_test::waitUntil([&] { return QFileInfo(file).lastModified() != before; }, 15000))
         << "nothing was saved";
     vt_test::pump(500);

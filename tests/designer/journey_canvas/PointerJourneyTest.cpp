@@ -76,7 +76,7 @@ protected:
     {
         const QString file = m_home.path() + QStringLiteral("/Documents/Vantora/Themes/Small/layout.jui");
         const QDateTime before = QFileInfo(file).lastModified();
-        journey::key(QStringLiteral("ctrl+s"), App, QStringLiteral("re:^Quillmark - "));
+        journey::key(QStringLiteral("ctrl+s"), App, journey::DesignerWindow);
         EXPECT_TRUE(vt_test::waitUntil([&] { return QFileInfo(file).lastModified() != before; }, 8000))
             << "the theme was not saved";
         vt_test::pump(300);
@@ -130,7 +130,7 @@ TEST_F(PointerJourney, AfterACancelledDoubleClickTheObjectStaysWhereItWas)
     journey::click(image, 1, 2);
     // The picture question, answered with Escape.
     ASSERT_TRUE(journey::find(App, {QStringLiteral("re:Select picture.*")}, 8000)) << journey::dump(App).toStdString();
-    journey::key(QStringLiteral("Escape"));
+    journey::key(QStringLiteral("Escape"), App, QStringLiteral("re:^Select picture"));
     vt_test::pump(500);
     // The pointer moves on without a button held.
     for (int step = 1; step <= 4; ++step)
@@ -144,7 +144,7 @@ TEST_F(PointerJourney, ArrowKeysNudgeTheObjectOnTheCanvasButNotFromABoxOfThePane
     journey::click(at({750, 150}));
     rest();
     for (const char *k : {"Right", "Right", "Right", "Down"})
-        journey::key(QString::fromLatin1(k));
+        journey::key(QString::fromLatin1(k), App, journey::DesignerWindow);
     // The canvas did not scroll: the theme lies where it lay.
     const QRect after = canvasjourney::themeArea(canvasjourney::settledScreen({}, 4000), m_canvas);
     EXPECT_EQ(after, m_area) << "the canvas scrolled";

@@ -123,10 +123,12 @@ protected:
         ASSERT_TRUE(r && !r->isEmpty()) << "no " << q.role.toStdString() << " named " << q.name.toStdString();
         journey::click(*r, 1, count);
     }
+    // A box of the designer's window: the keys wait for the window, which
+    // may have just opened or just had a picker close over it.
     void typeInto(const Query &q, const QString &text)
     {
         ASSERT_NO_FATAL_FAILURE(click(q));
-        journey::key(QStringLiteral("ctrl+a"));
+        journey::key(QStringLiteral("ctrl+a"), App, journey::DesignerWindow);
         journey::type(text);
         journey::key(QStringLiteral("Tab"));
     }
@@ -149,7 +151,7 @@ protected:
     {
         const QString file = themeFolder() + QStringLiteral("layout.jui");
         const QDateTime before = QFileInfo(file).lastModified();
-        journey::key(QStringLiteral("ctrl+s"), App, QStringLiteral("re:^Quillmark - "));
+        journey::key(QStringLiteral("ctrl+s"), App, journey::DesignerWindow);
         EXPECT_TRUE(vt_test::waitUntil([&] { return QFileInfo(file).lastModified() != before; }, 15000))
             << "nothing was saved";
         vt_test::pump(300);
@@ -194,7 +196,7 @@ TEST_F(CurrentObjectJourney, ARenamedObjectsNewEventActionIsNamedAfterItsNewName
     // A double click in an empty event's box makes its action.
     ASSERT_NO_FATAL_FAILURE(click({"onClick", "combo box"}, 2));
     ASSERT_TRUE(find({"Select target", "dialog"})) << "no target picker for the new action";
-    journey::key(QStringLiteral("Escape"));
+    journey::key(QStringLiteral("Escape"), App, QStringLiteral("Select target"));
     ASSERT_TRUE(vt_test::waitUntil([&] { return !find({"Select target", "dialog"}, 300); }, 10000));
     ASSERT_NO_FATAL_FAILURE(click({"Knob", "table cell"}));
     const QJsonObject layout = saved();
@@ -259,7 +261,7 @@ TEST_F(CurrentObjectJourney, TabMovesOnFromTheTextBoxAndTheTreeAndTheCanvasShowT
     // Tab in the text box moves on; the text keeps no tab.
     ASSERT_NO_FATAL_FAILURE(click({"Clock", "table cell"}));
     ASSERT_NO_FATAL_FAILURE(click({"Text", "text"}));
-    journey::key(QStringLiteral("End"));
+    journey::key(QStringLiteral("End"), App, journey::DesignerWindow);
     journey::type(QStringLiteral("!"));
     journey::key(QStringLiteral("Tab"));
     EXPECT_TRUE(vt_test::waitUntil([&] { return !states({"Text", "text"}).contains(QStringLiteral("focused")); }, 5000))

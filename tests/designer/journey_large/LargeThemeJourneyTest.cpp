@@ -155,7 +155,7 @@ protected:
         // of a pixel of the scaled canvas each; the panel shows where that
         // took the target in the theme.
         for (int i = 0; i < 3; ++i)
-            journey::key(QStringLiteral("Right"));
+            journey::key(QStringLiteral("Right"), App, journey::DesignerWindow);
         int left = 0;
         EXPECT_TRUE(vt_test::waitUntil(
             [&] {
@@ -164,7 +164,7 @@ protected:
             },
             20000))
             << "the arrow keys did not move the target";
-        journey::key(QStringLiteral("ctrl+s"), App, QStringLiteral("re:^Quillmark - "));
+        journey::key(QStringLiteral("ctrl+s"), App, journey::DesignerWindow);
         const QString layout = themeFolder(theme) + QStringLiteral("/layout.jui");
         QJsonArray saved;
         EXPECT_TRUE(vt_test::waitUntil(
@@ -200,8 +200,11 @@ TEST_F(LargeThemeJourney, ALargeThemeOpensAndAClickSelectsAsInASmallOne)
     EXPECT_EQ(savedObjects, Large - Large / 20 + 1) << "the save lost or added objects";
     // What a click costs does not grow with the theme beyond what a person
     // notices: the same click on the small theme, with a second of margin
-    // for a loaded machine and the screenshots that see it.
-    EXPECT_LT(large.clickMs, small.clickMs + 1000);
+    // and as much again as the small click took. The click is seen on
+    // screenshots, one every so often, and a loaded machine makes each of
+    // them slow: the time seen may be one more of them late, whatever the
+    // theme.
+    EXPECT_LT(large.clickMs, 2 * small.clickMs + 1000);
 }
 
 } // namespace

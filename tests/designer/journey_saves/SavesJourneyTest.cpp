@@ -54,12 +54,13 @@ protected:
         ASSERT_TRUE(designer->running());
         ASSERT_TRUE(journey::find(App, {"DataSource", "page tab"}, 60000)) << "the designer did not open the theme";
     }
-    // A line typed at the end of the Script tab's editor.
+    // A line typed at the end of the Script tab's editor (of a window that
+    // may have just opened).
     void addScriptLine(const QString &line)
     {
         ASSERT_NO_FATAL_FAILURE(click({"Script", "page tab"}));
         ASSERT_NO_FATAL_FAILURE(click({"Script editor", ""}));
-        journey::key(QStringLiteral("ctrl+End"));
+        journey::key(QStringLiteral("ctrl+End"), App, journey::DesignerWindow);
         journey::key(QStringLiteral("Return"));
         journey::type(line);
         journey::key(QStringLiteral("Escape"));
@@ -92,7 +93,7 @@ TEST_F(SavesJourney, ASpectrumSourceANamedScriptAndTwoPagesAreSavedAsSet)
     const QString layout = theme() + QStringLiteral("layout.jui");
     const QDateTime before = QFileInfo(layout).lastModified();
     ASSERT_NO_FATAL_FAILURE(click({"SpectrumData1", "table cell"}));
-    journey::key(QStringLiteral("ctrl+s"), App, QStringLiteral("re:^Quillmark - "));
+    journey::key(QStringLiteral("ctrl+s"), App, journey::DesignerWindow);
     ASSERT_TRUE(vt_test::waitUntil([&] { return QFileInfo(layout).lastModified() != before; }, 15000))
         << "nothing was saved";
     vt_test::pump(500);
@@ -123,7 +124,7 @@ TEST_F(SavesJourney, ASpectrumSourceANamedScriptAndTwoPagesAreSavedAsSet)
     journey::screenshot().save(QStringLiteral(VT_BIN_DIR "/../tests/journey_saves_reopened.png"));
     ASSERT_NO_FATAL_FAILURE(click({"Designer", "page tab"}));
     ASSERT_NO_FATAL_FAILURE(click({"SpectrumData1", "table cell"}));
-    journey::key(QStringLiteral("ctrl+s"), App, QStringLiteral("re:^Quillmark - "));
+    journey::key(QStringLiteral("ctrl+s"), App, journey::DesignerWindow);
     const QString mainLua = theme() + QStringLiteral("main.lua");
     EXPECT_TRUE(vt_test::waitUntil(
         [&] { return QString::fromUtf8(ReadTestFile(mainLua)).contains(QStringLiteral("function Again() end")); },

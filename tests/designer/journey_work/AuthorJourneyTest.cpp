@@ -53,11 +53,12 @@ protected:
         ASSERT_TRUE(r) << q.name.toStdString() << " not found:\n" << qPrintable(journey::dump(app));
         journey::click(*r, 1, count);
     }
-    // Types into a box: a press, everything selected, the text key by key.
-    void typeInto(const QString &app, const journey::Query &q, const QString &text)
+    // Types into a box of a window (its name): a press, everything
+    // selected once the window has the keyboard, the text key by key.
+    void typeInto(const QString &app, const QString &window, const journey::Query &q, const QString &text)
     {
         press(app, q);
-        journey::key(QStringLiteral("ctrl+a"));
+        journey::key(QStringLiteral("ctrl+a"), app, window);
         journey::type(text);
     }
 
@@ -76,16 +77,17 @@ TEST_F(AuthorJourney, AColourAndAPlaceEditedAndSavedShowInVantora)
         ASSERT_TRUE(designer.running());
         press(kDesigner, {QStringLiteral("Clock"), QStringLiteral("table cell")});
         press(kDesigner, {QStringLiteral("Font Color"), QStringLiteral("push button")});
-        typeInto(kDesigner, {QStringLiteral("RGBA"), QStringLiteral("text")}, QStringLiteral("255,200,0"));
+        typeInto(kDesigner, QStringLiteral("Select color"), {QStringLiteral("RGBA"), QStringLiteral("text")},
+                 QStringLiteral("255,200,0"));
         journey::key(QStringLiteral("Return"));
         // Return kept the colour and closed the picker.
         EXPECT_TRUE(vt_test::waitUntil(
             [] { return !journey::find(kDesigner, {QStringLiteral("RGBA"), QStringLiteral("text")}, 300); }, 10000));
         press(kDesigner, {QStringLiteral("Left"), QStringLiteral("spin button")}, 3);
-        journey::key(QStringLiteral("ctrl+a"));
+        journey::key(QStringLiteral("ctrl+a"), kDesigner, journey::DesignerWindow);
         journey::type(QStringLiteral("100"));
         journey::key(QStringLiteral("Tab"));
-        journey::key(QStringLiteral("ctrl+s"), QStringLiteral("quillmark"), QStringLiteral("re:^Quillmark - "));
+        journey::key(QStringLiteral("ctrl+s"), QStringLiteral("quillmark"), journey::DesignerWindow);
         const QString layout = themeFile(QStringLiteral("Default"), QStringLiteral("layout.jui"));
         ASSERT_TRUE(vt_test::waitUntil(
             [&] {
@@ -186,7 +188,7 @@ TEST_F(AuthorJourney, ARatioSwitchAsksTheSaveQuestionFirst)
                               home.path());
     press(kDesigner, {QStringLiteral("Clock"), QStringLiteral("table cell")});
     press(kDesigner, {QStringLiteral("Left"), QStringLiteral("spin button")}, 3);
-    journey::key(QStringLiteral("ctrl+a"));
+    journey::key(QStringLiteral("ctrl+a"), kDesigner, journey::DesignerWindow);
     journey::type(QStringLiteral("100"));
     journey::key(QStringLiteral("Tab"));
     const QString layout = themeFile(QStringLiteral("Default"), QStringLiteral("layout.jui"));

@@ -82,9 +82,13 @@ TEST(GlobalHook, HearsClicksWheelAndMovesAnywhereInOrder)
         heard << QStringLiteral("move %1,%2").arg(p.x()).arg(p.y());
     });
     deskrig::pump(200);
+    const QPoint at(300, 400);
+    const QStringList shown = xsession::namelessTopLevelsAt(at);
     xdotool({"mousemove", "300", "400", "click", "1", "click", "4", "click", "5", "click", "3"});
     // The right click opened the window manager's desktop menu: close it,
-    // or it keeps the pointer for itself.
+    // or it keeps the pointer for itself (and the next tests' clicks). An
+    // Escape sent before the menu is shown would reach nothing.
+    xsession::waitForWindowManagerMenu(at, shown);
     xdotool({"key", "Escape"});
     ASSERT_TRUE(waitUntil([&] { return heard.filter("press 3").size() == 1 && heard.size() >= 7; }));
     heard.removeAll(QStringLiteral("move 300,400"));

@@ -232,7 +232,7 @@ TEST_F(StartJourney, ARemovedCurrentThemeFallsBackToTheDefaultTheme)
     EXPECT_NE(told, journey::Told::Nothing) << "nothing says where the package is: " << qPrintable(journey::dump(App));
     EXPECT_TRUE(QFileInfo(package).isFile());
     if (told == journey::Told::Box)
-        journey::key(QStringLiteral("Return"), App);
+        journey::key(QStringLiteral("Return"), App, QStringLiteral("Vantora")); // the box, titled with the program's name
 
     ASSERT_TRUE(journey::clickOn(App, {QStringLiteral("Cancel"), QStringLiteral("push button"), QStringLiteral("Change Theme")}));
     EXPECT_TRUE(vt_test::waitUntil([this] { return !dialogShown(QStringLiteral("Change Theme")); }, 10000));

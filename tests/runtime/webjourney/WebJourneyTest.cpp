@@ -151,7 +151,7 @@ TEST_F(WebJourneyTest, AWebThemeMadeByHandFromALocalPagePlaysFromItsCopyAndFromI
         // The first step is wide enough for its title and an address.
         EXPECT_GE(dialog->width(), 400);
         ASSERT_TRUE(journey::clickOn(App, {"URL", "text"}));
-        journey::type(site + "/index.html");
+        journey::type(site + "/index.html", App, "Import From URL");
         ASSERT_TRUE(journey::clickOn(App, {"Next", "push button"}));
         // The second step stays on the screen, Done included.
         const auto done = journey::find(App, {"Done", "push button"});
@@ -187,7 +187,7 @@ TEST_F(WebJourneyTest, AWebThemeMadeByHandFromALocalPagePlaysFromItsCopyAndFromI
         const journey::Told told = journey::toldWhereFileIs(App, "re:packed into", package);
         ASSERT_NE(told, journey::Told::Nothing) << journey::dump(App).toStdString();
         if (told == journey::Told::Box)
-            journey::key("Return", App);
+            journey::key("Return", App, "Vantora"); // the box, titled with the program's name
         // OK shows it: the page with its style and picture, from the copy.
         ASSERT_TRUE(journey::clickOn(App, {"OK", "push button", "Change Theme"}));
         QRgb last = 0;
@@ -323,23 +323,23 @@ TEST_F(WebJourneyTest, AVideoThemeIsMadeByHandOnlyOfAFileThePlayerPlays)
     // The choice offers the player's formats under their own name.
     EXPECT_TRUE(journey::find(App, {"re:^Video Files \\(.*\\*\\.mkv .*\\*\\.webm .*\\*\\.mov ", "combo box"}))
         << journey::dump(App).toStdString();
-    journey::type(fake);
+    journey::type(fake, App, "Select Video File");
     journey::key("Return");
     ASSERT_TRUE(journey::clickOn(App, {"Done", "push button"}, 1, 1, 20000)) << journey::dump(App).toStdString();
     // Refused with the file named; nothing is written.
     ASSERT_TRUE(journey::find(App, {"re:is not a video that can be played"}, 20000))
         << journey::dump(App).toStdString();
-    journey::key("Return");
+    journey::key("Return", App, "Vantora");
     vt_test::pump(500);
     EXPECT_EQ(QDir(themes).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Default"});
 
     // The Matroska file is taken.
     ASSERT_TRUE(journey::clickOn(App, {"Select...", "push button"}));
-    vt_test::pump(1000);
-    journey::type(clip);
+    journey::type(clip, App, "Select Video File");
     journey::key("Return");
+    // The keyboard goes back to the theme's dialog as the chooser closes.
     ASSERT_TRUE(journey::clickOn(App, {"Folder Name", "text"}, 1, 3));
-    journey::type("Waves");
+    journey::type("Waves", App, "Import From Video");
     ASSERT_TRUE(journey::clickOn(App, {"Done", "push button"}));
     ASSERT_TRUE(vt_test::waitUntil([&] { return QFileInfo::exists(themes + "Waves/theme.vnt"); }, 20000));
     EXPECT_TRUE(ReadTestFile(themes + "Waves/theme.vnt").contains("\"src\": \"waves.mkv\""));

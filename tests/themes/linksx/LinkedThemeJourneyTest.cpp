@@ -107,8 +107,9 @@ TEST_F(LinkedThemeJourney, ALayoutCutShortIsNotReplacedBySave)
         journey::find(QStringLiteral("quillmark"), {QStringLiteral("re:not read whole")}, 15000);
     EXPECT_TRUE(box) << journey::dump(QStringLiteral("quillmark")).toStdString();
     EXPECT_EQ(ReadTestFile(theme + QStringLiteral("layout.jui")), cut);
-    // OK closes the message; the theme stays open, the file as it was.
-    journey::key(QStringLiteral("Return"), QStringLiteral("quillmark"));
+    // OK closes the message (its box is titled with the program's name);
+    // the theme stays open, the file as it was.
+    journey::key(QStringLiteral("Return"), QStringLiteral("quillmark"), QStringLiteral("Quillmark"));
     EXPECT_TRUE(quillmark->running());
     EXPECT_EQ(ReadTestFile(theme + QStringLiteral("layout.jui")), cut);
     expectMyFileUntouched();
