@@ -300,8 +300,11 @@ TEST_F(StartJourney, FiveThousandCommandsDuringAThemesBoxLeaveTheProgramWithinBo
     EXPECT_EQ(unanswered.load(), 0) << "senders were held until they gave up";
     EXPECT_EQ(promised.load() + refused.load(), Commands);
     EXPECT_LE(promised.load(), 2 * 64) << "the queue has no bound";
-    // Beside the files it had, a few connections being answered.
-    EXPECT_LT(mostFiles.load(), filesBefore + 2 * Senders) << "connections were held open";
+    // Beside the files it had, a few connections: each sender's current
+    // one and its last, whose end the program may not have read yet on a
+    // loaded machine, and room for a short-lived file of the program's own.
+    // Connections held open would be thousands.
+    EXPECT_LT(mostFiles.load(), filesBefore + 3 * Senders) << "connections were held open";
     EXPECT_LT(residentKb(), memoryBefore + 64 * 1024) << "the queue grew the program by "
                                                       << (residentKb() - memoryBefore) / 1024 << " MB";
     // The box still answers its user; the preview is answered when it closes.
