@@ -420,15 +420,14 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
     // instance takes it, or ends and leaves the start to this one.
     if (!locked && instance.heldByAnother()
         && (line.kind == CommandLine::Kind::Unpack || line.kind == CommandLine::Kind::Reload)) {
-        if (line.kind == CommandLine::Kind::Reload)
-            if (const auto code = handOver())
-                return *code;
-        const QDeadlineTimer waited(ReloadWaitMs);
-        while (!locked && !waited.hasExpired()) {
-            QThread::msleep(50);
+        const QDeadlineTimer waited(RuntimeInstanceWaitMs);
+        for (;;) {
             if (const auto code = handOver())
                 return *code;
             locked = instance.tryLock(0);
+            if (locked || !instance.heldByAnother() || waited.hasExpired())
+                break;
+            QThread::msleep(50);
         }
     }
     if (!locked) {

@@ -17,9 +17,6 @@
 #include <QString>
 #include <QStringList>
 
-// How long "reload" waits for the previous instance to let go, and a
-// package for an instance that is starting to take it.
-inline constexpr int ReloadWaitMs = 10000;
 // How long the program may take to end once its event loop has ended and
 // its settings are saved; then it ends at once.
 inline constexpr int ShutdownGraceMs = 5000;

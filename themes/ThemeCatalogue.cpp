@@ -57,14 +57,15 @@ bool sendToPeer(const QString &windowClass, const QString &program, const QStrin
 {
     auto reply = TextCommandClient::send(windowClass, text);
     if (reply.status == TextCommandClient::Status::NotRunning && startWhenAbsent && !instanceLock.isEmpty()) {
-        const QDeadlineTimer waited(PeerStartWaitMs);
-        while (reply.status == TextCommandClient::Status::NotRunning && !waited.hasExpired()
-               && SingleInstance::heldElsewhere(instanceLock)) {
+        const QDeadlineTimer waited(RuntimeInstanceWaitMs);
+        bool held = false;
+        while (reply.status == TextCommandClient::Status::NotRunning
+               && (held = SingleInstance::heldElsewhere(instanceLock)) && !waited.hasExpired()) {
             QThread::msleep(50);
             reply = TextCommandClient::send(windowClass, text);
         }
         // Neither listening nor ending: a second one would only end.
-        if (reply.status == TextCommandClient::Status::NotRunning && SingleInstance::heldElsewhere(instanceLock))
+        if (reply.status == TextCommandClient::Status::NotRunning && held)
             return false;
     }
     if (reply.status != TextCommandClient::Status::NotRunning)

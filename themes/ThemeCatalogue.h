@@ -85,9 +85,10 @@ void ShowInFileManager(const QString &file, const QDBusConnection &bus = QDBusCo
 inline constexpr char RuntimeWindowClass[] = "TFrmVTMain";
 inline constexpr char DesignerWindowClass[] = "FMTFrmQuillmark";
 // The lock a running runtime holds in the runtime folder, and how long a
-// command waits for a runtime that holds it to listen (it is starting).
+// command waits for a runtime that holds it without listening (one that is
+// starting, or ending to start afresh) to take it or to end.
 inline constexpr char RuntimeInstanceLock[] = "VantoraMutexFlag";
-inline constexpr int PeerStartWaitMs = 10000;
+inline constexpr int RuntimeInstanceWaitMs = 10000;
 
 // At runtime start: a first argument (after the program) that starts with
 // "unpack:" is handed to a running runtime. Always false, so start-up goes

@@ -146,27 +146,19 @@ inline TrayPanel trayPanel(const QString &clientName)
     return panel;
 }
 
-// The top-level windows of the client (its WM_CLASS name) that are mapped,
-// and which of them the window manager does not manage (menus, tooltips).
-struct ShownWindows
-{
-    QStringList all;
-    QStringList unmanaged;
-};
-
-inline ShownWindows shownWindows(const QString &clientName)
+// The pop-ups of the client (its WM_CLASS name) that are shown: its mapped
+// windows that the window manager does not manage (menus, tooltips).
+inline QStringList shownPopups(const QString &clientName)
 {
     QProcess search;
     search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--classname", clientName});
     search.waitForFinished(5000);
-    ShownWindows shown;
+    QStringList popups;
     const QString ids = QString::fromLocal8Bit(search.readAllStandardOutput());
-    for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        shown.all << id;
+    for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         if (xwininfo({"-id", id, "-all"}).contains(QLatin1String("Override Redirect State: yes")))
-            shown.unmanaged << id;
-    }
-    return shown;
+            popups << id;
+    return popups;
 }
 
 // Waits until the listing of windows holds one that `before` did not;
@@ -189,7 +181,7 @@ inline bool waitForNewWindow(const std::function<QStringList()> &listing, const 
 // when no menu came.
 inline bool openMenuAt(const QString &clientName, QPoint at, int timeoutMs = 15000)
 {
-    const auto menus = [&] { return shownWindows(clientName).unmanaged; };
+    const auto menus = [&] { return shownPopups(clientName); };
     const QStringList before = menus();
     xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "3"});
     return waitForNewWindow(menus, before, timeoutMs);

@@ -4,12 +4,12 @@
 // and in a box of the property panel. Results are read from the saved
 // layout and from the screen.
 #include "CanvasJourney.h"
+#include "../../runtime/XSession.h"
 
 #include "platform/json/JsonNode.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 
@@ -48,28 +48,11 @@ protected:
     }
     // Away from everything that reacts.
     void rest() const { journey::moveTo(QPoint(m_canvas.left() + 4, m_canvas.bottom() - 40)); }
-    // Whether a menu of the program is open: its pop-up is a window of the
-    // process of its own (the bus does not list a pop-up's items).
+    // Whether a menu of the program is open (the bus does not list a
+    // pop-up's items): a pop-up window of the program is shown.
     bool menuShows(int timeoutMs = 4000) const
     {
-        const QString pid = QString::number(m_program->process().processId());
-        return vt_test::waitUntil(
-            [&] {
-                const QStringList ids = journey::run(QStringLiteral("xdotool"),
-                                                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                      QStringLiteral("--pid"), pid})
-                                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-                for (const QString &id : ids) {
-                    const QString g = journey::run(QStringLiteral("xdotool"),
-                                                   {QStringLiteral("getwindowgeometry"), id.trimmed()});
-                    const QRegularExpressionMatch m =
-                        QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(g);
-                    if (m.hasMatch() && m.captured(1).toInt() < 600 && m.captured(2).toInt() < 600)
-                        return true;
-                }
-                return false;
-            },
-            timeoutMs);
+        return vt_test::waitUntil([] { return !xsession::shownPopups(App).isEmpty(); }, timeoutMs);
     }
     // The saved geometry of an object of the first page.
     QRectF saved(const QString &name) const

@@ -145,8 +145,8 @@ TEST_F(PeerTest, ACommandForARuntimeThatIsStartingWaitsForIt)
         {"starting, then listening", alive.processId(), true, true, {}, 400, 8000},
         {"a lock left by a process that ended", gone.processId(), false, true,
          {"start /opt/vantora/bin/vantora [debugtheme:Blue] in /opt/vantora/bin/"}, 0, 3000},
-        {"holding the lock but never listening", alive.processId(), false, false, {}, PeerStartWaitMs - 500,
-         PeerStartWaitMs + 8000},
+        {"holding the lock but never listening", alive.processId(), false, false, {}, RuntimeInstanceWaitMs - 500,
+         RuntimeInstanceWaitMs + 8000},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
