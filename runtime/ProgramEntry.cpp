@@ -352,6 +352,7 @@ int VantoraMain(int argc, char **argv, RuntimeServices services)
         return 1;
     }
     QApplication app(argc, argv);
+    EndDisplayCheck();
     QApplication::setApplicationName(QStringLiteral("vantora"));
     QApplication::setQuitOnLastWindowClosed(false);
     // Number texts of the libraries underneath must not follow the locale.

@@ -4,6 +4,12 @@
 
 #include <cerrno>
 
+namespace {
+
+::Display *g_checked = nullptr;
+
+} // namespace
+
 QString DisplayProblem()
 {
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
@@ -13,11 +19,18 @@ QString DisplayProblem()
     if (name.isEmpty())
         return QStringLiteral("no X display to show windows on: DISPLAY is not set (an X11 desktop session is "
                               "needed)");
-    ::Display *display = XOpenDisplay(nullptr);
-    if (!display)
+    EndDisplayCheck();
+    g_checked = XOpenDisplay(nullptr);
+    if (!g_checked)
         return QStringLiteral("cannot open the X display \"%1\"").arg(name);
-    XCloseDisplay(display);
     return {};
+}
+
+void EndDisplayCheck()
+{
+    if (g_checked)
+        XCloseDisplay(g_checked);
+    g_checked = nullptr;
 }
 
 bool PrintLine(std::FILE *stream, const QString &text)
