@@ -4,16 +4,13 @@
 // it, as its last client leaving would, for a connection made in that
 // moment is refused.
 #include "platform/os/ProgramStart.h"
+#include "support/PrivateXServer.h"
 
 #include <QByteArray>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryFile>
-#include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 // Last: its macros (None, Bool, True...) would rename the test library's.
 #include <X11/Xlib.h>
@@ -26,22 +23,10 @@ class PrivateXServer
 public:
     PrivateXServer()
     {
-        QTemporaryFile displayFile;
-        if (!displayFile.open())
-            return;
-        m_server.setChildProcessModifier([fd = displayFile.handle()] { ::dup2(fd, 3); });
         m_server.setStandardErrorFile(QProcess::nullDevice());
-        m_server.start(QStringLiteral("Xvfb"), {"-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
-        if (!m_server.waitForStarted(5000))
-            return;
-        for (int i = 0; i < 200 && m_name.isEmpty(); ++i) {
-            QThread::msleep(50);
-            QFile f(displayFile.fileName());
-            if (f.open(QIODevice::ReadOnly))
-                m_name = ":" + f.readAll().trimmed();
-        }
-        if (m_name == ":")
-            m_name.clear();
+        const QString number = StartPrivateXServer(m_server, QStringLiteral("640x480x24"));
+        if (!number.isEmpty())
+            m_name = ":" + number.toLatin1();
     }
     ~PrivateXServer()
     {

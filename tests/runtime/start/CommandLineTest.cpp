@@ -19,10 +19,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QThread>
 
 #include "ProgramFixture.h"
+#include "support/PrivateXServer.h"
 #include "support/SmallDisk.h"
 
 #include <algorithm>
@@ -175,25 +175,10 @@ protected:
 
     // A private X server for the program alone; its display number, empty
     // when it did not start.
-    QString startXServer(QProcess &xvfb)
+    static QString startXServer(QProcess &xvfb)
     {
-        QTemporaryFile displayFile;
-        if (!displayFile.open())
-            return QString();
         xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        // The display number comes back on the file given as descriptor 3.
-        xvfb.setChildProcessModifier([fd = displayFile.handle()] { ::dup2(fd, 3); });
-        xvfb.start("Xvfb", {"-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-        if (!xvfb.waitForStarted(5000))
-            return QString();
-        QString display;
-        waitUntil(
-            [&] {
-                display = QString::fromLatin1(ReadTestFile(displayFile.fileName())).trimmed();
-                return !display.isEmpty();
-            },
-            10000);
-        return display;
+        return StartPrivateXServer(xvfb);
     }
 
     qint64 lockHolder() const
