@@ -30,10 +30,19 @@ fi
 export DISPLAY=":$(cat "$tmp/display")"
 openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
 wm=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+# The window manager may be slow to start on a loaded machine; without it
+# the session is not the one the tests expect, so it is waited for and a
+# session without one is not run at all.
+wm_up=
+for _ in $(seq 600); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { wm_up=1; break; }
+  kill -0 "$wm" 2>/dev/null || break
   sleep 0.05
 done
+if [ -z "$wm_up" ]; then
+  echo "xsession: the window manager did not start" >&2; cat "$tmp/openbox.log" >&2
+  kill "$wm" "$xvfb" 2>/dev/null; rm -rf "$tmp"; exit 1
+fi
 mkdir -p "$tmp/bin" "$tmp/config" "$tmp/data" "$tmp/services"
 cat >"$tmp/bin/xdg-open" <<'STUB'
 #!/bin/sh
